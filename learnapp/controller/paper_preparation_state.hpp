@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_blueprint.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/paper_generation_event.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/course_catalog.hpp"
-#include "learnkit/curriculum/exam_blueprint.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,5 @@
-#include "learnkit/curriculum/exam_paper.hpp"
+#include "learnkit/records/exam_paper.hpp"
+// The paper type is a record; checking one needs the course layouts, which live in this layer.
 
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"

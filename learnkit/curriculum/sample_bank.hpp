@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/course_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/support/random.hpp"
 

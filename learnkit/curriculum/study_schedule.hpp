@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_blueprint.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/calendar.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/insights/course_insight.hpp"
+#include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/date.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/insights/daily_course_progress.hpp"
+#include "learnkit/records/daily_course_progress.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/date_interval.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/support/uuid.hpp"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "learnkit/curriculum/knowledge_catalog.hpp"
-#include "learnkit/insights/course_insight.hpp"
-#include "learnkit/insights/practice_recommendation.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
+#include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/practice_recommendation.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/random.hpp"
 

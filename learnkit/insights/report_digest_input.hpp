@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_blueprint.hpp"
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"

@@ -1,4 +1,4 @@
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/study_report.hpp"
 
 #include "learnkit/support/numbers.hpp"
 

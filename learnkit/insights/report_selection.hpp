@@ -1,7 +1,7 @@
 #pragma once
 
 #include "learnkit/insights/report_digest_input.hpp"
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"

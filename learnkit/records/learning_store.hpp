@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_paper.hpp"
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/exam_paper.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/calibration.hpp"

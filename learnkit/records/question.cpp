@@ -1,6 +1,6 @@
 #include "learnkit/records/question.hpp"
 
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/support/distinct.hpp"
 #include "learnkit/support/text.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/response.hpp"
+#include "learnkit/records/response.hpp"
 #include "learnkit/records/chapter.hpp"
 #include "learnkit/records/generated.hpp"
 

@@ -1,6 +1,6 @@
 #include "learnkit/records/rubric.hpp"
 
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/whole_marks.hpp"
 #include "learnkit/support/text.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/mock_session.hpp"
+#include "learnkit/records/mock_session.hpp"
 #include "learnkit/records/practice_checkpoint.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"

@@ -1,6 +1,6 @@
 #include "learnkit/records/student_profile.hpp"
 
-#include "learnkit/curriculum/course_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/course_catalog.hpp"
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"
 

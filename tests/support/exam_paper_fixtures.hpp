@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/course_catalog.hpp"
-#include "learnkit/curriculum/exam_paper.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <string>

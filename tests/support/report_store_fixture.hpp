@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "support/student_fixtures.hpp"

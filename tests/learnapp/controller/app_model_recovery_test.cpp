@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/course_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/practice_fixture.hpp"

@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/course_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
 
 #include <gtest/gtest.h>
 

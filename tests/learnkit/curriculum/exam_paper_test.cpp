@@ -1,6 +1,6 @@
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
-#include "learnkit/curriculum/exam_paper.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/exam_paper_fixtures.hpp"
 

@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/sequence_random.hpp"

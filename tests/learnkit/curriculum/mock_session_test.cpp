@@ -1,5 +1,5 @@
 #include "learnkit/curriculum/exam_blueprints.hpp"
-#include "learnkit/curriculum/mock_session.hpp"
+#include "learnkit/records/mock_session.hpp"
 #include "learnkit/support/json.hpp"
 #include "support/exam_paper_fixtures.hpp"
 

@@ -1,5 +1,5 @@
-#include "learnkit/insights/course_insight.hpp"
-#include "learnkit/insights/daily_course_progress.hpp"
+#include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/daily_course_progress.hpp"
 #include "learnkit/support/json.hpp"
 
 #include <gtest/gtest.h>

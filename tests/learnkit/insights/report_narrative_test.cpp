@@ -1,5 +1,5 @@
-#include "learnkit/insights/report_narrative.hpp"
-#include "learnkit/insights/study_report.hpp"
+#include "learnkit/records/report_narrative.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/report_fixtures.hpp"

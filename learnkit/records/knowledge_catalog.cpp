@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/knowledge_catalog.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 
 #include "learnkit/resources/embedded_catalog.hpp"
 #include "learnkit/support/json.hpp"

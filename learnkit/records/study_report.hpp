@@ -1,9 +1,9 @@
 #pragma once
 
-#include "learnkit/insights/course_insight.hpp"
-#include "learnkit/insights/daily_course_progress.hpp"
-#include "learnkit/insights/practice_recommendation.hpp"
-#include "learnkit/insights/report_narrative.hpp"
+#include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/daily_course_progress.hpp"
+#include "learnkit/records/practice_recommendation.hpp"
+#include "learnkit/records/report_narrative.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/date_interval.hpp"
 #include "learnkit/support/json_fields.hpp"

@@ -1,6 +1,6 @@
-#include "learnkit/insights/daily_course_progress.hpp"
+#include "learnkit/records/daily_course_progress.hpp"
 
-#include "learnkit/curriculum/course_catalog.hpp"
+#include "learnkit/records/course_catalog.hpp"
 
 namespace learnkit {
 

@@ -1,4 +1,4 @@
-#include "learnkit/insights/course_insight.hpp"
+#include "learnkit/records/course_insight.hpp"
 
 #include <algorithm>
 

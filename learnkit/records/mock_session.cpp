@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/mock_session.hpp"
+#include "learnkit/records/mock_session.hpp"
 
 namespace learnkit {
 

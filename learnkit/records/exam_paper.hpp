@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_blueprint.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/rubric.hpp"
 #include "learnkit/support/date.hpp"

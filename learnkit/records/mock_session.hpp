@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/curriculum/exam_blueprint.hpp"
-#include "learnkit/curriculum/exam_paper.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/json_fields.hpp"

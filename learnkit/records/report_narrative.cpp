@@ -1,4 +1,4 @@
-#include "learnkit/insights/report_narrative.hpp"
+#include "learnkit/records/report_narrative.hpp"
 
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"

@@ -1,4 +1,4 @@
-#include "learnkit/curriculum/exam_blueprint.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 
 #include <algorithm>
 
