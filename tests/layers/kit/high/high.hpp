@@ -1,0 +1,3 @@
+#pragma once
+#include "kit/low/low.hpp"
+inline int high() { return low() + 1; }
