@@ -10,9 +10,9 @@
 #include <vector>
 
 // Writes the stored form of a record whose fields are mostly long lists that grow (the records file),
-// again and again, keeping the bytes of what did not change: each write hashes the elements, keeps
-// the longest unchanged prefix of every list, encodes only the rest and moves the kept bytes into
-// place within the one buffer (no second copy of a large file). The text is byte for byte that of
+// again and again, keeping the bytes of what did not change: each write hashes the elements, encodes
+// only the elements whose hash differs from the one at the same place last time, and moves the kept
+// bytes into place within the one buffer (no second copy of a large file). The text is byte for byte that of
 // encodeStream(value).
 namespace learnkit::json {
 
@@ -188,7 +188,7 @@ private:
                         fresh(mark);
                         if (k) old(was->begin + 1, was->ends[k - 1]);
                     }
-                    p.ends = std::move(before[i].ends);
+                    p.ends = before[i].ends;
                     p.ends.resize(k);
                 } else {
                     const auto mark = out.size();
@@ -196,12 +196,18 @@ private:
                     fresh(mark);
                 }
                 for (std::size_t j = k; j < field.size(); ++j) {
-                    const auto mark = out.size();
-                    if (j) out.push_back(',');
-                    stream::write(o, field[j]);
-                    fresh(mark);
+                    if (was && j > 0 && j < was->hashes.size() && was->hashes[j] == p.hashes[j]) {
+                        // An unchanged element after a changed one (an old answer regraded): its
+                        // bytes, with the comma before them, stay.
+                        old(was->begin + 1 + was->ends[j - 1], was->ends[j] - was->ends[j - 1]);
+                    } else {
+                        const auto mark = out.size();
+                        if (j) out.push_back(',');
+                        stream::write(o, field[j]);
+                        fresh(mark);
+                        ++w.encoded_;
+                    }
                     p.ends.push_back(pos - (p.begin + 1));
-                    ++w.encoded_;
                 }
                 const auto mark = out.size();
                 out.push_back(']');
