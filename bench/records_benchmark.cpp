@@ -1,11 +1,14 @@
 // Load and save of a realistic two-year records file, against the raw cost of writing and flushing
-// the same number of bytes. Goal: load and save each within 1.5 times the raw write.
+// the same number of bytes, and building a study report over it. Goals: load and the saves after a
+// heartbeat or an answer each within 1.5 times the raw write; a report within 0.3 seconds.
 //
 // Files go to $FOCUSDESK_BENCH_DIR, else the system's temporary folder; flushing to disk is what is
 // measured, so point it at the disk the data folder lives on.
 
 #include "bench/atomic_write.hpp"
 #include "bench/records_fixture.hpp"
+#include "learnkit/insights/learning_reports.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -119,7 +122,8 @@ void Encode(benchmark::State& state)
     countBytes(state);
 }
 
-void Save(benchmark::State& state)
+// The first save after launch: everything encoded.
+void SaveWhole(benchmark::State& state)
 {
     const auto& f = fixture();
     std::string buffer;
@@ -128,6 +132,67 @@ void Save(benchmark::State& state)
         benchfixture::writeAtomically(f.recordsFile, buffer);
     }
     countBytes(state);
+}
+
+// What a heartbeat changes: the open session seen later, the phase's time span closed.
+void heartbeat(LearningStore& store)
+{
+    auto& session = store.sessions.back();
+    const auto at = session.lastSeenAt.value_or(session.startedAt) + 15;
+    session.lastSeenAt = at;
+    store.timeSpans.emplace_back(session.id, std::nullopt, learnkit::StudyPhase::answering, at - 15, at, 15);
+}
+
+// What an answer adds: the attempt, its time span and an audit event.
+void answer(LearningStore& store)
+{
+    heartbeat(store);
+    auto attempt = store.attempts.back();
+    attempt.id = learnkit::Uuid::random();
+    const auto at = *store.sessions.back().lastSeenAt;
+    attempt.date = at;
+    store.attempts.push_back(std::move(attempt));
+    store.auditEvents.emplace_back(store.sessions.back().id, learnkit::AuditKind::focusLost, "切换窗口", at, at - 2, "gen-bench");
+}
+
+// Saves after one change each, by the writer that wrote the store before it: a store of its own
+// (the changes pile up), the writer primed outside the time.
+template <class Change>
+void timeSaves(benchmark::State& state, Change change, bool toDisk)
+{
+    const auto& f = fixture();
+    static LearningStore store;
+    static learnkit::LearningStoreWriter writer;
+    if (store.attempts.empty()) {
+        store = f.store;
+        writer.write(store);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(store);
+        state.ResumeTiming();
+        const auto& text = writer.write(store);
+        if (toDisk) benchfixture::writeAtomically(f.recordsFile, text);
+    }
+    countBytes(state);
+}
+
+void SaveHeartbeat(benchmark::State& state) { timeSaves(state, heartbeat, true); }
+void SaveAnswer(benchmark::State& state) { timeSaves(state, answer, true); }
+void EncodeHeartbeat(benchmark::State& state) { timeSaves(state, heartbeat, false); }
+
+// The week report of the last full week, as the reports screen builds it.
+void BuildReport(benchmark::State& state)
+{
+    const auto& f = fixture();
+    const auto& student = f.store.students.front();
+    const auto calendar = student.calendar();
+    const auto now = f.store.attempts.back().date + 3600;
+    const auto week = learnkit::LearningReports::interval(learnkit::ReportPeriod::week, calendar.addingDays(now, -7), std::nullopt, calendar);
+    for (auto _ : state) {
+        auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now);
+        benchmark::DoNotOptimize(report.courses.data());
+    }
 }
 
 // Each run takes seconds: one iteration per repetition, and the median of five decides. Reading comes
@@ -140,7 +205,11 @@ BENCHMARK(Decode)->Apply(configure);
 BENCHMARK(Load)->Apply(configure);
 BENCHMARK(Encode)->Apply(configure);
 BENCHMARK(RawWrite)->Apply(configure);
-BENCHMARK(Save)->Apply(configure);
+BENCHMARK(SaveWhole)->Apply(configure);
+BENCHMARK(EncodeHeartbeat)->Apply(configure);
+BENCHMARK(SaveHeartbeat)->Apply(configure);
+BENCHMARK(SaveAnswer)->Apply(configure);
+BENCHMARK(BuildReport)->Apply(configure);
 
 // The console report, plus the goal: load and save against the raw write of the same bytes.
 class GoalReporter : public benchmark::ConsoleReporter {
@@ -150,19 +219,23 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
         const auto raw = seconds_.find("RawWrite");
-        if (raw == seconds_.end()) return;
-        for (const char* name : {"Load", "Save"}) {
-            const auto it = seconds_.find(name);
-            if (it == seconds_.end()) continue;
-            const double ratio = it->second / raw->second;
-            std::printf("%s / RawWrite (medians) = %.2f (goal: at most 1.50): %s\n", name, ratio, ratio <= 1.5 ? "met" : "missed");
+        if (raw != seconds_.end()) {
+            for (const char* name : {"Load", "SaveHeartbeat", "SaveAnswer", "SaveWhole"}) {
+                const auto it = seconds_.find(name);
+                if (it == seconds_.end()) continue;
+                const double ratio = it->second / raw->second;
+                std::printf("%s / RawWrite (medians) = %.2f (goal: at most 1.50): %s\n", name, ratio, ratio <= 1.5 ? "met" : "missed");
+            }
         }
+        if (const auto report = seconds_.find("BuildReport"); report != seconds_.end())
+            std::printf("BuildReport (median) = %.3f s (goal: at most 0.300 s): %s\n", report->second,
+                        report->second <= 0.3 ? "met" : "missed");
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "learnkit/records/evaluation.hpp"
 #include "learnkit/records/grade_scale.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
@@ -476,7 +477,7 @@ private:
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
-    std::string recordsBuffer; // the records file's text; its capacity is kept between saves
+    learnkit::LearningStoreWriter recordsWriter; // the records file's text; re-encodes only what changed
 };
 
 } // namespace learnapp

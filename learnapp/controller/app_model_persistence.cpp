@@ -12,8 +12,7 @@ void AppModel::persist()
     if (cloudSession()) {
         saveCloudCache();
     } else {
-        writeLearningStore(store(), recordsBuffer);
-        writeFileAtomically(directory() / "learning.json", recordsBuffer);
+        writeFileAtomically(directory() / "learning.json", recordsWriter.write(store()));
     }
 
     cloudDirty = true;

@@ -89,14 +89,14 @@ private:
 
 } // namespace
 
-std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& studentID)
+std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& studentID, const RecordFilter& filter)
 {
     std::unordered_set<Uuid> sessions;
     for (const auto& session : store.sessions)
-        if (session.studentID == studentID) sessions.insert(session.id);
+        if (session.studentID == studentID && filter.keeps(session)) sessions.insert(session.id);
     std::vector<const Attempt*> result;
     for (const auto& attempt : store.attempts)
-        if (sessions.contains(attempt.sessionID)) result.push_back(&attempt);
+        if (sessions.contains(attempt.sessionID) && filter.keeps(attempt)) result.push_back(&attempt);
     return result;
 }
 
@@ -151,11 +151,11 @@ std::vector<const Attempt*> independent(std::vector<const Attempt*> attempts)
 
 bool matches(const Attempt& attempt, const StudyGoal& goal) { return GoalMatcher(goal)(attempt); }
 
-KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf)
+KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter)
 {
     GoalMatcher matcher(goal);
     KnownAnswers known;
-    for (const auto* attempt : attempts(store, goal.studentID)) {
+    for (const auto* attempt : attempts(store, goal.studentID, filter)) {
         if (!(attempt->date <= asOf) || !matcher(*attempt)) continue;
         if (gradedAfter(*attempt, asOf)) known.list.push_back(&known.regraded.emplace_back(gradingKnown(*attempt, asOf)));
         else known.list.push_back(attempt);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "learnkit/records/attempt.hpp"
+#include "learnkit/records/session_record.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // The one selection of stored answers every learning measure starts from. Lists hold pointers into
@@ -14,8 +16,19 @@ namespace learnkit {
 
 struct LearningStore;
 
-// The attempts of the sessions that carry this student's id, in stored order.
-std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& studentID);
+// The part of the store a measure reads: every record, or (reports) the store as it stood at a
+// moment, without copying it. An empty test keeps everything.
+struct RecordFilter {
+    std::function<bool(const SessionRecord&)> session;
+    std::function<bool(const Attempt&)> attempt;
+
+    bool keeps(const SessionRecord& s) const { return !session || session(s); }
+    bool keeps(const Attempt& a) const { return !attempt || attempt(a); }
+};
+
+// The attempts of the sessions that carry this student's id, in stored order (of the records the
+// filter keeps: an attempt of a left-out session is left out too).
+std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& studentID, const RecordFilter& filter = {});
 
 // The attempt as its grade stood at `at`: a written answer marked later reads as it was then
 // (an earlier revision, the state a revision replaced, a confident AI grade, or pending).
@@ -47,7 +60,7 @@ std::vector<const Attempt*> independent(std::vector<const Attempt*> attempts);
 bool matches(const Attempt& attempt, const StudyGoal& goal);
 
 // The goal's student's attempts dated at or before `asOf` that match the goal, graded as known at `asOf`.
-KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf);
+KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter = {});
 
 } // namespace LearningInsights
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 namespace learnkit::LearningInsights {
 
@@ -94,17 +95,28 @@ std::optional<double> courseScore(const std::vector<ChapterInsight>& chapters)
 
 namespace {
 
-std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyGoal& goal, Date asOf)
+std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter)
 {
-    std::vector<MockScoreRecord> result;
+    std::vector<const SessionRecord*> mocks;
     for (const auto& session : store.sessions) {
-        if (session.studentID != goal.studentID || !session.mock || !(session.startedAt <= asOf)) continue;
+        if (session.studentID != goal.studentID || !session.mock || !(session.startedAt <= asOf) || !filter.keeps(session)) continue;
         const auto& mock = *session.mock;
         const auto& blueprint = mock.paper.blueprint;
         if (blueprint.isDailyPractice() || blueprint.courseCode != goal.courseCode || blueprint.tier != goal.tier) continue;
         if (!mock.completedAt || !(*mock.completedAt <= asOf)) continue;
-        result.push_back({session.id, blueprint.title, *mock.completedAt, mock.score(store.attempts, session.id),
-                          mock.abandoned});
+        mocks.push_back(&session);
+    }
+    // Each mock's attempts, grouped in one pass over the long list.
+    std::unordered_map<Uuid, std::vector<const Attempt*>> bySession;
+    for (const auto* session : mocks) bySession[session->id];
+    for (const auto& attempt : store.attempts) {
+        const auto found = bySession.find(attempt.sessionID);
+        if (found != bySession.end() && filter.keeps(attempt)) found->second.push_back(&attempt);
+    }
+    std::vector<MockScoreRecord> result;
+    for (const auto* session : mocks) {
+        const auto& mock = *session->mock;
+        result.push_back({session->id, mock.paper.blueprint.title, *mock.completedAt, mock.score(bySession[session->id]), mock.abandoned});
     }
     return result;
 }
@@ -117,9 +129,10 @@ std::int64_t countOf(const std::vector<const Attempt*>& attempts, Predicate pred
 
 } // namespace
 
-CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf)
+CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                     const RecordFilter& filter)
 {
-    const auto known = knownAnswers(store, goal, asOf);
+    const auto known = knownAnswers(store, goal, asOf, filter);
     const auto independentAnswers = independent(known.list);
     std::vector<const Attempt*> graded;
     for (const auto* attempt : independentAnswers)
@@ -150,7 +163,7 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
         if (observed.mapped.contains(attempt->id)) days.insert(calendar.startOfDay(attempt->date));
     insight.learningDays = static_cast<std::int64_t>(days.size());
     insight.provisional = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
-    insight.mockScores = mockScores(store, goal, asOf);
+    insight.mockScores = mockScores(store, goal, asOf, filter);
     return insight;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/calendar.hpp"
@@ -17,7 +18,9 @@ namespace LearningInsights {
 // The mastery profile of the goal as it stood at `asOf`: weighted percentages and review dates per
 // target point, chapter means, the course score, answer counts and handed-in mock results. Days
 // are those of `calendar` (the student's). Reads no clock; never throws.
-CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf);
+// Only the records `filter` keeps count.
+CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                     const RecordFilter& filter = {});
 
 // One row per chapter of the goal, in course order: the mean percentage of its points with
 // evidence, how many have evidence, and how many of the targets lie in it.

@@ -11,26 +11,13 @@ namespace learnkit::LearningReports {
 
 namespace {
 
-// A copy holding the given sessions and the attempts `keep` accepts. Mastery reads only these two
-// lists, so the others are left out rather than copied.
-template <class Keep>
-LearningStore slice(std::vector<SessionRecord> sessions, const std::vector<Attempt>& attempts, Keep keep)
+// The records as they stood at `cut`: mocks handed in by then (sessions without a handed-in mock
+// always stay), and the answers `keepAnswer` accepts. Nothing is copied.
+template <class KeepAnswer>
+RecordFilter asOf(Date cut, KeepAnswer keepAnswer)
 {
-    LearningStore result;
-    result.sessions = std::move(sessions);
-    std::copy_if(attempts.begin(), attempts.end(), std::back_inserter(result.attempts), keep);
-    return result;
-}
-
-// The records as they stood at `cut`: answers up to then, mocks handed in by then. Sessions
-// without a handed-in mock always stay.
-LearningStore storeAsOf(const LearningStore& store, Date cut)
-{
-    std::vector<SessionRecord> sessions;
-    std::copy_if(store.sessions.begin(), store.sessions.end(), std::back_inserter(sessions), [&](const SessionRecord& s) {
-        return !s.mock || !s.mock->completedAt || *s.mock->completedAt <= cut;
-    });
-    return slice(std::move(sessions), store.attempts, [&](const Attempt& a) { return a.date <= cut; });
+    return {[cut](const SessionRecord& s) { return !s.mock || !s.mock->completedAt || *s.mock->completedAt <= cut; },
+            std::move(keepAnswer)};
 }
 
 // Absent while nothing is graded, and for marks that give no number (a zero total), so that the
@@ -49,13 +36,13 @@ std::optional<double> rawPercentage(const std::vector<const Attempt*>& graded)
     return percentage;
 }
 
-ReportCourseSummary summary(const StudyGoal& goal, const LearningStore& endStore, const LearningStore& startStore,
+ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, const RecordFilter& end, const RecordFilter& start,
                             const ReportSelection& selection, const Calendar& calendar)
 {
     ReportCourseSummary s;
-    // Both stores are cut at their moment, but grades are read as known now.
-    s.insight = LearningInsights::course(endStore, goal, calendar, selection.now);
-    const auto start = LearningInsights::course(startStore, goal, calendar, selection.now);
+    // Both ends are cut at their moment, but grades are read as known now.
+    s.insight = LearningInsights::course(store, goal, calendar, selection.now, end);
+    const auto atStart = LearningInsights::course(store, goal, calendar, selection.now, start);
     std::vector<const Attempt*> graded;
     for (const auto* a : selection.submitted) {
         if (!LearningInsights::matches(*a, goal)) continue;
@@ -65,8 +52,8 @@ ReportCourseSummary summary(const StudyGoal& goal, const LearningStore& endStore
     }
     s.graded = static_cast<std::int64_t>(graded.size());
     s.rawPercentage = rawPercentage(graded);
-    s.newCoverage = newCoverage(start, s.insight);
-    s.progress = progressRows(start, s.insight);
+    s.newCoverage = newCoverage(atStart, s.insight);
+    s.progress = progressRows(atStart, s.insight);
     return s;
 }
 
@@ -76,13 +63,16 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
                                                  const ReportSelection& selection)
 {
     const auto calendar = student.calendar();
-    const auto endStore = storeAsOf(store, selection.reference);
-    const auto startStore =
-        slice(endStore.sessions, endStore.attempts, [&](const Attempt& a) { return a.date < selection.interval.start; });
+    const auto reference = selection.reference;
+    const auto startOfInterval = selection.interval.start;
+    const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
+    const auto start = asOf(reference, [reference, startOfInterval](const Attempt& a) {
+        return a.date <= reference && a.date < startOfInterval;
+    });
     std::vector<ReportCourseSummary> result;
     for (const auto& course : CambridgeCurriculum::courses()) {
         const auto* goal = store.goal(student.id, course.id, selection.reference);
-        if (goal) result.push_back(summary(*goal, endStore, startStore, selection, calendar));
+        if (goal) result.push_back(summary(store, *goal, end, start, selection, calendar));
     }
     return result;
 }

@@ -16,6 +16,14 @@ std::vector<ExamSlot> MockSession::answerSlots() const
 
 std::optional<double> MockSession::score(const std::vector<Attempt>& attempts, const Uuid& sessionID) const
 {
+    std::vector<const Attempt*> own;
+    for (const auto& attempt : attempts)
+        if (attempt.sessionID == sessionID) own.push_back(&attempt);
+    return score(own);
+}
+
+std::optional<double> MockSession::score(const std::vector<const Attempt*>& sessionAttempts) const
+{
     if (!completedAt || abandoned || !paper.blueprint.validChoices(selectedOptions)) return std::nullopt;
 
     std::size_t scoredQuestions = 0;
@@ -30,11 +38,11 @@ std::optional<double> MockSession::score(const std::vector<Attempt>& attempts, c
 
     std::size_t counted = 0;
     double earned = 0;
-    for (const auto& attempt : attempts) {
-        if (attempt.sessionID != sessionID || !questionIDs.contains(attempt.questionID) || attempt.isVoided()) continue;
-        if (attempt.responseText && !attempt.earnedPoints) return std::nullopt; // still waiting for marking
+    for (const auto* attempt : sessionAttempts) {
+        if (!questionIDs.contains(attempt->questionID) || attempt->isVoided()) continue;
+        if (attempt->responseText && !attempt->earnedPoints) return std::nullopt; // still waiting for marking
         ++counted;
-        earned += attempt.earned();
+        earned += attempt->earned();
     }
     // Exactly one attempt per scored question: a missing or a second attempt leaves the mock unscored.
     if (counted != scoredQuestions) return std::nullopt;

@@ -35,6 +35,8 @@ struct MockSession {
     // Percentage of the paper's marks earned by this session's attempts; absent until the mock is handed in,
     // the choice is legal, every scored question has exactly one counted attempt and all are marked.
     std::optional<double> score(const std::vector<Attempt>& attempts, const Uuid& sessionID) const;
+    // The same from this session's own attempts, for callers that grouped a long list once.
+    std::optional<double> score(const std::vector<const Attempt*>& sessionAttempts) const;
 };
 
 template <class V>

@@ -1,5 +1,6 @@
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json_stream_reader.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/question_fixtures.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace learnkit {
 namespace {
@@ -209,6 +211,36 @@ TEST(LearningStore, ABrokenFileFailsWithTheFirstKeyInReadingOrder)
         } catch (const json::Error& e) {
             EXPECT_EQ(e.what(), c.error) << c.name;
         }
+    }
+}
+
+TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
+{
+    // A heartbeat, an answer, a regraded old answer, a new student and a removed report, one after another.
+    auto store = fullStore();
+    LearningStoreWriter writer;
+    EXPECT_EQ(writer.write(store), writeLearningStore(store));
+    const std::vector<std::pair<const char*, std::function<void(LearningStore&)>>> steps{
+        {"heartbeat",
+         [](LearningStore& s) {
+             s.sessions[0].lastSeenAt = Date(800000400.5);
+             s.timeSpans.emplace_back(s.sessions[0].id, std::nullopt, StudyPhase::reviewing, Date(800000390), Date(800000400), 10);
+         }},
+        {"answer",
+         [](LearningStore& s) {
+             s.attempts.push_back(s.attempts[1]);
+             s.attempts.back().id = fixedID(40);
+             s.auditEvents.push_back(s.auditEvents[0]);
+         }},
+        {"regrade", [](LearningStore& s) { s.attempts[0].earnedPoints = 1; }},
+        {"student", [](LearningStore& s) { s.students.push_back(s.students[0]), s.students.back().id = fixedID(41); }},
+        {"no active student", [](LearningStore& s) { s.activeStudentID.reset(); }},
+        {"report removed", [](LearningStore& s) { s.reportSnapshots.erase(s.reportSnapshots.begin()); }},
+    };
+    for (const auto& [name, change] : steps) {
+        change(store);
+        EXPECT_EQ(writer.write(store), writeLearningStore(store)) << name;
+        EXPECT_EQ(readLearningStore(writer.text()).attempts, store.attempts) << name;
     }
 }
 
