@@ -80,8 +80,9 @@ public:
     }
     bool readFirstSave(Run& run)
     {
+        const auto deadline = Clock::now() + std::chrono::seconds(600);
         while (run.lines.empty() || !run.lines.back().starts_with("saving "))
-            if (!readUntil(Clock::now() + std::chrono::seconds(600), run)) return false;
+            if (!readUntil(Clock::now() + std::chrono::milliseconds(20), run) || Clock::now() > deadline) return false;
         return true;
     }
     void kill(Run& run)
@@ -152,6 +153,7 @@ int main(int argc, char** argv)
     Run created;
     while (creator.readUntil(Clock::now() + std::chrono::seconds(600), created)) {
     }
+    creator.wait();
     if (created.lines.empty() || !created.lines.back().starts_with("created ")) {
         std::cerr << "the first records file could not be made\n";
         return 2;

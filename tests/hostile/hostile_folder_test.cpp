@@ -156,7 +156,7 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
         {"repeated key dropping the students",
          [&](const fs::path& folder) {
              auto text = validRecords();
-             writeAll(file(folder), text.insert(text.size() - 1, ",\"students\":[]"));
+             writeAll(file(folder), text.insert(text.rfind('}'), ",\"students\":[]"));
          },
          "repeated key"},
         {"large valid records",
