@@ -77,7 +77,7 @@ class Generator : FixtureRandom {
 public:
     explicit Generator(std::uint64_t seed) : FixtureRandom(seed) {}
 
-    LearningStore run();
+    LearningStore run(int days);
 
 private:
     std::string chapterOf(const std::string& course)
@@ -344,7 +344,7 @@ void Generator::calibration(Date at)
     }
 }
 
-LearningStore Generator::run()
+LearningStore Generator::run(int days)
 {
     const Date first = calendar_.date(2025, 1, 6); // a Monday
     student_.id = uuid();
@@ -360,7 +360,7 @@ LearningStore Generator::run()
     for (auto& goal : store_.studyGoals) goal.id = uuid(); // bootstrap draws ids from the system
 
     calibration(first + 86400 * 30);
-    for (int day = 0; day < 730; ++day) {
+    for (int day = 0; day < days; ++day) {
         const Date today = calendar_.addingDays(first, day);
         if (day > 0 && day % 7 == 0) weeklyReport(today);
         Date start = today + 16 * 3600; // after school
@@ -376,6 +376,8 @@ LearningStore Generator::run()
 
 } // namespace
 
-LearningStore twoYearRecords(std::uint64_t seed) { return Generator(seed).run(); }
+LearningStore twoYearRecords(std::uint64_t seed) { return recordsOfDays(730, seed); }
+
+LearningStore recordsOfDays(int days, std::uint64_t seed) { return Generator(seed).run(days); }
 
 } // namespace benchfixture

@@ -13,4 +13,7 @@ namespace benchfixture {
 // of every week, shaped like those report building makes.
 learnkit::LearningStore twoYearRecords(std::uint64_t seed = 2027);
 
+// The same student's first `days` days (730 for the two years).
+learnkit::LearningStore recordsOfDays(int days, std::uint64_t seed = 2027);
+
 } // namespace benchfixture

@@ -140,10 +140,13 @@ void AppModel::readSettings(bool readCourse)
 
 void AppModel::setUpStorage()
 {
-    createPrivateFolders(rootDirectory());
-    createPrivateFolders(directory());
+    for (const auto& folder : {rootDirectory(), directory()}) {
+        createPrivateFolders(folder);
+        securePrivateFolder(folder);
+    }
     // Before any record is read, so a second copy reads and writes nothing.
     instanceLock = std::make_unique<InstanceLock>(rootDirectory() / "session.lock");
+    for (const auto& folder : {rootDirectory(), directory()}) removeStaleTemporaryFiles(folder);
 
     loadRecords();
     if (!cloudRestoring() && store.mut().bootstrapInsights(clock->now(), Calendar::currentTimeZoneID())) persist();

@@ -3,12 +3,13 @@
 #include "learnapp/platform/file_error.hpp"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace learnapp {
@@ -57,12 +58,30 @@ void syncFolder(const std::filesystem::path& folder)
     if (::fsync(fd.get()) != 0) throw FileError("无法写入文件夹", folder, errno);
 }
 
+// ".<target name>.XXXXXX", the last six from mkstemp's alphabet.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+
+bool isMkstempCharacter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 } // namespace
+
+bool isTemporaryFileName(std::string_view name)
+{
+    constexpr auto random = temporarySuffix.size() - 1;
+    if (name.size() < 2 + temporarySuffix.size() || name.front() != '.') return false;
+    const auto tail = name.substr(name.size() - random);
+    if (name[name.size() - random - 1] != '.' || !std::all_of(tail.begin(), tail.end(), isMkstempCharacter)) return false;
+    const auto target = name.substr(1, name.size() - temporarySuffix.size() - 1);
+    return target.size() > 5 && target.ends_with(".json");
+}
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / ("." + target.filename().string() + std::string(temporarySuffix))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
@@ -85,52 +104,88 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 namespace {
 
 enum class ReadOutcome { read, missing, tooLarge };
+enum class Links { follow, refuse };
 
-ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, std::string& content)
+std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, Links links, std::string& content)
 {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO without a writer cannot hold the open; fstat then refuses it.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
+    Descriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
         if (errno == ENOENT) return ReadOutcome::missing;
+        if (errno == ELOOP && links == Links::refuse) throw FileError(path, "是符号链接，不是普通文件");
         throw FileError("无法读取", path, errno);
     }
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取", path, errno);
     if (S_ISDIR(info.st_mode)) throw FileError("无法读取", path, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw FileError(path, "不是普通文件");
+    if (links == Links::refuse) {
+        if (info.st_uid != ::geteuid()) throw FileError(path, "属于其他用户");
+        if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) throw FileError("无法设为仅本人可用", path, errno);
+    }
     const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maxBytes) return ReadOutcome::tooLarge;
 
     content.reserve(static_cast<std::size_t>(size));
-    char buffer[1 << 16];
+    std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-        const auto got = ::read(fd.get(), buffer, sizeof buffer);
+        const auto got = ::read(fd.get(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
             throw FileError("无法读取", path, errno);
         }
         if (got == 0) return ReadOutcome::read;
-        content.append(buffer, static_cast<std::size_t>(got));
+        content.append(buffer.data(), static_cast<std::size_t>(got));
         if (content.size() > maxBytes) return ReadOutcome::tooLarge;
     }
 }
 
 } // namespace
 
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& path)
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes)
 {
     std::string content;
-    if (readInto(path, std::numeric_limits<std::size_t>::max(), content) == ReadOutcome::missing) return std::nullopt;
+    switch (readInto(path, maxBytes, Links::refuse, content)) {
+    case ReadOutcome::missing: return std::nullopt;
+    case ReadOutcome::tooLarge: throw FileError(path, "文件超过 " + megabytes(maxBytes));
+    case ReadOutcome::read: break;
+    }
     return content;
 }
 
 std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::size_t maxBytes)
 {
     std::string content;
-    switch (readInto(path, maxBytes, content)) {
+    switch (readInto(path, maxBytes, Links::follow, content)) {
     case ReadOutcome::missing: throw FileError("无法读取", path, ENOENT);
     case ReadOutcome::tooLarge: return std::nullopt;
     case ReadOutcome::read: break;
     }
     return content;
+}
+
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder)
+{
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) throw FileError("无法打开文件夹", folder, errno);
+    DIR* entries = ::fdopendir(folderFd);
+    if (!entries) {
+        const int error = errno;
+        ::close(folderFd);
+        throw FileError("无法打开文件夹", folder, error);
+    }
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (!isTemporaryFileName(entry->d_name)) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlinkat(folderFd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(entries);
+    return removed;
 }
 
 void removeFileIfPresent(const std::filesystem::path& path)

@@ -13,13 +13,28 @@ namespace learnapp {
 // the target, then the folder flushed. Throws FileError; the old file is intact after a failure.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0600);
 
-// The whole file, or nothing when it does not exist. Throws FileError for any other failure.
-std::optional<std::string> readFileIfPresent(const std::filesystem::path& path);
+// Files of the data folder are refused above this size: a two-year history is about a tenth of it.
+inline constexpr std::size_t maxDataFileBytes = std::size_t{1} << 30;
 
-// The whole file when it holds at most `maxBytes` bytes; nothing when it is larger, which its size
-// tells before anything is read (a file growing meanwhile is cut off at maxBytes + 1). Throws
-// FileError, also for a file that does not exist.
+// A file of the data folder, whole, or nothing when it does not exist. Only a regular file the user
+// owns is read (a symbolic link, FIFO, device or folder is refused without waiting on it); one that
+// others may write is first made private (0600). Throws FileError for any other failure, also for a
+// file larger than `maxBytes`.
+std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes = maxDataFileBytes);
+
+// A file the user chose (links followed): the whole file when it holds at most `maxBytes` bytes;
+// nothing when it is larger, which its size tells before anything is read (a file growing meanwhile
+// is cut off at maxBytes + 1). Throws FileError, also for a file that does not exist or is not a
+// regular file.
 std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::size_t maxBytes);
+
+// Removes what saves killed midway left behind in `folder`: regular files of the temporary naming
+// pattern only. Call it only while holding the instance lock, or a running save loses its file.
+// Returns how many were removed. Throws FileError when the folder cannot be read.
+std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// Whether `name` is the name of a temporary file of writeFileAtomically.
+bool isTemporaryFileName(std::string_view name);
 
 // Deletes the file; a file that does not exist is no failure. Throws FileError.
 void removeFileIfPresent(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace learnapp {
 
@@ -26,6 +27,15 @@ void createPrivateFolders(const std::filesystem::path& folder)
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) throw FileError("无法创建文件夹", folder, errno);
     if (!S_ISDIR(info.st_mode)) throw FileError("无法创建文件夹", folder, ENOTDIR);
+}
+
+void securePrivateFolder(const std::filesystem::path& folder)
+{
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) throw FileError("无法打开文件夹", folder, errno);
+    if (!S_ISDIR(info.st_mode)) throw FileError("无法打开文件夹", folder, ENOTDIR);
+    if (info.st_uid != ::geteuid()) throw FileError("无法使用文件夹", folder, EACCES);
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) throw FileError("无法设为仅本人可用", folder, errno);
 }
 
 } // namespace learnapp

@@ -11,4 +11,8 @@ std::filesystem::path defaultDataFolder();
 // folders are left as they are. Throws FileError.
 void createPrivateFolders(const std::filesystem::path& folder);
 
+// A data folder others may write could hold files planted by them: one the user owns is made
+// private (0700), one owned by someone else is refused. Throws FileError.
+void securePrivateFolder(const std::filesystem::path& folder);
+
 } // namespace learnapp

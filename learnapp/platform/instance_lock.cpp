@@ -9,7 +9,7 @@
 namespace learnapp {
 
 InstanceLock::InstanceLock(const std::filesystem::path& file)
-    : descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    : descriptor(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600))
 {
     if (descriptor < 0) throw learnkit::StudyError::storage("无法打开会话写入锁。");
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {

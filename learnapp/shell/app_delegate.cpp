@@ -5,6 +5,7 @@
 #include "learnapp/shell/app_menus.hpp"
 #include "learnapp/shell/main_window.hpp"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSessionManager>
@@ -52,6 +53,8 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->show();
     window_->raise();
     window_->activateWindow();
+    // Also for whoever started it from a terminal or a service log: the window shows the same text.
+    if (!model_->storageHealthy() && model_->message()) qWarning().noquote() << QString::fromStdString(*model_->message());
 
     model_->recoverIfNeeded();
     model_->prepareStudentEntry();

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <unordered_set>
 
 namespace learnkit::json::stream {
 
@@ -214,7 +215,13 @@ void Cursor::skipValue(int depth)
     bool integral = false;
     switch (peek()) {
     case '{':
-        forEachMember(*this, [&](std::string_view) { skipValue(depth + 1); });
+    {
+        std::unordered_set<std::string> keys; // a repeated key is refused by the document reader
+        forEachMember(*this, [&](std::string_view key) {
+            if (!keys.emplace(key).second) giveUp();
+            skipValue(depth + 1);
+        });
+    }
         break;
     case '[':
         forEachElement(*this, [&] { skipValue(depth + 1); });

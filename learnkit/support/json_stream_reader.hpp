@@ -2,11 +2,13 @@
 
 #include "learnkit/support/json.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // A second reader for the same field lists, for large files read whole (the records file): it decodes
 // straight from the text without building a document first. It only ever accepts what decode<T>()
@@ -165,12 +167,16 @@ template <class T>
 void readRecord(Cursor& c, T& out)
 {
     std::uint64_t seen = 0;
+    std::vector<std::string> unknown;
     forEachMember(c, [&](std::string_view key) {
         FieldMatcher matcher(c, key);
         fields(matcher, out);
         const int index = matcher.matched();
         if (index < 0) {
-            c.skipValue(); // unknown keys are ignored, but must still be valid JSON
+            // Unknown keys are ignored, but must still be valid JSON and must not repeat.
+            if (std::find(unknown.begin(), unknown.end(), key) != unknown.end() || unknown.size() > 64) giveUp();
+            unknown.emplace_back(key);
+            c.skipValue();
             return;
         }
         if (index >= 64 || ((seen >> index) & 1)) giveUp(); // repeated keys: the document reader keeps the last

@@ -190,6 +190,19 @@ TEST(JsonCodec, MalformedTextIsRefusedWithAPlaceNotAValue)
     }
 }
 
+TEST(JsonCodec, RepeatedKeysAreRefusedAtAnyDepth)
+{
+    for (const char* text : {R"({"a":1,"a":1})", R"([{"b":{"c":1,"d":2,"c":3}}])", R"({"a":{"x":1},"b":{"x":1},"a":2})"})
+        EXPECT_THROW(json::parse(text), json::Error) << text;
+    EXPECT_NO_THROW(json::parse(R"({"a":{"a":{"a":1}},"b":[{"a":1},{"a":2}]})")); // the same key in other objects
+    try {
+        json::parse(R"({"students":[{"name":"secret"}],"students":[]})");
+        FAIL();
+    } catch (const json::Error& e) {
+        EXPECT_STREQ(e.what(), "repeated key");
+    }
+}
+
 TEST(JsonCodec, EscapesControlCharactersAndRepairsBrokenUtf8)
 {
     EXPECT_EQ(json::encode(std::string("a\n\t\x01\"\\")), R"("a\n\t\u0001\"\\")");

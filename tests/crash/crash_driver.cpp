@@ -1,0 +1,213 @@
+// The other side of the crash-safety harness: starts crash_saver, kills it with SIGKILL at a random
+// moment, and checks what the kill left: the records file must be exactly the last completed or the
+// in-flight save, and the next launch must decode it strictly and leave no temporary file.
+//   crash_driver <crash_saver> <folder> <kills> [days] [seed]
+// Ends with "<N> passed, <M> failed"; the exit status is 0 when none failed.
+#include "learnapp/platform/atomic_file.hpp"
+#include "learnkit/support/crypto.hpp"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Run {
+    std::vector<std::string> lines;
+    std::vector<Clock::duration> saveTimes;
+    int status = 0;
+};
+
+class Saver {
+public:
+    Saver(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Saver() { ::close(out_); }
+
+    // Reads lines until `until` or the end of output; false at the end.
+    bool readUntil(Clock::time_point until, Run& run)
+    {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+            pollfd p{out_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+            if (ready == 0) return true;
+            if (ready < 0) continue;
+            char buffer[4096];
+            const auto got = ::read(out_, buffer, sizeof buffer);
+            if (got <= 0) return false;
+            pending_.append(buffer, static_cast<std::size_t>(got));
+            for (auto end = pending_.find('\n'); end != std::string::npos; end = pending_.find('\n')) {
+                const auto line = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                if (line.starts_with("saving ")) savingSince_ = Clock::now();
+                if (line.starts_with("saved ")) run.saveTimes.push_back(Clock::now() - savingSince_);
+                run.lines.push_back(line);
+            }
+        }
+    }
+    bool readFirstSave(Run& run)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(600);
+        while (run.lines.empty() || !run.lines.back().starts_with("saving "))
+            if (!readUntil(Clock::now() + std::chrono::milliseconds(20), run) || Clock::now() > deadline) return false;
+        return true;
+    }
+    void kill(Run& run)
+    {
+        ::kill(pid_, SIGKILL);
+        while (readUntil(Clock::now() + std::chrono::seconds(60), run)) {
+        }
+        ::waitpid(pid_, &run.status, 0);
+    }
+    int wait()
+    {
+        Run ignored;
+        while (readUntil(Clock::now() + std::chrono::seconds(600), ignored)) {
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        return status;
+    }
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+    Clock::time_point savingSince_;
+};
+
+std::string word(const std::string& line, int index)
+{
+    std::istringstream in(line);
+    std::string w;
+    for (int i = 0; i <= index; ++i) in >> w;
+    return w;
+}
+
+std::string fileDigest(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return learnkit::sha256Hex(bytes);
+}
+
+std::size_t temporaryFiles(const fs::path& folder)
+{
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (learnapp::isTemporaryFileName(entry.path().filename().string())) ++count;
+    return count;
+}
+
+bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::cerr << "usage: crash_driver <crash_saver> <folder> <kills> [days] [seed]\n";
+        return 2;
+    }
+    const std::string saver = argv[1];
+    const fs::path folder = argv[2];
+    const int kills = std::atoi(argv[3]);
+    const std::string days = argc >= 5 ? argv[4] : "730";
+    const std::string seed = argc >= 6 ? argv[5] : "2027";
+    fs::create_directories(folder);
+    fs::remove(folder / "learning.json");
+
+    Saver creator(saver, {folder.string(), "create", days, seed});
+    Run created;
+    while (creator.readUntil(Clock::now() + std::chrono::seconds(600), created)) {
+    }
+    creator.wait();
+    if (created.lines.empty() || !created.lines.back().starts_with("created ")) {
+        std::cerr << "the first records file could not be made\n";
+        return 2;
+    }
+    std::cerr << "records file of " << word(created.lines.back(), 1) << " bytes\n";
+    std::string completed = word(created.lines.back(), 2);
+
+    std::mt19937_64 random(std::strtoull(seed.c_str(), nullptr, 10));
+    Clock::duration saveTime = std::chrono::milliseconds(200); // refined from what runs report
+    int passed = 0, failed = 0, inFlight = 0;
+    std::size_t mostTemporaryFiles = 0;
+    for (int kill = 1; kill <= kills; ++kill) {
+        std::vector<std::string> faults;
+        Run run;
+        Saver process(saver, {folder.string(), "save"});
+        if (!process.readFirstSave(run)) faults.push_back("the saver ended before saving (launch failed)");
+        // Anywhere from during the first save to the middle of the third.
+        std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 2);
+        process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
+        process.kill(run);
+        if (!run.saveTimes.empty()) {
+            Clock::duration total{};
+            for (const auto t : run.saveTimes) total += t;
+            saveTime = total / static_cast<long>(run.saveTimes.size());
+        }
+
+        std::optional<std::string> pending;
+        for (const auto& line : run.lines) {
+            if (line.starts_with("saving ")) pending = word(line, 2);
+            if (line.starts_with("saved ") && pending) {
+                completed = *pending;
+                pending.reset();
+            }
+        }
+        const auto found = fileDigest(folder / "learning.json");
+        if (found != completed && (!pending || found != *pending))
+            faults.push_back("the records file is neither the last completed nor the in-flight save");
+        if (pending && found == *pending) ++inFlight;
+        completed = found;
+        mostTemporaryFiles = std::max(mostTemporaryFiles, temporaryFiles(folder));
+
+        Saver launch(saver, {folder.string(), "launch"});
+        if (!exitedCleanly(launch.wait())) faults.push_back("the next launch could not read the records file strictly");
+        if (const auto left = temporaryFiles(folder)) faults.push_back(std::to_string(left) + " temporary files after the next launch");
+
+        if (faults.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
+        }
+    }
+    std::cerr << "saves caught in flight and completed by the rename: " << inFlight << "; at most " << mostTemporaryFiles
+              << " temporary files before a launch\n";
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,209 @@
+// The real program on hostile data folders: for each, it keeps running with its window shown, says
+// clearly when the records cannot be used, and leaves the user's file as it was.
+#include "bench/records_fixture.hpp"
+#include "learnapp/platform/atomic_file.hpp"
+#include "learnkit/records/learning_store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+// A realistic records file: a few weeks of the benchmark's student.
+const std::string& validRecords()
+{
+    static const std::string text = learnkit::writeLearningStore(benchfixture::recordsOfDays(21));
+    return text;
+}
+
+// The same records with `members` added at the start of the top-level object.
+std::string recordsWith(const std::string& members) { return "{" + members + "," + validRecords().substr(1); }
+
+// What the user sees of a path without opening it: its kind, its link target or its bytes, its mode.
+std::string snapshot(const fs::path& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return "missing";
+    const auto mode = std::to_string(info.st_mode & 07777);
+    if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
+    if (S_ISFIFO(info.st_mode)) return "fifo " + mode;
+    if (S_ISDIR(info.st_mode)) return "folder " + mode;
+    if (info.st_size > (64 << 20)) return "large file of " + std::to_string(info.st_size) + " bytes";
+    return "file " + std::to_string(std::hash<std::string>()(readAll(path)));
+}
+
+struct Outcome {
+    bool windowShown = false;
+    bool stillRunning = false;
+    std::string log;
+};
+
+std::string run(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// Starts the program on `home`, waits for its window, checks it is alive a moment later, ends it.
+Outcome launch(const fs::path& home)
+{
+    const auto log = home / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1); // no keyring: local records
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::execl(FOCUSDESK_BINARY, FOCUSDESK_BINARY, nullptr);
+        ::_exit(127);
+    }
+    Outcome outcome;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (Clock::now() < deadline && ::waitpid(pid, &status, WNOHANG) == 0) {
+        if (!run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null").empty()) {
+            outcome.windowShown = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    outcome.stillRunning = ::waitpid(pid, &status, WNOHANG) == 0;
+    if (outcome.stillRunning) {
+        ::kill(pid, SIGTERM);
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end && ::waitpid(pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (::kill(pid, 0) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    outcome.log = readAll(log);
+    return outcome;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> prepare;
+    const char* message; // in the program's message when the records cannot be used; none when they can
+    std::function<void(const fs::path& folder)> check = [](const fs::path&) {};
+};
+
+} // namespace
+
+TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFile)
+{
+    const auto file = [](const fs::path& folder) { return folder / "learning.json"; };
+    const Case cases[] = {
+        {"records file linked elsewhere",
+         [&](const fs::path& folder) {
+             writeAll(folder.parent_path() / "elsewhere.json", validRecords());
+             fs::create_symlink("../elsewhere.json", file(folder));
+         },
+         "符号链接",
+         [](const fs::path& folder) { EXPECT_EQ(readAll(folder.parent_path() / "elsewhere.json"), validRecords()); }},
+        {"records file is a FIFO", [&](const fs::path& folder) { ASSERT_EQ(::mkfifo(file(folder).c_str(), 0600), 0); },
+         "不是普通文件"},
+        {"records file is a folder", [&](const fs::path& folder) { fs::create_directory(file(folder)); }, "learning.json"},
+        {"records file links to an endless device", [&](const fs::path& folder) { fs::create_symlink("/dev/zero", file(folder)); },
+         "符号链接"},
+        {"records file beyond the size limit",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             fs::resize_file(file(folder), learnapp::maxDataFileBytes + 1); // sparse
+         },
+         "超过"},
+        {"deep nesting", [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":" + std::string(100000, '['))); },
+         "malformed JSON"},
+        {"invalid UTF-8", [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":\"\xC3\x28\"")); },
+         "malformed JSON"},
+        {"NUL bytes", [&](const fs::path& folder) { writeAll(file(folder), recordsWith(std::string("\"x\":\"a\0b\"", 9))); },
+         "malformed JSON"},
+        {"out-of-range number", [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":1e999")); },
+         "malformed JSON"},
+        {"repeated key dropping the students",
+         [&](const fs::path& folder) {
+             auto text = validRecords();
+             writeAll(file(folder), text.insert(text.rfind('}'), ",\"students\":[]"));
+         },
+         "repeated key"},
+        {"large valid records",
+         [&](const fs::path& folder) {
+             std::string padding = "\"x\":[";
+             for (int i = 0; i < 2'000'000; ++i) padding += "{\"note\":\"padding\"},";
+             padding += "0]";
+             writeAll(file(folder), recordsWith(padding));
+         },
+         nullptr},
+        {"folder others may write",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+         },
+         nullptr,
+         [](const fs::path& folder) {
+             struct stat info {};
+             ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+             EXPECT_EQ(info.st_mode & 0777, 0700u);
+         }},
+        {"stale temporary file of a killed save",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / ".learning.json.Ab12Cd", validRecords().substr(0, 1000));
+         },
+         nullptr, [](const fs::path& folder) { EXPECT_FALSE(fs::exists(folder / ".learning.json.Ab12Cd")); }},
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char pattern[] = "/tmp/focusdesk-hostile-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        const fs::path home = pattern;
+        const auto folder = home / "data" / "FocusDesk";
+        fs::create_directories(folder);
+        ::chmod(folder.c_str(), 0700);
+        c.prepare(folder);
+        const auto before = snapshot(file(folder));
+
+        const auto outcome = launch(home);
+        EXPECT_TRUE(outcome.windowShown) << outcome.log;
+        EXPECT_TRUE(outcome.stillRunning) << outcome.log;
+        if (c.message) EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
+        else EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
+        EXPECT_EQ(snapshot(file(folder)), before);
+        c.check(folder);
+        fs::remove_all(home);
+    }
+}
