@@ -1,6 +1,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 
 #include "learnapp/platform/file_error.hpp"
+#include "learnkit/support/file_descriptor.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -16,29 +17,6 @@ namespace learnapp {
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    // Closing can report a delayed write error, so the caller checks it.
-    int close()
-    {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 {
     while (!bytes.empty()) {
@@ -53,7 +31,7 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 
 void syncFolder(const std::filesystem::path& folder)
 {
-    Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    learnkit::FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) throw FileError("无法打开文件夹", folder, errno);
     if (::fsync(fd.get()) != 0) throw FileError("无法写入文件夹", folder, errno);
 }
@@ -85,7 +63,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
 
-    Descriptor fd(::mkostemp(name.data(), O_CLOEXEC)); // created 0600
+    learnkit::FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC)); // created 0600
     if (fd.get() < 0) throw FileError("无法保存", target, errno);
     const std::filesystem::path temporary(name.data());
     try {
@@ -112,7 +90,7 @@ ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, Li
 {
     // Non-blocking, so a FIFO without a writer cannot hold the open; fstat then refuses it.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
-    Descriptor fd(::open(path.c_str(), flags));
+    learnkit::FileDescriptor fd(::open(path.c_str(), flags));
     if (fd.get() < 0) {
         if (errno == ENOENT) return ReadOutcome::missing;
         if (errno == ELOOP && links == Links::refuse) throw FileError(path, "是符号链接，不是普通文件");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/support/http.hpp"
 #include "learnkit/support/json_fields.hpp"
 
 #include <array>
@@ -14,11 +15,16 @@ namespace learnkit {
 // the settings show.
 enum class AIServiceKind { compatible, ollama };
 
+inline constexpr std::array<AIServiceKind, 2> allServiceKinds{AIServiceKind::compatible, AIServiceKind::ollama};
+
 template <>
 struct json::EnumNames<AIServiceKind> {
     static constexpr std::array values{std::pair{AIServiceKind::compatible, std::string_view("OpenAI 兼容接口")},
                                        std::pair{AIServiceKind::ollama, std::string_view("本机 Ollama")}};
 };
+
+inline std::string_view rawValue(AIServiceKind kind) { return json::enumName(kind); }
+inline std::optional<AIServiceKind> serviceKind(std::string_view raw) { return json::enumFromName<AIServiceKind>(raw); }
 
 // Which model service the system talks to and how.
 struct AIConfiguration {
@@ -34,6 +40,12 @@ struct AIConfiguration {
 
     // The hosted AI proxy, switched off until the user enables it.
     static const AIConfiguration& remotePreset();
+
+    // The reviewer model when it has any character at all (blanks count), else the author model.
+    const std::string& reviewModel() const { return reviewerModel.empty() ? model : reviewerModel; }
+    // The endpoint as the transport will connect to it, or StudyError::service: a model name, no
+    // credentials, query or fragment, and HTTPS unless plain HTTP stays on this machine.
+    http::Url validatedURL() const;
 
     bool operator==(const AIConfiguration&) const = default;
 };

@@ -6,7 +6,6 @@ namespace learnkit {
 
 namespace {
 
-constexpr std::string_view syllabusHost = "https://www.cambridgeinternational.org";
 
 struct UnitRow {
     std::string_view id, title, topics; // topics joined with "|"
@@ -122,7 +121,7 @@ std::vector<CambridgeCourse> buildCourses()
     std::vector<CambridgeCourse> courses;
     for (const auto& row : courseRows()) {
         CambridgeCourse course{std::string(row.id), std::string(row.title), std::string(row.syllabus),
-                               std::string(syllabusHost) + std::string(row.sourcePath), row.tiered, {}};
+                               "https://" + std::string(CambridgeCurriculum::syllabusHost) + std::string(row.sourcePath), row.tiered, {}};
         for (const auto& unit : row.units)
             course.units.push_back({std::string(unit.id), std::string(unit.title), splitTopics(unit.topics)});
         courses.push_back(std::move(course));

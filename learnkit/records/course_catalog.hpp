@@ -49,6 +49,8 @@ struct CambridgeCourse {
 namespace CambridgeCurriculum {
 
 inline constexpr int examYear = 2027;
+// The exam board's website, which serves every course's syllabus PDF over HTTPS.
+inline constexpr std::string_view syllabusHost = "www.cambridgeinternational.org";
 
 const std::vector<CambridgeCourse>& courses();
 // Every course's chapters, course by course in table order.

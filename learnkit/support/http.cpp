@@ -26,6 +26,15 @@ struct ListFree {
     void operator()(curl_slist* p) const { curl_slist_free_all(p); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlHandleFree>;
+using StringList = std::unique_ptr<curl_slist, ListFree>;
+
+void append(StringList& list, const std::string& line)
+{
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (!grown) throw std::bad_alloc();
+    static_cast<void>(list.release()); // `grown` is the same list, now one longer
+    list.reset(grown);
+}
 
 void initialiseOnce()
 {
@@ -76,7 +85,12 @@ std::optional<ParsedUrl> parse(std::string_view text)
     auto host = urlPart(handle.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
     Url url{std::string(text), std::move(*scheme), std::move(*host), urlPart(handle.get(), CURLUPART_USER),
-            urlPart(handle.get(), CURLUPART_PASSWORD)};
+            urlPart(handle.get(), CURLUPART_PASSWORD), urlPart(handle.get(), CURLUPART_QUERY),
+            urlPart(handle.get(), CURLUPART_FRAGMENT)};
+    // libcurl drops an empty "?" or "#"; they still count as written.
+    const auto beforeFragment = text.substr(0, text.find('#'));
+    if (!url.query && beforeFragment.find('?') != std::string_view::npos) url.query = "";
+    if (!url.fragment && text.find('#') != std::string_view::npos) url.fragment = "";
     return ParsedUrl{std::move(handle), std::move(url)};
 }
 
@@ -215,6 +229,17 @@ Response perform(const Hop& hop, const Request& request, const Session& session,
     set(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     set(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     set(easy, CURLOPT_NOSIGNAL, 1L);
+    // "localhost" is this machine whatever a resolver says: a plain-HTTP local endpoint must
+    // never travel over the network.
+    StringList resolve;
+    if (equalIgnoringCase(hop.target.url.host, "localhost")) {
+        const auto port = urlPart(hop.target.handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("80");
+        append(resolve, "localhost:" + port + ":127.0.0.1,[::1]");
+        set(easy, CURLOPT_RESOLVE, resolve.get());
+    }
+    StringList connectTo;
+    for (const auto& rule : session.connectTo) append(connectTo, rule);
+    if (connectTo) set(easy, CURLOPT_CONNECT_TO, connectTo.get());
     const long seconds = static_cast<long>(std::max<std::chrono::seconds::rep>(1, request.timeout.count()));
     set(easy, CURLOPT_CONNECTTIMEOUT, seconds);
     set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -237,20 +262,14 @@ Response perform(const Hop& hop, const Request& request, const Session& session,
         set(easy, CURLOPT_CUSTOMREQUEST, hop.method.c_str());
     }
 
-    std::unique_ptr<curl_slist, ListFree> list;
-    const auto append = [&list](const std::string& line) {
-        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-        if (!grown) throw std::bad_alloc();
-        static_cast<void>(list.release());
-        list.reset(grown);
-    };
+    StringList list;
     bool contentType = false;
     for (const auto& header : hop.headers) {
         contentType = contentType || equalIgnoringCase(header.name, "Content-Type");
-        append(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+        append(list, header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
     }
-    if (hop.body && !contentType) append("Content-Type:"); // no made-up form type
-    append("Expect:");
+    if (hop.body && !contentType) append(list, "Content-Type:"); // no made-up form type
+    append(list, "Expect:");
     set(easy, CURLOPT_HTTPHEADER, list.get());
 
     Transfer transfer{stop, request.maxBodyBytes, {}, {}, false, false};

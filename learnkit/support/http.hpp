@@ -25,6 +25,8 @@ struct Url {
     std::string host;
     std::optional<std::string> user;     // present when the URL carries user information
     std::optional<std::string> password;
+    std::optional<std::string> query;    // present when the URL has a "?" part, even an empty one
+    std::optional<std::string> fragment; // likewise for "#"
 };
 
 // Nothing when the text is no absolute URL with a non-empty authority ("https:///x" and
@@ -58,6 +60,9 @@ struct Session {
     // For tests only: one more PEM certificate authority trusted besides the system's. There is
     // deliberately no way to switch verification off.
     std::filesystem::path extraCertificateAuthority;
+    // For tests only: "HOST:PORT:CONNECT-HOST:CONNECT-PORT" rules (libcurl's connect-to form), so a
+    // fixed production host can be answered by a fake peer on the loopback address.
+    std::vector<std::string> connectTo;
 };
 
 struct Response {

@@ -1,5 +1,7 @@
 #include "support/test_certificates.hpp"
 
+#include "learnkit/records/course_catalog.hpp"
+
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -62,7 +64,9 @@ Certificate newCertificate(const char* commonName, long serial, EVP_PKEY* key, X
     X509* signer = issuer ? issuer : c;
     if (issuer) {
         addExtension(c, signer, NID_basic_constraints, "critical,CA:FALSE");
-        addExtension(c, signer, NID_subject_alt_name, "IP:127.0.0.1");
+        // The exam board's host too: syllabus tests answer it from the loopback address.
+        const auto names = "IP:127.0.0.1,DNS:" + std::string(learnkit::CambridgeCurriculum::syllabusHost);
+        addExtension(c, signer, NID_subject_alt_name, names.c_str());
         addExtension(c, signer, NID_ext_key_usage, "serverAuth");
     } else {
         addExtension(c, signer, NID_basic_constraints, "critical,CA:TRUE");
