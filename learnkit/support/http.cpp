@@ -75,8 +75,15 @@ std::optional<ParsedUrl> parse(std::string_view text)
     auto scheme = urlPart(handle.get(), CURLUPART_SCHEME);
     auto host = urlPart(handle.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
-    Url url{std::string(text), std::move(*scheme), std::move(*host), urlPart(handle.get(), CURLUPART_USER),
-            urlPart(handle.get(), CURLUPART_PASSWORD)};
+    Url url{std::string(text),
+            std::move(*scheme),
+            std::move(*host),
+            urlPart(handle.get(), CURLUPART_USER),
+            urlPart(handle.get(), CURLUPART_PASSWORD),
+            urlPart(handle.get(), CURLUPART_QUERY),
+            urlPart(handle.get(), CURLUPART_FRAGMENT)};
+    // libcurl drops an empty fragment; any "#" still begins one.
+    if (!url.fragment && text.find('#') != std::string_view::npos) url.fragment = "";
     return ParsedUrl{std::move(handle), std::move(url)};
 }
 
@@ -333,6 +340,16 @@ std::optional<Url> parseUrl(std::string_view text)
     auto parsed = parse(text);
     if (!parsed) return std::nullopt;
     return std::move(parsed->url);
+}
+
+std::string appendingPath(const Url& base, std::string_view relativePath)
+{
+    if (base.query || base.fragment) throw std::invalid_argument("appendingPath: URL has a query or fragment");
+    while (relativePath.starts_with('/')) relativePath.remove_prefix(1);
+    std::string joined = base.text;
+    if (!joined.ends_with('/')) joined += '/';
+    joined += relativePath;
+    return joined;
 }
 
 std::optional<std::string> Response::header(std::string_view name) const

@@ -25,11 +25,17 @@ struct Url {
     std::string host;
     std::optional<std::string> user;     // present when the URL carries user information
     std::optional<std::string> password;
+    std::optional<std::string> query;    // present, possibly empty, when the text has a "?"
+    std::optional<std::string> fragment; // present, possibly empty, when the text has a "#"
 };
 
 // Nothing when the text is no absolute URL with a non-empty authority ("https:///x" and
 // "https:/x" are refused although lenient parsers guess a host for them).
 std::optional<Url> parseUrl(std::string_view text);
+
+// The URL with a relative path placed below its own path: exactly one "/" joins them, whether or
+// not the URL ends in one. The URL must carry no query or fragment (std::invalid_argument).
+std::string appendingPath(const Url& base, std::string_view relativePath);
 
 struct Header {
     std::string name;
