@@ -17,6 +17,10 @@ struct CloudSnapshot {
     std::int64_t schemaVersion = 1;
     LearningStore learning;
     std::optional<QuestionBank> bank;
+
+    // Returns the snapshot unchanged, or throws the first failed check's StudyError: the version, ids unique per
+    // collection, owners and references, each record's own checks. Repairs nothing.
+    const CloudSnapshot& validated() const;
 };
 
 template <class V>
@@ -55,6 +59,21 @@ void fields(V& v, CloudBackup& b)
 {
     v("revision", b.revision);
     v("updatedAt", b.updatedAt);
+}
+
+// What the membership includes.
+struct CloudServices {
+    bool aiEnabled = false;
+    std::string model; // the model to configure for the service's AI proxy
+
+    bool operator==(const CloudServices&) const = default;
+};
+
+template <class V>
+void fields(V& v, CloudServices& s)
+{
+    v("aiEnabled", s.aiEnabled);
+    v("model", s.model);
 }
 
 // The member's records on this machine ("account.json" in the member folder).

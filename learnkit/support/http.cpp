@@ -354,6 +354,16 @@ std::optional<Url> parseUrl(std::string_view text)
     return std::move(parsed->url);
 }
 
+std::string appendingPath(const Url& base, std::string_view relativePath)
+{
+    if (base.query || base.fragment) throw std::invalid_argument("appendingPath: URL has a query or fragment");
+    while (relativePath.starts_with('/')) relativePath.remove_prefix(1);
+    std::string joined = base.text;
+    if (!joined.ends_with('/')) joined += '/';
+    joined += relativePath;
+    return joined;
+}
+
 std::optional<std::string> Response::header(std::string_view name) const
 {
     for (const auto& h : headers)

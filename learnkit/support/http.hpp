@@ -33,6 +33,10 @@ struct Url {
 // "https:/x" are refused although lenient parsers guess a host for them).
 std::optional<Url> parseUrl(std::string_view text);
 
+// The URL with a relative path placed below its own path: exactly one "/" joins them, whether or
+// not the URL ends in one. The URL must carry no query or fragment (std::invalid_argument).
+std::string appendingPath(const Url& base, std::string_view relativePath);
+
 struct Header {
     std::string name;
     std::string value;

@@ -2,6 +2,13 @@
 // (tests/support/with-secret-session.sh).
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
+#include "learnkit/support/json.hpp"
+
+// GLib names a struct field "signals", which Qt defines as a macro.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
 
 #include <gtest/gtest.h>
 
@@ -11,6 +18,26 @@ using namespace learnapp;
 
 namespace {
 const std::string service = "com.focusdesk.test";
+const std::string memberService = "com.focusdesk.mac.cloud";
+
+// How many keyring items carry the attributes of the member session of `service`.
+int memberSessionItems(const std::string& service)
+{
+    GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
+    g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>("member-session"));
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    g_hash_table_unref(attributes);
+    if (error) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return -1;
+    }
+    const int count = static_cast<int>(g_list_length(items));
+    g_list_free_full(items, g_object_unref);
+    return count;
+}
 }
 
 TEST(SecretService, StoresReadsReplacesAndDeletes)
@@ -43,4 +70,44 @@ TEST(SecretService, MemberSessionFromAWorkerThread)
 
     store.save(std::nullopt);
     EXPECT_EQ(store.load(), std::nullopt);
+}
+
+TEST(SecretService, MemberSessionIsOneCompactItemPerServiceName)
+{
+    auto secrets = std::make_shared<LibsecretStore>();
+    CloudCredentialStore store(memberService, secrets);
+    EXPECT_EQ(store.load(), std::nullopt);
+    EXPECT_NO_THROW(store.save(std::nullopt));
+
+    const auto id = *learnkit::Uuid::parse("5c3e0d8a-7b41-4f2a-9e6d-1a2b3c4d5e6f");
+    store.save(learnkit::CloudSession{{id, "mei"}, "first-token", 1.9e9});
+    const learnkit::CloudSession second{{id, "mei"}, "second-token", 1893456000.5};
+    store.save(second);
+    EXPECT_EQ(memberSessionItems(memberService), 1);
+    EXPECT_EQ(store.load(), second);
+    EXPECT_EQ(secrets->read(memberService, "member-session"),
+              R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"second-token",)"
+              R"("expiresAt":1893456000.5})");
+
+    CloudCredentialStore other("com.focusdesk.other", secrets);
+    EXPECT_EQ(other.load(), std::nullopt);
+    other.save(std::nullopt);
+    EXPECT_EQ(store.load(), second);
+
+    store.save(std::nullopt);
+    EXPECT_EQ(memberSessionItems(memberService), 0);
+    EXPECT_EQ(store.load(), std::nullopt);
+}
+
+TEST(SecretService, DamagedMemberSessionFailsWithTheDecoderError)
+{
+    auto secrets = std::make_shared<LibsecretStore>();
+    secrets->write(memberService, "member-session", "not a session");
+    CloudCredentialStore store(memberService, secrets);
+    EXPECT_THROW(store.load(), learnkit::json::Error);
+    // The next login overwrites the damaged item.
+    const learnkit::CloudSession session{{learnkit::Uuid::random(), "mei"}, "token", 1};
+    store.save(session);
+    EXPECT_EQ(store.load(), session);
+    store.save(std::nullopt);
 }

@@ -18,27 +18,34 @@ std::unique_ptr<httplib::Server> makeServer(LoopbackServer::Scheme scheme)
 void RequestLog::record(const httplib::Request& request)
 {
     const std::lock_guard lock(mutex_);
-    ++count_;
-    last_ = {request.method, request.target, request.headers, request.body};
+    entries_.push_back({request.method, request.target, request.headers, request.body});
 }
 
 int RequestLog::count() const
 {
     const std::lock_guard lock(mutex_);
-    return count_;
+    return static_cast<int>(entries_.size());
 }
 
 RequestLog::Entry RequestLog::last() const
 {
     const std::lock_guard lock(mutex_);
-    return last_;
+    return entries_.empty() ? Entry{} : entries_.back();
+}
+
+std::vector<RequestLog::Entry> RequestLog::all() const
+{
+    const std::lock_guard lock(mutex_);
+    return entries_;
 }
 
 std::optional<std::string> RequestLog::lastHeader(const std::string& name) const
 {
     const std::lock_guard lock(mutex_);
-    const auto found = last_.headers.find(name); // httplib compares header names without case
-    if (found == last_.headers.end()) return std::nullopt;
+    if (entries_.empty()) return std::nullopt;
+    const auto& headers = entries_.back().headers;
+    const auto found = headers.find(name); // httplib compares header names without case
+    if (found == headers.end()) return std::nullopt;
     return found->second;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -28,12 +29,12 @@ public:
     void record(const httplib::Request& request);
     int count() const;
     Entry last() const;
+    std::vector<Entry> all() const; // in arrival order
     std::optional<std::string> lastHeader(const std::string& name) const;
 
 private:
     mutable std::mutex mutex_;
-    int count_ = 0;
-    Entry last_;
+    std::vector<Entry> entries_;
 };
 
 // An HTTP or HTTPS server on 127.0.0.1 and a free port, for tests that speak a real protocol to a

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace learnkit::http {
 namespace {
@@ -339,6 +341,34 @@ TEST(HttpUrl, ReadsSchemeHostAndUserInformation)
     EXPECT_FALSE(withUser->password);
     for (const char* bad : {"", "bank.example/x", "https:///x", "https:/bank.example/x", "https://bank example/", "//bank.example/"})
         EXPECT_FALSE(parseUrl(bad)) << bad;
+}
+
+TEST(HttpUrl, ReadsQueryAndFragmentEvenWhenEmpty)
+{
+    const std::vector<std::tuple<std::string, std::optional<std::string>, std::optional<std::string>>> cases = {
+        {"https://a.example/x", std::nullopt, std::nullopt},
+        {"https://a.example/x?", "", std::nullopt},
+        {"https://a.example/x?k=1#top", "k=1", "top"},
+        {"https://a.example/x#", std::nullopt, ""},
+    };
+    for (const auto& [text, query, fragment] : cases) {
+        const auto url = parseUrl(text);
+        ASSERT_TRUE(url) << text;
+        EXPECT_EQ(url->query, query) << text;
+        EXPECT_EQ(url->fragment, fragment) << text;
+    }
+}
+
+TEST(HttpUrl, AppendsAPathBelowTheUrlsOwn)
+{
+    for (const auto& [base, joined] : std::vector<std::pair<std::string, std::string>>{
+             {"https://a.example", "https://a.example/v1/snapshot"},
+             {"https://a.example/", "https://a.example/v1/snapshot"},
+             {"https://a.example/api", "https://a.example/api/v1/snapshot"},
+             {"https://a.example/api/", "https://a.example/api/v1/snapshot"},
+         })
+        EXPECT_EQ(appendingPath(*parseUrl(base), "v1/snapshot"), joined) << base;
+    EXPECT_THROW(appendingPath(*parseUrl("https://a.example/?"), "v1"), std::invalid_argument);
 }
 
 } // namespace

@@ -1,0 +1,168 @@
+#include "learnkit/cloud/cloud_api_client.hpp"
+
+#include "learnkit/cloud/cloud_api_error.hpp"
+#include "learnkit/cloud/cloud_endpoint.hpp"
+#include "learnkit/support/json.hpp"
+#include "learnkit/support/study_error.hpp"
+
+namespace learnkit {
+
+namespace {
+
+// Wire records that only the client sees.
+struct Failure {
+    std::string code;
+    std::string message;
+};
+template <class V>
+void fields(V& v, Failure& f)
+{
+    v("code", f.code);
+    v("message", f.message);
+}
+
+struct OK {
+    bool ok = false;
+};
+template <class V>
+void fields(V& v, OK& o)
+{
+    v("ok", o.ok);
+}
+
+struct List {
+    std::vector<CloudBackup> backups;
+};
+template <class V>
+void fields(V& v, List& l)
+{
+    v("backups", l.backups);
+}
+
+struct Update {
+    std::int64_t baseRevision = 0;
+    const CloudSnapshot* snapshot = nullptr;
+    std::string deviceID;
+    std::string mutationID;
+};
+template <class V>
+void fields(V& v, Update& u)
+{
+    v("baseRevision", u.baseRevision);
+    v("snapshot", u.snapshot);
+    v("deviceID", u.deviceID);
+    v("mutationID", u.mutationID);
+}
+
+struct Credentials {
+    std::string username;
+    std::string password;
+};
+template <class V>
+void fields(V& v, Credentials& c)
+{
+    v("username", c.username);
+    v("password", c.password);
+}
+
+StudyError invalidReply() { return StudyError::service("云端响应无效，未更改本地资料。"); }
+
+bool usableToken(const std::string& token)
+{
+    return !token.empty() && token.find_first_of("\r\n") == std::string::npos;
+}
+
+CloudAPIError errorReply(long status, std::string_view body)
+{
+    try {
+        auto failure = json::decode<Failure>(body);
+        return {status, std::move(failure.code), std::move(failure.message)};
+    } catch (const json::Error&) {
+        return {status, "http_error", "云端请求失败（" + std::to_string(status) + "），本地记录仍保留。"};
+    }
+}
+
+} // namespace
+
+CloudAPIClient::CloudAPIClient(std::string_view endpoint, http::Session session) : session_(std::move(session))
+{
+    auto accepted = acceptedCloudEndpoint(endpoint);
+    if (!accepted)
+        throw StudyError::service("云端服务请使用完整 HTTPS 地址；本机测试可使用 "
+                                  "http://127.0.0.1:8787。");
+    endpoint_ = std::move(*accepted);
+    session_.followRedirects = false; // a redirect is delivered as the final (failed) reply
+}
+
+std::string CloudAPIClient::exchange(std::string_view path, const std::string& method, const std::string* token,
+                                     const std::string* body, const std::stop_token& stop) const
+{
+    if (token && !usableToken(*token)) throw StudyError::service("登录凭据无效，请重新登录。");
+
+    http::Request request;
+    request.method = method;
+    request.url = http::appendingPath(endpoint_, path);
+    request.headers = {{"Accept", "application/json"}};
+    if (body) {
+        request.headers.push_back({"Content-Type", "application/json"});
+        request.body = *body;
+    }
+    if (token) request.headers.push_back({"Authorization", "Bearer " + *token});
+    request.timeout = std::chrono::seconds(60);
+    request.maxBodyBytes = maxReplyBytes;
+
+    http::Response response;
+    try {
+        response = http::send(request, session_, stop);
+    } catch (const http::Error& e) {
+        if (e.kind() == http::Error::Kind::tooLarge) throw invalidReply();
+        throw;
+    }
+    if (response.url.text != request.url) throw invalidReply();
+    if (response.status < 200 || response.status > 299) throw errorReply(response.status, response.body);
+    return std::move(response.body);
+}
+
+CloudSession CloudAPIClient::login(const std::string& username, const std::string& password, std::stop_token stop) const
+{
+    const auto body = json::encode(Credentials{username, password});
+    return json::decode<CloudSession>(exchange("v1/auth/login", "POST", nullptr, &body, stop));
+}
+
+void CloudAPIClient::logout(const std::string& token, std::stop_token stop) const
+{
+    const std::string body = "{}";
+    json::decode<OK>(exchange("v1/auth/logout", "POST", &token, &body, stop));
+}
+
+CloudRevision CloudAPIClient::pull(const std::string& token, std::optional<std::int64_t> revision,
+                                   std::stop_token stop) const
+{
+    const auto path = revision ? "v1/backups/" + std::to_string(*revision) : std::string("v1/snapshot");
+    auto reply = json::decode<CloudRevision>(exchange(path, "GET", &token, nullptr, stop));
+    const bool paired = reply.revision >= 0 && reply.snapshot.has_value() == (reply.revision != 0);
+    if (!paired) throw StudyError::storage("云端同步版本无效。");
+    if (reply.snapshot) reply.snapshot->validated();
+    return reply;
+}
+
+CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRevision, const CloudSnapshot& snapshot,
+                                   const std::string& deviceID, const std::string& mutationID,
+                                   std::stop_token stop) const
+{
+    snapshot.validated();
+    const auto body = json::encode(Update{baseRevision, &snapshot, deviceID, mutationID});
+    return json::decode<CloudRevision>(exchange("v1/snapshot", "PUT", &token, &body, stop));
+}
+
+std::vector<CloudBackup> CloudAPIClient::backups(const std::string& token, std::stop_token stop) const
+{
+    return json::decode<List>(exchange("v1/backups", "GET", &token, nullptr, stop)).backups;
+}
+
+CloudServices CloudAPIClient::services(const std::string& token, std::stop_token stop) const
+{
+    return json::decode<CloudServices>(exchange("v1/services", "GET", &token, nullptr, stop));
+}
+
+} // namespace learnkit
