@@ -52,7 +52,7 @@ TEST(AppModelPersistence, FailedWriteRollsBack)
 
     // A record that cannot be encoded is refused before anything is written.
     bed.repairWrites(bed.recordsFile());
-    EXPECT_THROW(model->changeStore([](LearningStore& store) {
+    EXPECT_THROW(model->records().change([](learnapp::RecordsEdit& store) {
         addSpan(store);
         store.timeSpans.back().startedAt = Date(std::numeric_limits<double>::quiet_NaN());
     }),
