@@ -222,7 +222,7 @@ TEST(AppModelViews, StudentAndGoal)
     // Without any stored profile a default one is shown, never stored.
     views.change([](learnapp::RecordsEdit& s) {
         s.students.clear();
-        s.activeStudentID.reset();
+        s.activeStudentID = std::nullopt;
     });
     views.bed.clock->date = Date(4242);
     const auto fallback = model.student();

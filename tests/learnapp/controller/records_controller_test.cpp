@@ -121,17 +121,19 @@ TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)
     EXPECT_FALSE(bench.records.auditWriteFailure());
 }
 
+struct KeyCount {
+    int count = 0;
+    template <class... Rest>
+    void operator()(const char*, Rest&&...)
+    {
+        ++count;
+    }
+};
+
 // A list added to the records must be added to RecordsEdit too, or changes could not reach it.
 TEST(RecordsController, TheEditReachesEveryListOfTheRecords)
 {
-    struct Keys {
-        int count = 0;
-        template <class... Rest>
-        void operator()(const char*, Rest&&...)
-        {
-            ++count;
-        }
-    } keys;
+    KeyCount keys;
     LearningStore records;
     fields(keys, records);
     EXPECT_EQ(keys.count, 12) << "update RecordsEdit for the new list";

@@ -30,6 +30,7 @@ protected:
         auto store = model->store();
         store.auditEvents.emplace_back(session, learnkit::AuditKind::focusLost, "窗口失去焦点", bed.clock->date);
         model->records().load(store);
+        settle();
     }
 
     learnapp::PracticeView screen{*model};

@@ -251,6 +251,7 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     store.attempts.back().gradingStatus = "humanReviewed";
     store.attempts.back().aiGrade->awards = {{"M1", 2, "2, 3, 5, 7", "找全质数"}};
     model->records().load(store);
+    settle();
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.header"), "管理员已复核（下列保留原 AI 评分）");
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.award"), "M1 · 2 分 · 找全质数");
 }

@@ -54,6 +54,7 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
     auto store = model->store();
     store.sessions.back().mock = learnkit::MockSession{};
     model->records().load(store);
+    settle();
     EXPECT_EQ(screen(), "root.mock");
     set(&AppModel::active, false);
     EXPECT_EQ(screen(), "root.login");
