@@ -3,7 +3,6 @@
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
-#include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/settings_store.hpp"
 
 #include <QMetaObject>
@@ -17,8 +16,23 @@ AppModel::Environment AppModel::Environment::application()
     return environment;
 }
 
-AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent)
+AppModel::AppModel(Environment environment, QObject* parent)
+    : QObject(parent), records_(std::make_unique<RecordsController>())
 {
+    connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
+    connect(records_.get(), &RecordsController::saved, this, [this] {
+        cloudDirty = true;
+        if (cloudSession() && !cloudBusy() && !cloudConflict()) cloudStatus = "本机已保存 · 等待云端同步";
+        publish();
+    });
+    connect(records_.get(), &RecordsController::auditWriteFailed, this, [this](const std::string& reason) {
+        message = "异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。";
+        publish();
+    });
+    records_->setWriter([this](const learnkit::LearningStore& records) {
+        if (cloudSession()) saveCloudCache();
+        else records_->writeRecordsFile(records);
+    });
     launch(environment);
 }
 

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
@@ -51,12 +52,12 @@ namespace learnapp {
 class Clock;
 class CloudCredentialStorage;
 class FileChooser;
-class InstanceLock;
 class SettingsStore;
 
-// The one controller of the application. It owns all state; screens read its fields, call its
-// operations and redraw on changed(). Main thread only: background work hands its results back
-// before touching a field.
+// The controller of the application: owns and wires its components (the records so far) and holds
+// the session state still to be split out; screens read its fields, call its named actions and
+// redraw on changed(). Main thread only: background work hands its results back before touching a
+// field.
 //
 // This header is the map of the state. The operations are spread over app_model_*.cpp by concern.
 class AppModel : public QObject, public LockClient {
@@ -65,6 +66,8 @@ class AppModel : public QObject, public LockClient {
 public:
     // Why the administrator password sheet is open.
     enum class Gate { exit, settings, review };
+    // The sheets a screen may open or close by name.
+    enum class Sheet { settings, review, audit, reports, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
@@ -100,7 +103,7 @@ public:
     explicit AppModel(Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
 
-    // Screens write a field through here (bindings of controls, sheet flags).
+    // Tests put the controller into a state through here; screens use the named actions below.
     template <class T>
     void set(Field<T> AppModel::*field, std::type_identity_t<T> value)
     {
@@ -116,6 +119,8 @@ public:
 Q_SIGNALS:
     // Something published changed; emitted once for all changes of one turn of the event loop.
     void changed();
+    // Only the answer being written changed (a keystroke, a choice): nothing else needs redrawing.
+    void answerDraftChanged();
 
     // ---------------------------------------------------------------- published state
 public:
@@ -134,7 +139,8 @@ public:
     Field<learnkit::GradeScale> gradeScale{defaultGradeScale()};
 
     // Records
-    Field<learnkit::LearningStore> store;
+    const learnkit::LearningStore& store() const { return records_->store(); }
+    RecordsController& records() { return *records_; }
 
     // Session and question on screen
     Field<bool> active{false};
@@ -158,7 +164,7 @@ public:
     Field<bool> settingsVisible{false};
     Field<bool> reviewVisible{false};
     Field<bool> auditVisible{false};
-    Field<std::optional<std::string>> auditWriteFailure;
+    const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
     // AI, papers and calibration
     Field<learnkit::AIConfiguration> aiConfiguration{learnkit::AIConfiguration::remotePreset()};
@@ -208,16 +214,15 @@ public:
     Field<std::optional<learnkit::QuestionBank>> bank;
     Field<learnkit::Uuid> generation{learnkit::Uuid::random()};
     Field<std::optional<learnkit::Uuid>> currentAttemptID;
-    Field<std::filesystem::path> directory;     // the data folder: the root, or the member folder when signed in
-    Field<std::filesystem::path> rootDirectory; // holds "session.lock" and the member folders
+    const std::filesystem::path& directory() const { return records_->directory(); }
+    const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
     Field<std::optional<std::string>> bootIdentifier;
     Field<bool> quitAfterUnlock{false};
     Field<std::optional<Gate>> destinationAfterGate;
     Field<bool> recovering{false};
-    Field<bool> auditWriteErrorShown{false};
     // False once launch could not set up or load the records; practice, profile changes and sync
     // are refused for the rest of the run.
-    Field<bool> storageHealthy{true};
+    bool storageHealthy() const { return records_->healthy(); }
 
     const std::shared_ptr<learnkit::QuestionProvider>& provider() const { return currentProvider; }
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return givenEngine; }
@@ -227,7 +232,7 @@ public:
     bool startPending() const { return startTask.has_value(); }
     // The controller's wall clock, for screens that show time passing.
     learnkit::Date now() const;
-    bool holdsInstanceLock() const { return instanceLock != nullptr; }
+    bool holdsInstanceLock() const { return records_->holdsInstanceLock(); }
 
     // ---------------------------------------------------------------- derived views
     // Computed on every read from the fields above.
@@ -261,27 +266,28 @@ public:
     std::set<std::string> voidedQuestionIDs() const;
     std::int64_t displayedQuestionNumber() const;
 
+    // ---------------------------------------------------------------- screen actions
+    // What a screen may change directly (app_model_actions.cpp).
+    void setAnswerText(const std::string& text);
+    void setChoice(std::int64_t index);
+    void toggleChapter(const std::string& chapterID);
+    void selectAllChapters();
+    void restoreChapterRotation();
+    void setBankEndpoint(const std::string& address);
+    // The administrator's entries; refused while a session runs or starts.
+    void openGate(Gate asked);
+    void closeGate();
+    void present(Sheet sheet);
+    void dismiss(Sheet sheet);
+    bool presented(Sheet sheet) const;
+    void dismissMessage();
+    // Signed out: work with the records of this machine.
+    void useLocalRecords();
+
     // ---------------------------------------------------------------- operations
-    // Records and persistence. persist() writes the store and throws what failed; the caller puts
-    // its copy of the store back (see changeStore()).
+    // Records and persistence: every change goes through records() (change() or note()).
+    // persist() writes the store now and throws what failed.
     void persist();
-    // The one way an operation changes the records: copies the store, applies `change`, persists;
-    // when the write fails the copy is put back and the error rethrown, so the screens never show
-    // more than is on disk.
-    template <class Change>
-    void changeStore(Change change)
-    {
-        auto kept = store();
-        change(store.mut());
-        try {
-            persist();
-        } catch (...) {
-            store = std::move(kept);
-            publish();
-            throw;
-        }
-        publish();
-    }
 
     void saveCloudCache();
     // One sync cycle of the signed-in member; it decides by itself whether there is anything to do.
@@ -376,6 +382,7 @@ private:
     void setUpStorage();
     void loadRecords();
     void markOpenSessionsInterrupted();
+    void markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, learnkit::Date now) const;
     void restoreSelection();
     void configureCambridge();
     void useBank(const learnkit::QuestionBank& bank, const std::string& label);
@@ -439,7 +446,7 @@ private:
     // Session end (app_model_end.cpp)
     // Closes the current session's record, or every open record while recovering, each with its
     // own event of `kind`; an unfinished mock in a closed record is marked abandoned.
-    void closeSessionRecords(learnkit::LearningStore& records, learnkit::AuditKind kind, const std::string& detail,
+    void closeSessionRecords(RecordsEdit& records, learnkit::AuditKind kind, const std::string& detail,
                              learnkit::Date end) const;
     // The authorised end: the lock-down controller ends the assessment session or restores the
     // window, then unlocks.
@@ -460,7 +467,6 @@ private:
     std::shared_ptr<learnkit::StudyAIEngine> givenEngine;
     std::function<void()> terminate;
     std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord;
-    std::unique_ptr<InstanceLock> instanceLock;
     std::shared_ptr<FileChooser> files;
     learnkit::http::Session httpSession;
     LockPort* lock = nullptr;
@@ -477,7 +483,7 @@ private:
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
-    learnkit::LearningStoreWriter recordsWriter; // the records file's text; re-encodes only what changed
+    std::unique_ptr<RecordsController> records_;
 };
 
 } // namespace learnapp

@@ -13,7 +13,7 @@ void AppModel::finishCompletedSession(bool quit)
     const auto mock = mockSession();
     if (!mock || !mock->completedAt || mock->abandoned) return;
     try {
-        changeStore([&](LearningStore& records) {
+        records_->change([&](RecordsEdit& records) {
             closeSessionRecords(records, AuditKind::sessionCompleted, "已交卷后返回学习计划；未批改答案继续保留。", clock->now());
         });
     } catch (const std::exception& e) {
@@ -27,10 +27,12 @@ void AppModel::finishCompletedSession(bool quit)
 }
 
 // While recovering, every record left open by the unexpected exit is closed too.
-void AppModel::closeSessionRecords(LearningStore& records, AuditKind kind, const std::string& detail, Date end) const
+void AppModel::closeSessionRecords(RecordsEdit& records, AuditKind kind, const std::string& detail, Date end) const
 {
-    for (auto& record : records.sessions) {
-        if (record.endedAt || !(record.id == sessionID() || recovering())) continue;
+    for (std::size_t i = 0; i < records.sessions.size(); ++i) {
+        const auto& stored = records.sessions.at(i);
+        if (stored.endedAt || !(stored.id == sessionID() || recovering())) continue;
+        auto& record = records.sessions[i];
         if (record.mock && !record.mock->completedAt) record.mock->abandoned = true;
         record.endedAt = end;
         record.lastSeenAt = end;

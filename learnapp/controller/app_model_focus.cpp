@@ -17,9 +17,11 @@ void AppModel::handleFocusLoss(const std::string& detail, Date at)
     enterPhase(StudyPhase::paused);
     focusWarning = detail;
     if (const auto index = currentSessionIndex()) {
-        auto& record = store.mut().sessions[*index];
-        record.interrupted = true;
-        record.lastSeenAt = at;
+        records_->note([&](RecordsEdit& records) {
+            auto& record = records.sessions[*index];
+            record.interrupted = true;
+            record.lastSeenAt = at;
+        });
     }
     appendQuestionEvent(AuditKind::focusLost, detail + " 已记录为异常。保留题目和答案，无需管理员恢复；此事件不直接判定违规。", at);
 }
@@ -29,7 +31,8 @@ void AppModel::handleFocusReturn(Date at)
     if (!active() || !focusWarning()) return;
     focusWarning = std::nullopt;
     // The record stays interrupted: a return does not undo the anomaly.
-    if (const auto index = currentSessionIndex()) store.mut().sessions[*index].lastSeenAt = at;
+    if (const auto index = currentSessionIndex())
+        records_->note([&](RecordsEdit& records) { records.sessions[*index].lastSeenAt = at; });
     // An interrupted session gets its phase from the resume.
     if (!interrupted()) {
         const auto mock = mockSession();
@@ -43,10 +46,12 @@ void AppModel::handleFocusReturn(Date at)
 void AppModel::appendQuestionEvent(AuditKind kind, const std::string& detail, Date at)
 {
     const auto& shown = question();
-    store.mut().auditEvents.emplace_back(sessionID(), kind, detail, at, std::nullopt,
+    records_->note([&](RecordsEdit& records) {
+        records.auditEvents.emplace_back(sessionID(), kind, detail, at, std::nullopt,
                                          shown ? std::optional<std::string>(shown->id) : std::nullopt,
                                          shown ? std::optional<std::string>(shown->chapterID) : std::nullopt,
                                          currentAttemptID());
+    });
     persistAudit();
     publish();
 }

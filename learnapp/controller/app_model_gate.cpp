@@ -119,7 +119,7 @@ void AppModel::endSessionByAdministrator()
     const auto runningUptime = phaseUptime();
     const auto runningQuestion = phaseQuestionID();
     try {
-        changeStore([&](LearningStore& records) {
+        records_->change([&](RecordsEdit& records) {
             enterPhase(std::nullopt);
             closeSessionRecords(records, AuditKind::administratorEnded,
                                 recovering() ? "管理员验证通过，关闭未正常结束的会话；原异常记录保留。"

@@ -8,7 +8,6 @@
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/dialog_file_chooser.hpp"
 #include "learnapp/platform/file_error.hpp"
-#include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/curriculum/bank_source.hpp"
@@ -69,8 +68,7 @@ void AppModel::launch(const Environment& environment)
     currentProvider = environment.questionProvider ? environment.questionProvider : std::make_shared<DemoQuestionProvider>();
 
     const auto folder = environment.dataDirectory ? *environment.dataDirectory : defaultDataFolder();
-    directory = folder;
-    rootDirectory = folder;
+    records_->setFolders(folder, folder);
     // A folder of its own without a credential store: work with the local records.
     cloudLocalMode = environment.dataDirectory && !environment.cloudCredentials;
     cloudCredentials = environment.cloudCredentials
@@ -85,7 +83,7 @@ void AppModel::launch(const Environment& environment)
     try {
         setUpStorage();
     } catch (const std::exception& e) {
-        storageHealthy = false;
+        records_->markUnhealthy();
         message = std::string("初始化失败：") + e.what() + "。修复数据后重新打开，刷题暂不可启动。";
     }
     publish();
@@ -97,7 +95,7 @@ void AppModel::loadMemberSession()
         const auto session = cloudCredentials->load();
         if (!session) return;
         cloudSession = *session;
-        directory = accountDirectory(rootDirectory(), cloudEndpoint(), session->account);
+        records_->setFolders(rootDirectory(), accountDirectory(rootDirectory(), cloudEndpoint(), session->account));
         cloudStatus = session->account.username + " · 等待同步，本地资料可用";
     } catch (const std::exception& e) {
         cloudStatus = std::string("登录凭据读取失败，请重新登录：") + e.what();
@@ -140,16 +138,10 @@ void AppModel::readSettings(bool readCourse)
 
 void AppModel::setUpStorage()
 {
-    for (const auto& folder : {rootDirectory(), directory()}) {
-        createPrivateFolders(folder);
-        securePrivateFolder(folder);
-    }
-    // Before any record is read, so a second copy reads and writes nothing.
-    instanceLock = std::make_unique<InstanceLock>(rootDirectory() / "session.lock");
-    for (const auto& folder : {rootDirectory(), directory()}) removeStaleTemporaryFiles(folder);
+    records_->prepareFolders();
 
     loadRecords();
-    if (!cloudRestoring() && store.mut().bootstrapInsights(clock->now(), Calendar::currentTimeZoneID())) persist();
+    if (!cloudRestoring() && records_->completeLoaded(clock->now(), Calendar::currentTimeZoneID())) persist();
     markOpenSessionsInterrupted();
     if (!cloudSession()) {
         const auto file = directory() / "bank.json";
@@ -162,7 +154,7 @@ void AppModel::setUpStorage()
 void AppModel::loadRecords()
 {
     if (!cloudSession()) {
-        if (auto saved = decodeFileIfPresent<LearningStore>(directory() / "learning.json")) store = std::move(*saved);
+        if (auto saved = decodeFileIfPresent<LearningStore>(directory() / "learning.json")) records_->load(std::move(*saved));
         return;
     }
     auto cache = decodeFileIfPresent<CloudLocalCache>(directory() / "account.json");
@@ -171,7 +163,7 @@ void AppModel::loadRecords()
         cloudStatus = "正在等待首次恢复会员资料，请联网同步后开始学习";
         return;
     }
-    store = std::move(cache->snapshot.learning);
+    records_->load(std::move(cache->snapshot.learning));
     cloudBase = std::move(cache->base);
     cloudLastSync = cache->lastSync;
     cloudConflict = cache->conflicted.value_or(false);
@@ -182,13 +174,18 @@ void AppModel::loadRecords()
 // The sessions stay open: recovery resumes the last of them once the window exists.
 void AppModel::markOpenSessionsInterrupted()
 {
-    auto& records = store.mut();
     std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < records.sessions.size(); ++i)
-        if (!records.sessions[i].endedAt) open.push_back(i);
+    for (std::size_t i = 0; i < store().sessions.size(); ++i)
+        if (!store().sessions[i].endedAt) open.push_back(i);
     if (open.empty()) return;
 
     const auto now = clock->now();
+    records_->note([&](RecordsEdit& records) { markInterrupted(records, open, now); });
+    persist();
+}
+
+void AppModel::markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, Date now) const
+{
     for (const auto i : open) {
         auto& session = records.sessions[i];
         session.interrupted = true;
@@ -201,7 +198,6 @@ void AppModel::markOpenSessionsInterrupted()
                 "会话开始时与当前的 macOS 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。", now,
                 session.lastSeenAt);
     }
-    persist();
 }
 
 void AppModel::restoreSelection()

@@ -24,8 +24,10 @@ void AppModel::didLock()
     setStudyPhase(StudyPhase::answering, now, clock->uptime());
     if (const auto index = currentSessionIndex(); index && store().sessions[*index].mock) {
         // The exam clock starts once the window is locked, not when the paper was prepared.
-        auto& mock = *store.mut().sessions[*index].mock;
-        mock.deadline = now + static_cast<double>(mock.paper.blueprint.minutes) * 60;
+        records_->note([&](RecordsEdit& records) {
+            auto& mock = *records.sessions[*index].mock;
+            mock.deadline = now + static_cast<double>(mock.paper.blueprint.minutes) * 60;
+        });
         persistAudit();
     }
     appendAudit(AuditKind::sessionStarted, "刷题界面已启用。");
@@ -53,15 +55,17 @@ void AppModel::lockFailed(const std::string& reason)
     // span would begin at this refusal.
     setStudyPhase(std::nullopt, now, clock->uptime());
     if (const auto index = currentSessionIndex()) {
-        auto& records = store.mut();
-        records.sessions[*index].endedAt = now;
-        records.sessions[*index].interrupted = true;
-        records.auditEvents.emplace_back(sessionID(), AuditKind::assessmentStartFailed, reason, now);
+        records_->note([&](RecordsEdit& records) {
+            auto& record = records.sessions[*index];
+            record.endedAt = now;
+            record.interrupted = true;
+            records.auditEvents.emplace_back(sessionID(), AuditKind::assessmentStartFailed, reason, now);
+        });
         try {
             persist();
         } catch (const std::exception& e) {
             // The closed record stays in memory; no further session may start on this storage.
-            storageHealthy = false;
+            records_->markUnhealthy();
             message = reason + "\n记录保存失败：" + e.what();
         }
     }
@@ -79,7 +83,7 @@ void AppModel::assessmentInterrupted(const std::string& reason)
     generation = Uuid::random();
     resuming = false;
     if (const auto index = currentSessionIndex()) {
-        store.mut().sessions[*index].interrupted = true;
+        records_->note([&](RecordsEdit& records) { records.sessions[*index].interrupted = true; });
         appendAudit(AuditKind::assessmentInterrupted, reason);
     }
     publish();

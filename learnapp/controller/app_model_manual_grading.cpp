@@ -52,7 +52,7 @@ void AppModel::gradeAnswer(const Uuid& attemptID, double marks, const std::strin
     if (!pending && text::isBlank(note)) throw StudyError::service("修改评分请填写说明。");
 
     const auto index = static_cast<std::size_t>(found - attempts.begin());
-    changeStore([&](LearningStore& records) {
+    records_->change([&](RecordsEdit& records) {
         auto& attempt = records.attempts[index];
         auto previousCriteria = attempt.criterionMarks;
         if (!previousCriteria && attempt.aiGrade) previousCriteria = attempt.aiGrade->awards;

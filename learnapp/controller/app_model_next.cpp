@@ -28,7 +28,7 @@ void AppModel::showFetchedQuestion(const Uuid& token, TaskResult<Question> fetch
         auto fresh = fetched.get();
         if (active() && !interrupted() && generation() == token) {
             // The copy for the rollback is taken now, after the wait, not before it.
-            changeStore([&](LearningStore& records) {
+            records_->change([&](RecordsEdit& records) {
                 archiveQuestion(fresh);
                 if (const auto index = currentSessionIndex())
                     records.sessions[*index].practiceCheckpoint = PracticeCheckpoint::unanswered(fresh);

@@ -1,4 +1,4 @@
-// Every change of the records is written when it is made; nothing is saved at termination.
+// Signed in, the records live in the member cache with the bank and the sync state.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
@@ -9,18 +9,7 @@ using namespace learnkit;
 
 void AppModel::persist()
 {
-    if (cloudSession()) {
-        saveCloudCache();
-    } else {
-        writeFileAtomically(directory() / "learning.json", recordsWriter.write(store()));
-    }
-
-    cloudDirty = true;
-    if (cloudSession() && !cloudBusy() && !cloudConflict()) cloudStatus = "本机已保存 · 等待云端同步";
-    // Every write saves the whole store, audit events kept from a failed write among them.
-    auditWriteFailure = std::nullopt;
-    auditWriteErrorShown = false;
-    publish();
+    records_->save();
 }
 
 void AppModel::saveCloudCache()

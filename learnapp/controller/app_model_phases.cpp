@@ -17,7 +17,9 @@ void AppModel::setStudyPhase(std::optional<StudyPhase> next, Date at, double upt
         double seconds = uptime - phaseUptime();
         if (seconds < 0) seconds = 0;
         if (seconds > 0)
-            store.mut().timeSpans.emplace_back(*sessionID(), phaseQuestionID(), *phase(), phaseStartedAt(), at, seconds);
+            records_->note([&](RecordsEdit& records) {
+                records.timeSpans.emplace_back(*sessionID(), phaseQuestionID(), *phase(), phaseStartedAt(), at, seconds);
+            });
     }
     phase = next;
     phaseStartedAt = at;
@@ -55,7 +57,7 @@ void AppModel::updateHeartbeat(Date at)
     if (!active() || !index) return;
     setStudyPhase(phase(), at, clock->uptime());
     saveCheckpoint();
-    store.mut().sessions[*index].lastSeenAt = at;
+    records_->note([&](RecordsEdit& records) { records.sessions[*index].lastSeenAt = at; });
     persistAudit();
 }
 
@@ -63,13 +65,15 @@ void AppModel::saveCheckpoint()
 {
     const auto index = currentSessionIndex();
     if (!index) return;
-    auto& record = store.mut().sessions[*index];
-    if (record.mock) {
-        if (!record.mock->completedAt)
+    const auto& stored = store().sessions[*index];
+    if (stored.mock ? stored.mock->completedAt.has_value() : !question()) return;
+    records_->note([&](RecordsEdit& records) {
+        auto& record = records.sessions[*index];
+        if (record.mock)
             record.mock->answers[record.mock->currentSlot] = ExamAnswer(writtenAnswer(), choice(), drawingPNG());
-    } else if (question()) {
-        record.practiceCheckpoint = PracticeCheckpoint{*question(), choice(), writtenAnswer(), drawingPNG(), submitted(), currentAttemptID()};
-    }
+        else
+            record.practiceCheckpoint = PracticeCheckpoint{*question(), choice(), writtenAnswer(), drawingPNG(), submitted(), currentAttemptID()};
+    });
     publish();
 }
 

@@ -18,10 +18,12 @@ void AppModel::recoverIfNeeded()
     const SessionRecord session = *open;
 
     recovering = true;
-    auto& records = store.mut();
-    records.activeStudentID = session.studentID ? session.studentID
-                              : records.students.empty() ? std::nullopt
-                                                         : std::optional(records.students.front().id);
+    // Saved with the next write of the resumed session.
+    records_->note([&](RecordsEdit& records) {
+        records.activeStudentID = session.studentID ? session.studentID
+                                  : records.students.empty() ? std::nullopt
+                                                             : std::optional(records.students.front().id);
+    });
     strictMode = session.mode == "assessment";
     restoreSessionCourse(session);
 

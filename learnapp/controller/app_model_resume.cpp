@@ -111,7 +111,7 @@ void AppModel::relock(const Uuid& token)
         return;
     }
     try {
-        changeStore([this](LearningStore&) { saveCheckpoint(); });
+        records_->change([this](RecordsEdit&) { saveCheckpoint(); });
     } catch (const std::exception& e) {
         resumeFailed(token, e.what());
         return;

@@ -83,7 +83,7 @@ void AppModel::openSession(const Question& first, Date pressedAt, double pressed
     record.studentID = student().id;
     if (const auto goal = currentGoal()) record.goalID = goal->id;
 
-    changeStore([&](LearningStore& records) {
+    records_->change([&](RecordsEdit& records) {
         archiveQuestion(first);
         records.sessions.push_back(record);
         // The wait for the first question, stored even when it took no time.
@@ -136,9 +136,11 @@ void AppModel::configureAIProviderIfNeeded()
 void AppModel::archiveQuestion(const Question& candidate)
 {
     if (!candidate.generated) return;
-    auto& archive = store.mut().questionArchive;
-    const bool known = std::any_of(archive.begin(), archive.end(), [&](const Question& q) { return q.id == candidate.id; });
-    if (!known) archive.push_back(candidate);
+    records_->note([&](RecordsEdit& records) {
+        const auto& archive = records.questionArchive;
+        const bool known = std::any_of(archive.begin(), archive.end(), [&](const Question& q) { return q.id == candidate.id; });
+        if (!known) records.questionArchive.push_back(candidate);
+    });
 }
 
 void AppModel::showQuestion(Question shown)

@@ -48,7 +48,7 @@ void AppModel::submit()
     // Closed before the copy, so the answering time survives a failed save.
     setStudyPhase(StudyPhase::reviewing, now, clock->uptime());
     try {
-        changeStore([&](LearningStore& records) {
+        records_->change([&](RecordsEdit& records) {
             decorateAttempt(*attempt);
             attempt->drawingPNG = drawingPNG();
             records.attempts.push_back(*attempt);

@@ -1,6 +1,7 @@
 // Read-only views over the records, computed afresh on every read.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/clock.hpp"
+#include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/text.hpp"
@@ -10,18 +11,11 @@
 namespace learnapp {
 
 using namespace learnkit;
+using namespace learnkit::recordQueries;
 
 namespace {
 
 const std::string emDash = "\u2014";
-
-std::vector<Attempt> attemptsOf(const std::vector<Attempt>& attempts, const std::set<Uuid>& sessions)
-{
-    std::vector<Attempt> result;
-    for (const auto& attempt : attempts)
-        if (sessions.contains(attempt.sessionID)) result.push_back(attempt);
-    return result;
-}
 
 } // namespace
 
@@ -33,28 +27,17 @@ Date AppModel::now() const
 std::vector<Attempt> AppModel::sessionAttempts() const
 {
     if (!sessionID()) return {};
-    return attemptsOf(store().attempts, {*sessionID()});
+    return attemptsOf(store(), {*sessionID()});
 }
 
 std::vector<SessionRecord> AppModel::studentSessions() const
 {
-    const auto& records = store();
-    // Sessions without a student belong to the first student.
-    const auto firstStudent = records.students.empty() ? std::optional<Uuid>() : records.students.front().id;
-    const auto current = student().id;
-    std::vector<SessionRecord> result;
-    for (const auto& session : records.sessions) {
-        const auto owner = session.studentID ? session.studentID : firstStudent;
-        if (owner == current) result.push_back(session);
-    }
-    return result;
+    return sessionsOf(store(), student().id);
 }
 
 std::vector<Attempt> AppModel::studentAttempts() const
 {
-    std::set<Uuid> sessions;
-    for (const auto& session : studentSessions()) sessions.insert(session.id);
-    return attemptsOf(store().attempts, sessions);
+    return attemptsOf(store(), sessionIDsOf(store(), student().id));
 }
 
 Evaluation AppModel::lastEvaluation() const
@@ -62,7 +45,7 @@ Evaluation AppModel::lastEvaluation() const
     const auto sessions = studentSessions();
     if (sessions.empty()) return Evaluation::calculate({}, selected());
     const auto& last = sessions.back();
-    return Evaluation::calculate(attemptsOf(store().attempts, {last.id}),
+    return Evaluation::calculate(attemptsOf(store(), {last.id}),
                                  std::set<std::string>(last.chapterIDs.begin(), last.chapterIDs.end()));
 }
 
@@ -93,21 +76,12 @@ std::string AppModel::gradeText() const
 
 std::vector<Attempt> AppModel::pendingAnswers() const
 {
-    std::vector<Attempt> pending;
-    for (auto& attempt : studentAttempts())
-        if (!attempt.isVoided() && attempt.responseText && !attempt.earnedPoints) pending.push_back(std::move(attempt));
-    return pending;
+    return recordQueries::pendingAnswers(studentAttempts());
 }
 
 std::vector<Attempt> AppModel::reviewableAnswers() const
 {
-    std::vector<Attempt> reviewable;
-    for (auto& attempt : studentAttempts()) {
-        const auto& snapshot = attempt.questionSnapshot;
-        const bool written = snapshot && snapshot->response && snapshot->response->kind == ResponseKind::written;
-        if (written && !attempt.isVoided() && !attempt.isUnanswered()) reviewable.push_back(std::move(attempt));
-    }
-    return reviewable;
+    return recordQueries::reviewableAnswers(studentAttempts());
 }
 
 bool AppModel::canSubmit() const
@@ -136,10 +110,7 @@ std::optional<PaperPreparationState> AppModel::preparationOf(bool daily) const
 
 StudentProfile AppModel::student() const
 {
-    const auto& records = store();
-    for (const auto& profile : records.students)
-        if (profile.id == records.activeStudentID) return profile;
-    if (!records.students.empty()) return records.students.front();
+    if (const auto* shown = shownStudent(store())) return *shown;
 
     StudentProfile fallback;
     fallback.id = Uuid::random();
@@ -170,14 +141,10 @@ std::optional<std::size_t> AppModel::openSessionIndex() const
     return lastSessionIndex(true);
 }
 
-// Searching from the end finds the newest record first.
 std::optional<std::size_t> AppModel::lastSessionIndex(bool openOnly) const
 {
     if (!sessionID()) return std::nullopt;
-    const auto& sessions = store().sessions;
-    for (auto i = sessions.size(); i-- > 0;)
-        if (sessions[i].id == *sessionID() && !(openOnly && sessions[i].endedAt)) return i;
-    return std::nullopt;
+    return recordQueries::lastSessionIndex(store(), *sessionID(), openOnly);
 }
 
 std::vector<KnowledgePoint> AppModel::knowledgePoints() const

@@ -7,8 +7,9 @@ namespace learnapp {
 
 class AppModel;
 
-// A controller field: anyone reads it by calling it, only the controller writes it (screens go
-// through AppModel::set, which also publishes the change).
+// A controller field: anyone reads it by calling it, only the controller writes it. Screens change
+// state through AppModel's named actions; AppModel::set remains for tests until the session state
+// moves into its own components.
 template <class T>
 class Field {
 public:

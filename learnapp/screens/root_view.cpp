@@ -1,19 +1,19 @@
 #include "learnapp/screens/root_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/answer_review.hpp"
-#include "learnapp/screens/audit_banner.hpp"
-#include "learnapp/screens/audit_log_sheet.hpp"
-#include "learnapp/screens/dashboard_view.hpp"
-#include "learnapp/screens/entry_screen.hpp"
-#include "learnapp/screens/message_alert.hpp"
-#include "learnapp/screens/palette.hpp"
-#include "learnapp/screens/password_sheet.hpp"
-#include "learnapp/screens/placeholder.hpp"
-#include "learnapp/screens/practice_screen.hpp"
-#include "learnapp/screens/settings_sheet.hpp"
-#include "learnapp/screens/sheet_host.hpp"
-#include "learnapp/screens/style.hpp"
+#include "learnapp/screens/review/answer_review_view.hpp"
+#include "learnapp/screens/audit/audit_banner.hpp"
+#include "learnapp/screens/audit/audit_log_view.hpp"
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
+#include "learnapp/screens/entry/entry_screen.hpp"
+#include "learnapp/screens/common/message_alert.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/gate/password_gate.hpp"
+#include "learnapp/screens/common/placeholder.hpp"
+#include "learnapp/screens/practice/practice_view.hpp"
+#include "learnapp/screens/settings/settings_view.hpp"
+#include "learnapp/screens/common/sheet_host.hpp"
+#include "learnapp/screens/common/style.hpp"
 
 namespace learnapp {
 namespace {
@@ -53,31 +53,31 @@ void RootView::addSheets()
             return QString::fromUtf8(AppModel::rawValue(*model_.gate()));
         },
         .make = [this] { return new PasswordGate(model_, *model_.gate()); },
-        .close = [this] { model_.set(&AppModel::gate, std::nullopt); },
+        .close = [this] { model_.closeGate(); },
         .closable = [this] { return !model_.verifying(); },
         .dismissed = [this] { model_.gateDismissed(); },
     });
     sheets_->addSheet({
-        .presented = presentedWhile(&AppModel::settingsVisible),
+        .presented = presentedWhile(AppModel::Sheet::settings),
         .make = [this] { return new SettingsView(model_); },
-        .close = [this] { model_.set(&AppModel::settingsVisible, false); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::settings); },
         .closable = [this] { return settingsDismissable(model_); },
     });
     sheets_->addSheet({
-        .presented = presentedWhile(&AppModel::reviewVisible),
+        .presented = presentedWhile(AppModel::Sheet::review),
         .make = [this] { return new AnswerReviewView(model_); },
-        .close = [this] { model_.set(&AppModel::reviewVisible, false); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::review); },
     });
     sheets_->addSheet({
-        .presented = presentedWhile(&AppModel::auditVisible),
+        .presented = presentedWhile(AppModel::Sheet::audit),
         .make = [this] { return new AuditLogView(model_, true); },
-        .close = [this] { model_.set(&AppModel::auditVisible, false); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::audit); },
     });
-    addPlaceholderSheet(&AppModel::reportsVisible, "reports", QStringLiteral("学习报告"), {760, 640});
-    addPlaceholderSheet(&AppModel::studyGuideVisible, "studyGuide", QStringLiteral("学习使用指南"), {760, 640});
-    addPlaceholderSheet(&AppModel::studyScheduleVisible, "studySchedule", QStringLiteral("六科与周末计划"), {760, 640});
-    addPlaceholderSheet(&AppModel::studentProfileVisible, "studentProfile", QStringLiteral("学生资料"), {640, 600});
-    addPlaceholderSheet(&AppModel::cloudVisible, "cloud", QStringLiteral("会员登录与云端备份"), {760, 620});
+    addPlaceholderSheet(AppModel::Sheet::reports, "reports", QStringLiteral("学习报告"), {760, 640});
+    addPlaceholderSheet(AppModel::Sheet::studyGuide, "studyGuide", QStringLiteral("学习使用指南"), {760, 640});
+    addPlaceholderSheet(AppModel::Sheet::studySchedule, "studySchedule", QStringLiteral("六科与周末计划"), {760, 640});
+    addPlaceholderSheet(AppModel::Sheet::studentProfile, "studentProfile", QStringLiteral("学生资料"), {640, 600});
+    addPlaceholderSheet(AppModel::Sheet::cloud, "cloud", QStringLiteral("会员登录与云端备份"), {760, 620});
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
             if (!model_.detailCourseCode()) return std::nullopt;
@@ -85,9 +85,9 @@ void RootView::addSheets()
         },
         .make = [this] {
             return placeholderSheet("courseDetail", QStringLiteral("课程详情"), {760, 640},
-                                    [this] { model_.set(&AppModel::detailCourseCode, std::nullopt); });
+                                    [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
         },
-        .close = [this] { model_.set(&AppModel::detailCourseCode, std::nullopt); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
     });
 
     sheets_->setAlert({
@@ -96,24 +96,24 @@ void RootView::addSheets()
             return QStringLiteral("message");
         },
         .make = [this] { return new MessageAlert(model_); },
-        .close = [this] { model_.set(&AppModel::message, std::nullopt); },
+        .close = [this] { model_.dismissMessage(); },
     });
 }
 
-void RootView::addPlaceholderSheet(Field<bool> AppModel::*flag, const char* objectName, const QString& title, QSize size)
+void RootView::addPlaceholderSheet(AppModel::Sheet sheet, const char* objectName, const QString& title, QSize size)
 {
-    auto close = [this, flag] { model_.set(flag, false); };
+    auto close = [this, sheet] { model_.dismiss(sheet); };
     sheets_->addSheet({
-        .presented = presentedWhile(flag),
+        .presented = presentedWhile(sheet),
         .make = [=] { return placeholderSheet(objectName, title, size, close); },
         .close = close,
     });
 }
 
-std::function<std::optional<QString>()> RootView::presentedWhile(Field<bool> AppModel::*flag) const
+std::function<std::optional<QString>()> RootView::presentedWhile(AppModel::Sheet sheet) const
 {
-    return [this, flag]() -> std::optional<QString> {
-        if (!(model_.*flag)()) return std::nullopt;
+    return [this, sheet]() -> std::optional<QString> {
+        if (!model_.presented(sheet)) return std::nullopt;
         return QStringLiteral("shown");
     };
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnapp/controller/field.hpp"
+#include "learnapp/controller/app_model.hpp"
 
 #include <QStackedWidget>
 
@@ -31,8 +31,8 @@ private:
     void placeOverlays();
     void addSheets();
     // A sheet shown while the flag is true.
-    std::function<std::optional<QString>()> presentedWhile(Field<bool> AppModel::*flag) const;
-    void addPlaceholderSheet(Field<bool> AppModel::*flag, const char* objectName, const QString& title, QSize size);
+    std::function<std::optional<QString>()> presentedWhile(AppModel::Sheet sheet) const;
+    void addPlaceholderSheet(AppModel::Sheet sheet, const char* objectName, const QString& title, QSize size);
 
     AppModel& model_;
     QWidget* practice_;

@@ -76,7 +76,7 @@ struct AppModelTestBed {
     static void enterSession(learnapp::AppModel& model, const learnkit::SessionRecord& record,
                              std::optional<learnkit::Question> shown)
     {
-        model.changeStore([&](learnkit::LearningStore& s) { s.sessions.push_back(record); });
+        model.records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model.set(&learnapp::AppModel::sessionID, record.id);
         model.set(&learnapp::AppModel::active, true);
         model.set(&learnapp::AppModel::question, std::move(shown));

@@ -52,7 +52,7 @@ struct PracticeFixture {
                                        "focus", bed.bootIdentifier);
         record.startedAt = bed.clock->date;
         record.mock = learnkit::MockSession(paper, bed.clock->date);
-        model->changeStore([&](learnkit::LearningStore& s) { s.sessions.push_back(record); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model->set(&learnapp::AppModel::sessionID, record.id);
         model->set(&learnapp::AppModel::starting, true);
         return record.id;

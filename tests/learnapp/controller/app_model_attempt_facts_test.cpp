@@ -25,7 +25,7 @@ struct Records : PracticeFixture {
 
     Records()
     {
-        model->changeStore([&](LearningStore& s) {
+        model->records().change([&](learnapp::RecordsEdit& s) {
             s.students.front().timeZoneID = "Asia/Shanghai";
             SessionRecord own({"math-algebra"}, "内置演示题库", "focus", std::nullopt);
             own.id = mine;
@@ -53,7 +53,7 @@ struct Records : PracticeFixture {
 
     void store(Attempt attempt)
     {
-        model->changeStore([&](LearningStore& s) { s.attempts.push_back(std::move(attempt)); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(std::move(attempt)); });
     }
 
     std::string purposeOf(const Question& question, Date date)
@@ -115,7 +115,7 @@ TEST(AppModelAttemptFacts, ShownTimeAndAnsweringSecondsComeFromTheQuestionsSpans
 {
     Records records;
     const auto question = testsupport::demoChoice("q7");
-    records.model->changeStore([&](LearningStore& s) {
+    records.model->records().change([&](learnapp::RecordsEdit& s) {
         s.timeSpans = {
             StudyTimeSpan(records.mine, std::string("q7"), StudyPhase::answering, Date(200), Date(210), 10),
             StudyTimeSpan(records.mine, std::string("q7"), StudyPhase::waiting, Date(150), Date(200), 50),

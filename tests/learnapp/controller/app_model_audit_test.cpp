@@ -25,7 +25,7 @@ struct RunningSession {
         store.sessions.push_back(record);
         bed.writeRecords(store);
         model = bed.launch();
-        model->changeStore([](LearningStore& s) { s.sessions[0].endedAt.reset(); });
+        model->records().change([](learnapp::RecordsEdit& s) { s.sessions[0].endedAt.reset(); });
         model->set(&AppModel::sessionID, session);
         model->set(&AppModel::active, true);
     }
@@ -55,7 +55,7 @@ TEST(AppModelAudit, EventsProveTheOpenSessionAlive)
     EXPECT_EQ(running.bed.readRecords()->auditEvents.size(), 1u);
 
     // A closed record keeps its last-seen time.
-    model.changeStore([](LearningStore& s) { s.sessions[0].endedAt = Date(5500); });
+    model.records().change([](learnapp::RecordsEdit& s) { s.sessions[0].endedAt = Date(5500); });
     running.bed.clock->date = Date(6000);
     model.appendAudit(AuditKind::displaysChanged, "显示器变化。");
     EXPECT_EQ(model.store().sessions[0].lastSeenAt, Date(5000));
@@ -72,7 +72,7 @@ TEST(AppModelAudit, EventOutsideASessionIsVisibleToEveryStudent)
 
     auto other = model.store().students[0];
     other.id = Uuid::random();
-    model.changeStore([&](LearningStore& s) {
+    model.records().change([&](learnapp::RecordsEdit& s) {
         s.students.push_back(other);
         s.activeStudentID = other.id;
         s.auditEvents.push_back(event(running.session, AuditKind::focusLost));
@@ -124,13 +124,13 @@ TEST(AppModelAudit, EventsKeptInMemorySurviveARolledBackChange)
     auto& model = *running.model;
     running.bed.breakWrites(running.bed.recordsFile());
     model.appendAudit(AuditKind::systemSleep, "");
-    EXPECT_ANY_THROW(model.changeStore([](LearningStore& s) { s.students.clear(); }));
+    EXPECT_ANY_THROW(model.records().change([](learnapp::RecordsEdit& s) { s.students.clear(); }));
     EXPECT_EQ(model.store().auditEvents.size(), 1u);
     EXPECT_EQ(model.store().students.size(), 1u);
 
     // Any later successful write saves them and ends the warning.
     running.bed.repairWrites(running.bed.recordsFile());
-    model.changeStore([](LearningStore&) {});
+    model.records().change([](learnapp::RecordsEdit&) {});
     EXPECT_EQ(running.bed.readRecords()->auditEvents.size(), 1u);
     EXPECT_EQ(model.auditWriteFailure(), std::nullopt);
 }
@@ -150,7 +150,7 @@ TEST(AppModelAudit, CountsAndNumbers)
     voidedAnswered.attemptID = Uuid::random();
     auto voidedElsewhere = event(elsewhere, AuditKind::questionVoided);
     voidedElsewhere.questionID = "q9";
-    model.changeStore([&](LearningStore& s) {
+    model.records().change([&](learnapp::RecordsEdit& s) {
         s.auditEvents = {event(session, AuditKind::systemSleep),  event(session, AuditKind::systemWake),
                          event(std::nullopt, AuditKind::authenticationFailed), event(session, AuditKind::focusLost),
                          event(session, AuditKind::focusLost),    event(elsewhere, AuditKind::focusLost),
@@ -166,7 +166,7 @@ TEST(AppModelAudit, CountsAndNumbers)
 
     // One voided question without an answer counts as shown.
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
-    model.changeStore([&](LearningStore& s) { s.attempts.push_back(Attempt::choice(session, question, 1, Date(3))); });
+    model.records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(Attempt::choice(session, question, 1, Date(3))); });
     model.set(&AppModel::submitted, true);
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
     model.set(&AppModel::submitted, false);

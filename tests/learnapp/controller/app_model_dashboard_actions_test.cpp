@@ -25,13 +25,13 @@ SessionRecord finishedSession(AppModel& model, std::optional<Uuid> student)
     SessionRecord session({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
     session.endedAt = session.startedAt + 600;
     session.studentID = student;
-    model.changeStore([&](LearningStore& s) { s.sessions.push_back(session); });
+    model.records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
     return session;
 }
 
 Uuid addAttempt(AppModel& model, Attempt attempt)
 {
-    model.changeStore([&](LearningStore& s) { s.attempts.push_back(attempt); });
+    model.records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(attempt); });
     return attempt.id;
 }
 
@@ -92,7 +92,7 @@ TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
     auto unwritable = model->store();
     unwritable.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(0), Date(1), 1);
     unwritable.timeSpans.back().seconds = std::numeric_limits<double>::infinity();
-    model->set(&AppModel::store, unwritable);
+    model->records().load(unwritable);
     model->exportRecords();
     EXPECT_TRUE(model->message());
     EXPECT_EQ(learnapp::readFileIfPresent(file), "earlier export");
@@ -149,7 +149,7 @@ TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
     auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
     const std::set<std::string> chosen{*goal.chapterIDs.begin()};
     goal.chapterIDs = chosen;
-    model->changeStore([&](LearningStore& s) { s.studyGoals.push_back(goal); });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
     model->set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
 
     model->useExamGoalForPractice();
@@ -160,7 +160,7 @@ TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
 
     // A goal without a tier practises Core.
     model->selectTier(CourseTier::extended);
-    model->changeStore([&](LearningStore& s) {
+    model->records().change([&](learnapp::RecordsEdit& s) {
         s.studyGoals.push_back(testsupport::studyGoal(model->student().id, "0580", std::nullopt, bed.clock->date + 2));
     });
     model->useExamGoalForPractice();
@@ -173,13 +173,13 @@ TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
     auto states = practising;
     states.emplace_back("busy", [](AppModel& m) { m.set(&AppModel::busy, true); });
     states.emplace_back("bank in use", [](AppModel& m) { m.set(&AppModel::usingCambridge, false); });
-    states.emplace_back("no goal", [](AppModel& m) { m.changeStore([](LearningStore& s) { s.studyGoals.clear(); }); });
+    states.emplace_back("no goal", [](AppModel& m) { m.records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); }); });
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
         auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
         goal.chapterIDs = {*goal.chapterIDs.begin()};
-        model->changeStore([&](LearningStore& s) { s.studyGoals.push_back(goal); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
         model->set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
         arrange(*model);
         const auto selected = model->selected();

@@ -77,7 +77,10 @@ TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
     auto& model = *running.model;
     SessionRecord leftOpen({"math-algebra"}, "模拟考试 · 0580-P1", "focus", std::nullopt);
     leftOpen.mock = testsupport::mockExam(std::nullopt);
-    model.changeStore([&](LearningStore& s) { s.sessions.insert(s.sessions.begin(), leftOpen); });
+    model.records().change([&](learnapp::RecordsEdit& s) {
+        auto& sessions = s.sessions.whole();
+        sessions.insert(sessions.begin(), leftOpen);
+    });
     model.set(&AppModel::recovering, true);
     model.finishCompletedSession(true);
 

@@ -112,7 +112,7 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
          StudyPhase::paused},
         {"mock handed in",
          [](RunningSession& r) {
-             r.model->changeStore([&](LearningStore& s) {
+             r.model->records().change([&](learnapp::RecordsEdit& s) {
                  s.sessions.back().mock = testsupport::mockExam();
                  s.sessions.back().mock->completedAt = r.bed.clock->date;
              });

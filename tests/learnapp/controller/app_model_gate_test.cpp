@@ -270,7 +270,10 @@ TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
     handedIn.mock->completedAt = Date(100);
     SessionRecord closed({"math-algebra"}, "内置演示题库", "focus", std::nullopt);
     closed.endedAt = Date(50);
-    model.changeStore([&](LearningStore& s) { s.sessions.insert(s.sessions.begin(), {older, handedIn, closed}); });
+    model.records().change([&](learnapp::RecordsEdit& s) {
+        auto& sessions = s.sessions.whole();
+        sessions.insert(sessions.begin(), {older, handedIn, closed});
+    });
     model.set(&AppModel::recovering, true);
     openGate(model, Gate::exit);
     right(model);

@@ -34,13 +34,13 @@ struct Review {
         session = SessionRecord({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
         session.endedAt = session.startedAt + 600;
         session.studentID = model->student().id;
-        model->changeStore([&](LearningStore& s) { s.sessions.push_back(session); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
         model->set(&AppModel::reviewVisible, true);
     }
 
     Uuid add(Attempt attempt)
     {
-        model->changeStore([&](LearningStore& s) { s.attempts.push_back(attempt); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(attempt); });
         return attempt.id;
     }
     // A written answer to the generated 3-mark question, waiting for marking.
@@ -172,7 +172,7 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
     const auto otherStudentsSession = [](Review& r) {
         SessionRecord other({"c1"}, "x", "focus", std::nullopt);
         other.studentID = Uuid::random();
-        r.model->changeStore([&](LearningStore& s) { s.sessions.push_back(other); });
+        r.model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(other); });
         return other.id;
     };
     const Case cases[] = {

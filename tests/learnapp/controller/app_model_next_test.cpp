@@ -39,7 +39,7 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
 {
     Reviewing practice;
     auto& model = *practice;
-    model.changeStore([&](LearningStore& s) {
+    model.records().change([&](learnapp::RecordsEdit& s) {
         s.auditEvents.emplace_back(model.sessionID(), AuditKind::questionVoided, "", Date(1), std::nullopt, std::string("qv"));
     });
     practice.bed.clock->date = practice.bed.clock->date + 50;

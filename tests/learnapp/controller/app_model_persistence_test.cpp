@@ -18,7 +18,7 @@ std::unique_ptr<AppModel> launchOnRepairedRecords(AppModelTestBed& bed)
     return bed.launch();
 }
 
-void addSpan(LearningStore& store)
+void addSpan(learnapp::RecordsEdit& store)
 {
     store.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(1), Date(2), 1);
 }
@@ -31,7 +31,7 @@ TEST(AppModelPersistence, ChangeIsWrittenWhole)
     const auto model = launchOnRepairedRecords(bed);
     ASSERT_FALSE(model->cloudDirty());
 
-    const int signals = testsupport::deliveredChanges(*model, [&] { model->changeStore(addSpan); });
+    const int signals = testsupport::deliveredChanges(*model, [&] { model->records().change(addSpan); });
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(model->store().timeSpans.size(), 1u);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), writeLearningStore(model->store()));
@@ -46,13 +46,13 @@ TEST(AppModelPersistence, FailedWriteRollsBack)
     const auto before = json::encode(model->store());
     bed.breakWrites(bed.recordsFile());
 
-    EXPECT_THROW(model->changeStore(addSpan), learnapp::FileError);
+    EXPECT_THROW(model->records().change(addSpan), learnapp::FileError);
     EXPECT_EQ(json::encode(model->store()), before);
     EXPECT_FALSE(model->cloudDirty());
 
     // A record that cannot be encoded is refused before anything is written.
     bed.repairWrites(bed.recordsFile());
-    EXPECT_THROW(model->changeStore([](LearningStore& store) {
+    EXPECT_THROW(model->records().change([](learnapp::RecordsEdit& store) {
         addSpan(store);
         store.timeSpans.back().startedAt = Date(std::numeric_limits<double>::quiet_NaN());
     }),
@@ -69,7 +69,7 @@ TEST(AppModelPersistence, SignedInWritesTheMemberCache)
     const auto model = bed.launch();
     const auto cacheFile = model->directory() / "account.json";
 
-    model->changeStore(addSpan);
+    model->records().change(addSpan);
     auto cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
     EXPECT_EQ(json::encode(cache.snapshot.learning), json::encode(model->store()));
     EXPECT_EQ(cache.snapshot.schemaVersion, 1);
@@ -82,7 +82,7 @@ TEST(AppModelPersistence, SignedInWritesTheMemberCache)
     for (const auto flag : {&AppModel::cloudBusy, &AppModel::cloudConflict}) {
         model->set(&AppModel::cloudStatus, std::string("正在同步会员资料…"));
         model->set(flag, true);
-        model->changeStore(addSpan);
+        model->records().change(addSpan);
         EXPECT_EQ(model->cloudStatus(), "正在同步会员资料…");
         model->set(flag, false);
     }

@@ -24,7 +24,7 @@ struct Session {
         SessionRecord record({"math-algebra"}, "内置演示题库", "focus", std::nullopt);
         record.mock = std::move(mock);
         id = record.id;
-        model->changeStore([&](LearningStore& s) { s.sessions.push_back(record); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model->set(&AppModel::sessionID, id);
         model->set(&AppModel::active, true);
         model->set(&AppModel::question, testsupport::choiceQuestion("q1", "math-algebra"));
@@ -126,7 +126,7 @@ TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)
     clock.awake = 130;
     model.updateHeartbeat(Date(1030));
     model.set(&AppModel::active, true);
-    model.changeStore([](LearningStore& s) { s.sessions.back().endedAt = Date(1031); });
+    model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().endedAt = Date(1031); });
     model.updateHeartbeat(Date(1045));
     EXPECT_EQ(model.store().timeSpans.size(), 1u);
     EXPECT_EQ(session.record().lastSeenAt, Date(1015));
@@ -148,7 +148,7 @@ TEST(AppModelPhases, CheckpointOfAMockStoresTheAnswerOfItsSlot)
     EXPECT_FALSE(session.record().practiceCheckpoint);
 
     // A handed-in paper keeps its answers.
-    model.changeStore([](LearningStore& s) { s.sessions.back().mock->completedAt = Date(5); });
+    model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().mock->completedAt = Date(5); });
     model.set(&AppModel::writtenAnswer, std::string("changed"));
     model.saveCheckpoint();
     EXPECT_EQ(session.record().mock->answers.at(running.currentSlot).text, "x = 3");

@@ -96,7 +96,7 @@ TEST(AppModelRecovery, ASessionWithoutCheckpointGetsAFreshQuestion)
 {
     auto practice = launchedOn({openSession({"math-algebra"})});
     auto& model = *practice;
-    model.changeStore([&](LearningStore& s) {
+    model.records().change([&](learnapp::RecordsEdit& s) {
         s.auditEvents.emplace_back(s.sessions[0].id, AuditKind::questionVoided, "", Date(1), std::nullopt, std::string("qv"));
     });
     model.recoverIfNeeded();
@@ -161,7 +161,7 @@ TEST(AppModelRecovery, NothingIsReopenedWithoutAnOpenSessionOrOnUnhealthyStorage
     EXPECT_FALSE(practice->recovering());
 
     auto unhealthy = launchedOn({openSession({"math-algebra"})});
-    unhealthy->set(&AppModel::storageHealthy, false);
+    unhealthy->records().markUnhealthy();
     unhealthy->recoverIfNeeded();
     EXPECT_FALSE(unhealthy->active());
     EXPECT_TRUE(unhealthy.lock.calls.empty());

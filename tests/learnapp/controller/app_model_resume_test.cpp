@@ -194,7 +194,7 @@ TEST(AppModelResume, AHandedInMockNeedsNoLockToResume)
     practice.beginMock(testsupport::filledPaper(ExamBlueprints::papers("0580", CourseTier::core).at(0)));
     model.didLock();
     practice.lock.reportInterrupted("评估会话被系统中断");
-    model.changeStore([](LearningStore& s) { s.sessions.back().mock->completedAt = Date(5); });
+    model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().mock->completedAt = Date(5); });
     practice.lock.calls.clear();
     practice.lock.foreground = false; // needs no window in front either
 

@@ -54,7 +54,7 @@ TEST(AppModelSettings, ACourseTakesItsTierFromTheStudentsGoal)
     AppModelTestBed bed;
     const auto model = bed.launch();
     // Without goals: Extended for 0580, Core for every other course.
-    model->changeStore([](LearningStore& s) { s.studyGoals.clear(); });
+    model->records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); });
     model->selectCourse("0653");
     EXPECT_EQ(model->courseCode(), "0653");
     EXPECT_EQ(model->courseTier(), CourseTier::core);
@@ -65,7 +65,7 @@ TEST(AppModelSettings, ACourseTakesItsTierFromTheStudentsGoal)
 
     // A goal with a tier wins.
     const auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
-    model->changeStore([&](LearningStore& s) { s.studyGoals.push_back(goal); });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
     model->selectTier(CourseTier::extended);
     prepareTargetedPractice(*model);
     model->selectCourse("0580"); // the same course again still clears the paper and the target

@@ -24,7 +24,7 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
         {"no chapter", [](AppModel& m) { m.set(&AppModel::selected, std::set<std::string>{}); }},
         {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
         {"profile sheet", [](AppModel& m) { m.set(&AppModel::studentProfileVisible, true); }},
-        {"storage", [](AppModel& m) { m.set(&AppModel::storageHealthy, false); }},
+        {"storage", [](AppModel& m) { m.records().markUnhealthy(); }},
         {"cloud", [](AppModel& m) { m.set(&AppModel::cloudBusy, true); }},
         {"restore", [](AppModel& m) { m.set(&AppModel::cloudRestoring, true); }},
         {"session", [](AppModel& m) { m.set(&AppModel::active, true); }},

@@ -41,7 +41,7 @@ struct Views {
         bed.curriculumEnabled = false;
         model = bed.launch();
     }
-    void change(const std::function<void(LearningStore&)>& edit) { model->changeStore(edit); }
+    void change(const std::function<void(learnapp::RecordsEdit&)>& edit) { model->records().change(edit); }
 };
 
 } // namespace
@@ -67,7 +67,7 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
     second.id = Uuid::random();
     const auto question = writtenQuestion("w1");
     SessionRecord mine = closedSession(std::nullopt), theirs = closedSession(second.id);
-    views.change([&](LearningStore& s) {
+    views.change([&](learnapp::RecordsEdit& s) {
         s.students.push_back(second);
         s.sessions = {mine, theirs};
         s.attempts = {Attempt::typed(mine.id, question, "An answer", Date(1)), Attempt::choice(theirs.id, choiceQuestion("c1"), 1, Date(2))};
@@ -80,7 +80,7 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
     EXPECT_EQ(model.pendingAnswers().size(), 1u);
     EXPECT_EQ(model.lastScoreText(), emDash); // the written answer waits for a mark
 
-    views.change([&](LearningStore& s) { s.activeStudentID = second.id; });
+    views.change([&](learnapp::RecordsEdit& s) { s.activeStudentID = second.id; });
     EXPECT_EQ(model.student().id, second.id);
     ASSERT_EQ(model.studentSessions().size(), 1u);
     EXPECT_EQ(model.studentSessions()[0].id, theirs.id);
@@ -100,7 +100,7 @@ TEST(AppModelViews, PendingAnswersAreUnmarkedTypedOnes)
     auto voided = Attempt::typed(session.id, writtenQuestion("w3"), "Voided", Date(3));
     voided.voidedAt = Date(4);
     const auto waiting = Attempt::typed(session.id, writtenQuestion("w1"), "Waiting", Date(1));
-    views.change([&](LearningStore& s) {
+    views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session};
         s.attempts = {waiting, marked, voided, Attempt::choice(session.id, choiceQuestion("c1"), 0, Date(5))};
     });
@@ -121,7 +121,7 @@ TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)
     for (const auto& slot : blueprint.slots) mock.voidedSlots.insert(slot.id);
     auto session = closedSession(model.store().students[0].id);
     session.mock = mock;
-    views.change([&](LearningStore& s) {
+    views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session};
         s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(5))};
     });
@@ -135,7 +135,7 @@ TEST(AppModelViews, GradeOfTheRunningSession)
     Views views;
     auto& model = *views.model;
     const auto session = closedSession(model.store().students[0].id);
-    views.change([&](LearningStore& s) {
+    views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session, session};
         s.sessions[1].endedAt.reset();
         s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(1)), Attempt::choice(session.id, choiceQuestion("c2"), 0, Date(2)),
@@ -216,13 +216,13 @@ TEST(AppModelViews, StudentAndGoal)
     later.id = Uuid::random();
     later.createdAt = student.createdAt + 100;
     later.tier = CourseTier::core;
-    views.change([&](LearningStore& s) { s.studyGoals.push_back(later); });
+    views.change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(later); });
     EXPECT_EQ(model.currentGoal()->id, later.id);
 
     // Without any stored profile a default one is shown, never stored.
-    views.change([](LearningStore& s) {
+    views.change([](learnapp::RecordsEdit& s) {
         s.students.clear();
-        s.activeStudentID.reset();
+        s.activeStudentID = std::nullopt;
     });
     views.bed.clock->date = Date(4242);
     const auto fallback = model.student();

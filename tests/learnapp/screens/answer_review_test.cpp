@@ -1,10 +1,10 @@
-#include "learnapp/screens/ai_grade_card.hpp"
-#include "learnapp/screens/answer_review.hpp"
-#include "learnapp/screens/answer_review_detail.hpp"
-#include "learnapp/screens/fitted_image.hpp"
-#include "learnapp/screens/palette.hpp"
+#include "learnapp/screens/practice/ai_grade_view.hpp"
+#include "learnapp/screens/review/answer_review_view.hpp"
+#include "learnapp/screens/review/answer_review_detail.hpp"
+#include "learnapp/screens/common/fitted_image.hpp"
+#include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/root_view.hpp"
-#include "learnapp/screens/sheet_host.hpp"
+#include "learnapp/screens/common/sheet_host.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/text.hpp"
 
@@ -73,7 +73,7 @@ protected:
         session = learnkit::SessionRecord({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
         session.endedAt = session.startedAt + 600;
         session.studentID = model->student().id;
-        model->changeStore([&](learnkit::LearningStore& s) { s.sessions.push_back(session); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
         set(&AppModel::reviewVisible, true);
         sheet.show();
         settle();
@@ -86,7 +86,7 @@ protected:
 
     learnkit::Uuid add(const Attempt& attempt)
     {
-        model->changeStore([&](learnkit::LearningStore& s) { s.attempts.push_back(attempt); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(attempt); });
         settle();
         return attempt.id;
     }
@@ -511,8 +511,8 @@ TEST_F(AnswerReviewTest, AnAIGradeArrivingForTheChosenAnswerAppearsAndTheTypedMa
     type(criterionInputs()[0], "1");
     EXPECT_FALSE(shown(sheet, "review.aiGrade"));
 
-    model->changeStore([&](learnkit::LearningStore& s) {
-        for (auto& a : s.attempts)
+    model->records().change([&](learnapp::RecordsEdit& s) {
+        for (auto& a : s.attempts.whole())
             if (a.id == id) {
                 a.aiGrade = AIGrade{{{"M1", 2, "2, 3", "好"}, {"A1", 1, "17", "好"}}, "正确", 0.3, true, "grader", Date(1100)};
                 a.gradingStatus = "needsReview";

@@ -1,6 +1,6 @@
-#include "learnapp/screens/audit_log_sheet.hpp"
-#include "learnapp/screens/date_text.hpp"
-#include "learnapp/screens/palette.hpp"
+#include "learnapp/screens/audit/audit_log_view.hpp"
+#include "learnapp/screens/common/date_text.hpp"
+#include "learnapp/screens/common/palette.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/student_fixtures.hpp"
@@ -37,7 +37,7 @@ protected:
         record.startedAt = learnkit::Date(800000000);
         record.chapterIDs.assign(chapters, "math-algebra");
         record.studentID = student;
-        model->changeStore([&](learnkit::LearningStore& s) { s.sessions.push_back(record); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         return record;
     }
 
@@ -45,7 +45,7 @@ protected:
     {
         learnkit::AuditEvent event(sessionID, kind, std::move(detail), bed.clock->date);
         bed.pass(60);
-        model->changeStore([&](learnkit::LearningStore& s) { s.auditEvents.push_back(event); });
+        model->records().change([&](learnapp::RecordsEdit& s) { s.auditEvents.push_back(event); });
         return event;
     }
 
@@ -136,7 +136,7 @@ TEST_F(AuditLogSheetTest, RowsNameTheQuestionAndTheSessionWhereThereIsOne)
 {
     const auto practice = session(3);
     auto withQuestion = record(AuditKind::focusLost, "有题目", practice.id);
-    model->changeStore([&](learnkit::LearningStore& s) { s.auditEvents.back().questionID = "q-17"; });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.auditEvents.back().questionID = "q-17"; });
     record(AuditKind::authenticationFailed, "无会话");
 
     const auto sheet = open();
@@ -156,10 +156,10 @@ TEST_F(AuditLogSheetTest, EventsFoundAtLaunchSayTheTimeIsTheDiscoveryAndShowTheL
 {
     const auto practice = session(1);
     record(AuditKind::unexpectedExitDetected, "未正常退出", practice.id);
-    model->changeStore([&](learnkit::LearningStore& s) { s.auditEvents.back().lastKnownAliveAt = learnkit::Date(800000900); });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.auditEvents.back().lastKnownAliveAt = learnkit::Date(800000900); });
     record(AuditKind::unexpectedExitDetected, "未正常退出，无活动记录", practice.id);
     record(AuditKind::deviceRebootDetected, "重启", practice.id);
-    model->changeStore([&](learnkit::LearningStore& s) { s.auditEvents.back().lastKnownAliveAt = learnkit::Date(800000950); });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.auditEvents.back().lastKnownAliveAt = learnkit::Date(800000950); });
     record(AuditKind::focusLost, "切走", practice.id);
 
     const auto sheet = open();
@@ -190,7 +190,7 @@ TEST_F(AuditLogSheetTest, OtherStudentsEventsStayHidden)
     auto first = studentProfile("小明");
     auto second = studentProfile("小红");
     second.id = fixedID(2);
-    model->changeStore([&](learnkit::LearningStore& s) {
+    model->records().change([&](learnapp::RecordsEdit& s) {
         s.students = {first, second};
         s.activeStudentID = first.id;
     });
@@ -205,13 +205,13 @@ TEST_F(AuditLogSheetTest, OtherStudentsEventsStayHidden)
     EXPECT_EQ(details(*open()), (std::vector<QString>{"无会话", "旧记录", "我的"}));
     EXPECT_EQ(text(*open(), "audit.count"), "3 条异常");
 
-    model->changeStore([&](learnkit::LearningStore& s) { s.activeStudentID = second.id; });
+    model->records().change([&](learnapp::RecordsEdit& s) { s.activeStudentID = second.id; });
     EXPECT_EQ(details(*open()), (std::vector<QString>{"无会话", "别人的"}));
 }
 
 TEST_F(AuditLogSheetTest, ALongLogIsBuiltAsItIsScrolled)
 {
-    model->changeStore([&](learnkit::LearningStore& s) {
+    model->records().change([&](learnapp::RecordsEdit& s) {
         for (int i = 0; i < 130; ++i) s.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, std::to_string(i), learnkit::Date(i));
     });
     const auto sheet = open();

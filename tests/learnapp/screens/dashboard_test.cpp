@@ -1,5 +1,5 @@
-#include "learnapp/screens/dashboard_view.hpp"
-#include "learnapp/screens/date_text.hpp"
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
+#include "learnapp/screens/common/date_text.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/question_fixtures.hpp"
@@ -43,9 +43,9 @@ protected:
         settle();
     }
 
-    void change(const std::function<void(LearningStore&)>& edit)
+    void change(const std::function<void(learnapp::RecordsEdit&)>& edit)
     {
-        model->changeStore(edit);
+        model->records().change(edit);
         settle();
     }
 
@@ -168,7 +168,7 @@ TEST_F(DashboardTest, SidebarTitlesFollowTheMemberTheAnomaliesAndTheReviewableAn
     written.response = testsupport::writtenResponse();
     auto marked = Attempt::typed(session.id, written, "Marked answer", bed.clock->date);
     marked.earnedPoints = 1;
-    change([&](LearningStore& s) {
+    change([&](learnapp::RecordsEdit& s) {
         s.sessions.push_back(session);
         s.attempts.push_back(Attempt::typed(session.id, written, "Waiting answer", bed.clock->date));
         s.attempts.push_back(marked);
@@ -196,7 +196,7 @@ TEST_F(DashboardTest, GradedAnswersCountOnlyMarkedAnswersThatStand)
     marked.earnedPoints = 2;
     auto voided = Attempt::choice(mine.id, choice, 1, bed.clock->date);
     voided.voidedAt = bed.clock->date;
-    change([&](LearningStore& s) {
+    change([&](learnapp::RecordsEdit& s) {
         s.sessions = {mine, theirs};
         s.attempts = {Attempt::choice(mine.id, choice, 0, bed.clock->date), marked,
                       Attempt::typed(mine.id, written, "Waiting for a mark", bed.clock->date), voided,
@@ -213,7 +213,7 @@ TEST_F(DashboardTest, TheScoreAndSelectionTilesShowTheLastScoreAndEverySelectedI
     EXPECT_EQ(unit("dashboard.scoreMetric"), "/ 100");
 
     const auto session = closedSession(bed.clock->date);
-    change([&](LearningStore& s) {
+    change([&](learnapp::RecordsEdit& s) {
         s.sessions.push_back(session);
         s.attempts.push_back(Attempt::choice(session.id, testsupport::choiceQuestion("c1", "chapter-0"), 1, bed.clock->date));
     });
@@ -373,14 +373,14 @@ TEST_F(DashboardTest, TheGoalLineNamesTheSavedGoalAndWarnsWhenTheTierDiffers)
         const auto where = testing::Message() << c.line << " practised " << learnkit::rawValue(c.practised);
         chooseCourse(c.course);
         model->selectTier(c.practised);
-        change([&](LearningStore& s) { s.studyGoals = {testsupport::studyGoal(student, c.course, c.goalTier)}; });
+        change([&](learnapp::RecordsEdit& s) { s.studyGoals.whole() = {testsupport::studyGoal(student, c.course, c.goalTier)}; });
         EXPECT_TRUE(shown(view, "dashboard.goalRow")) << where;
         EXPECT_EQ(text(view, "dashboard.goal"), QString::fromUtf8(c.line)) << where;
         EXPECT_EQ(shown(view, "dashboard.tierWarning"), c.warning) << where;
     }
     EXPECT_EQ(text(view, "dashboard.tierWarning"), "当前练习层级与目标不同；记录会保留，但不计入该目标的累计掌握分。");
 
-    change([](LearningStore& s) { s.studyGoals.clear(); });
+    change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); });
     EXPECT_FALSE(shown(view, "dashboard.goalRow"));
     EXPECT_FALSE(shown(view, "dashboard.tierWarning"));
 }
@@ -389,7 +389,7 @@ TEST_F(DashboardTest, TheGoalButtonPractisesTheSavedGoalAndTheNoteRowExportsTheR
 {
     auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core);
     goal.chapterIDs = {"cambridge-2027-0580-2", "cambridge-2027-0580-5"};
-    change([&](LearningStore& s) { s.studyGoals = {goal}; });
+    change([&](learnapp::RecordsEdit& s) { s.studyGoals.whole() = {goal}; });
     set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
     click(view, "dashboard.useGoal");
     EXPECT_EQ(model->selected(), goal.chapterIDs);
@@ -449,7 +449,7 @@ TEST_F(DashboardTest, WhileStartingTheScrollAreaIsOffAndTheSidebarAndStartPanelS
 
 TEST_F(DashboardTest, RecentSessionsShowTheLastFiveOldestFirstWithTheirState)
 {
-    change([](LearningStore& s) { s.sessions.clear(); });
+    change([](learnapp::RecordsEdit& s) { s.sessions.clear(); });
     EXPECT_FALSE(shown(view, "dashboard.recentSessions"));
 
     std::vector<SessionRecord> sessions;
@@ -458,7 +458,7 @@ TEST_F(DashboardTest, RecentSessionsShowTheLastFiveOldestFirstWithTheirState)
     sessions[3].interrupted = true;
     sessions[3].endedAt = std::nullopt;
     sessions[4].endedAt = std::nullopt;
-    change([&](LearningStore& s) { s.sessions = sessions; });
+    change([&](learnapp::RecordsEdit& s) { s.sessions.whole() = sessions; });
 
     ASSERT_TRUE(shown(view, "dashboard.recentSessions"));
     std::vector<QWidget*> rows;

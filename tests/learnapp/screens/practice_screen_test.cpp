@@ -1,5 +1,5 @@
-#include "learnapp/screens/practice_screen.hpp"
-#include "learnapp/screens/score_panel.hpp"
+#include "learnapp/screens/practice/practice_view.hpp"
+#include "learnapp/screens/practice/score_panel.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/qt_wait.hpp"
@@ -29,7 +29,8 @@ protected:
     {
         auto store = model->store();
         store.auditEvents.emplace_back(session, learnkit::AuditKind::focusLost, "窗口失去焦点", bed.clock->date);
-        set(&AppModel::store, store);
+        model->records().load(store);
+        settle();
     }
 
     learnapp::PracticeView screen{*model};
@@ -128,7 +129,7 @@ TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelect
     written.chapterID = "c3";
     store.attempts.push_back(Attempt::typed(session, written, "2, 3, 5, 7", bed.clock->date));
     store.attempts.push_back(Attempt::choice(learnkit::Uuid::random(), choiceQuestion("q3", "c3"), 1, bed.clock->date));
-    model->set(&AppModel::store, store);
+    model->records().load(store);
     set(&AppModel::gradingCount, 2);
 
     EXPECT_EQ(text(screen, "practice.grade"), "50");

@@ -1,5 +1,5 @@
-#include "learnapp/screens/answer_input.hpp"
-#include "learnapp/screens/practice_screen.hpp"
+#include "learnapp/screens/practice/answer_input.hpp"
+#include "learnapp/screens/practice/practice_view.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/question_fixtures.hpp"
@@ -179,6 +179,10 @@ TEST_F(QuestionCardTest, AWrittenAnswerCountsWordsAndNeedsTextOrADrawing)
     EXPECT_EQ(text(screen, "question.wordCount"), "10 words · 提交后保存，按分项评分细则批改");
     EXPECT_TRUE(enabled(screen, "question.submit"));
 
+    // A keystroke redraws the answer and its button only, nothing that reads the records.
+    EXPECT_EQ(deliveredChanges(*model, [&] { type("question.writtenAnswer", "Seventeen"); }), 0);
+    EXPECT_EQ(text(screen, "question.wordCount"), "1 words · 提交后保存，按分项评分细则批改");
+
     set(&AppModel::busy, true);
     EXPECT_FALSE(enabled(screen, "question.writtenAnswer"));
 }
@@ -233,7 +237,7 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     auto store = model->store();
     store.attempts.back().earnedPoints = 3;
     store.attempts.back().aiGrade = learnkit::AIGrade{};
-    model->set(&AppModel::store, store);
+    model->records().load(store);
     set(&AppModel::currentAttemptID, std::nullopt);
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已保存 · 待批改/复核");
     EXPECT_FALSE(shown(screen, "question.aiGrade"));
@@ -246,7 +250,8 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     // The card follows the stored grade: reviewed by the administrator it says so, with the AI's awards kept.
     store.attempts.back().gradingStatus = "humanReviewed";
     store.attempts.back().aiGrade->awards = {{"M1", 2, "2, 3, 5, 7", "找全质数"}};
-    set(&AppModel::store, store);
+    model->records().load(store);
+    settle();
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.header"), "管理员已复核（下列保留原 AI 评分）");
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.award"), "M1 · 2 分 · 找全质数");
 }

@@ -1,5 +1,5 @@
 #include "learnapp/screens/root_view.hpp"
-#include "learnapp/screens/sheet_host.hpp"
+#include "learnapp/screens/common/sheet_host.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/question_fixtures.hpp"
@@ -53,7 +53,8 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
     EXPECT_EQ(screen(), "root.practice");
     auto store = model->store();
     store.sessions.back().mock = learnkit::MockSession{};
-    set(&AppModel::store, store);
+    model->records().load(store);
+    settle();
     EXPECT_EQ(screen(), "root.mock");
     set(&AppModel::active, false);
     EXPECT_EQ(screen(), "root.login");
@@ -134,7 +135,9 @@ TEST_F(RootViewTest, RetryingAfterTheFailureWasResolvedWritesNothing)
     ASSERT_TRUE(shown(root, "root.auditBanner"));
 
     // Resolved elsewhere before the banner was redrawn; writes would fail again.
-    model->set(&AppModel::auditWriteFailure, std::nullopt);
+    bed.repairWrites(bed.recordsFile());
+    model->persist();
+    bed.breakWrites(bed.recordsFile());
     find<QAbstractButton>(root, "root.retrySave")->click();
     EXPECT_FALSE(model->auditWriteFailure());
 }

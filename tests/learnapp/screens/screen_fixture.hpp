@@ -87,7 +87,7 @@ protected:
         record.mode = "focus";
         auto store = model->store();
         store.sessions.push_back(record);
-        model->set(&AppModel::store, store);
+        model->records().load(store);
         model->set(&AppModel::sessionID, record.id);
         model->set(&AppModel::question, question);
         set(&AppModel::active, true);
@@ -99,7 +99,7 @@ protected:
     {
         auto store = model->store();
         store.attempts.push_back(attempt);
-        model->set(&AppModel::store, store);
+        model->records().load(store);
         model->set(&AppModel::currentAttemptID, attempt.id);
         set(&AppModel::submitted, true);
         return attempt;

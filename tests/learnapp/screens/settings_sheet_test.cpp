@@ -1,4 +1,4 @@
-#include "learnapp/screens/settings_sheet.hpp"
+#include "learnapp/screens/settings/settings_view.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/fake_lock_port.hpp"

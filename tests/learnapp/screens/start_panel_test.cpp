@@ -1,5 +1,5 @@
-#include "learnapp/screens/metric_card.hpp"
-#include "learnapp/screens/start_panel.hpp"
+#include "learnapp/screens/dashboard/metric_card.hpp"
+#include "learnapp/screens/dashboard/start_panel.hpp"
 
 #include "screen_fixture.hpp"
 

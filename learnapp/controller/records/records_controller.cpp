@@ -1,0 +1,89 @@
+// Every change of the records is written when it is made; nothing is saved at termination.
+#include "learnapp/controller/records/records_controller.hpp"
+
+#include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/data_dirs.hpp"
+#include "learnapp/platform/instance_lock.hpp"
+
+namespace learnapp {
+
+RecordsController::RecordsController(QObject* parent) : QObject(parent) {}
+
+RecordsController::~RecordsController() = default;
+
+void RecordsController::setFolders(std::filesystem::path root, std::filesystem::path directory)
+{
+    root_ = std::move(root);
+    directory_ = std::move(directory);
+}
+
+void RecordsController::prepareFolders()
+{
+    for (const auto& folder : {root_, directory_}) {
+        createPrivateFolders(folder);
+        securePrivateFolder(folder);
+    }
+    // Before any record is read, so a second copy reads and writes nothing.
+    instanceLock_ = std::make_unique<InstanceLock>(root_ / "session.lock");
+    // Only the lock holder may clear what earlier killed saves left.
+    for (const auto& folder : {root_, directory_}) removeStaleTemporaryFiles(folder);
+}
+
+void RecordsController::markUnhealthy()
+{
+    healthy_ = false;
+    Q_EMIT changed();
+}
+
+void RecordsController::load(learnkit::LearningStore records)
+{
+    store_ = std::move(records);
+    Q_EMIT changed();
+}
+
+bool RecordsController::completeLoaded(learnkit::Date now, const std::string& timeZoneID)
+{
+    if (!store_.bootstrapInsights(now, timeZoneID)) return false;
+    Q_EMIT changed();
+    return true;
+}
+
+void RecordsController::save()
+{
+    if (writer_) writer_(store_);
+    else writeRecordsFile(store_);
+    // Every write saves the whole store, events kept from a failed write among them.
+    auditWriteFailure_ = std::nullopt;
+    auditWriteFailureReported_ = false;
+    Q_EMIT saved();
+}
+
+bool RecordsController::saveKeeping()
+{
+    try {
+        save();
+        return true;
+    } catch (const std::exception& e) {
+        auditWriteFailure_ = std::string("异常记录尚未保存：") + e.what() + "。事件保留在内存中，请检查磁盘空间或文件权限后重试。";
+        if (!auditWriteFailureReported_) {
+            auditWriteFailureReported_ = true;
+            Q_EMIT auditWriteFailed(e.what());
+        }
+        Q_EMIT changed();
+        return false;
+    }
+}
+
+void RecordsController::writeRecordsFile(const learnkit::LearningStore& records)
+{
+    writeFileAtomically(directory_ / "learning.json", recordsWriter_.write(records));
+}
+
+void RecordsController::rollBack()
+{
+    journal_->undo();
+    journal_.reset();
+    Q_EMIT changed();
+}
+
+} // namespace learnapp

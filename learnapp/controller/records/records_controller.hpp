@@ -1,0 +1,123 @@
+#pragma once
+
+#include "learnapp/controller/records/records_edit.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
+
+#include <QObject>
+
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace learnapp {
+
+class InstanceLock;
+
+// The records component: the store, its file, the audit log's write failures, the data folders,
+// storage health and the single-instance lock. Every change of the records goes through here.
+//
+// Two ways to write:
+// - change(): all-or-nothing. The edit runs, the store is written; when either fails every write
+//   of the edit is undone from the journal and the error rethrown, so what is shown never differs
+//   from what is on disk.
+// - note(): applied now and kept even when a write fails (audit events, time spans, heartbeats);
+//   it goes out with the next successful write. Inside a running change it joins that change.
+// Main thread only.
+class RecordsController : public QObject {
+    Q_OBJECT
+
+public:
+    // Writes the whole store somewhere; throws what failed.
+    using Writer = std::function<void(const learnkit::LearningStore&)>;
+
+    explicit RecordsController(QObject* parent = nullptr);
+    ~RecordsController() override;
+
+    const learnkit::LearningStore& store() const { return store_; }
+
+    // Data folders: the root holds "session.lock" and the member folders; `directory` holds the
+    // records in use (the root, or the member folder when signed in).
+    void setFolders(std::filesystem::path root, std::filesystem::path directory);
+    const std::filesystem::path& rootDirectory() const { return root_; }
+    const std::filesystem::path& directory() const { return directory_; }
+    // Creates the folders and takes the instance lock before any record is read; throws.
+    void prepareFolders();
+    bool holdsInstanceLock() const { return instanceLock_ != nullptr; }
+
+    // False once the records could not be set up or loaded; nothing may start on them any more.
+    bool healthy() const { return healthy_; }
+    void markUnhealthy();
+
+    // Replaces how the store is written (signed in: into the member cache).
+    void setWriter(Writer writer) { writer_ = std::move(writer); }
+    // The plain way: "learning.json" in the data folder.
+    void writeRecordsFile(const learnkit::LearningStore& records);
+    // Replaces the records with what was read from disk (launch, member restore); nothing is written.
+    void load(learnkit::LearningStore records);
+    // Gives freshly loaded records what the rest of the system relies on; true when anything changed.
+    bool completeLoaded(learnkit::Date now, const std::string& timeZoneID);
+
+    template <class Edit>
+    void change(Edit&& edit)
+    {
+        if (journal_) {
+            RecordsEdit nested(store_, journal_.get());
+            edit(nested);
+            return;
+        }
+        journal_ = std::make_unique<RecordsJournal>();
+        try {
+            RecordsEdit records(store_, journal_.get());
+            edit(records);
+            save();
+        } catch (...) {
+            rollBack();
+            throw;
+        }
+        journal_.reset();
+        Q_EMIT changed();
+    }
+
+    template <class Edit>
+    void note(Edit&& edit)
+    {
+        RecordsEdit records(store_, journal_.get());
+        edit(records);
+        if (!journal_) Q_EMIT changed();
+    }
+
+    // Writes the whole store now; throws what failed and keeps the store as it is.
+    void save();
+    // save() for writes that must not be lost: a failure is kept as auditWriteFailure() and
+    // reported once through auditWriteFailed() until a write succeeds again. True when written.
+    bool saveKeeping();
+    const std::optional<std::string>& auditWriteFailure() const { return auditWriteFailure_; }
+
+Q_SIGNALS:
+    // The records in memory changed.
+    void changed();
+    // A write reached the disk.
+    void saved();
+    // The first failure of a kept write since the last success.
+    void auditWriteFailed(const std::string& reason);
+
+private:
+    void rollBack();
+
+    learnkit::LearningStore store_;
+    std::filesystem::path root_;
+    std::filesystem::path directory_;
+    std::unique_ptr<InstanceLock> instanceLock_;
+    std::unique_ptr<RecordsJournal> journal_; // while a change runs
+    Writer writer_;
+    bool healthy_ = true;
+    std::optional<std::string> auditWriteFailure_;
+    bool auditWriteFailureReported_ = false;
+    learnkit::LearningStoreWriter recordsWriter_; // the records file's text; re-encodes only what changed
+};
+
+} // namespace learnapp

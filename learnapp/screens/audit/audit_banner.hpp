@@ -1,0 +1,27 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace learnapp {
+
+class AppModel;
+
+// Shown above every screen while audit events could not be saved, with a retry.
+class AuditBanner final : public Card {
+public:
+    explicit AuditBanner(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    void retry();
+
+    AppModel& model_;
+    QLabel* text_;
+    QPushButton* retry_;
+};
+
+} // namespace learnapp

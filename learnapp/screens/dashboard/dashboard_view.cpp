@@ -1,0 +1,116 @@
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/dashboard/dashboard_metrics.hpp"
+#include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
+#include "learnapp/screens/dashboard/exam_scope_panel.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/placeholder.hpp"
+#include "learnapp/screens/dashboard/recent_sessions.hpp"
+#include "learnapp/screens/dashboard/start_panel.hpp"
+#include "learnapp/screens/common/style.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace learnapp {
+namespace {
+
+QWidget* headerRow()
+{
+    auto* title = style::label("dashboard.title", style::font(28, QFont::Bold));
+    title->setText(QStringLiteral("你的专注，从这里开始"));
+    auto* badgeText = style::label("dashboard.badgeText", style::font(11, QFont::Medium), palette::accent());
+    badgeText->setText(QStringLiteral("MAC 原生版 · 0.12.2"));
+    auto* badge = new Card(palette::faded(palette::accent(), 0.08), badgeText->sizeHint().height() / 2 + 7);
+    badge->setObjectName("dashboard.badge");
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* inside = new QHBoxLayout(badge);
+    inside->setContentsMargins(12, 7, 12, 7);
+    inside->addWidget(badgeText);
+
+    return style::row({title, nullptr, badge});
+}
+
+} // namespace
+
+DashboardView::DashboardView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), sidebar_(new DashboardSidebar(model_)), metrics_(new DashboardMetrics(model_)),
+      scope_(new ExamScopePanel(model_)), recent_(new RecentSessions(model_))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(sidebar_);
+    row->addWidget(mainColumn(), 1);
+
+    connect(&model_, &AppModel::changed, this, &DashboardView::refresh);
+}
+
+QWidget* DashboardView::mainColumn()
+{
+    scroll_ = style::scrollArea("dashboard.scroll", scrollContent());
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // Outside the scroll area: its cancel button stays usable while a start runs.
+    auto* start = new QWidget;
+    start->setObjectName("dashboard.startArea");
+    auto* margins = new QVBoxLayout(start);
+    margins->setContentsMargins(34, 20, 34, 20);
+    margins->addWidget(new StartPanel(model_));
+
+    auto* column = new QWidget;
+    auto* layout = style::column(column, 0);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(start);
+    return column;
+}
+
+QWidget* DashboardView::scrollContent()
+{
+    auto* intro = style::label("dashboard.intro", style::font(14), palette::muted(), true);
+    intro->setText(QStringLiteral("选择考试范围，进入专注练习。用每一次作答，了解章节掌握情况。"));
+
+    auto* note = style::label("dashboard.note", style::font(11), palette::muted());
+    note->setText(QStringLiteral("练习分数仅计已批改答案，待批改另列；不是官方考试等级。"));
+    auto* exportRecords = style::plainButton("dashboard.exportRecords", palette::accent(), style::font(11));
+    exportRecords->setText(QStringLiteral("导出学习记录"));
+    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exportRecords(); });
+
+    auto* content = new QWidget;
+    content->setObjectName("dashboard.content");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(34, 34, 34, 34);
+    column->setSpacing(25);
+    column->addWidget(headerRow());
+    column->addWidget(intro);
+    column->addWidget(placeholderScreen("dashboard.learningOverview", QStringLiteral("学习概览")));
+    column->addWidget(metrics_);
+    column->addWidget(scope_);
+    column->addWidget(style::row({note, nullptr, exportRecords}));
+    column->addWidget(recent_);
+    return content;
+}
+
+void DashboardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void DashboardView::refresh()
+{
+    // Hidden behind a running session it would redraw for nothing; showing it catches up.
+    if (!isVisible()) return;
+    scroll_->setEnabled(!model_.starting());
+    sidebar_->refresh();
+    metrics_->refresh();
+    scope_->refresh();
+    recent_->refresh();
+}
+
+} // namespace learnapp

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+#include <array>
+
+class QLabel;
+
+namespace learnapp {
+
+class AppModel;
+class ChapterList;
+class CourseBlock;
+
+// Where the student chooses what to practise: in curriculum mode the course block and the
+// coverage, daily-paper and weekly mock panels; always the source, "全选", the recommended-point
+// line and the chapter list.
+class ExamScopePanel final : public Card {
+public:
+    explicit ExamScopePanel(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    QWidget* scopeHeader();
+    QWidget* practiceTargetRow();
+
+    AppModel& model_;
+    CourseBlock* courseBlock_;
+    std::array<QWidget*, 3> curriculumPanels_;
+    QLabel* source_ = nullptr;
+    QWidget* practiceTarget_ = nullptr;
+    ChapterList* chapters_;
+};
+
+} // namespace learnapp

@@ -1,0 +1,130 @@
+#include "learnapp/screens/practice/question_card.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/practice/answer_input.hpp"
+#include "learnapp/screens/practice/marking_section.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/placeholder.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/whole_number.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace learnapp {
+namespace {
+
+QString tierWord(const std::optional<learnkit::CourseTier>& tier)
+{
+    if (!tier) return QStringLiteral("统一课程");
+    return *tier == learnkit::CourseTier::core ? QStringLiteral("Core") : QStringLiteral("Extended");
+}
+
+QString curriculumCaption(const learnkit::CurriculumContext& context)
+{
+    // One arg() call: a record text holding "%2" must stay literal.
+    return QStringLiteral("%1 · %2 · %3 · %4")
+        .arg(QString::fromStdString(context.courseCode), QString::number(context.examYear), tierWord(context.tier),
+             QString::fromStdString(context.quality));
+}
+
+bool isWritten(const learnkit::Question& question)
+{
+    return question.response && question.response->kind == learnkit::ResponseKind::written;
+}
+
+} // namespace
+
+QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget* parent)
+    : QWidget(parent), model_(model), question_(std::move(question)),
+      chapter_(style::label("question.chapter", style::font(12, QFont::DemiBold), palette::accent())),
+      position_(style::label("question.position", style::font(12), palette::muted())),
+      input_(makeAnswerInput(model_, question_)), marking_(new MarkingSection(model_, question_)),
+      hint_(style::label("question.hint", style::font(12), palette::muted())),
+      submit_(style::actionButton("question.submit", 24, 16))
+{
+    auto* header = new QHBoxLayout;
+    header->addWidget(chapter_, 1);
+    header->addWidget(position_);
+
+    auto* prompt = style::label("question.prompt", style::font(isWritten(question_) ? 17 : 25, QFont::Medium), Qt::white, true);
+    prompt->setText(QString::fromStdString(question_.prompt));
+    prompt->setContentsMargins(0, 12, 0, 12);
+    prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    connect(submit_, &QPushButton::clicked, this, &QuestionCard::submitOrNext);
+    auto* submitRow = new QHBoxLayout;
+    submitRow->addWidget(hint_);
+    submitRow->addStretch(1);
+    submitRow->addWidget(submit_);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(26);
+    column->addLayout(header);
+    if (question_.context) {
+        auto* caption = style::label("question.curriculum", style::caption(), palette::muted(), true);
+        caption->setText(curriculumCaption(*question_.context));
+        column->addWidget(caption);
+    }
+    if (question_.generated) {
+        // The stimuli view (title, text, table, plot) arrives with the mock-exam screens.
+        column->addWidget(placeholderScreen("question.stimuli", QStringLiteral("材料")));
+    }
+    column->addWidget(prompt);
+    column->addWidget(input_);
+    column->addWidget(marking_);
+    column->addLayout(submitRow);
+    // A keystroke redraws only the answer and the button, never what reads the records.
+    connect(&model_, &AppModel::answerDraftChanged, this, &QuestionCard::followDraft);
+    refresh();
+}
+
+void QuestionCard::refresh()
+{
+    const auto& chapters = model_.chapters();
+    const auto chapter = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == question_.chapterID; });
+    chapter_->setText(chapter == chapters.end()
+                          ? QString::fromStdString(question_.chapterID)
+                          : QString::fromStdString(chapter->subject) + QStringLiteral(" / ") + QString::fromStdString(chapter->title));
+    position_->setText(QStringLiteral("第 %1 题 · %2 · %3 分")
+                           .arg(QString::number(model_.displayedQuestionNumber()), QString::fromStdString(question_.typeLabel()),
+                                QString::number(wholeNumber(question_.points))));
+
+    input_->refresh();
+    const bool submitted = model_.submitted();
+    const bool busy = model_.busy();
+    marking_->setVisible(submitted);
+    if (submitted) marking_->refresh();
+
+    if (submitted)
+        hint_->setText(QStringLiteral("答案已保存。准备好了就继续。"));
+    else
+        hint_->setText(question_.response ? QStringLiteral("完成作答后提交。") : QStringLiteral("选择一个答案，再提交。"));
+    submit_->setText(busy ? QStringLiteral("加载中…") : submitted ? QStringLiteral("下一道题") : QStringLiteral("提交答案"));
+    enableSubmit();
+}
+
+void QuestionCard::followDraft()
+{
+    input_->refresh();
+    enableSubmit();
+}
+
+void QuestionCard::enableSubmit()
+{
+    submit_->setEnabled(!model_.busy() && (model_.submitted() || model_.canSubmit()));
+}
+
+void QuestionCard::submitOrNext()
+{
+    if (model_.submitted())
+        model_.next();
+    else
+        model_.submit();
+}
+
+
+} // namespace learnapp

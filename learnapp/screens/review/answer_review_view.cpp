@@ -1,0 +1,171 @@
+#include "learnapp/screens/review/answer_review_view.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/review/review_bottom_bar.hpp"
+#include "learnapp/screens/review/answer_review_detail.hpp"
+#include "learnapp/screens/common/date_text.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace learnapp {
+namespace {
+
+QStringList pickerEntries(const std::vector<learnkit::Attempt>& answers)
+{
+    QStringList entries{QStringLiteral("请选择")};
+    for (const auto& answer : answers)
+        entries << QString::fromStdString(answer.chapterID) + QStringLiteral(" · ") + dateTimeText(answer.date, TimeStyle::shortened);
+    return entries;
+}
+
+QStringList itemsOf(const QComboBox& picker)
+{
+    QStringList items;
+    for (int i = 0; i < picker.count(); ++i) items << picker.itemText(i);
+    return items;
+}
+
+} // namespace
+
+AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
+    : Card(palette::panel(), 12, parent), model_(model), title_(style::label("review.title", style::title2())),
+      retry_(style::button("review.retryAI", style::ButtonStyle::bordered)),
+      close_(style::button("review.close", style::ButtonStyle::bordered)),
+      empty_(style::label("review.empty", style::font(13), palette::muted(), true)), pickerRow_(new QWidget),
+      picker_(new QComboBox), detailHolder_(nullptr), bar_(new ReviewBottomBar(form_, [this] { save(); })),
+      error_(style::label("review.error", style::font(13), palette::orange(), true))
+{
+    setObjectName("review");
+    setFixedSize(800, 680);
+    setOutline(palette::faded(Qt::white, 0.1));
+
+    retry_->setText(QStringLiteral("重试待批改 AI 评分"));
+    connect(retry_, &QPushButton::clicked, this, [this] { model_.retryAIPending(); });
+    close_->setText(QStringLiteral("关闭"));
+    connect(close_, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::review); });
+    setFocusProxy(close_);
+    auto* header = new QHBoxLayout;
+    header->addWidget(title_);
+    header->addStretch(1);
+    header->addWidget(retry_);
+    header->addWidget(close_);
+
+    empty_->setText(QStringLiteral("没有待批改的有效答案。"));
+    empty_->setContentsMargins(30, 30, 30, 30);
+
+    picker_->setObjectName("review.picker");
+    connect(picker_, &QComboBox::currentIndexChanged, this, &AnswerReviewView::choose);
+    auto* pickerLabel = style::label("review.pickerLabel", style::font(13));
+    pickerLabel->setText(QStringLiteral("选择答案"));
+    auto* pickerLayout = new QHBoxLayout(pickerRow_);
+    pickerLayout->setContentsMargins(0, 0, 0, 0);
+    pickerLayout->addWidget(pickerLabel);
+    pickerLayout->addWidget(picker_, 1);
+
+    auto* holder = new QWidget;
+    detailHolder_ = new QVBoxLayout(holder);
+    detailHolder_->setContentsMargins(0, 0, 12, 0); // clear of the scroll bar
+    detailScroll_ = style::scrollArea("review.detail", holder);
+
+    auto* caption = style::label("review.caption", style::caption(), palette::muted(), true);
+    caption->setText(QStringLiteral("AI 暂定评分可复核；低置信度或评分分歧保持待批改。管理员复核需填写说明，保留原 AI 分项和修改记录。"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(16);
+    column->addLayout(header);
+    column->addWidget(empty_);
+    column->addWidget(pickerRow_);
+    column->addWidget(detailScroll_, 1);
+    column->addWidget(bar_);
+    column->addWidget(error_);
+    column->addWidget(caption);
+    // Without the detail the rows keep to the top.
+    column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+    connect(&model_, &AppModel::changed, this, &AnswerReviewView::refresh);
+    refresh();
+}
+
+void AnswerReviewView::refresh()
+{
+    const auto answers = model_.reviewableAnswers();
+    title_->setText(QStringLiteral("管理员批改 · %1 题").arg(answers.size()));
+    retry_->setEnabled(model_.gradingCount() <= 0 && model_.aiConfiguration().enabled);
+    empty_->setVisible(answers.empty());
+    pickerRow_->setVisible(!answers.empty());
+    fillPicker(answers);
+    showDetail(answers.empty() ? nullptr : findAnswer(answers, form_.chosen));
+    error_->setText(QString::fromStdString(form_.error));
+    error_->setVisible(!form_.error.empty());
+}
+
+void AnswerReviewView::fillPicker(const std::vector<learnkit::Attempt>& answers)
+{
+    const QSignalBlocker quiet(picker_);
+    const auto entries = pickerEntries(answers);
+    if (itemsOf(*picker_) != entries) {
+        picker_->clear();
+        picker_->addItems(entries);
+    }
+    pickerIDs_.clear();
+    for (const auto& answer : answers) pickerIDs_.push_back(answer.id);
+
+    // A chosen answer that has left the list selects no entry at all.
+    int current = 0;
+    if (form_.chosen) {
+        const auto found = std::find(pickerIDs_.begin(), pickerIDs_.end(), *form_.chosen);
+        current = found == pickerIDs_.end() ? -1 : static_cast<int>(found - pickerIDs_.begin()) + 1;
+    }
+    picker_->setCurrentIndex(current);
+}
+
+void AnswerReviewView::showDetail(const learnkit::Attempt* answer)
+{
+    detailScroll_->setVisible(answer != nullptr);
+    bar_->setVisible(answer != nullptr);
+    if (!answer) {
+        delete detail_;
+        detail_ = nullptr;
+        detailShown_.reset();
+        return;
+    }
+    if (!detailShown_ || *detailShown_ != *answer) {
+        delete detail_;
+        detailShown_ = *answer;
+        detail_ = answerDetail(*detailShown_, form_.criterionInputs, [this] { bar_->refresh(*detailShown_); });
+        detailHolder_->addWidget(detail_);
+    }
+    bar_->refresh(*answer);
+}
+
+void AnswerReviewView::choose(int pickerIndex)
+{
+    std::optional<learnkit::Uuid> id;
+    if (pickerIndex > 0 && static_cast<std::size_t>(pickerIndex) <= pickerIDs_.size()) id = pickerIDs_[pickerIndex - 1];
+    form_.choose(id, model_.reviewableAnswers());
+    // The inputs start over, so the detail is built afresh even for the same answer.
+    showDetail(nullptr);
+    refresh();
+}
+
+void AnswerReviewView::save()
+{
+    const auto answers = model_.reviewableAnswers();
+    const auto* answer = findAnswer(answers, form_.chosen);
+    if (!answer) return;
+    saveReview(model_, *answer, form_);
+    refresh();
+}
+
+} // namespace learnapp

@@ -1,0 +1,142 @@
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnkit/support/json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using learnapp::RecordsController;
+using learnapp::RecordsEdit;
+using namespace learnkit;
+
+LearningStore someRecords()
+{
+    LearningStore records;
+    records.bootstrapInsights(Date(600'000'000), "Asia/Shanghai");
+    SessionRecord session({"c1"}, "demo", "focus", std::nullopt);
+    session.startedAt = Date(700'000'000);
+    records.sessions = {session, session};
+    records.sessions[1].id = Uuid::random();
+    records.auditEvents.emplace_back(session.id, AuditKind::sessionStarted, "started", Date(700'000'001));
+    return records;
+}
+
+// A records component whose writes fail while `failing` is set.
+struct Bench {
+    RecordsController records;
+    bool failing = false;
+    int written = 0;
+
+    Bench()
+    {
+        records.load(someRecords());
+        records.setWriter([this](const LearningStore&) {
+            if (failing) throw std::runtime_error("disk full");
+            ++written;
+        });
+    }
+    std::string encoded() const { return json::encode(records.store()); }
+};
+
+TEST(RecordsController, AFailedWriteUndoesEveryKindOfEdit)
+{
+    const std::vector<std::pair<std::string, std::function<void(RecordsEdit&)>>> edits{
+        {"element", [](RecordsEdit& r) { r.sessions[0].endedAt = Date(700'000'100); }},
+        {"back", [](RecordsEdit& r) { r.sessions.back().interrupted = true; }},
+        {"append", [](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); }},
+        {"whole list", [](RecordsEdit& r) { r.sessions.whole().erase(r.sessions.whole().begin()); }},
+        {"clear", [](RecordsEdit& r) { r.studyGoals.clear(); }},
+        {"value", [](RecordsEdit& r) { r.activeStudentID = Uuid::random(); }},
+        {"the same element twice, then its list grows",
+         [](RecordsEdit& r) {
+             r.sessions[1].lastSeenAt = Date(1);
+             r.sessions[1].lastSeenAt = Date(2);
+             r.sessions.push_back(r.sessions.at(0));
+         }},
+        {"nested change and note",
+         [](RecordsEdit& r) {
+             r.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(1), Date(2), 1);
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        Bench bench;
+        const auto before = bench.encoded();
+        bench.failing = true;
+        EXPECT_THROW(bench.records.change([&](RecordsEdit& r) {
+            edit(r);
+            // Writes made on the way (a phase cut, an audit note) belong to the change.
+            bench.records.note([](RecordsEdit& n) { n.sessions[0].interrupted = true; });
+            bench.records.change([](RecordsEdit& n) { n.attempts.whole().clear(); });
+        }),
+                     std::runtime_error)
+            << name;
+        EXPECT_EQ(bench.encoded(), before) << name;
+
+        // The same change goes through once the disk is back.
+        bench.failing = false;
+        bench.records.change(edit);
+        EXPECT_NE(bench.encoded(), before) << name;
+        EXPECT_EQ(bench.written, 1) << name;
+    }
+}
+
+TEST(RecordsController, AnEditThatThrowsLeavesNothingAndWritesNothing)
+{
+    Bench bench;
+    const auto before = bench.encoded();
+    EXPECT_THROW(bench.records.change([](RecordsEdit& r) {
+        r.sessions[0].endedAt = Date(5);
+        throw std::logic_error("refused");
+    }),
+                 std::logic_error);
+    EXPECT_EQ(bench.encoded(), before);
+    EXPECT_EQ(bench.written, 0);
+}
+
+TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)
+{
+    Bench bench;
+    std::vector<std::string> reported;
+    QObject::connect(&bench.records, &RecordsController::auditWriteFailed,
+                     [&](const std::string& reason) { reported.push_back(reason); });
+    bench.failing = true;
+    for (int i = 0; i < 2; ++i) {
+        bench.records.note([](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); });
+        EXPECT_FALSE(bench.records.saveKeeping());
+    }
+    EXPECT_EQ(bench.records.store().auditEvents.size(), 3u);
+    EXPECT_EQ(reported, std::vector<std::string>{"disk full"});
+    ASSERT_TRUE(bench.records.auditWriteFailure());
+
+    // A failed change does not take the kept events with it; the next success clears the failure.
+    EXPECT_THROW(bench.records.change([](RecordsEdit& r) { r.sessions[0].endedAt = Date(5); }), std::runtime_error);
+    EXPECT_EQ(bench.records.store().auditEvents.size(), 3u);
+    bench.failing = false;
+    EXPECT_TRUE(bench.records.saveKeeping());
+    EXPECT_FALSE(bench.records.auditWriteFailure());
+}
+
+struct KeyCount {
+    int count = 0;
+    template <class... Rest>
+    void operator()(const char*, Rest&&...)
+    {
+        ++count;
+    }
+};
+
+// A list added to the records must be added to RecordsEdit too, or changes could not reach it.
+TEST(RecordsController, TheEditReachesEveryListOfTheRecords)
+{
+    KeyCount keys;
+    LearningStore records;
+    fields(keys, records);
+    EXPECT_EQ(keys.count, 12) << "update RecordsEdit for the new list";
+}
+
+} // namespace
