@@ -64,7 +64,7 @@ TEST_F(PasswordRetryTest, AfterARefusalReturnRetriesTheTextAndTypingReplacesIt)
     EXPECT_EQ(field->text().toStdString(), administratorPassword) << "the typing replaced the refused text";
     ASSERT_TRUE(submit());
     EXPECT_EQ(model->gate(), std::nullopt);
-    EXPECT_TRUE(model->settingsVisible());
+    EXPECT_EQ(model->destinationAfterGate(), AppModel::Gate::settings);
 }
 
 } // namespace
