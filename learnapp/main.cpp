@@ -1,4 +1,5 @@
 #include "learnapp/shell/app_delegate.hpp"
+#include "learnapp/shell/qt_translations.hpp"
 
 #include <QApplication>
 
@@ -9,9 +10,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("FocusDesk"));
-    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION));
+    QApplication::setApplicationVersion(QStringLiteral(FOCUSDESK_VERSION));
     // The window never closes; the application ends only through the quit guard.
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto qtTexts = learnapp::installQtTranslations();
 
     learnapp::AppDelegate delegate;
     delegate.applicationDidFinishLaunching();

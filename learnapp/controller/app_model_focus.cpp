@@ -28,6 +28,8 @@ void AppModel::handleFocusLoss(const std::string& detail, Date at)
 
 void AppModel::handleFocusReturn(Date at)
 {
+    // A recovery at launch that waited for the window resumes by itself; a failed try waits for the button.
+    if (active() && interrupted() && recovering() && !resuming() && !message()) requestResume();
     if (!active() || !focusWarning()) return;
     focusWarning = std::nullopt;
     // The record stays interrupted: a return does not undo the anomaly.

@@ -84,7 +84,10 @@ void AppModel::launch(const Environment& environment)
         setUpStorage();
     } catch (const std::exception& e) {
         records_->markUnhealthy();
-        message = std::string("初始化失败：") + e.what() + "。修复数据后重新打开，刷题暂不可启动。";
+        // The reason may end a sentence of its own: one full stop joins it to the advice.
+        std::string reason = e.what();
+        if (reason.ends_with("。")) reason.resize(reason.size() - std::string_view("。").size());
+        message = "初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。";
     }
     publish();
 }
@@ -195,7 +198,7 @@ void AppModel::markInterrupted(RecordsEdit& records, const std::vector<std::size
         if (session.bootSessionID && bootIdentifier() && *session.bootSessionID != *bootIdentifier())
             records.auditEvents.emplace_back(
                 session.id, AuditKind::deviceRebootDetected,
-                "会话开始时与当前的 macOS 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。", now,
+                "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。", now,
                 session.lastSeenAt);
     }
 }

@@ -36,7 +36,9 @@ void AppModel::recoverIfNeeded()
     // Whatever the session's mode, the desktop is hidden before the student can do anything else.
     if (lock) lock->enterFocus();
     startHeartbeatTimer();
-    requestResume();
+    // At launch the window reaches the front only once the event loop runs: the lock-down's first
+    // report of it in front (handleFocusReturn) starts the resume then.
+    if (!lock || lock->isPracticeForeground()) requestResume();
     publish();
 }
 

@@ -15,7 +15,7 @@ using namespace learnkit;
 
 namespace {
 
-const std::string strictUnavailable = "正式评估模式需要 Apple 授权及对应签名。当前版本可使用专注模式进行功能试用。";
+const std::string strictUnavailable = "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。";
 const std::string strictUnavailableDetail = "当前构建未配置自动评估权限，未开始练习。";
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "learnapp/platform/lock_input_filter.hpp"
 #include "learnapp/platform/sleep_watcher.hpp"
 #include "learnapp/platform/x11_desktop.hpp"
+#include "learnapp/platform/x11_focus.hpp"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -26,15 +27,14 @@ const std::string detailFrontChanged = "收到系统通知：前台应用或活�
 const std::string detailMinimised = "收到系统通知：刷题窗口已最小化。";
 const std::string detailResignKey = "收到系统通知：刷题窗口失去活动窗口状态。";
 const std::string detailDesktopChanged = "收到系统通知：当前桌面空间已变化。";
-const std::string detailSleepWake = "收到 macOS 系统睡眠/唤醒通知。";
+const std::string detailSleepWake = "收到 Linux 系统睡眠/唤醒通知。";
 const std::string detailTimer = "定时检查发现刷题窗口不在当前前台，或已最小化。";
 
-const std::string reasonNoEntitlement = "缺少 Apple 自动评估模式授权，未启动。";
+const std::string reasonNoEntitlement = "缺少系统自动评估模式（Linux 不提供），未启动。";
 const std::string reasonFailedToBegin = "正式评估模式未能启动：";
 const std::string reasonEndedUnexpectedly = "评估会话意外结束";
 
 constexpr int foregroundCheckMilliseconds = 1000;
-constexpr int ownReconfigurationMilliseconds = 1500;
 
 QMenuBar* menuBarOf(QWidget& window)
 {
@@ -87,7 +87,6 @@ void LockController::enterFocus()
     QMenuBar* menuBar = menuBarOf(window_);
     savedMenuBarVisible_ = menuBar && menuBar->isVisible();
     focusApplied_ = true;
-    expectOwnReconfiguration();
 
     if (menuBar) menuBar->hide();
     applyWindowFlags(*savedFlags_ | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -112,9 +111,14 @@ void LockController::applyWindowFlags(Qt::WindowFlags flags)
         window_.setWindowFlags(flags);
 }
 
-void LockController::expectOwnReconfiguration()
+// Our own window changes (flags, full screen, covers) move the focus among our windows or leave
+// it with nobody for a moment; only a window of another client taking it is the student's doing.
+bool LockController::focusTakenElsewhere() const
 {
-    ownReconfiguration_.setRemainingTime(ownReconfigurationMilliseconds);
+    if (!window_.isVisible() || window_.isMinimized()) return true;
+    if (window_.windowHandle() && !x11::onCurrentDesktop(*window_.windowHandle())) return true;
+    if (const auto holder = x11::focusHolder()) return *holder == x11::FocusHolder::elsewhere;
+    return QGuiApplication::applicationState() != Qt::ApplicationActive;
 }
 
 void LockController::coverScreens()
@@ -122,7 +126,6 @@ void LockController::coverScreens()
     covers_.clear();
     const QList<QScreen*> screens = QGuiApplication::screens();
     if (screens.isEmpty()) return;
-    expectOwnReconfiguration();
     QScreen* main = screens.contains(window_.screen()) ? window_.screen() : screens.front();
 
     if (window_.windowHandle()) window_.windowHandle()->setScreen(main);
@@ -220,7 +223,7 @@ void LockController::checkForeground(const std::string& detail)
 void LockController::enforceForeground(const std::string& detail)
 {
     if (!model_.isActive()) return;
-    if (ownReconfiguration_.hasExpired()) model_.handleFocusLoss(detail, Date::now());
+    if (focusTakenElsewhere()) model_.handleFocusLoss(detail, Date::now());
     if (!focusApplied_) return;
     bringToFront();
 }

@@ -4,7 +4,6 @@
 #include "learnapp/platform/lock_port.hpp"
 
 #include <QDBusConnection>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QRect>
 
@@ -74,7 +73,7 @@ private:
     void bringToFront();
     void grabKeyboard();
     void applyWindowFlags(Qt::WindowFlags flags);
-    void expectOwnReconfiguration();
+    bool focusTakenElsewhere() const;
     bool ownsWindow(const QWindow* window) const;
 
     LockClient& model_;
@@ -96,9 +95,6 @@ private:
     bool focusApplied_ = false;
     std::unique_ptr<QTimer> foregroundTimer_;
 
-    // Our own window changes (flags, full screen, covers) make the window system report focus
-    // changes for a moment; losses seen then are not the student's and are not reported.
-    QDeadlineTimer ownReconfiguration_;
     bool keyWindowWasOurs_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "learnapp/platform/x11_desktop.hpp"
+#include "learnapp/platform/x11_connection.hpp"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -12,18 +13,6 @@
 
 namespace learnapp::x11 {
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_window_t rootWindow(xcb_connection_t* c)
 {

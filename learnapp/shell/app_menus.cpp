@@ -27,7 +27,7 @@ void installMenus(QMainWindow& window, std::function<void()> quitRequested)
     QMenu* application = bar->addMenu(QStringLiteral("FocusDesk"));
     application->addAction(QStringLiteral("关于 FocusDesk"), &window, [&window] {
         QMessageBox::about(&window, QStringLiteral("关于 FocusDesk"),
-                           QStringLiteral("FocusDesk %1").arg(QCoreApplication::applicationVersion()));
+                           QStringLiteral("FocusDesk " FOCUSDESK_VERSION));
     });
     application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("退出 FocusDesk"), std::move(quitRequested));

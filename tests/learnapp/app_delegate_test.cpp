@@ -4,7 +4,7 @@
 #include "learnapp/shell/main_window.hpp"
 
 #include "support/app_model_test_bed.hpp"
-#include "support/question_fixtures.hpp"
+#include "support/left_open_session.hpp"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -70,12 +70,7 @@ TEST_F(AppDelegateTest, DuringASessionNeitherClosesNorQuits)
 TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
 {
     testsupport::AppModelTestBed bed;
-    learnkit::LearningStore store;
-    learnkit::SessionRecord open({"math-algebra"}, "内置演示题库", "focus", bed.bootIdentifier);
-    open.practiceCheckpoint = learnkit::PracticeCheckpoint::unanswered(testsupport::choiceQuestion("q1", "math-algebra"));
-    store.sessions.push_back(open);
-    bed.writeRecords(store);
-    bed.curriculumEnabled = false;
+    const auto open = testsupport::leaveSessionOpen(bed);
     learnapp::AppDelegate delegate{bed.environment(), [] {}};
     delegate.applicationDidFinishLaunching();
 
@@ -95,7 +90,7 @@ TEST_F(AppDelegateTest, StrictModeIsRefusedWithoutASessionRecord)
     model.set(&learnapp::AppModel::studentProfileVisible, false);
     model.set(&learnapp::AppModel::strictMode, true);
     model.start();
-    EXPECT_EQ(model.message(), "正式评估模式需要 Apple 授权及对应签名。当前版本可使用专注模式进行功能试用。");
+    EXPECT_EQ(model.message(), "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。");
     EXPECT_FALSE(model.starting());
     EXPECT_TRUE(model.store().sessions.empty());
     ASSERT_EQ(model.store().auditEvents.size(), 1u);

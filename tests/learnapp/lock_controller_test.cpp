@@ -134,7 +134,7 @@ TEST_F(LockControllerTest, WithoutAssessmentModeAStrictStartIsRefused)
                                        QDBusConnection(QStringLiteral("no bus")));
     EXPECT_FALSE(linuxLock.assessmentAvailable());
     linuxLock.beginAssessment();
-    EXPECT_EQ(client.calls, (std::vector<std::string>{"lockFailed:缺少 Apple 自动评估模式授权，未启动。"}));
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"lockFailed:缺少系统自动评估模式（Linux 不提供），未启动。"}));
     EXPECT_FALSE(linuxLock.assessmentHeld());
     EXPECT_FALSE(linuxLock.focusApplied());
 }

@@ -149,7 +149,7 @@ TEST_F(SleepWatcherTest, TheLockRecordsSleepAndWakeOnlyWhileLocked)
     announceSleep(logindBus, true);
     announceSleep(logindBus, false);
     ASSERT_TRUE(waitUntil([&] { return client.runtimeEvents.size() == 2; }));
-    const std::string detail = "收到 macOS 系统睡眠/唤醒通知。";
+    const std::string detail = "收到 Linux 系统睡眠/唤醒通知。";
     EXPECT_EQ(client.runtimeEvents[0], std::make_pair(learnkit::AuditKind::systemSleep, detail));
     EXPECT_EQ(client.runtimeEvents[1], std::make_pair(learnkit::AuditKind::systemWake, detail));
 

@@ -1,66 +1,12 @@
-#include "learnapp/platform/lock_controller.hpp"
+#include "lock_window_fixture.hpp"
 
-#include "support/fake_lock_client.hpp"
-#include "support/qt_wait.hpp"
-#include "support/x11_test_display.hpp"
-
-#include <QApplication>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QMainWindow>
-#include <QMenuBar>
-#include <QScreen>
-#include <QWindow>
-
-#include <gtest/gtest.h>
-
+using testsupport::LockWindowTest;
+using testsupport::settleMilliseconds;
 using testsupport::spin;
 using testsupport::waitUntil;
 using testsupport::xdotool;
 
 namespace {
-
-// Long enough for the window manager to have acted on everything we asked.
-constexpr int settleMilliseconds = 2500;
-
-class LockWindowTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under tests/support/with-x-session.sh";
-        window.setCentralWidget(answer);
-        window.menuBar()->addMenu("编辑");
-        window.resize(1180, 830);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow(); }));
-        answer->setFocus();
-        normalGeometry = window.geometry();
-        client.active = true;
-    }
-
-    void TearDown() override
-    {
-        lock.restore();
-        spin(300);
-    }
-
-    QString windowId() const { return QString::number(window.winId()); }
-
-    void enterFocusAndSettle()
-    {
-        lock.enterFocus();
-        spin(settleMilliseconds);
-        ASSERT_TRUE(lock.isPracticeForeground());
-    }
-
-    testsupport::FakeLockClient client;
-    QMainWindow window;
-    QLineEdit* answer = new QLineEdit;
-    QRect normalGeometry;
-    learnapp::LockController lock{client, window, std::make_unique<learnapp::UnavailableAssessmentBackend>(),
-                                  QDBusConnection(QStringLiteral("no bus"))};
-};
 
 TEST_F(LockWindowTest, FocusModeFillsTheScreenAndOurOwnChangesAreNoFocusLoss)
 {

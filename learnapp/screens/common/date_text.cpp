@@ -6,10 +6,28 @@
 
 namespace learnapp {
 
+namespace {
+
+// Dates follow the time category of the environment (LC_ALL, LC_TIME, LANG), as the C library's
+// formats do; Qt's locale reads LC_NUMERIC and LANGUAGE instead. A default set in the program wins.
+std::string dateLocale()
+{
+    if (QLocale() != QLocale::system()) return QLocale().name().toStdString();
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const QString value = qEnvironmentVariable(variable);
+        if (value.isEmpty()) continue;
+        const QLocale named(value);
+        if (named != QLocale::c()) return named.name().toStdString();
+        break;
+    }
+    return QLocale().name().toStdString();
+}
+
+} // namespace
+
 QString dateTimeText(learnkit::Date date, TimeStyle time)
 {
-    // QLocale() follows the environment (and a default a test may set), as ICU's own default would not.
-    const auto locale = QLocale().name().toStdString();
+    const auto locale = dateLocale();
     return QString::fromStdString(
         learnkit::Calendar::current().formatAbbreviated(date, locale, time == TimeStyle::standard));
 }

@@ -12,7 +12,7 @@ enum class TimeStyle {
 };
 
 // A moment as the user reads dates: the abbreviated date style ("2026年12月14日", "Dec 14, 2026")
-// and the given time style, in the locale of QLocale() and the machine's time zone.
+// and the given time style, in the user's date locale (the time category) and the machine's time zone.
 QString dateTimeText(learnkit::Date date, TimeStyle time);
 
 } // namespace learnapp

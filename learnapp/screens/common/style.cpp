@@ -95,6 +95,8 @@ void setTextColour(QWidget* widget, const QColor& colour)
     QPalette colours = widget->palette();
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Text, colour);
+    // Inside a button a label draws with the button's text role.
+    colours.setColor(QPalette::ButtonText, colour);
     widget->setPalette(colours);
 }
 

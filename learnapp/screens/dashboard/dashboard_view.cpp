@@ -25,7 +25,7 @@ QWidget* headerRow()
     auto* title = style::label("dashboard.title", style::font(28, QFont::Bold));
     title->setText(QStringLiteral("你的专注，从这里开始"));
     auto* badgeText = style::label("dashboard.badgeText", style::font(11, QFont::Medium), palette::accent());
-    badgeText->setText(QStringLiteral("MAC 原生版 · 0.12.2"));
+    badgeText->setText(QStringLiteral("Linux 原生版 · " FOCUSDESK_VERSION));
     auto* badge = new Card(palette::faded(palette::accent(), 0.08), badgeText->sizeHint().height() / 2 + 7);
     badge->setObjectName("dashboard.badge");
     badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -45,7 +45,7 @@ void StartPanel::refresh()
 {
     const bool strict = model_.strictMode();
     modeTitle_->setText(strict ? QStringLiteral("正式评估模式") : QStringLiteral("专注模式 · 密码结束"));
-    modeDescription_->setText(strict ? QStringLiteral("需要 Apple 自动评估授权；中断后自行重试恢复。提前结束需密码。")
+    modeDescription_->setText(strict ? QStringLiteral("需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。")
                                      : QStringLiteral("切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。"));
     const bool starting = model_.starting();
     cancel_->setVisible(starting);

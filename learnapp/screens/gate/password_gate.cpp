@@ -100,6 +100,9 @@ void PasswordGate::cancel()
 
 void PasswordGate::authenticate()
 {
+    // The lock-down takes select-all: after a refusal, typing replaces the text, Return retries it.
+    password_->setFocus();
+    password_->selectAll();
     model_.authenticate(password_->text().toStdString());
 }
 

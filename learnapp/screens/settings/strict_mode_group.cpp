@@ -16,7 +16,7 @@ StrictModeGroup::StrictModeGroup(const AppModel& model, QWidget* parent)
 {
     auto* heading = style::heading("settings.strictHeading", QStringLiteral("屏幕限制"));
     auto* focusMode = style::note("settings.focusModeNote",
-                                  QStringLiteral("专注模式限制常见快捷键、隐藏 Dock / 菜单栏，并覆盖其他显示器。"
+                                  QStringLiteral("专注模式限制常见快捷键、隐藏任务栏 / 顶部面板，并覆盖其他显示器。"
                                                  "系统级切换与手势需要正式评估模式。鼠标保留用于答题和密码输入。"));
 
     auto* column = style::column(this, 12);
@@ -44,7 +44,7 @@ void StrictModeGroup::refresh()
     const LockPort* lock = model_.lockPort();
     availability_->setText(lock && lock->assessmentAvailable()
                                ? QStringLiteral("本应用签名包含自动评估权限。正式模式仍须系统确认启动成功。")
-                               : QStringLiteral("当前构建未获 Apple 自动评估授权。关闭此开关可使用专注模式。"));
+                               : QStringLiteral("Linux 不提供系统自动评估模式。关闭此开关可使用专注模式。"));
 }
 
 } // namespace learnapp

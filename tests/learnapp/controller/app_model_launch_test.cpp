@@ -17,7 +17,7 @@ using testsupport::AppModelTestBed;
 namespace {
 
 const std::string unexpectedExit = "启动时发现上次会话没有管理员正常结束记录。可能涉及强退、崩溃、断电或重启，具体原因未知。";
-const std::string reboot = "会话开始时与当前的 macOS 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。";
+const std::string reboot = "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。";
 
 std::set<std::string> idsOf(const std::vector<Chapter>& chapters)
 {
@@ -311,7 +311,7 @@ TEST(AppModelLaunch, SecondInstanceIsRefusedAndWritesNothing)
     const auto second = bed.launch();
     EXPECT_FALSE(second->storageHealthy());
     EXPECT_EQ(second->message(),
-              "初始化失败：另一个 FocusDesk 实例正在使用学习数据，请返回已打开的应用。。修复数据后重新打开，刷题暂不可启动。");
+              "初始化失败：另一个 FocusDesk 实例正在使用学习数据，请返回已打开的应用。修复数据后重新打开，刷题暂不可启动。");
     EXPECT_FALSE(second->holdsInstanceLock());
     EXPECT_TRUE(second->store().students.empty());
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
@@ -380,7 +380,7 @@ TEST(AppModelLaunch, BadBankFileLeavesStorageUnhealthy)
     auto invalid = smallBank();
     invalid.questions[0].chapterID = "missing";
     const std::pair<std::string, std::string> files[] = {
-        {json::encode(invalid), "初始化失败：题目章节、选项、正确答案或分值不合法。。修复数据后重新打开，刷题暂不可启动。"},
+        {json::encode(invalid), "初始化失败：题目章节、选项、正确答案或分值不合法。修复数据后重新打开，刷题暂不可启动。"},
         {"{\"schemaVersion\":1}", ""},
     };
     for (const auto& [content, expected] : files) {

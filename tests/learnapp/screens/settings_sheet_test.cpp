@@ -206,7 +206,7 @@ TEST_F(SettingsSheetTest, NeitherCancelNorSaveWhileALongOperationRuns)
 
 TEST_F(SettingsSheetTest, TheStrictModeExplanationFollowsTheAssessmentEntitlement)
 {
-    constexpr auto missing = "当前构建未获 Apple 自动评估授权。关闭此开关可使用专注模式。";
+    constexpr auto missing = "Linux 不提供系统自动评估模式。关闭此开关可使用专注模式。";
     EXPECT_EQ(text(*open(), "settings.strictAvailability"), QString::fromUtf8(missing)) << "no lock controller yet";
 
     FakeLockPort lock(model.get());

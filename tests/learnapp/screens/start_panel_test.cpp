@@ -40,7 +40,7 @@ TEST_F(StartPanelTest, StrictModeChangesBothCaptionLines)
     EXPECT_EQ(text(panel, "start.modeDescription"), "切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。");
     set(&AppModel::strictMode, true);
     EXPECT_EQ(text(panel, "start.modeTitle"), "正式评估模式");
-    EXPECT_EQ(text(panel, "start.modeDescription"), "需要 Apple 自动评估授权；中断后自行重试恢复。提前结束需密码。");
+    EXPECT_EQ(text(panel, "start.modeDescription"), "需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。");
 }
 
 TEST(MetricCard, ShowsItsValueUnchangedAlsoWithoutAUnit)

@@ -1,0 +1,68 @@
+// Dates in the user's date locale and Qt's own texts in the interface's language.
+#include "learnapp/screens/date_text.hpp"
+#include "learnapp/shell/qt_translations.hpp"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+
+namespace {
+
+// Sets the locale variables for one test and puts them back afterwards.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment(const char* lang, const char* time)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (qEnvironmentVariableIsSet(names[i])) saved[i] = qgetenv(names[i]);
+        qunsetenv("LC_ALL");
+        qputenv("LANG", lang);
+        if (time) qputenv("LC_TIME", time);
+        else qunsetenv("LC_TIME");
+    }
+    ~LocaleEnvironment()
+    {
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (saved[i]) qputenv(names[i], *saved[i]);
+            else qunsetenv(names[i]);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+private:
+    static constexpr std::array<const char*, 3> names{"LC_ALL", "LC_TIME", "LANG"};
+    std::array<std::optional<QByteArray>, 3> saved;
+};
+
+TEST(LocaleTexts, DatesFollowTheTimeCategoryOfTheEnvironment)
+{
+    const learnkit::Date moment(819'000'000); // mid-December 2026
+    struct Case {
+        const char* lang;
+        const char* time;
+        const char* fragment;
+    };
+    for (const auto& c : {Case{"C.UTF-8", "zh_CN.UTF-8", "2026年12月"}, Case{"zh_CN.UTF-8", nullptr, "2026年12月"},
+                          Case{"zh_TW.UTF-8", nullptr, "2026年12月"}, Case{"en_GB.UTF-8", nullptr, "Dec 2026"}}) {
+        const LocaleEnvironment environment(c.lang, c.time);
+        const QString text = learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened);
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.fragment)))
+            << c.lang << " " << (c.time ? c.time : "-") << ": " << text.toStdString();
+    }
+}
+
+TEST(LocaleTexts, QtsStandardButtonsSpeakChinese)
+{
+    const auto translations = learnapp::installQtTranslations();
+    ASSERT_NE(translations, nullptr) << "qt6-translations-l10n is not installed";
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// The screens name Linux, not the other platform, and show the one version of the build.
+#include "learnapp/screens/dashboard_view.hpp"
+#include "learnapp/screens/settings_sheet.hpp"
+#include "learnapp/screens/start_panel.hpp"
+
+#include "screen_fixture.hpp"
+
+#include <QRegularExpression>
+
+namespace {
+
+using namespace testsupport;
+
+// Every text a label or button of the tree shows.
+QStringList shownTexts(const QWidget& root)
+{
+    QStringList texts;
+    for (const auto* label : root.findChildren<QLabel*>()) texts << label->text();
+    for (const auto* button : root.findChildren<QAbstractButton*>()) texts << button->text();
+    return texts;
+}
+
+class PlatformWordingTest : public ScreenTest {};
+
+TEST_F(PlatformWordingTest, TheBadgeShowsLinuxAndTheBuildsVersion)
+{
+    const learnapp::DashboardView dashboard(*model);
+    EXPECT_EQ(text(dashboard, "dashboard.badgeText"), QStringLiteral("Linux 原生版 · ") + QStringLiteral(FOCUSDESK_VERSION));
+    EXPECT_TRUE(QStringLiteral(FOCUSDESK_VERSION).contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))));
+}
+
+TEST_F(PlatformWordingTest, NoScreenNamesTheOtherPlatform)
+{
+    const QRegularExpression otherPlatform(QStringLiteral("\\bMAC\\b|macOS|Apple|Dock|菜单栏|程序坞"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const learnapp::DashboardView dashboard(*model);
+    const learnapp::StartPanel start(*model);
+    const learnapp::SettingsView settings(*model);
+    for (const QWidget* screen : std::initializer_list<const QWidget*>{&dashboard, &start, &settings})
+        for (const QString& shown : shownTexts(*screen))
+            EXPECT_FALSE(shown.contains(otherPlatform)) << shown.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,111 @@
+// Every screen state, rendered on a real X server, shows its texts with at least 3:1 contrast
+// against what is behind them.
+#include "learnapp/screens/root_view.hpp"
+#include "learnapp/screens/sheet_host.hpp"
+
+#include "learnapp/screens/screen_fixture.hpp"
+#include "support/contrast_check.hpp"
+#include "support/question_fixtures.hpp"
+
+#include <QGuiApplication>
+
+namespace {
+
+using namespace testsupport;
+using learnapp::AppModel;
+
+class ScreenContrastTest : public ScreenTest {
+protected:
+    ScreenContrastTest()
+    {
+        root.resize(1180, 830);
+        root.show();
+        settle();
+    }
+
+    // Checks the texts of the part on top: the sheet or alert when one is open, else the whole screen.
+    void expectReadable(const char* state)
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under tests/support/with-x-session.sh";
+        settle();
+        const QWidget* top = root.sheets().currentAlert() ? root.sheets().currentAlert() : root.sheets().currentSheet();
+        for (const auto& finding : lowContrastTexts(root, top))
+            ADD_FAILURE() << state << ": " << finding.widget.toStdString() << " \"" << finding.text.toStdString()
+                          << "\" ink " << finding.ink.name().toStdString() << " on "
+                          << finding.background.name().toStdString() << ", ratio " << finding.ratio;
+    }
+
+    void practise(const learnkit::Question& question)
+    {
+        set(&AppModel::cloudLocalMode, true);
+        openSession(question);
+        set(&AppModel::phase, learnkit::StudyPhase::answering);
+    }
+
+    learnapp::RootView root{*model};
+};
+
+TEST_F(ScreenContrastTest, EntryAndDashboard)
+{
+    set(&AppModel::cloudLocalMode, false);
+    expectReadable("entry");
+    set(&AppModel::cloudLocalMode, true);
+    expectReadable("dashboard");
+}
+
+TEST_F(ScreenContrastTest, ChoiceQuestionBeforeAndAfterSubmitting)
+{
+    practise(choiceQuestion());
+    expectReadable("choice, nothing chosen");
+    set(&AppModel::choice, std::int64_t(0));
+    expectReadable("choice, one chosen");
+    set(&AppModel::submitted, true);
+    set(&AppModel::phase, learnkit::StudyPhase::reviewing);
+    expectReadable("choice, submitted");
+}
+
+TEST_F(ScreenContrastTest, NumericAndWrittenQuestions)
+{
+    auto numeric = choiceQuestion("q-numeric");
+    numeric.options.clear();
+    numeric.response = numericResponse();
+    practise(numeric);
+    expectReadable("numeric");
+
+    auto written = choiceQuestion("q-written");
+    written.options.clear();
+    written.response = writtenResponse();
+    practise(written);
+    set(&AppModel::writtenAnswer, std::string("因为两数之和为四。"));
+    expectReadable("written");
+}
+
+TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
+{
+    practise(choiceQuestion());
+    set(&AppModel::focusWarning, std::string("收到系统通知：刷题窗口失去活动窗口状态。"));
+    set(&AppModel::phase, learnkit::StudyPhase::paused);
+    expectReadable("focus lost");
+    set(&AppModel::focusWarning, std::nullopt);
+    set(&AppModel::interrupted, true);
+    expectReadable("interrupted");
+}
+
+TEST_F(ScreenContrastTest, SheetsAndTheAlert)
+{
+    set(&AppModel::cloudLocalMode, true);
+    set(&AppModel::gate, AppModel::Gate::settings);
+    set(&AppModel::gateError, std::string("管理员密码不正确。"));
+    expectReadable("password sheet");
+    set(&AppModel::gate, std::nullopt);
+    set(&AppModel::settingsVisible, true);
+    expectReadable("settings sheet");
+    set(&AppModel::settingsVisible, false);
+    set(&AppModel::auditVisible, true);
+    expectReadable("audit log sheet");
+    set(&AppModel::auditVisible, false);
+    set(&AppModel::message, std::string("已导入 3 道题。"));
+    expectReadable("alert");
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+// Finds text drawn with too little contrast in a rendered window. Each visible text-bearing widget
+// (label, button, line edit, text edit, combo box) is looked at in one rendering of the whole
+// window: its background is the most frequent colour of its area, its ink the pixels that differ
+// from that, and its text colour the ink's high-contrast end (the 95th percentile, so that glyph
+// cores count and anti-aliased edges and a stray pixel do not). The ratio is WCAG's
+// (L1 + 0.05) / (L2 + 0.05) of relative luminances. Text that leaves (almost) no ink counts as
+// unreadable: a contrast too low to tell the glyphs from the background. Disabled widgets are
+// left out, as WCAG exempts inactive controls.
+#include <QColor>
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace testsupport {
+
+struct ContrastFinding {
+    QString widget; // object name and class
+    QString text;
+    QColor ink;
+    QColor background;
+    double ratio = 1;
+};
+
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The texts of the window (or only of the part `within`, such as a sheet over a dimmed screen)
+// below the minimum ratio.
+std::vector<ContrastFinding> lowContrastTexts(QWidget& window, const QWidget* within = nullptr, double minimum = 3.0);
+
+} // namespace testsupport
