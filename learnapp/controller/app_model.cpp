@@ -1,5 +1,6 @@
 #include "learnapp/controller/app_model.hpp"
 
+#include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -20,10 +21,22 @@ AppModel::Environment AppModel::Environment::application()
 AppModel::AppModel(Environment environment, QObject* parent) : QObject(parent)
 {
     launch(environment);
+    learning = std::make_unique<LearningWiring>(*this);
+}
+
+StudentsController& AppModel::students()
+{
+    return learning->students();
+}
+
+ReportsController& AppModel::reports()
+{
+    return learning->reports();
 }
 
 AppModel::~AppModel()
 {
+    learning.reset();
     heartbeatTimer.reset();
     examTimer.reset();
     if (startTask) startTask->cancel();

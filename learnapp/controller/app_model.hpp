@@ -51,7 +51,10 @@ class Clock;
 class CloudCredentialStorage;
 class FileChooser;
 class InstanceLock;
+class LearningWiring;
+class ReportsController;
 class SettingsStore;
+class StudentsController;
 
 // The one controller of the application. It owns all state; screens read its fields, call its
 // operations and redraw on changed(). Main thread only: background work hands its results back
@@ -106,6 +109,10 @@ public:
         (this->*field) = std::move(value);
         publish();
     }
+
+    // The students and reports components.
+    StudentsController& students();
+    ReportsController& reports();
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -477,6 +484,9 @@ private:
 
     bool publishQueued = false;
     std::string recordsBuffer; // the records file's text; its capacity is kept between saves
+
+    friend class LearningWiring;
+    std::unique_ptr<LearningWiring> learning;
 };
 
 } // namespace learnapp
