@@ -82,6 +82,7 @@ public:
     learnkit::Date now() const { return records_.now(); }
     const learnkit::LearningStore& store() const { return records_.store(); }
     bool aiEnabled() const { return host_.aiConfiguration().enabled; }
+    Activity activity() const { return host_.activity(); }
 
     // ---------------------------------------------------------------- write side
     // Failures go to the controller's message; refused calls do nothing.

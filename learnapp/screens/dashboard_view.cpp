@@ -6,7 +6,7 @@
 #include "learnapp/screens/dashboard_sidebar.hpp"
 #include "learnapp/screens/exam_scope_panel.hpp"
 #include "learnapp/screens/palette.hpp"
-#include "learnapp/screens/placeholder.hpp"
+#include "learnapp/screens/learning/learning_overview_view.hpp"
 #include "learnapp/screens/recent_sessions.hpp"
 #include "learnapp/screens/start_panel.hpp"
 #include "learnapp/screens/style.hpp"
@@ -88,7 +88,7 @@ QWidget* DashboardView::scrollContent()
     column->setSpacing(25);
     column->addWidget(headerRow());
     column->addWidget(intro);
-    column->addWidget(placeholderScreen("dashboard.learningOverview", QStringLiteral("学习概览")));
+    column->addWidget(new LearningOverviewView(model_, model_.students(), model_.reports()));
     column->addWidget(metrics_);
     column->addWidget(scope_);
     column->addWidget(style::row({note, nullptr, exportRecords}));

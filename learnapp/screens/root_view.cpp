@@ -1,19 +1,23 @@
 #include "learnapp/screens/root_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/answer_review.hpp"
 #include "learnapp/screens/audit_banner.hpp"
 #include "learnapp/screens/audit_log_sheet.hpp"
 #include "learnapp/screens/dashboard_view.hpp"
 #include "learnapp/screens/entry_screen.hpp"
+#include "learnapp/screens/learning/course_detail_view.hpp"
 #include "learnapp/screens/message_alert.hpp"
 #include "learnapp/screens/palette.hpp"
 #include "learnapp/screens/password_sheet.hpp"
 #include "learnapp/screens/placeholder.hpp"
 #include "learnapp/screens/practice_screen.hpp"
+#include "learnapp/screens/reports/learning_reports_view.hpp"
 #include "learnapp/screens/settings_sheet.hpp"
 #include "learnapp/screens/sheet_host.hpp"
 #include "learnapp/screens/style.hpp"
+#include "learnapp/screens/students/student_profile_view.hpp"
 
 namespace learnapp {
 namespace {
@@ -42,6 +46,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
     addSheets();
 
     connect(&model_, &AppModel::changed, this, &RootView::follow);
+    // Queued: a sheet's own button may have changed what is presented.
+    connect(&model_.reports(), &ReportsController::changed, this, &RootView::follow, Qt::QueuedConnection);
     follow();
 }
 
@@ -73,10 +79,22 @@ void RootView::addSheets()
         .make = [this] { return new AuditLogView(model_, true); },
         .close = [this] { model_.set(&AppModel::auditVisible, false); },
     });
-    addPlaceholderSheet(&AppModel::reportsVisible, "reports", QStringLiteral("学习报告"), {760, 640});
+    sheets_->addSheet({
+        .presented = [this]() -> std::optional<QString> {
+            if (!model_.reports().reportsVisible()) return std::nullopt;
+            return QStringLiteral("shown");
+        },
+        .make = [this] { return new LearningReportsView(model_.students(), model_.reports()); },
+        .close = [this] { model_.reports().closeReports(); },
+    });
     addPlaceholderSheet(&AppModel::studyGuideVisible, "studyGuide", QStringLiteral("学习使用指南"), {760, 640});
     addPlaceholderSheet(&AppModel::studyScheduleVisible, "studySchedule", QStringLiteral("六科与周末计划"), {760, 640});
-    addPlaceholderSheet(&AppModel::studentProfileVisible, "studentProfile", QStringLiteral("学生资料"), {640, 600});
+    sheets_->addSheet({
+        .presented = presentedWhile(&AppModel::studentProfileVisible),
+        .make = [this] { return new StudentProfileView(model_, model_.students()); },
+        .close = [this] { model_.set(&AppModel::studentProfileVisible, false); },
+        .closable = [this] { return !model_.studentEntryRequired(); },
+    });
     addPlaceholderSheet(&AppModel::cloudVisible, "cloud", QStringLiteral("会员登录与云端备份"), {760, 620});
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
@@ -84,8 +102,8 @@ void RootView::addSheets()
             return QString::fromStdString(*model_.detailCourseCode());
         },
         .make = [this] {
-            return placeholderSheet("courseDetail", QStringLiteral("课程详情"), {760, 640},
-                                    [this] { model_.set(&AppModel::detailCourseCode, std::nullopt); });
+            return new CourseDetailView(model_.students(), *model_.detailCourseCode(),
+                                        [this] { model_.set(&AppModel::detailCourseCode, std::nullopt); });
         },
         .close = [this] { model_.set(&AppModel::detailCourseCode, std::nullopt); },
     });

@@ -34,7 +34,7 @@ StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, Q
       chapterBoxes_(new QWidget), chapterColumn_(style::column(chapterBoxes_, 6)),
       status_(style::label("studentGoal.status", style::caption(), palette::accent(), true))
 {
-    setObjectName("studentGoal");
+    setObjectName("settings.studentGoal");
     auto* column = style::column(this, 12);
     column->addWidget(style::heading("studentGoal.heading", QStringLiteral("学生档案与考试目标")));
 
