@@ -1,6 +1,5 @@
 #pragma once
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
@@ -36,7 +35,7 @@ struct ScriptedExplainer final : learnapp::ReportExplainer {
         return future.get();
     }
     void answer(learnkit::ReportNarrative narrative) { reply.set_value(std::move(narrative)); }
-    void fail(const std::exception& error) { reply.set_exception(std::make_exception_ptr(error)); }
+    void fail(const learnkit::StudyError& error) { reply.set_exception(std::make_exception_ptr(error)); }
 };
 
 struct LearningTestBed final : learnapp::RecordsAccess,
@@ -58,7 +57,7 @@ struct LearningTestBed final : learnapp::RecordsAccess,
         return c;
     }();
     learnkit::GradeStyle style = learnkit::GradeStyle::percentage;
-    learnkit::GradeScale scale = learnapp::AppModel::defaultGradeScale();
+    learnkit::GradeScale scale{{{"A", 85}, {"B", 70}, {"C", 55}, {"D", 40}, {"E", 0}}};
     std::vector<std::string> messages;
     int writes = 0;
     int studentChanges = 0;

@@ -169,8 +169,8 @@ TEST_F(ReportsControllerTest, EveryFailureKeepsTheLocalReportAndAllowsAnotherTry
     auto failing = std::make_shared<ScriptedExplainer>();
     bed.engine = failing;
     reports.explainReport(report.id);
-    failing->fail(learnkit::StudyError::service("模型服务暂时不可用。"));
-    expectFailure("模型服务暂时不可用。");
+    failing->fail(learnkit::StudyError::service("模型服务暂时不可用"));
+    expectFailure("模型服务暂时不可用");
 
     auto inventing = std::make_shared<ScriptedExplainer>();
     bed.engine = inventing;

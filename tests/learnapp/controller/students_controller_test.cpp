@@ -255,7 +255,8 @@ TEST_F(StudentsControllerTest, AGoalIsRecordedOnlyWhenTierOrChaptersChange)
     const std::set<std::string> first{*all.begin()};
     students.saveGoal("0580", CourseTier::extended, first);
     EXPECT_EQ(bed.goalRecords, 1);
-    const auto* latest = bed.onDisk().goal(fixedID(1), "0580", learnkit::StudentRecords::distantFuture);
+    const auto disk = bed.onDisk();
+    const auto* latest = disk.goal(fixedID(1), "0580", learnkit::StudentRecords::distantFuture);
     ASSERT_NE(latest, nullptr);
     EXPECT_EQ(latest->chapterIDs, first);
 
