@@ -78,14 +78,13 @@ TEST_F(StudentGoalSettingsViewTest, GoalsWithoutTierLoadPerCourseAndUntieredCour
     model->changeStore([&](learnkit::LearningStore& s) {
         auto goal = studyGoal(studentID(), "0580", std::nullopt, bed.clock->date);
         s.studyGoals.push_back(goal);
-        goal = studyGoal(studentID(), "0500", std::nullopt, bed.clock->date);
+        goal = studyGoal(studentID(), "0653", std::nullopt, bed.clock->date);
         s.studyGoals.push_back(goal);
     });
     const auto form = open();
     EXPECT_TRUE(find<QAbstractButton>(*form, "studentGoal.tierExtended")->isChecked());
-    chooseCourse(*form, "0500");
-    if (learnkit::CambridgeCurriculum::courseWithID("0500")->tiered)
-        EXPECT_TRUE(find<QAbstractButton>(*form, "studentGoal.tierCore")->isChecked());
+    chooseCourse(*form, "0653"); // tiered too, stored without tier
+    EXPECT_TRUE(find<QAbstractButton>(*form, "studentGoal.tierCore")->isChecked());
 
     chooseCourse(*form, "0455"); // not tiered
     EXPECT_FALSE(shown(*form, "studentGoal.tier"));
