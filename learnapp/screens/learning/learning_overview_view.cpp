@@ -211,8 +211,17 @@ QWidget* LearningOverviewView::courseGrid()
     return grid;
 }
 
+void LearningOverviewView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (stale_) refresh();
+}
+
 void LearningOverviewView::refresh()
 {
+    // Mastery over a long history is costly; nobody sees it while practice covers the dashboard.
+    stale_ = !isVisible();
+    if (stale_) return;
     picker_->list(students_.store().students, students_.student().id);
     profile_->setEnabled(students_.canManagePersonalProfile());
     const auto pending = model_.pendingAnswers();

@@ -19,6 +19,9 @@ class LearningOverviewView final : public QWidget {
 public:
     LearningOverviewView(AppModel& model, StudentsController& students, ReportsController& reports, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void refresh();
     QWidget* scheduleCard();
@@ -32,6 +35,7 @@ private:
     QPushButton* profile_;
     QPushButton* retry_;
     QVBoxLayout* changing_; // the today card and the course cards, rebuilt at each change
+    bool stale_ = false;    // changes arrived while hidden (during practice): redrawn when shown
 };
 
 } // namespace learnapp
