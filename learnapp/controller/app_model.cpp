@@ -1,5 +1,6 @@
 #include "learnapp/controller/app_model.hpp"
 
+#include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -34,10 +35,22 @@ AppModel::AppModel(Environment environment, QObject* parent)
         else records_->writeRecordsFile(records);
     });
     launch(environment);
+    learning = std::make_unique<LearningWiring>(*this);
+}
+
+StudentsController& AppModel::students()
+{
+    return learning->students();
+}
+
+ReportsController& AppModel::reports()
+{
+    return learning->reports();
 }
 
 AppModel::~AppModel()
 {
+    learning.reset();
     heartbeatTimer.reset();
     examTimer.reset();
     if (startTask) startTask->cancel();

@@ -52,7 +52,10 @@ namespace learnapp {
 class Clock;
 class CloudCredentialStorage;
 class FileChooser;
+class LearningWiring;
+class ReportsController;
 class SettingsStore;
+class StudentsController;
 
 // The controller of the application: owns and wires its components (the records so far) and holds
 // the session state still to be split out; screens read its fields, call its named actions and
@@ -110,6 +113,10 @@ public:
         (this->*field) = std::move(value);
         publish();
     }
+
+    // The students and reports components.
+    StudentsController& students();
+    ReportsController& reports();
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -484,6 +491,9 @@ private:
 
     bool publishQueued = false;
     std::unique_ptr<RecordsController> records_;
+
+    friend class LearningWiring;
+    std::unique_ptr<LearningWiring> learning;
 };
 
 } // namespace learnapp

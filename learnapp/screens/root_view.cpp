@@ -1,6 +1,7 @@
 #include "learnapp/screens/root_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/review/answer_review_view.hpp"
 #include "learnapp/screens/audit/audit_banner.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
@@ -10,6 +11,9 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/gate/password_gate.hpp"
 #include "learnapp/screens/common/placeholder.hpp"
+#include "learnapp/screens/learning/course_detail_view.hpp"
+#include "learnapp/screens/reports/learning_reports_view.hpp"
+#include "learnapp/screens/students/student_profile_view.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
 #include "learnapp/screens/settings/settings_view.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
@@ -42,6 +46,8 @@ RootView::RootView(AppModel& model, QWidget* parent)
     addSheets();
 
     connect(&model_, &AppModel::changed, this, &RootView::follow);
+    // Queued: a sheet's own button may have changed what is presented.
+    connect(&model_.reports(), &ReportsController::changed, this, &RootView::follow, Qt::QueuedConnection);
     follow();
 }
 
@@ -73,10 +79,22 @@ void RootView::addSheets()
         .make = [this] { return new AuditLogView(model_, true); },
         .close = [this] { model_.dismiss(AppModel::Sheet::audit); },
     });
-    addPlaceholderSheet(AppModel::Sheet::reports, "reports", QStringLiteral("学习报告"), {760, 640});
+    sheets_->addSheet({
+        .presented = [this]() -> std::optional<QString> {
+            if (!model_.reports().reportsVisible()) return std::nullopt;
+            return QStringLiteral("shown");
+        },
+        .make = [this] { return new LearningReportsView(model_.students(), model_.reports()); },
+        .close = [this] { model_.reports().closeReports(); },
+    });
     addPlaceholderSheet(AppModel::Sheet::studyGuide, "studyGuide", QStringLiteral("学习使用指南"), {760, 640});
     addPlaceholderSheet(AppModel::Sheet::studySchedule, "studySchedule", QStringLiteral("六科与周末计划"), {760, 640});
-    addPlaceholderSheet(AppModel::Sheet::studentProfile, "studentProfile", QStringLiteral("学生资料"), {640, 600});
+    sheets_->addSheet({
+        .presented = presentedWhile(AppModel::Sheet::studentProfile),
+        .make = [this] { return new StudentProfileView(model_, model_.students()); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::studentProfile); },
+        .closable = [this] { return !model_.studentEntryRequired(); },
+    });
     addPlaceholderSheet(AppModel::Sheet::cloud, "cloud", QStringLiteral("会员登录与云端备份"), {760, 620});
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
@@ -84,8 +102,8 @@ void RootView::addSheets()
             return QString::fromStdString(*model_.detailCourseCode());
         },
         .make = [this] {
-            return placeholderSheet("courseDetail", QStringLiteral("课程详情"), {760, 640},
-                                    [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
+            return new CourseDetailView(model_.students(), *model_.detailCourseCode(),
+                                        [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
         },
         .close = [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
     });

@@ -1,7 +1,7 @@
 // Every screen state, rendered on a real X server, shows its texts with at least 3:1 contrast
 // against what is behind them.
 #include "learnapp/screens/root_view.hpp"
-#include "learnapp/screens/sheet_host.hpp"
+#include "learnapp/screens/common/sheet_host.hpp"
 
 #include "learnapp/screens/screen_fixture.hpp"
 #include "support/contrast_check.hpp"

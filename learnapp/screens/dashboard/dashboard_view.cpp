@@ -8,6 +8,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/dashboard/recent_sessions.hpp"
+#include "learnapp/screens/learning/learning_overview_view.hpp"
 #include "learnapp/screens/dashboard/start_panel.hpp"
 #include "learnapp/screens/common/style.hpp"
 
@@ -88,7 +89,7 @@ QWidget* DashboardView::scrollContent()
     column->setSpacing(25);
     column->addWidget(headerRow());
     column->addWidget(intro);
-    column->addWidget(placeholderScreen("dashboard.learningOverview", QStringLiteral("学习概览")));
+    column->addWidget(new LearningOverviewView(model_, model_.students(), model_.reports()));
     column->addWidget(metrics_);
     column->addWidget(scope_);
     column->addWidget(style::row({note, nullptr, exportRecords}));

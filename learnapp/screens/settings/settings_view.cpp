@@ -7,6 +7,7 @@
 #include "learnapp/screens/settings/bank_group.hpp"
 #include "learnapp/screens/settings/grade_display_group.hpp"
 #include "learnapp/screens/settings/strict_mode_group.hpp"
+#include "learnapp/screens/students/student_goal_settings_view.hpp"
 #include "learnapp/screens/common/style.hpp"
 
 #include <QLabel>
@@ -66,7 +67,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     formColumn->setContentsMargins(0, 0, 12, 0); // room for the scroll bar
     formColumn->addWidget(passwordNote());
     formColumn->addWidget(style::divider());
-    formColumn->addWidget(placeholderScreen("settings.studentGoal", QStringLiteral("学生与学习目标")));
+    formColumn->addWidget(new StudentGoalSettingsView(model_.students()));
     formColumn->addWidget(style::divider());
     formColumn->addWidget(strict_);
     formColumn->addWidget(style::divider());

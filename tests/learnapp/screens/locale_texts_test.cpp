@@ -1,5 +1,5 @@
 // Dates in the user's date locale and Qt's own texts in the interface's language.
-#include "learnapp/screens/date_text.hpp"
+#include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/shell/qt_translations.hpp"
 
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "learnapp/screens/password_sheet.hpp"
+#include "learnapp/screens/gate/password_gate.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/qt_wait.hpp"

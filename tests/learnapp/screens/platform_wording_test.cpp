@@ -1,7 +1,7 @@
 // The screens name Linux, not the other platform, and show the one version of the build.
-#include "learnapp/screens/dashboard_view.hpp"
-#include "learnapp/screens/settings_sheet.hpp"
-#include "learnapp/screens/start_panel.hpp"
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
+#include "learnapp/screens/settings/settings_view.hpp"
+#include "learnapp/screens/dashboard/start_panel.hpp"
 
 #include "screen_fixture.hpp"
 

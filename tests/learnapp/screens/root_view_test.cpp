@@ -1,4 +1,5 @@
 #include "learnapp/screens/root_view.hpp"
+#include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
 
 #include "screen_fixture.hpp"
@@ -261,9 +262,8 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
         learnapp::Field<bool> AppModel::*flag;
         const char* sheet;
     };
-    for (const auto& c : {Case{&AppModel::reportsVisible, "reports"}, Case{&AppModel::studyGuideVisible, "studyGuide"},
-                          Case{&AppModel::studyScheduleVisible, "studySchedule"},
-                          Case{&AppModel::studentProfileVisible, "studentProfile"}, Case{&AppModel::cloudVisible, "cloud"}}) {
+    for (const auto& c : {Case{&AppModel::studyGuideVisible, "studyGuide"}, Case{&AppModel::studyScheduleVisible, "studySchedule"},
+                          Case{&AppModel::cloudVisible, "cloud"}}) {
         set(c.flag, true);
         ASSERT_NE(sheet(), nullptr) << c.sheet;
         EXPECT_EQ(sheet()->objectName(), c.sheet);
@@ -275,8 +275,34 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
 
     set(&AppModel::detailCourseCode, std::string("0580"));
     ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->objectName(), "detail");
     pressEscape(sheet());
     EXPECT_FALSE(model->detailCourseCode());
+}
+
+TEST_F(RootViewTest, TheLearningSheetsOpenAndCloseThroughTheirControllers)
+{
+    model->reports().openReports(std::nullopt);
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->objectName(), "reports");
+    click(*sheet(), "reports.close");
+    settle();
+    EXPECT_FALSE(model->reports().reportsVisible());
+    EXPECT_EQ(sheet(), nullptr);
+
+    set(&AppModel::studentProfileVisible, true);
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->objectName(), "profile");
+    click(*sheet(), "profile.close");
+    EXPECT_FALSE(model->studentProfileVisible());
+
+    // The mandatory entry step cannot be dismissed.
+    model->set(&AppModel::studentEntryRequired, true);
+    set(&AppModel::studentProfileVisible, true);
+    pressEscape(sheet());
+    EXPECT_TRUE(model->studentProfileVisible());
+    EXPECT_FALSE(shown(*sheet(), "profile.close"));
 }
 
 } // namespace

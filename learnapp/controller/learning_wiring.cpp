@@ -1,0 +1,121 @@
+#include "learnapp/controller/learning_wiring.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnkit/support/study_error.hpp"
+
+namespace learnapp {
+
+using namespace learnkit;
+
+LearningWiring::LearningWiring(AppModel& model)
+    : model_(model), students_(std::make_unique<StudentsController>(*this, *this)),
+      reports_(std::make_unique<ReportsController>(*this, *students_, *this))
+{
+    QObject::connect(&model_, &AppModel::changed, students_.get(), &StudentsController::recordsChanged);
+    QObject::connect(&model_, &AppModel::changed, reports_.get(), &ReportsController::recordsChanged);
+}
+
+LearningWiring::~LearningWiring() = default;
+
+const LearningStore& LearningWiring::store() const
+{
+    return model_.store();
+}
+
+bool LearningWiring::storageHealthy() const
+{
+    return model_.storageHealthy();
+}
+
+void LearningWiring::change(const std::function<void(RecordsEdit&)>& apply)
+{
+    model_.records().change(apply);
+}
+
+Date LearningWiring::now() const
+{
+    return model_.now();
+}
+
+Activity LearningWiring::activity() const
+{
+    return {model_.active(), model_.starting(), model_.busy(), model_.calibrating(), model_.cloudBusy()};
+}
+
+AIConfiguration LearningWiring::aiConfiguration() const
+{
+    return model_.aiConfiguration();
+}
+
+void LearningWiring::showMessage(const std::string& text)
+{
+    model_.set(&AppModel::message, text);
+}
+
+bool LearningWiring::settingsOpen() const
+{
+    return model_.settingsVisible();
+}
+
+bool LearningWiring::profileSheetOpen() const
+{
+    return model_.studentProfileVisible();
+}
+
+void LearningWiring::closeProfileSheet()
+{
+    model_.set(&AppModel::studentEntryRequired, false);
+    model_.set(&AppModel::studentProfileVisible, false);
+}
+
+GradeStyle LearningWiring::gradeStyle() const
+{
+    return model_.gradeStyle();
+}
+
+GradeScale LearningWiring::gradeScale() const
+{
+    return model_.gradeScale();
+}
+
+void LearningWiring::studentChanged()
+{
+    model_.set(&AppModel::practiceTargetKey, std::nullopt);
+    model_.set(&AppModel::detailCourseCode, std::nullopt);
+    reports_->studentSwitched();
+    model_.set(&AppModel::preparedPaper, std::nullopt);
+    const auto goal = model_.currentGoal();
+    const bool extended = model_.course() && model_.course()->id == "0580";
+    model_.set(&AppModel::courseTier, goal && goal->tier ? *goal->tier : extended ? CourseTier::extended : CourseTier::core);
+    if (model_.usingCambridge()) model_.configureCambridge();
+}
+
+void LearningWiring::goalRecorded()
+{
+    model_.set(&AppModel::practiceTargetKey, std::nullopt);
+}
+
+void LearningWiring::practise(const TargetedPractice& target)
+{
+    if (!model_.usingCambridge()) model_.configureCambridge();
+    model_.selectCourse(target.courseCode);
+    model_.selectTier(target.tier);
+    model_.set(&AppModel::selected, std::set<std::string>{target.chapterID});
+    model_.set(&AppModel::practiceTargetKey, target.coverageKey);
+    reports_->closeReports();
+    model_.set(&AppModel::detailCourseCode, std::nullopt);
+    model_.start();
+}
+
+std::shared_ptr<ReportExplainer> LearningWiring::explainer()
+{
+    // The engine of today answers no report questions.
+    throw StudyError::service("当前模型实现不支持报告解释。");
+}
+
+FileChooser& LearningWiring::files()
+{
+    return *model_.files;
+}
+
+} // namespace learnapp

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "learnapp/controller/records/records_edit.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/date.hpp"
+
+#include <functional>
+
+namespace learnapp {
+
+// What a controller component needs of the records component: read the store, and change it the one
+// way there is. The component tells its owner when the records changed by a call of its own
+// recordsChanged(), so this interface carries no signal.
+class RecordsAccess {
+public:
+    virtual ~RecordsAccess() = default;
+
+    virtual const learnkit::LearningStore& store() const = 0;
+    // False once the records could not be set up or loaded at launch.
+    virtual bool storageHealthy() const = 0;
+    // Applies `apply` and persists, all or nothing: when the edit or the write fails, every write of
+    // the edit is undone and the error rethrown.
+    virtual void change(const std::function<void(RecordsEdit&)>& apply) = 0;
+    // The controller's wall clock.
+    virtual learnkit::Date now() const = 0;
+};
+
+// What the rest of the controller is doing, for the guards of profile, goal and report operations.
+struct Activity {
+    bool active = false;      // a practice session runs
+    bool starting = false;    // a start waits for its first question
+    bool busy = false;        // a fetch or other long operation runs
+    bool calibrating = false; // an AI-marking calibration runs
+    bool cloudBusy = false;   // a cloud operation runs
+};
+
+} // namespace learnapp

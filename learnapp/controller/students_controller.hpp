@@ -1,0 +1,114 @@
+#pragma once
+
+#include "learnapp/controller/records_access.hpp"
+#include "learnkit/ai/ai_configuration.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/daily_course_progress.hpp"
+#include "learnkit/records/practice_recommendation.hpp"
+#include "learnkit/records/study_report.hpp"
+#include "learnkit/records/attempt.hpp"
+#include "learnkit/records/grade_scale.hpp"
+#include "learnkit/records/session_record.hpp"
+#include "learnkit/records/student_profile.hpp"
+
+#include <QObject>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace learnapp {
+
+// The practice a recommendation asks for: one knowledge point of one course goal.
+struct TargetedPractice {
+    std::string courseCode;
+    learnkit::CourseTier tier = learnkit::CourseTier::core;
+    std::string chapterID;
+    std::string coverageKey;
+};
+
+// Students and their exam goals: who the current student is, what their records say, and the
+// operations that add, edit, switch profiles and record goals. Keeps no state of its own; every
+// change goes through the records, all or nothing. Main thread only.
+class StudentsController final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the component needs of the rest of the controller.
+    class Host {
+    public:
+        virtual ~Host() = default;
+
+        virtual Activity activity() const = 0;
+        // The administrator settings are open (only ever after the password).
+        virtual bool settingsOpen() const = 0;
+        // The student's own profile sheet is shown.
+        virtual bool profileSheetOpen() const = 0;
+        // Ends the mandatory entry step, then closes the profile sheet.
+        virtual void closeProfileSheet() = 0;
+        virtual learnkit::AIConfiguration aiConfiguration() const = 0;
+        virtual learnkit::GradeStyle gradeStyle() const = 0;
+        virtual learnkit::GradeScale gradeScale() const = 0;
+        // Shows a failure to the user (the controller's message).
+        virtual void showMessage(const std::string& text) = 0;
+        // Another student became current: forget the practice target, the course detail and reports
+        // sheets with the report to open and the prepared paper; take the tier from the new
+        // student's goal; rebuild the curriculum question source when it is in use.
+        virtual void studentChanged() = 0;
+        // A new goal was recorded: forget the practice target.
+        virtual void goalRecorded() = 0;
+        // Switches practice to this point of the curriculum (source, course, tier, one chapter, the
+        // target), closes the reports and course detail sheets and starts a session.
+        virtual void practise(const TargetedPractice& target) = 0;
+    };
+
+    StudentsController(RecordsAccess& records, Host& host, QObject* parent = nullptr);
+
+    // ---------------------------------------------------------------- read side
+    learnkit::StudentProfile student() const;
+    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<learnkit::Attempt> studentAttempts() const;
+    std::vector<learnkit::CourseInsight> courseInsights() const;
+    std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;
+    std::vector<learnkit::DailyCourseProgress> todayCourseProgress() const;
+    learnkit::Date latestStudentGradingDate() const;
+    std::optional<learnkit::StudyReport> latestReport() const;
+    std::string scoreText(std::optional<double> score) const;
+    // A course's score, marked provisional while its evidence is not sufficient.
+    std::string courseScoreText(const learnkit::CourseInsight& insight) const;
+    bool canManagePersonalProfile() const;
+    learnkit::Date now() const { return records_.now(); }
+    const learnkit::LearningStore& store() const { return records_.store(); }
+    bool aiEnabled() const { return host_.aiConfiguration().enabled; }
+    Activity activity() const { return host_.activity(); }
+
+    // ---------------------------------------------------------------- write side
+    // Failures go to the controller's message; refused calls do nothing.
+    void switchStudent(const learnkit::Uuid& id);
+    void startTargeted(const learnkit::PracticeRecommendation& recommendation);
+    // These throw StudyError (or the write's error) for the calling screen to show.
+    void useStudentProfile(const learnkit::Uuid& id);
+    void savePersonalProfile(const std::string& name, const std::string& timeZoneID,
+                             const learnkit::CourseIntegers& dailyCourseTargets, std::int64_t weeklyDays, bool createNew);
+    void saveStudent(const learnkit::StudentProfile& profile);
+    void saveGoal(const std::string& courseCode, std::optional<learnkit::CourseTier> tier, const std::set<std::string>& chapters);
+
+public Q_SLOTS:
+    // The owner calls this whenever the records changed.
+    void recordsChanged();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void activateStudent(const learnkit::Uuid& id);
+    void persistStudent(const learnkit::StudentProfile& profile);
+    bool administratorMayEdit() const;
+
+    RecordsAccess& records_;
+    Host& host_;
+};
+
+} // namespace learnapp

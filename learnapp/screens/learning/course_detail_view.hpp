@@ -1,0 +1,32 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace learnapp {
+
+class StudentsController;
+
+// The current student's mastery of one course as known now: score, evidence, a 30-day trend of
+// the score as it was known each day, chapters, recommendations and mock results. Redrawn from the
+// records at every change.
+class CourseDetailView final : public Card {
+public:
+    CourseDetailView(StudentsController& students, std::string code, std::function<void()> close, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+    QWidget* trendChart() const;
+
+    StudentsController& students_;
+    std::string code_;
+    QLabel* title_;
+    QVBoxLayout* content_;
+};
+
+} // namespace learnapp

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "learnkit/support/date.hpp"
+
+#include <QString>
+
+#include <string_view>
+
+namespace learnapp {
+
+// The medium-style date (no time) of `date` in the named zone and the locale of QLocale(); an
+// unknown zone gives the machine's.
+QString studyDateText(learnkit::Date date, std::string_view timeZoneID);
+
+} // namespace learnapp

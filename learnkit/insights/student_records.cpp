@@ -1,0 +1,127 @@
+#include "learnkit/insights/student_records.hpp"
+
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/insights/course_mastery.hpp"
+#include "learnkit/insights/daily_progress.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/calendar.hpp"
+#include "learnkit/support/numbers.hpp"
+#include "learnkit/support/text.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace learnkit {
+
+namespace StudentRecords {
+
+StudentProfile current(const LearningStore& store, Date now)
+{
+    for (const auto& profile : store.students)
+        if (profile.id == store.activeStudentID) return profile;
+    if (!store.students.empty()) return store.students.front();
+
+    StudentProfile fallback;
+    fallback.id = Uuid::random();
+    fallback.name = "默认学生";
+    fallback.timeZoneID = Calendar::currentTimeZoneID();
+    fallback.dailyTarget = StudentProfile::defaultDailyTarget;
+    fallback.dailyCourseTargets = StudentProfile::defaultDailyCourseTargets();
+    fallback.weeklyDays = StudentProfile::defaultWeeklyDays;
+    fallback.createdAt = now;
+    return fallback;
+}
+
+std::vector<SessionRecord> sessions(const LearningStore& store, const Uuid& studentID)
+{
+    const auto first = store.students.empty() ? std::optional<Uuid>() : store.students.front().id;
+    std::vector<SessionRecord> result;
+    for (const auto& session : store.sessions) {
+        const auto owner = session.studentID ? session.studentID : first;
+        if (owner == studentID) result.push_back(session);
+    }
+    return result;
+}
+
+std::vector<Attempt> attempts(const LearningStore& store, const Uuid& studentID)
+{
+    std::set<Uuid> ids;
+    for (const auto& session : sessions(store, studentID)) ids.insert(session.id);
+    std::vector<Attempt> result;
+    for (const auto& attempt : store.attempts)
+        if (ids.contains(attempt.sessionID)) result.push_back(attempt);
+    return result;
+}
+
+Date latestGradingDate(const std::vector<Attempt>& attempts)
+{
+    Date latest = distantPast;
+    for (const auto& attempt : attempts)
+        if (attempt.gradedAt && latest < *attempt.gradedAt) latest = *attempt.gradedAt;
+    return latest;
+}
+
+std::optional<StudyReport> latestReport(const LearningStore& store, const Uuid& studentID)
+{
+    const auto& reports = store.reportSnapshots;
+    const auto found = std::find_if(reports.rbegin(), reports.rend(), [&](const StudyReport& r) { return r.studentID == studentID; });
+    if (found == reports.rend()) return std::nullopt;
+    return *found;
+}
+
+bool anySessionOpen(const LearningStore& store)
+{
+    return std::any_of(store.sessions.begin(), store.sessions.end(), [](const SessionRecord& s) { return !s.endedAt; });
+}
+
+bool nameTaken(const LearningStore& store, std::string_view trimmedName, const std::optional<Uuid>& except)
+{
+    const auto folded = text::caseFolded(trimmedName);
+    return std::any_of(store.students.begin(), store.students.end(), [&](const StudentProfile& p) {
+        return p.id != except && text::caseFolded(p.name) == folded;
+    });
+}
+
+std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now)
+{
+    std::vector<CourseInsight> result;
+    for (const auto& course : CambridgeCurriculum::courses())
+        if (auto found = insight(store, student, course.id, now)) result.push_back(std::move(*found));
+    return result;
+}
+
+std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
+                                     Date asOf)
+{
+    const auto* goal = store.goal(student.id, courseCode, asOf);
+    if (!goal) return std::nullopt;
+    return LearningInsights::course(store, *goal, student.calendar(), asOf);
+}
+
+std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now)
+{
+    return dailyCourseProgress(store, student, student.calendar().day(now), now);
+}
+
+} // namespace StudentRecords
+
+std::string scoreText(std::optional<double> score, GradeStyle style, const GradeScale& scale)
+{
+    if (!score) return "尚未测评";
+    const auto figure = numbers::fixed(*score, 1) + " / 100";
+    if (style == GradeStyle::letters) return scale.letter(*score) + " · " + figure;
+    return figure;
+}
+
+std::string courseScoreText(const CourseInsight& insight, GradeStyle style, const GradeScale& scale)
+{
+    if (insight.sufficient() || !insight.score) return scoreText(insight.score, style, scale);
+    return numbers::fixed(*insight.score, 1) + " / 100 · 暂定";
+}
+
+std::size_t targetCount(const StudyGoal& goal)
+{
+    return goal.targets().size();
+}
+
+} // namespace learnkit

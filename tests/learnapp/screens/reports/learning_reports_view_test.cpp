@@ -1,0 +1,117 @@
+#include "learnapp/screens/reports/learning_reports_view.hpp"
+
+#include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/students_controller.hpp"
+#include "../screen_fixture.hpp"
+
+#include <QComboBox>
+#include <QDateEdit>
+
+namespace {
+
+using namespace testsupport;
+using learnkit::ReportPeriod;
+
+class LearningReportsViewTest : public ScreenTest {
+protected:
+    std::unique_ptr<learnapp::LearningReportsView> open()
+    {
+        auto sheet = std::make_unique<learnapp::LearningReportsView>(model->students(), model->reports());
+        sheet->show();
+        settle();
+        return sheet;
+    }
+
+    learnkit::StudyReport stored(ReportPeriod period)
+    {
+        auto report = model->reports().report(period, bed.clock->date, std::nullopt, bed.clock->date);
+        settle();
+        return report;
+    }
+
+    std::size_t reports() const { return model->store().reportSnapshots.size(); }
+};
+
+TEST_F(LearningReportsViewTest, OpeningWithoutAReportShowsAndStoresTodaysDailyReport)
+{
+    const auto sheet = open();
+    ASSERT_EQ(reports(), 1u);
+    const auto& report = model->store().reportSnapshots.front();
+    EXPECT_EQ(report.period, ReportPeriod::day);
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("日报 · "));
+    EXPECT_EQ(text(*sheet, "reports.targetsHeading"), "每日小目标 · 0 / 6 科达标");
+    EXPECT_EQ(text(*sheet, "reports.time"), "时间：有效答题 0 分钟 · 查看反馈 0 分钟 · 等待 0 分钟 · 暂停 0 分钟");
+    EXPECT_EQ(find<QComboBox>(*sheet, "reports.version")->currentText(), "v1");
+    EXPECT_TRUE(text(*sheet, "reports.title").endsWith(" · 学习日历与报告"));
+    // Without AI the advice cannot be asked for.
+    EXPECT_FALSE(enabled(*sheet, "reports.explain"));
+    EXPECT_FALSE(shown(*sheet, "reports.cancelExplanation"));
+}
+
+TEST_F(LearningReportsViewTest, OpeningAtAStoredReportShowsItWithoutMakingAnother)
+{
+    auto old = stored(ReportPeriod::week);
+    model->records().change([&](learnapp::RecordsEdit& s) {
+        auto& report = s.reportSnapshots.back();
+        report.dailyCourseProgress = std::nullopt; // made before per-course targets
+        report.dailyTarget = 45;
+    });
+    model->reports().openReports(old.id);
+    const auto sheet = open();
+    EXPECT_EQ(reports(), 1u);
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("周报 · "));
+    EXPECT_EQ(text(*sheet, "reports.legacyTarget"), "历史版本：当时为六科合计每日 45 道的目标，保留原统计口径。");
+    EXPECT_TRUE(find<QAbstractButton>(*sheet, "reports.week")->isChecked());
+}
+
+TEST_F(LearningReportsViewTest, AReportOfAnotherStudentIsNotOpened)
+{
+    auto report = stored(ReportPeriod::month);
+    report.id = learnkit::Uuid::random();
+    report.studentID = learnkit::Uuid::random();
+    model->records().change([&](learnapp::RecordsEdit& s) { s.reportSnapshots.push_back(report); });
+    model->reports().openReports(report.id); // refused: stays as it was
+    const auto sheet = open();
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("日报 · "));
+}
+
+TEST_F(LearningReportsViewTest, TheEndDateCountsOnlyForARange)
+{
+    const auto sheet = open();
+    auto* end = find<QDateEdit>(*sheet, "reports.end");
+    EXPECT_FALSE(shown(*sheet, "reports.end"));
+    end->setDate(end->date().addDays(3));
+    settle();
+    EXPECT_EQ(reports(), 1u);
+
+    click(*sheet, "reports.custom");
+    EXPECT_TRUE(shown(*sheet, "reports.end"));
+    EXPECT_EQ(text(*sheet, "reports.startLabel"), "开始日期");
+    EXPECT_EQ(reports(), 2u);
+    end->setDate(end->date().addDays(1));
+    settle();
+    EXPECT_EQ(reports(), 3u);
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("日期范围 · "));
+}
+
+TEST_F(LearningReportsViewTest, AChosenStoredReportStaysUntilTheNextUpdate)
+{
+    const auto week = stored(ReportPeriod::week);
+    const auto sheet = open();
+    auto* picker = find<QComboBox>(*sheet, "reports.stored");
+    const int index = picker->findData(QString::fromStdString(week.id.string()));
+    ASSERT_GE(index, 1);
+    EXPECT_TRUE(picker->itemText(index).startsWith("周报 · "));
+    EXPECT_TRUE(picker->itemText(index).endsWith(" · v1"));
+    picker->setCurrentIndex(index);
+    Q_EMIT picker->activated(index);
+    settle();
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("周报 · "));
+    click(*sheet, "reports.refresh");
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("日报 · "));
+
+    click(*sheet, "reports.close");
+    EXPECT_FALSE(model->reports().reportsVisible());
+}
+
+} // namespace
