@@ -92,9 +92,10 @@ TEST_F(LearningOverviewViewTest, ItsEntriesOpenTheirSheets)
 
     const auto cards = all<QAbstractButton>(*view, "overview.course");
     ASSERT_FALSE(cards.empty());
-    cards.front()->click();
+    const auto code = cards.front()->property("courseCode").toString().toStdString();
+    cards.front()->click(); // the redraw replaces the cards
     settle();
-    EXPECT_EQ(model->detailCourseCode(), cards.front()->property("courseCode").toString().toStdString());
+    EXPECT_EQ(model->detailCourseCode(), code);
 }
 
 } // namespace
