@@ -26,4 +26,11 @@ int refusing(F&& decode)
     return 0;
 }
 
+// The same for decoders that refuse with either of two errors.
+template <class Error, class Other, class F>
+int refusing(F&& decode)
+{
+    return refusing<Other>([&] { refusing<Error>(decode); });
+}
+
 } // namespace fuzzing

@@ -1,4 +1,5 @@
 #include "learnkit/ai/ai_study_engine.hpp"
+#include "learnkit/ai/draft_grade.hpp"
 #include "learnkit/ai/model_call.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
@@ -12,23 +13,6 @@ namespace {
 
 constexpr std::size_t maxAnswerCharacters = 20000;
 constexpr double reviewConfidence = 0.85;
-
-// One scoring as the model writes it.
-struct DraftGrade {
-    std::vector<CriterionAward> awards;
-    std::string feedback;
-    double confidence = 0;
-    bool needsReview = false;
-};
-
-template <class V>
-void fields(V& v, DraftGrade& g)
-{
-    v("awards", g.awards);
-    v("feedback", g.feedback);
-    v("confidence", g.confidence);
-    v("needsReview", g.needsReview);
-}
 
 const std::string& markerSystemPrompt()
 {

@@ -1,7 +1,7 @@
 #include "learnkit/cloud/cloud_api_client.hpp"
 
-#include "learnkit/cloud/cloud_api_error.hpp"
 #include "learnkit/cloud/cloud_endpoint.hpp"
+#include "learnkit/cloud/cloud_replies.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -9,36 +9,7 @@ namespace learnkit {
 
 namespace {
 
-// Wire records that only the client sees.
-struct Failure {
-    std::string code;
-    std::string message;
-};
-template <class V>
-void fields(V& v, Failure& f)
-{
-    v("code", f.code);
-    v("message", f.message);
-}
-
-struct OK {
-    bool ok = false;
-};
-template <class V>
-void fields(V& v, OK& o)
-{
-    v("ok", o.ok);
-}
-
-struct List {
-    std::vector<CloudBackup> backups;
-};
-template <class V>
-void fields(V& v, List& l)
-{
-    v("backups", l.backups);
-}
-
+// Request bodies only the client sends.
 struct Update {
     std::int64_t baseRevision = 0;
     const CloudSnapshot* snapshot = nullptr;
@@ -70,16 +41,6 @@ StudyError invalidReply() { return StudyError::service("云端响应无效，未
 bool usableToken(const std::string& token)
 {
     return !token.empty() && token.find_first_of("\r\n") == std::string::npos;
-}
-
-CloudAPIError errorReply(long status, std::string_view body)
-{
-    try {
-        auto failure = json::decode<Failure>(body);
-        return {status, std::move(failure.code), std::move(failure.message)};
-    } catch (const json::Error&) {
-        return {status, "http_error", "云端请求失败（" + std::to_string(status) + "），本地记录仍保留。"};
-    }
 }
 
 } // namespace
@@ -119,31 +80,27 @@ std::string CloudAPIClient::exchange(std::string_view path, const std::string& m
         throw;
     }
     if (response.url.text != request.url) throw invalidReply();
-    if (response.status < 200 || response.status > 299) throw errorReply(response.status, response.body);
+    if (response.status < 200 || response.status > 299) throw cloudreply::failure(response.status, response.body);
     return std::move(response.body);
 }
 
 CloudSession CloudAPIClient::login(const std::string& username, const std::string& password, std::stop_token stop) const
 {
     const auto body = json::encode(Credentials{username, password});
-    return json::decode<CloudSession>(exchange("v1/auth/login", "POST", nullptr, &body, stop));
+    return cloudreply::login(exchange("v1/auth/login", "POST", nullptr, &body, stop));
 }
 
 void CloudAPIClient::logout(const std::string& token, std::stop_token stop) const
 {
     const std::string body = "{}";
-    json::decode<OK>(exchange("v1/auth/logout", "POST", &token, &body, stop));
+    cloudreply::logout(exchange("v1/auth/logout", "POST", &token, &body, stop));
 }
 
 CloudRevision CloudAPIClient::pull(const std::string& token, std::optional<std::int64_t> revision,
                                    std::stop_token stop) const
 {
     const auto path = revision ? "v1/backups/" + std::to_string(*revision) : std::string("v1/snapshot");
-    auto reply = json::decode<CloudRevision>(exchange(path, "GET", &token, nullptr, stop));
-    const bool paired = reply.revision >= 0 && reply.snapshot.has_value() == (reply.revision != 0);
-    if (!paired) throw StudyError::storage("云端同步版本无效。");
-    if (reply.snapshot) reply.snapshot->validated();
-    return reply;
+    return cloudreply::pull(exchange(path, "GET", &token, nullptr, stop));
 }
 
 CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRevision, const CloudSnapshot& snapshot,
@@ -152,17 +109,17 @@ CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRe
 {
     snapshot.validated();
     const auto body = json::encode(Update{baseRevision, &snapshot, deviceID, mutationID});
-    return json::decode<CloudRevision>(exchange("v1/snapshot", "PUT", &token, &body, stop));
+    return cloudreply::push(exchange("v1/snapshot", "PUT", &token, &body, stop));
 }
 
 std::vector<CloudBackup> CloudAPIClient::backups(const std::string& token, std::stop_token stop) const
 {
-    return json::decode<List>(exchange("v1/backups", "GET", &token, nullptr, stop)).backups;
+    return cloudreply::backups(exchange("v1/backups", "GET", &token, nullptr, stop));
 }
 
 CloudServices CloudAPIClient::services(const std::string& token, std::stop_token stop) const
 {
-    return json::decode<CloudServices>(exchange("v1/services", "GET", &token, nullptr, stop));
+    return cloudreply::services(exchange("v1/services", "GET", &token, nullptr, stop));
 }
 
 } // namespace learnkit
