@@ -42,7 +42,7 @@ TEST(ExamBlueprints, EveryComponentMatchesTheGoldenLayout)
                 actual << json::encode(b) << "\n";
                 for (const auto& s : slots) actual << "  " << json::encode(s) << "\n";
             }
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures"
+    const auto path = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "tests" / "fixtures"
         / "exam_blueprints.golden.txt";
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;

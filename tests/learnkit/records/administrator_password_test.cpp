@@ -109,7 +109,7 @@ TEST(PasswordRecord, JsonForm)
 // The README names the default password; the built-in record must be made from it.
 std::string documentedPassword()
 {
-    const auto readme = std::filesystem::path(__FILE__).parent_path() / "../../../README.md";
+    const auto readme = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "README.md";
     std::ifstream in(readme);
     std::stringstream content;
     content << in.rdbuf();
