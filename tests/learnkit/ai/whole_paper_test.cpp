@@ -185,7 +185,7 @@ TEST(WholePaperTest, TheSeventhSlotStartsOnlyAfterAFinishedSlotIsAnnounced)
     EXPECT_TRUE(bench.events(Stage::ready).empty());
     bench.service.release();
     running.get();
-    // Every author request after the first six comes after some slot was ready.
+    // The six held requests were the first six slots' authors.
     const auto requests = bench.service.requests();
     std::set<std::string> firstSix;
     for (std::size_t i = 0; i < 6; ++i) firstSix.insert(requestedSlot(requests[i]).id);
