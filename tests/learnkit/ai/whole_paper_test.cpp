@@ -80,16 +80,17 @@ public:
 
     PaperBench()
     {
-        service.respond([this](const FakeModelService::Request& request) {
+        // The state outlives this object: the server may still answer while the fixture goes.
+        service.respond([authors = authors_](const FakeModelService::Request& request) {
             if (request.systemText() == insertSystemPrompt()) return FakeModelService::content(json::encode(businessCase()));
             if (!authorRequest(request)) return FakeModelService::content(json::encode(testsupport::passingReview()));
             const auto slot = requestedSlot(request);
             int number = 0;
             Script scripted;
             {
-                const std::lock_guard lock(mutex_);
-                number = ++authored_[slot.id];
-                if (const auto found = scripts_.find(slot.id); found != scripts_.end() && number == 1) scripted = found->second;
+                const std::lock_guard lock(authors->mutex);
+                number = ++authors->written[slot.id];
+                if (const auto found = authors->scripts.find(slot.id); found != authors->scripts.end() && number == 1) scripted = found->second;
             }
             if (scripted) return scripted(request);
             return FakeModelService::content(json::encode(slotDraft(request, "Task " + slot.id + " take " + std::to_string(number) + ".")));
@@ -98,8 +99,8 @@ public:
 
     void script(const std::string& slotID, Script reply)
     {
-        const std::lock_guard lock(mutex_);
-        scripts_[slotID] = std::move(reply);
+        const std::lock_guard lock(authors_->mutex);
+        authors_->scripts[slotID] = std::move(reply);
     }
 
     ExamPaper run(AIServiceKind kind, const PaperBlueprint& blueprint, std::stop_token stop = {})
@@ -120,9 +121,13 @@ public:
     }
 
 private:
+    struct Authors {
+        std::mutex mutex;
+        std::map<std::string, int> written; // author requests per slot
+        std::map<std::string, Script> scripts;
+    };
+    std::shared_ptr<Authors> authors_ = std::make_shared<Authors>();
     std::mutex mutex_;
-    std::map<std::string, int> authored_;
-    std::map<std::string, Script> scripts_;
     std::vector<PaperGenerationEvent> events_;
 };
 
