@@ -22,8 +22,10 @@ public:
     Question generate(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot,
                       const std::optional<PaperBlueprint>& paper, const std::vector<Stimulus>& shared,
                       const std::set<std::string>& avoiding, std::stop_token stop) override;
-    using StudyAIEngine::paper;
+    // Slots run at once on a chat-completions service (at most remotePaperConcurrency requests in
+    // flight), one after another on a local one. A failing slot stops the others; no partial paper.
     ExamPaper paper(const PaperBlueprint& blueprint, CourseTier tier, const Progress& progress, std::stop_token stop) override;
+    ExamPaper paper(const PaperBlueprint& blueprint, CourseTier tier, const Updates& updates, std::stop_token stop) override;
     AIGrade grade(const Question& question, const std::string& answer, const std::optional<ModelImage>& drawing,
                   const std::vector<Stimulus>& shared, std::stop_token stop) override;
     void testConnection(std::stop_token stop) override;

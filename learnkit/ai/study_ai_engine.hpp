@@ -20,10 +20,12 @@
 namespace learnkit {
 
 // Everything the rest of the system asks of a model. Operations are long and synchronous: the
-// caller picks the thread, and a stop request ends them with Cancelled. Callbacks cannot fail and
-// may be called from worker threads.
+// caller picks the thread, and a stop request ends them with Cancelled.
 class StudyAIEngine {
 public:
+    // Callbacks cannot fail. They run on the engine's threads, Updates from several slot workers at
+    // once, and each call holds up the worker that made it: keep them cheap and thread-safe, and
+    // hand the event on (a UI posts it to its own thread) instead of waiting for anything there.
     using Progress = std::function<void(int finished, int total)>;
     using Updates = std::function<void(const PaperGenerationEvent& event)>;
 

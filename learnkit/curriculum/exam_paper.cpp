@@ -1,13 +1,11 @@
 #include "learnkit/records/exam_paper.hpp"
 // The paper type is a record; checking one needs the course layouts, which live in this layer.
 
+#include "learnkit/curriculum/body_words.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/distinct.hpp"
 #include "learnkit/support/study_error.hpp"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <set>
@@ -63,30 +61,12 @@ bool fits(const PaperBlueprint& b, const ExamSlot& slot, const Question& q)
     return q.response && q.response->kind == ResponseKind::written;
 }
 
-// A word is a maximal run of characters that are not Unicode white space.
-std::size_t wordCount(std::string_view text)
-{
-    const auto* s = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::size_t words = 0;
-    bool inWord = false;
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        const bool space = c >= 0 && u_isUWhiteSpace(c);
-        if (!space && !inWord) ++words;
-        inWord = !space;
-    }
-    return words;
-}
-
 bool materialWithinRange(const ExamPaper& paper)
 {
     const auto& range = paper.blueprint.materialWordRange;
     if (!range) return true;
     if (range->size() != 2) return false;
-    std::int64_t total = 0;
-    for (const auto& stimulus : paper.sharedStimuli) total += static_cast<std::int64_t>(wordCount(stimulus.text));
+    const auto total = bodyWords(paper.sharedStimuli);
     return (*range)[0] <= total && total <= (*range)[1];
 }
 
