@@ -237,7 +237,12 @@ void Cursor::skipValue(int depth)
         null();
         break;
     default:
-        numberToken(integral);
+    {
+        // A number the document reader cannot hold (1e999) is its to refuse, even where nobody reads it.
+        const auto token = numberToken(integral);
+        double value = 0;
+        if (std::from_chars(token.data(), token.data() + token.size(), value).ec != std::errc{}) giveUp();
+    }
     }
 }
 
