@@ -83,7 +83,7 @@ Field<bool> AppModel::*flagOf(AppModel::Sheet sheet)
 
 void AppModel::present(Sheet sheet)
 {
-    // A course's details open with the course chosen (arrives with the course screens).
+    // A course's details open only with a course chosen, so there is no flag to present.
     if (const auto flag = flagOf(sheet)) (this->*flag) = true;
     publish();
 }

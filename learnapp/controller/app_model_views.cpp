@@ -1,5 +1,6 @@
 // Read-only views over the records, computed afresh on every read.
 #include "learnapp/controller/app_model.hpp"
+#include "learnkit/insights/student_records.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
@@ -110,17 +111,7 @@ std::optional<PaperPreparationState> AppModel::preparationOf(bool daily) const
 
 StudentProfile AppModel::student() const
 {
-    if (const auto* shown = shownStudent(store())) return *shown;
-
-    StudentProfile fallback;
-    fallback.id = Uuid::random();
-    fallback.name = "默认学生";
-    fallback.timeZoneID = Calendar::currentTimeZoneID();
-    fallback.dailyTarget = StudentProfile::defaultDailyTarget;
-    fallback.dailyCourseTargets = StudentProfile::defaultDailyCourseTargets();
-    fallback.weeklyDays = StudentProfile::defaultWeeklyDays;
-    fallback.createdAt = clock->now();
-    return fallback;
+    return StudentRecords::current(store(), clock->now());
 }
 
 std::optional<StudyGoal> AppModel::currentGoal() const

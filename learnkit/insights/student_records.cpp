@@ -4,6 +4,7 @@
 #include "learnkit/insights/course_mastery.hpp"
 #include "learnkit/insights/daily_progress.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/text.hpp"
@@ -17,9 +18,7 @@ namespace StudentRecords {
 
 StudentProfile current(const LearningStore& store, Date now)
 {
-    for (const auto& profile : store.students)
-        if (profile.id == store.activeStudentID) return profile;
-    if (!store.students.empty()) return store.students.front();
+    if (const auto* shown = recordQueries::shownStudent(store)) return *shown;
 
     StudentProfile fallback;
     fallback.id = Uuid::random();
@@ -34,23 +33,12 @@ StudentProfile current(const LearningStore& store, Date now)
 
 std::vector<SessionRecord> sessions(const LearningStore& store, const Uuid& studentID)
 {
-    const auto first = store.students.empty() ? std::optional<Uuid>() : store.students.front().id;
-    std::vector<SessionRecord> result;
-    for (const auto& session : store.sessions) {
-        const auto owner = session.studentID ? session.studentID : first;
-        if (owner == studentID) result.push_back(session);
-    }
-    return result;
+    return recordQueries::sessionsOf(store, studentID);
 }
 
 std::vector<Attempt> attempts(const LearningStore& store, const Uuid& studentID)
 {
-    std::set<Uuid> ids;
-    for (const auto& session : sessions(store, studentID)) ids.insert(session.id);
-    std::vector<Attempt> result;
-    for (const auto& attempt : store.attempts)
-        if (ids.contains(attempt.sessionID)) result.push_back(attempt);
-    return result;
+    return recordQueries::attemptsOf(store, recordQueries::sessionIDsOf(store, studentID));
 }
 
 Date latestGradingDate(const std::vector<Attempt>& attempts)
