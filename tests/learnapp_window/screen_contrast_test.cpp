@@ -1,13 +1,10 @@
 // Every screen state, rendered on a real X server, shows its texts with at least 3:1 contrast
 // against what is behind them.
 #include "learnapp/screens/root_view.hpp"
-#include "learnapp/screens/common/sheet_host.hpp"
 
 #include "learnapp/screens/screen_fixture.hpp"
-#include "support/contrast_check.hpp"
+#include "support/readable_screen.hpp"
 #include "support/question_fixtures.hpp"
-
-#include <QGuiApplication>
 
 namespace {
 
@@ -23,17 +20,7 @@ protected:
         settle();
     }
 
-    // Checks the texts of the part on top: the sheet or alert when one is open, else the whole screen.
-    void expectReadable(const char* state)
-    {
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under tests/support/with-x-session.sh";
-        settle();
-        const QWidget* top = root.sheets().currentAlert() ? root.sheets().currentAlert() : root.sheets().currentSheet();
-        for (const auto& finding : lowContrastTexts(root, top))
-            ADD_FAILURE() << state << ": " << finding.widget.toStdString() << " \"" << finding.text.toStdString()
-                          << "\" ink " << finding.ink.name().toStdString() << " on "
-                          << finding.background.name().toStdString() << ", ratio " << finding.ratio;
-    }
+    void expectReadable(const char* state) { testsupport::expectReadable(root, state); }
 
     void practise(const learnkit::Question& question)
     {

@@ -124,6 +124,8 @@ std::vector<ContrastFinding> lowContrastTexts(QWidget& window, const QWidget* wi
         int inset = 0;
         const QString text = shownText(*widget, inset).trimmed();
         if (text.isEmpty()) continue;
+        // Text scrolled partly out of view or under another widget cannot be judged by its ink.
+        if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
         QRegion area = shownArea(*widget, window, inset);
         if (scale != 1.0) area = QTransform::fromScale(scale, scale).map(area);
         auto finding = measure(image, area);

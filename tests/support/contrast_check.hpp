@@ -6,8 +6,8 @@
 // from that, and its text colour the ink's high-contrast end (the 95th percentile, so that glyph
 // cores count and anti-aliased edges and a stray pixel do not). The ratio is WCAG's
 // (L1 + 0.05) / (L2 + 0.05) of relative luminances. Text that leaves (almost) no ink counts as
-// unreadable: a contrast too low to tell the glyphs from the background. Disabled widgets are
-// left out, as WCAG exempts inactive controls.
+// unreadable: a contrast too low to tell the glyphs from the background. Text only partly in view
+// cannot be judged and is left out; so are disabled widgets, as WCAG exempts inactive controls.
 #include <QColor>
 #include <QString>
 

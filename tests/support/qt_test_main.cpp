@@ -6,10 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A symbol the screens ask for that is not among the resources only shows as a warning: make it a
+// failure of the test that drew it.
+void failOnMissingSymbols(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && context.category && std::strcmp(context.category, "qt.svg") == 0)
+        ADD_FAILURE() << "symbol drawing failed: " << message.toStdString();
+    qt_message_output(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(failOnMissingSymbols);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -13,6 +13,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -163,6 +164,9 @@ QWidget* CourseDetailView::trendChart() const
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
+    // Qt's default margins leave the plot a third of the view's height.
+    chart->setMargins(QMargins(0, 4, 8, 0));
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
     chart->addSeries(line);
     chart->addSeries(points);
     auto* days = new QCategoryAxis;
