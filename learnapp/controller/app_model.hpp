@@ -3,6 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/controller/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
@@ -70,7 +71,11 @@ public:
     // Why the administrator password sheet is open.
     enum class Gate { exit, settings, review };
     // The sheets a screen may open or close by name.
-    enum class Sheet { settings, review, audit, reports, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
+    // The sheets a screen may open or close by name; one at a time. A course's details are shown
+    // while a course is chosen for them (detailCourseCode).
+    enum class Sheet { settings, review, audit, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
+    // The background work that holds the practice and question-bank actions back.
+    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
@@ -149,11 +154,15 @@ public:
     const learnkit::LearningStore& store() const { return records_->store(); }
     RecordsController& records() { return *records_; }
 
-    // Session and question on screen
-    Field<bool> active{false};
-    Field<bool> starting{false};
-    Field<bool> interrupted{false};
-    Field<bool> resuming{false};
+    // Session and question on screen. The lifecycle changes only through the session operations.
+    SessionState sessionState() const { return session_.state(); }
+    // A session is under way (interrupted or not).
+    bool active() const { return session_.running(); }
+    bool starting() const { return session_.starting(); }
+    bool interrupted() const { return session_.interrupted(); }
+    bool resuming() const { return session_.resuming(); }
+    // No session runs or starts and no background work holds the practice actions back.
+    bool canBeginWork() const { return session_.idle() && !work_; }
     Field<std::optional<std::string>> focusWarning;
     Field<std::optional<learnkit::Uuid>> sessionID;
     Field<std::optional<learnkit::Question>> question;
@@ -161,16 +170,14 @@ public:
     Field<std::string> writtenAnswer;
     Field<std::optional<learnkit::json::Bytes>> drawingPNG;
     Field<bool> submitted{false};
-    Field<bool> busy{false};
+    bool busy() const { return work_.has_value(); }
+    const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
     Field<std::optional<std::string>> message;
 
     // Administrator gate and review
     Field<std::optional<Gate>> gate;
     Field<std::string> gateError;
     Field<bool> verifying{false};
-    Field<bool> settingsVisible{false};
-    Field<bool> reviewVisible{false};
-    Field<bool> auditVisible{false};
     const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
     // AI, papers and calibration
@@ -185,18 +192,11 @@ public:
     Field<bool> calibrating{false};
 
     // Learning and planning screens
-    Field<bool> reportsVisible{false};
-    Field<bool> studyGuideVisible{false};
-    Field<bool> studyScheduleVisible{false};
-    Field<bool> studentProfileVisible{false};
     Field<bool> studentEntryRequired{false};
-    Field<std::optional<learnkit::Uuid>> reportToOpenID;
     Field<std::optional<std::string>> detailCourseCode;
     Field<std::optional<std::string>> practiceTargetKey;
-    Field<std::optional<learnkit::Uuid>> explainingReportID;
 
     // Cloud account
-    Field<bool> cloudVisible{false};
     Field<std::string> cloudEndpoint{builtInCloudEndpoint()};
     Field<std::optional<learnkit::CloudSession>> cloudSession;
     Field<bool> cloudBusy{false};
@@ -226,7 +226,8 @@ public:
     Field<std::optional<std::string>> bootIdentifier;
     Field<bool> quitAfterUnlock{false};
     Field<std::optional<Gate>> destinationAfterGate;
-    Field<bool> recovering{false};
+    // The running session was left open by an earlier run and reopened at launch.
+    bool recovering() const { return session_.reopened(); }
     // False once launch could not set up or load the records; practice, profile changes and sync
     // are refused for the rest of the run.
     bool storageHealthy() const { return records_->healthy(); }
@@ -284,9 +285,11 @@ public:
     // The administrator's entries; refused while a session runs or starts.
     void openGate(Gate asked);
     void closeGate();
+    // Presenting a sheet replaces the one shown; dismissing closes it only while it is shown.
     void present(Sheet sheet);
     void dismiss(Sheet sheet);
     bool presented(Sheet sheet) const;
+    const std::optional<Sheet>& sheet() const { return sheet_; }
     void dismissMessage();
     // Signed out: work with the records of this machine.
     void useLocalRecords();
@@ -490,6 +493,9 @@ private:
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
+    SessionLifecycle session_;
+    std::optional<Sheet> sheet_;
+    std::optional<BackgroundWork> work_;
     std::unique_ptr<RecordsController> records_;
 
     friend class LearningWiring;

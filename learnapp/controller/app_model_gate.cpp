@@ -105,8 +105,8 @@ void AppModel::recordWrongPassword(Gate asked)
 
 void AppModel::gateDismissed()
 {
-    if (destinationAfterGate() == Gate::review) reviewVisible = true;
-    else if (destinationAfterGate() == Gate::settings) settingsVisible = true;
+    if (destinationAfterGate() == Gate::review) sheet_ = Sheet::review;
+    else if (destinationAfterGate() == Gate::settings) sheet_ = Sheet::settings;
     destinationAfterGate = std::nullopt;
     publish();
 }
@@ -136,7 +136,7 @@ void AppModel::endSessionByAdministrator()
         return;
     }
     question = std::nullopt;
-    interrupted = true; // didUnlock() clears it
+    session_.interrupt(); // didUnlock() ends it
     gate = std::nullopt;
     publish();
     releaseLock();

@@ -38,7 +38,11 @@ TEST_F(PasswordSheetTest, WordsFollowThePurposeAndTheSessionState)
              Case{Gate::review, false, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "取消"},
              Case{Gate::review, true, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "保持暂停"},
          }) {
-        model->set(&AppModel::interrupted, c.interrupted);
+        model->didUnlock();
+        if (c.interrupted) {
+            model->didLock();
+            model->assessmentInterrupted("评估会话被中断。");
+        }
         const auto sheet = open(c.purpose);
         const auto where = testing::Message() << AppModel::rawValue(c.purpose) << c.interrupted;
         EXPECT_EQ(text(*sheet, "gate.title"), QString::fromUtf8(c.title)) << where;

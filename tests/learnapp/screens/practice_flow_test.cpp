@@ -125,7 +125,7 @@ TEST_F(PracticeFlowTest, TheSettingsOpenOnceTheirPasswordSheetHasGone)
     typePassword(administratorPassword);
     click(*sheet(), "gate.confirm");
     ASSERT_TRUE(waitFor([&] { return !model.gate(); }));
-    EXPECT_TRUE(model.settingsVisible());
+    EXPECT_TRUE(model.presented(AppModel::Sheet::settings));
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "settings");
 }
