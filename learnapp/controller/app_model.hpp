@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
+#include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/controller/paper_preparation_state.hpp"
@@ -69,7 +70,7 @@ class AppModel : public QObject, public LockClient {
 
 public:
     // Why the administrator password sheet is open.
-    enum class Gate { exit, settings, review };
+    using Gate = GateController::Gate;
     // The sheets a screen may open or close by name.
     // The sheets a screen may open or close by name; one at a time. A course's details are shown
     // while a course is chosen for them (detailCourseCode).
@@ -118,6 +119,9 @@ public:
         (this->*field) = std::move(value);
         publish();
     }
+
+    // The administrator gate; screens listen to its changed().
+    GateController& gateController() { return *gate_; }
 
     // The students and reports components.
     StudentsController& students();
@@ -175,9 +179,9 @@ public:
     Field<std::optional<std::string>> message;
 
     // Administrator gate and review
-    Field<std::optional<Gate>> gate;
-    Field<std::string> gateError;
-    Field<bool> verifying{false};
+    const std::optional<Gate>& gate() const { return gate_->gate(); }
+    const std::string& gateError() const { return gate_->error(); }
+    bool verifying() const { return gate_->verifying(); }
     const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
     // AI, papers and calibration
@@ -225,7 +229,7 @@ public:
     const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
     Field<std::optional<std::string>> bootIdentifier;
     Field<bool> quitAfterUnlock{false};
-    Field<std::optional<Gate>> destinationAfterGate;
+    const std::optional<Gate>& destinationAfterGate() const { return gate_->destination(); }
     // The running session was left open by an earlier run and reopened at launch.
     bool recovering() const { return session_.reopened(); }
     // False once launch could not set up or load the records; practice, profile changes and sync
@@ -336,9 +340,10 @@ public:
     void prepareStudentEntry();
     void startCloudSync();
 
-    // Administrator gate: the typed password is checked off the main thread; repeated failures
-    // pause checks for 30 seconds.
+    // Administrator gate (GateController): the typed password is checked off the main thread;
+    // repeated failures pause checks for 30 seconds.
     void authenticate(const std::string& password);
+    // The password sheet has gone: an accepted check opens its sheet now.
     void gateDismissed();
 
     // Course selection and settings; refused silently while practice runs or starts.
@@ -378,7 +383,7 @@ public:
     bool isActive() const override { return active(); }
     bool isStarting() const override { return starting(); }
     bool isInterrupted() const override { return interrupted(); }
-    bool isGateOpen() const override { return gate().has_value(); }
+    bool isGateOpen() const override { return gate_->gate().has_value(); }
 
     static std::set<std::string> demoSelection();
     static learnkit::GradeScale defaultGradeScale();
@@ -448,9 +453,7 @@ private:
     void appendQuestionEvent(learnkit::AuditKind kind, const std::string& detail, learnkit::Date at);
 
     // Administrator gate (app_model_gate.cpp)
-    std::optional<double> passwordPauseRemaining();
-    void passwordChecked(Gate asked, bool accepted);
-    void recordWrongPassword(Gate asked);
+    void wireGate();
     void endSessionByAdministrator();
 
     // Session end (app_model_end.cpp)
@@ -493,6 +496,7 @@ private:
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
+    std::unique_ptr<GateController> gate_;
     SessionLifecycle session_;
     std::optional<Sheet> sheet_;
     std::optional<BackgroundWork> work_;

@@ -50,15 +50,12 @@ void AppModel::setBankEndpoint(const std::string& address)
 void AppModel::openGate(Gate asked)
 {
     if (!session_.idle()) return;
-    gateError = "";
-    gate = asked;
-    publish();
+    gate_->open(asked);
 }
 
 void AppModel::closeGate()
 {
-    gate = std::nullopt;
-    publish();
+    gate_->close();
 }
 
 void AppModel::present(Sheet sheet)

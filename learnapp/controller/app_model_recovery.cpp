@@ -97,8 +97,7 @@ void AppModel::requestExit(bool quit)
         return;
     }
     quitAfterUnlock = quit;
-    gateError = "";
-    gate = Gate::exit;
+    gate_->open(Gate::exit);
     publish();
 }
 

@@ -95,10 +95,12 @@ TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
 TEST_F(ScreenContrastTest, SheetsAndTheAlert)
 {
     set(&AppModel::cloudLocalMode, true);
-    set(&AppModel::gate, AppModel::Gate::settings);
-    set(&AppModel::gateError, std::string("管理员密码不正确。"));
+    openGate(AppModel::Gate::settings);
+    beginCheck("not-the-password");
+    endCheck();
+    ASSERT_EQ(model->gateError(), "管理员密码不正确。");
     expectReadable("password sheet");
-    set(&AppModel::gate, std::nullopt);
+    model->closeGate();
     present(AppModel::Sheet::settings);
     expectReadable("settings sheet");
     dismiss(AppModel::Sheet::settings);

@@ -14,11 +14,14 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -44,6 +47,9 @@ struct AppModelTestBed {
     // Given: the only question source.
     std::shared_ptr<learnkit::QuestionProvider> provider;
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
+    // While true, password checks wait before they read the record (at most 20 s), so a check stays
+    // under way.
+    std::shared_ptr<std::atomic<bool>> checksHeld = std::make_shared<std::atomic<bool>>(false);
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
 
@@ -58,7 +64,10 @@ struct AppModelTestBed {
         environment.clock = clock;
         environment.questionProvider = provider;
         environment.terminate = [count = terminations] { ++*count; };
-        environment.administratorRecord = [] { return std::optional(administratorRecord()); };
+        environment.administratorRecord = [held = checksHeld] {
+            for (int waited = 0; *held && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::optional(administratorRecord());
+        };
         environment.files = files;
         return environment;
     }

@@ -21,10 +21,10 @@ const std::string recoveredEnd = "管理员验证通过，关闭未正常结束�
 void right(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword)); }
 void wrong(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, "not-the-password")); }
 
+// Opened by the gate itself: also for a purpose the dashboard offers only between sessions.
 void openGate(AppModel& model, Gate gate)
 {
-    model.set(&AppModel::gateError, std::string());
-    model.set(&AppModel::gate, gate);
+    model.gateController().open(gate);
 }
 
 } // namespace
@@ -186,7 +186,8 @@ TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
         running.bed.settings->setNumber("authFailures", 3);
         openGate(model, Gate::exit);
         model.authenticate(std::string(testsupport::administratorPassword));
-        model.set(&AppModel::gate, meanwhile);
+        if (meanwhile) model.gateController().open(*meanwhile);
+        else model.closeGate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !model.verifying(); }, 20000));
 
         EXPECT_EQ(model.gateError(), "操作已变化，请重新验证。");

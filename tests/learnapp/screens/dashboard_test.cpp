@@ -110,6 +110,7 @@ protected:
 
 TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBetweenSessions)
 {
+    const std::string pausedError = "密码尝试过多，请 30 秒后重试。";
     struct Case {
         bool active, starting;
     };
@@ -120,8 +121,12 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
         model->dismiss(AppModel::Sheet::studySchedule);
         model->dismiss(AppModel::Sheet::audit);
         model->dismiss(AppModel::Sheet::cloud);
-        model->set(&AppModel::gate, std::nullopt);
-        model->set(&AppModel::gateError, std::string("密码错误"));
+        // A refused check leaves its text behind the closed sheet.
+        pauseChecks(30);
+        openGate(AppModel::Gate::settings);
+        model->authenticate("x");
+        model->closeGate();
+        bed.settings->remove("authLockedUntil");
         model->didUnlock();
         if (c.active) model->didLock();
         if (c.starting) startAwaitingLock();
@@ -141,13 +146,17 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
 
         click(view, "dashboard.review");
         EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::review) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : "密码错误") << where;
+        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
 
-        model->set(&AppModel::gate, std::nullopt);
-        model->set(&AppModel::gateError, std::string("密码错误"));
+        // A refused check leaves its text behind the closed sheet.
+        pauseChecks(30);
+        openGate(AppModel::Gate::settings);
+        model->authenticate("x");
+        model->closeGate();
+        bed.settings->remove("authLockedUntil");
         click(view, "dashboard.settings");
         EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::settings) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : "密码错误") << where;
+        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
     }
 }
 

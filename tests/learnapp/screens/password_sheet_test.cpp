@@ -14,7 +14,7 @@ class PasswordSheetTest : public ScreenTest {
 protected:
     std::unique_ptr<learnapp::PasswordGate> open(Gate purpose)
     {
-        model->set(&AppModel::gate, purpose);
+        model->gateController().open(purpose);
         auto sheet = std::make_unique<learnapp::PasswordGate>(*model, purpose);
         sheet->show();
         settle();
@@ -65,14 +65,14 @@ TEST_F(PasswordSheetTest, ConfirmNeedsAPasswordAndBothButtonsWaitDuringACheck)
     field->setText("secret");
     EXPECT_TRUE(enabled(*sheet, "gate.confirm"));
 
-    set(&AppModel::verifying, true);
+    beginCheck("secret");
     EXPECT_EQ(text(*sheet, "gate.confirm"), "验证中…");
     EXPECT_FALSE(enabled(*sheet, "gate.confirm"));
     EXPECT_FALSE(enabled(*sheet, "gate.cancel"));
 
     // A failed check leaves the typed password for the retry.
-    model->set(&AppModel::verifying, false);
-    set(&AppModel::gateError, std::string("管理员密码不正确。"));
+    endCheck();
+    EXPECT_EQ(model->gateError(), "管理员密码不正确。");
     EXPECT_EQ(field->text(), "secret");
     EXPECT_TRUE(enabled(*sheet, "gate.confirm"));
 }
@@ -81,10 +81,13 @@ TEST_F(PasswordSheetTest, TheErrorLineShowsTheControllersTextOnlyWhenThereIsOne)
 {
     const auto sheet = open(Gate::settings);
     EXPECT_FALSE(shown(*sheet, "gate.error"));
-    set(&AppModel::gateError, std::string("密码尝试过多，请 13 秒后重试。"));
+    pauseChecks(13);
+    model->authenticate("secret");
+    settle();
     EXPECT_TRUE(shown(*sheet, "gate.error"));
     EXPECT_EQ(text(*sheet, "gate.error"), "密码尝试过多，请 13 秒后重试。");
-    set(&AppModel::gateError, std::string());
+    model->gateController().open(Gate::settings); // opened again: no error
+    settle();
     EXPECT_FALSE(shown(*sheet, "gate.error"));
 }
 

@@ -120,7 +120,7 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
 
 TEST_F(PracticeFlowTest, TheSettingsOpenOnceTheirPasswordSheetHasGone)
 {
-    model.set(&AppModel::gate, AppModel::Gate::settings);
+    model.openGate(AppModel::Gate::settings);
     settle();
     typePassword(administratorPassword);
     click(*sheet(), "gate.confirm");

@@ -148,7 +148,8 @@ TEST_F(RootViewTest, RetryingAfterTheFailureWasResolvedWritesNothing)
 TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
 {
     openSession(testsupport::choiceQuestion());
-    set(&AppModel::gate, AppModel::Gate::exit);
+    model->requestExit(false);
+    settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "gate");
     EXPECT_EQ(sheet()->width(), 420);
@@ -162,29 +163,30 @@ TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
     EXPECT_TRUE(root.currentWidget()->isEnabled());
 
     // Closed by the controller just the same.
-    set(&AppModel::gate, AppModel::Gate::settings);
+    openGate(AppModel::Gate::settings);
     ASSERT_NE(sheet(), nullptr);
-    set(&AppModel::gate, std::nullopt);
+    model->closeGate();
+    settle();
     EXPECT_EQ(sheet(), nullptr);
 }
 
 TEST_F(RootViewTest, AnotherGatePurposeGetsAFreshSheet)
 {
-    set(&AppModel::gate, AppModel::Gate::settings);
+    openGate(AppModel::Gate::settings);
     find<QLineEdit>(*sheet(), "gate.password")->setText("typed");
-    set(&AppModel::gate, AppModel::Gate::review);
+    openGate(AppModel::Gate::review);
     EXPECT_EQ(text(*sheet(), "gate.explanation"), "输入统一管理员密码，复核已保存的书面答案。");
     EXPECT_EQ(find<QLineEdit>(*sheet(), "gate.password")->text(), "");
 }
 
 TEST_F(RootViewTest, EscapeClosesTheSheetExceptDuringAPasswordCheck)
 {
-    set(&AppModel::gate, AppModel::Gate::exit);
-    set(&AppModel::verifying, true);
+    openGate(AppModel::Gate::exit);
+    beginCheck("secret");
     pressEscape(find(*sheet(), "gate.password"));
     EXPECT_EQ(model->gate(), AppModel::Gate::exit);
 
-    set(&AppModel::verifying, false);
+    endCheck();
     pressEscape(find(*sheet(), "gate.password"));
     EXPECT_FALSE(model->gate());
     EXPECT_EQ(sheet(), nullptr);
@@ -210,7 +212,7 @@ TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
 
 TEST_F(RootViewTest, TheAlertStaysAboveAnOpenSheet)
 {
-    set(&AppModel::gate, AppModel::Gate::exit);
+    openGate(AppModel::Gate::exit);
     set(&AppModel::message, std::string("请返回刷题窗口后点击继续。"));
     ASSERT_NE(sheet(), nullptr);
     ASSERT_NE(alert(), nullptr);

@@ -127,6 +127,28 @@ protected:
         };
     }
 
+    // The password sheet for `gate`, opened by the gate itself (also during a session).
+    void openGate(AppModel::Gate gate)
+    {
+        model->gateController().open(gate);
+        settle();
+    }
+    // A password check of the open sheet that stays under way until endCheck().
+    void beginCheck(const std::string& password)
+    {
+        *bed.checksHeld = true;
+        model->authenticate(password);
+        settle();
+    }
+    void endCheck()
+    {
+        *bed.checksHeld = false;
+        EXPECT_TRUE(waitUntil([&] { return !model->verifying(); }, 20000));
+        settle();
+    }
+    // Checks are paused for `seconds`, as after five wrong passwords.
+    void pauseChecks(double seconds) { bed.settings->setNumber("authLockedUntil", bed.clock->date.unixSeconds() + seconds); }
+
     // From now on the controller talks to the scripted lock-down controller.
     void useLock()
     {
