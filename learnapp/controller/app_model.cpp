@@ -35,6 +35,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
         else records_->writeRecordsFile(records);
     });
     launch(environment);
+    wireGate();
     learning = std::make_unique<LearningWiring>(*this);
 }
 
@@ -63,19 +64,12 @@ AppModel::~AppModel()
 
 std::string_view AppModel::rawValue(Gate gate)
 {
-    switch (gate) {
-    case Gate::exit: return "exit";
-    case Gate::settings: return "settings";
-    case Gate::review: return "review";
-    }
-    return {};
+    return GateController::rawValue(gate);
 }
 
 std::optional<AppModel::Gate> AppModel::gateFromRawValue(std::string_view raw)
 {
-    for (const auto gate : {Gate::exit, Gate::settings, Gate::review})
-        if (rawValue(gate) == raw) return gate;
-    return std::nullopt;
+    return GateController::fromRawValue(raw);
 }
 
 std::set<std::string> AppModel::demoSelection()

@@ -2,7 +2,9 @@
 
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
+#include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/controller/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
@@ -68,9 +70,13 @@ class AppModel : public QObject, public LockClient {
 
 public:
     // Why the administrator password sheet is open.
-    enum class Gate { exit, settings, review };
+    using Gate = GateController::Gate;
     // The sheets a screen may open or close by name.
-    enum class Sheet { settings, review, audit, reports, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
+    // The sheets a screen may open or close by name; one at a time. A course's details are shown
+    // while a course is chosen for them (detailCourseCode).
+    enum class Sheet { settings, review, audit, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
+    // The background work that holds the practice and question-bank actions back.
+    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
@@ -114,6 +120,9 @@ public:
         publish();
     }
 
+    // The administrator gate; screens listen to its changed().
+    GateController& gateController() { return *gate_; }
+
     // The students and reports components.
     StudentsController& students();
     ReportsController& reports();
@@ -149,11 +158,15 @@ public:
     const learnkit::LearningStore& store() const { return records_->store(); }
     RecordsController& records() { return *records_; }
 
-    // Session and question on screen
-    Field<bool> active{false};
-    Field<bool> starting{false};
-    Field<bool> interrupted{false};
-    Field<bool> resuming{false};
+    // Session and question on screen. The lifecycle changes only through the session operations.
+    SessionState sessionState() const { return session_.state(); }
+    // A session is under way (interrupted or not).
+    bool active() const { return session_.running(); }
+    bool starting() const { return session_.starting(); }
+    bool interrupted() const { return session_.interrupted(); }
+    bool resuming() const { return session_.resuming(); }
+    // No session runs or starts and no background work holds the practice actions back.
+    bool canBeginWork() const { return session_.idle() && !work_; }
     Field<std::optional<std::string>> focusWarning;
     Field<std::optional<learnkit::Uuid>> sessionID;
     Field<std::optional<learnkit::Question>> question;
@@ -161,16 +174,14 @@ public:
     Field<std::string> writtenAnswer;
     Field<std::optional<learnkit::json::Bytes>> drawingPNG;
     Field<bool> submitted{false};
-    Field<bool> busy{false};
+    bool busy() const { return work_.has_value(); }
+    const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
     Field<std::optional<std::string>> message;
 
     // Administrator gate and review
-    Field<std::optional<Gate>> gate;
-    Field<std::string> gateError;
-    Field<bool> verifying{false};
-    Field<bool> settingsVisible{false};
-    Field<bool> reviewVisible{false};
-    Field<bool> auditVisible{false};
+    const std::optional<Gate>& gate() const { return gate_->gate(); }
+    const std::string& gateError() const { return gate_->error(); }
+    bool verifying() const { return gate_->verifying(); }
     const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
     // AI, papers and calibration
@@ -185,18 +196,11 @@ public:
     Field<bool> calibrating{false};
 
     // Learning and planning screens
-    Field<bool> reportsVisible{false};
-    Field<bool> studyGuideVisible{false};
-    Field<bool> studyScheduleVisible{false};
-    Field<bool> studentProfileVisible{false};
     Field<bool> studentEntryRequired{false};
-    Field<std::optional<learnkit::Uuid>> reportToOpenID;
     Field<std::optional<std::string>> detailCourseCode;
     Field<std::optional<std::string>> practiceTargetKey;
-    Field<std::optional<learnkit::Uuid>> explainingReportID;
 
     // Cloud account
-    Field<bool> cloudVisible{false};
     Field<std::string> cloudEndpoint{builtInCloudEndpoint()};
     Field<std::optional<learnkit::CloudSession>> cloudSession;
     Field<bool> cloudBusy{false};
@@ -225,8 +229,9 @@ public:
     const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
     Field<std::optional<std::string>> bootIdentifier;
     Field<bool> quitAfterUnlock{false};
-    Field<std::optional<Gate>> destinationAfterGate;
-    Field<bool> recovering{false};
+    const std::optional<Gate>& destinationAfterGate() const { return gate_->destination(); }
+    // The running session was left open by an earlier run and reopened at launch.
+    bool recovering() const { return session_.reopened(); }
     // False once launch could not set up or load the records; practice, profile changes and sync
     // are refused for the rest of the run.
     bool storageHealthy() const { return records_->healthy(); }
@@ -284,9 +289,11 @@ public:
     // The administrator's entries; refused while a session runs or starts.
     void openGate(Gate asked);
     void closeGate();
+    // Presenting a sheet replaces the one shown; dismissing closes it only while it is shown.
     void present(Sheet sheet);
     void dismiss(Sheet sheet);
     bool presented(Sheet sheet) const;
+    const std::optional<Sheet>& sheet() const { return sheet_; }
     void dismissMessage();
     // Signed out: work with the records of this machine.
     void useLocalRecords();
@@ -333,9 +340,10 @@ public:
     void prepareStudentEntry();
     void startCloudSync();
 
-    // Administrator gate: the typed password is checked off the main thread; repeated failures
-    // pause checks for 30 seconds.
+    // Administrator gate (GateController): the typed password is checked off the main thread;
+    // repeated failures pause checks for 30 seconds.
     void authenticate(const std::string& password);
+    // The password sheet has gone: an accepted check opens its sheet now.
     void gateDismissed();
 
     // Course selection and settings; refused silently while practice runs or starts.
@@ -375,7 +383,7 @@ public:
     bool isActive() const override { return active(); }
     bool isStarting() const override { return starting(); }
     bool isInterrupted() const override { return interrupted(); }
-    bool isGateOpen() const override { return gate().has_value(); }
+    bool isGateOpen() const override { return gate_->gate().has_value(); }
 
     static std::set<std::string> demoSelection();
     static learnkit::GradeScale defaultGradeScale();
@@ -445,9 +453,7 @@ private:
     void appendQuestionEvent(learnkit::AuditKind kind, const std::string& detail, learnkit::Date at);
 
     // Administrator gate (app_model_gate.cpp)
-    std::optional<double> passwordPauseRemaining();
-    void passwordChecked(Gate asked, bool accepted);
-    void recordWrongPassword(Gate asked);
+    void wireGate();
     void endSessionByAdministrator();
 
     // Session end (app_model_end.cpp)
@@ -490,6 +496,10 @@ private:
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
+    std::unique_ptr<GateController> gate_;
+    SessionLifecycle session_;
+    std::optional<Sheet> sheet_;
+    std::optional<BackgroundWork> work_;
     std::unique_ptr<RecordsController> records_;
 
     friend class LearningWiring;

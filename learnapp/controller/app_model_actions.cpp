@@ -36,7 +36,7 @@ void AppModel::selectAllChapters()
 
 void AppModel::restoreChapterRotation()
 {
-    if (active() || starting()) return;
+    if (!session_.idle()) return;
     practiceTargetKey = std::nullopt;
     publish();
 }
@@ -49,56 +49,33 @@ void AppModel::setBankEndpoint(const std::string& address)
 
 void AppModel::openGate(Gate asked)
 {
-    if (active() || starting()) return;
-    gateError = "";
-    gate = asked;
-    publish();
+    if (!session_.idle()) return;
+    gate_->open(asked);
 }
 
 void AppModel::closeGate()
 {
-    gate = std::nullopt;
-    publish();
+    gate_->close();
 }
-
-namespace {
-
-Field<bool> AppModel::*flagOf(AppModel::Sheet sheet)
-{
-    switch (sheet) {
-    case AppModel::Sheet::settings: return &AppModel::settingsVisible;
-    case AppModel::Sheet::review: return &AppModel::reviewVisible;
-    case AppModel::Sheet::audit: return &AppModel::auditVisible;
-    case AppModel::Sheet::reports: return &AppModel::reportsVisible;
-    case AppModel::Sheet::studyGuide: return &AppModel::studyGuideVisible;
-    case AppModel::Sheet::studySchedule: return &AppModel::studyScheduleVisible;
-    case AppModel::Sheet::studentProfile: return &AppModel::studentProfileVisible;
-    case AppModel::Sheet::cloud: return &AppModel::cloudVisible;
-    case AppModel::Sheet::courseDetail: break;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 void AppModel::present(Sheet sheet)
 {
-    // A course's details open only with a course chosen, so there is no flag to present.
-    if (const auto flag = flagOf(sheet)) (this->*flag) = true;
+    // A course's details open only with a course chosen for them.
+    if (sheet != Sheet::courseDetail) sheet_ = sheet;
     publish();
 }
 
 void AppModel::dismiss(Sheet sheet)
 {
-    if (const auto flag = flagOf(sheet)) (this->*flag) = false;
-    else detailCourseCode = std::nullopt;
+    if (sheet == Sheet::courseDetail) detailCourseCode = std::nullopt;
+    else if (sheet_ == sheet) sheet_ = std::nullopt;
     publish();
 }
 
 bool AppModel::presented(Sheet sheet) const
 {
-    if (const auto flag = flagOf(sheet)) return (this->*flag)();
-    return detailCourseCode().has_value();
+    if (sheet == Sheet::courseDetail) return detailCourseCode().has_value();
+    return sheet_ == sheet;
 }
 
 void AppModel::dismissMessage()
@@ -111,7 +88,7 @@ void AppModel::useLocalRecords()
 {
     if (cloudSession() || cloudBusy()) return;
     cloudLocalMode = true;
-    cloudVisible = false;
+    if (sheet_ == Sheet::cloud) sheet_ = std::nullopt;
     publish();
     prepareStudentEntry();
 }

@@ -29,10 +29,10 @@ QuestionBank readBankFile(const std::filesystem::path& file)
 
 void AppModel::importBank()
 {
-    if (active() || starting() || busy()) return;
+    if (!canBeginWork()) return;
     chooseOpenFile([this](const std::filesystem::path& file) {
         // The choice comes back later: the state may have changed meanwhile.
-        if (active() || starting() || busy()) return;
+        if (!canBeginWork()) return;
         try {
             const auto bank = readBankFile(file);
             installBank(bank, "本地题库 · " + file.filename().string(),
@@ -46,12 +46,12 @@ void AppModel::importBank()
 
 void AppModel::fetchBank()
 {
-    if (active() || starting() || busy() || !http::parseUrl(endpoint())) {
+    if (!canBeginWork() || !http::parseUrl(endpoint())) {
         message = "请输入有效的接口地址。";
         publish();
         return;
     }
-    busy = true;
+    work_ = BackgroundWork::bankFetch;
     // A set keeps its ids sorted, which is the order the server receives.
     const std::vector<std::string> chapterIDs(selected().begin(), selected().end());
     bankTask = runInBackground<QuestionBank>(
@@ -71,7 +71,7 @@ void AppModel::bankFetched(TaskResult<QuestionBank> fetched)
     } catch (const std::exception& e) {
         message = std::string("同步失败：") + e.what();
     }
-    busy = false;
+    work_.reset();
     bankTask.reset();
     publish();
 }
@@ -87,7 +87,7 @@ void AppModel::installBank(const QuestionBank& bank, const std::string& label, c
 
 void AppModel::resetDemo()
 {
-    if (active() || starting() || busy()) return;
+    if (!canBeginWork()) return;
     leaveBank([this] {
         usingCambridge = false;
         bank = std::nullopt;
@@ -115,10 +115,10 @@ void AppModel::leaveBank(const std::function<void()>& switchSource)
 
 void AppModel::exportCambridgeSamples()
 {
-    if (active() || starting() || busy()) return;
+    if (!canBeginWork()) return;
     chooseSaveFile("Cambridge-2027-practice-samples.json", [this](const std::filesystem::path& file) {
-        if (active() || starting() || busy()) return;
-        busy = true;
+        if (!canBeginWork()) return;
+        work_ = BackgroundWork::sampleExport;
         // Building the bank asks the curriculum source for a question per chapter: off the main thread.
         bankTask = runInBackground<std::string>(
             this,
@@ -138,7 +138,7 @@ void AppModel::samplesBuilt(const std::filesystem::path& file, TaskResult<std::s
     } catch (const std::exception& e) {
         message = e.what();
     }
-    busy = false;
+    work_.reset();
     bankTask.reset();
     publish();
 }

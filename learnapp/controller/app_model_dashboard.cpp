@@ -7,7 +7,8 @@ using namespace learnkit;
 
 void AppModel::exportRecords()
 {
-    if (active() || starting()) return;
+    // A question fetch does not hold the export back: it reads only the records.
+    if (!session_.idle()) return;
     chooseSaveFile("FocusDesk-records.json", [this](const std::filesystem::path& file) {
         // Encoded when the file is chosen, so the export holds everything recorded until then.
         std::string text;
@@ -32,7 +33,7 @@ void AppModel::retryAIPending()
 
 void AppModel::useExamGoalForPractice()
 {
-    if (active() || starting() || busy() || !usingCambridge()) return;
+    if (!canBeginWork() || !usingCambridge()) return;
     const auto goal = currentGoal();
     if (!goal) return;
     selectTier(goal->tier.value_or(CourseTier::core));
@@ -43,9 +44,8 @@ void AppModel::useExamGoalForPractice()
 
 void AppModel::openCloudAccount()
 {
-    if (active() || starting() || busy() || cloudBusy()) return;
-    studentProfileVisible = false;
-    cloudVisible = true;
+    if (!canBeginWork() || cloudBusy()) return;
+    sheet_ = Sheet::cloud;
     publish();
 }
 

@@ -57,10 +57,7 @@ void AppModel::didUnlock()
 {
     enterPhase(std::nullopt);
     questionShownAt = std::nullopt;
-    active = false;
-    starting = false;
-    interrupted = false;
-    resuming = false;
+    session_.end();
     focusWarning = std::nullopt;
     choice = std::nullopt;
     writtenAnswer = std::string();
@@ -71,7 +68,6 @@ void AppModel::didUnlock()
     // A question fetch still under way drops its result.
     generation = Uuid::random();
     sessionID = std::nullopt;
-    recovering = false;
     currentAttemptID = std::nullopt;
     publish();
     if (quitAfterUnlock()) {

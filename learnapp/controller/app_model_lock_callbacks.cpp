@@ -10,15 +10,12 @@ using namespace learnkit;
 
 void AppModel::didLock()
 {
-    if (active() && interrupted() && resuming()) {
+    if (resuming()) {
         completeRecovery();
         return;
     }
-    if (active()) return;
+    if (!session_.lockedDown()) return;
 
-    active = true;
-    starting = false;
-    recovering = false;
     const auto now = clock->now();
     questionShownAt = now;
     setStudyPhase(StudyPhase::answering, now, clock->uptime());
@@ -39,15 +36,14 @@ void AppModel::lockFailed(const std::string& reason)
 {
     if (active() && interrupted()) {
         // A resume that could not lock again: the session stays interrupted for another try.
-        resuming = false;
+        session_.resumeFailed();
         message = "恢复系统限制失败，可点击重试：" + reason;
         appendAudit(AuditKind::assessmentStartFailed, reason);
         publish();
         return;
     }
 
-    active = false;
-    starting = false;
+    session_.lockRefused();
     question = std::nullopt;
     message = reason;
     const auto now = clock->now();
@@ -78,10 +74,9 @@ void AppModel::assessmentInterrupted(const std::string& reason)
     if (!active() || interrupted()) return;
     saveCheckpoint();
     enterPhase(StudyPhase::paused);
-    interrupted = true;
+    session_.interrupt();
     // Fetches still under way belong to the uninterrupted session and are dropped.
     generation = Uuid::random();
-    resuming = false;
     if (const auto index = currentSessionIndex()) {
         records_->note([&](RecordsEdit& records) { records.sessions[*index].interrupted = true; });
         appendAudit(AuditKind::assessmentInterrupted, reason);

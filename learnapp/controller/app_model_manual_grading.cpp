@@ -36,7 +36,7 @@ void AppModel::gradeAnswer(const Uuid& attemptID, double marks, const std::strin
                            const std::optional<std::vector<CriterionAward>>& criteria)
 {
     const auto refused = [] { return StudyError::service("评分无效，或答案已批改、已作废。"); };
-    if (!reviewVisible() || active() || starting()) throw refused();
+    if (!presented(Sheet::review) || !session_.idle()) throw refused();
     const auto& attempts = store().attempts;
     const auto found = std::find_if(attempts.begin(), attempts.end(), [&](const Attempt& a) { return a.id == attemptID; });
     if (found == attempts.end() || found->isVoided()) throw refused();

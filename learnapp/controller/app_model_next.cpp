@@ -11,7 +11,7 @@ using namespace learnkit;
 void AppModel::next()
 {
     if (!active() || !submitted() || busy() || interrupted()) return;
-    busy = true;
+    work_ = BackgroundWork::nextQuestion;
     enterPhase(StudyPhase::waiting);
     generation = Uuid::random();
     auto shownID = question() ? std::optional(question()->id) : std::nullopt;
@@ -42,7 +42,7 @@ void AppModel::showFetchedQuestion(const Uuid& token, TaskResult<Question> fetch
         // Shown even when the session has moved on: the student asked for this question.
         message = e.what();
     }
-    busy = false;
+    work_.reset();
     if (active() && !interrupted() && phase() == StudyPhase::waiting) enterPhase(StudyPhase::reviewing);
     publish();
 }

@@ -17,7 +17,6 @@ void AppModel::recoverIfNeeded()
     if (open == sessions.rend()) return;
     const SessionRecord session = *open;
 
-    recovering = true;
     // Saved with the next write of the resumed session.
     records_->note([&](RecordsEdit& records) {
         records.activeStudentID = session.studentID ? session.studentID
@@ -29,8 +28,7 @@ void AppModel::recoverIfNeeded()
 
     sessionID = session.id;
     selected = std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end());
-    active = true;
-    interrupted = true;
+    session_.reopen();
     question = std::nullopt;
     enterPhase(StudyPhase::paused);
     // Whatever the session's mode, the desktop is hidden before the student can do anything else.
@@ -74,7 +72,7 @@ void AppModel::prepareStudentEntry()
     if (!cloudSession() && !cloudLocalMode()) return;
     if (!canManagePersonalProfile()) return;
     studentEntryRequired = true;
-    studentProfileVisible = true;
+    sheet_ = Sheet::studentProfile;
     publish();
 }
 
@@ -87,7 +85,7 @@ void AppModel::requestExit(bool quit)
             return;
         }
     }
-    if (!active() && !starting()) {
+    if (session_.idle()) {
         if (quit) terminate();
         return;
     }
@@ -99,8 +97,7 @@ void AppModel::requestExit(bool quit)
         return;
     }
     quitAfterUnlock = quit;
-    gateError = "";
-    gate = Gate::exit;
+    gate_->open(Gate::exit);
     publish();
 }
 

@@ -28,7 +28,7 @@ void AppModel::requestResume()
     if (const auto mock = mockSession(); mock && !mock->completedAt && now >= mock->deadline) checkExamDeadline(now);
     if (handedIn(mockSession())) {
         // Nothing is left to answer, so nothing needs locking.
-        resuming = true;
+        session_.beginResume();
         completeRecovery();
         publish();
         return;
@@ -48,7 +48,7 @@ void AppModel::requestResume()
         if (lock->assessmentHeld()) return;
     }
 
-    resuming = true;
+    session_.beginResume();
     message = std::nullopt;
     // The interruption already drew a new token; the resume keeps the current one.
     runOnMainThread(this, [this, token = generation()] { resume(token); });
@@ -130,7 +130,7 @@ void AppModel::resumeFailed(const Uuid& token, const std::string& reason)
 {
     // A failure of a superseded resume is not this session's news.
     if (active() && generation() == token) {
-        resuming = false;
+        session_.resumeFailed();
         message = resumeFailure + reason;
     }
     publish();
@@ -138,9 +138,7 @@ void AppModel::resumeFailed(const Uuid& token, const std::string& reason)
 
 void AppModel::completeRecovery()
 {
-    if (!active() || !interrupted() || !resuming()) return;
-    interrupted = false;
-    resuming = false;
+    if (!session_.resumed()) return;
     const auto now = clock->now();
     questionShownAt = now;
     if (!lock || lock->isPracticeForeground()) handleFocusReturn(now);

@@ -30,7 +30,7 @@ GradeScale scaleFrom(const std::vector<std::string>& thresholds)
 
 void AppModel::selectCourse(const std::string& code)
 {
-    if (active() || starting() || busy() || !usingCambridge()) return;
+    if (!canBeginWork() || !usingCambridge()) return;
     const auto* chosen = CambridgeCurriculum::courseWithID(code);
     if (!chosen) return;
     courseCode = code;
@@ -46,7 +46,7 @@ void AppModel::selectCourse(const std::string& code)
 
 void AppModel::selectTier(CourseTier tier)
 {
-    if (active() || starting() || busy() || !usingCambridge()) return;
+    if (!canBeginWork() || !usingCambridge()) return;
     courseTier = tier;
     preparedPaper = std::nullopt;
     practiceTargetKey = std::nullopt;
@@ -57,14 +57,14 @@ void AppModel::selectTier(CourseTier tier)
 
 void AppModel::restoreCambridge()
 {
-    if (active() || starting() || busy()) return;
+    if (!canBeginWork()) return;
     leaveBank([this] { configureCambridge(); });
 }
 
 void AppModel::saveSettings(const std::vector<std::string>& thresholds, GradeStyle style, bool strict,
                             const std::string& bankEndpoint)
 {
-    if (active() || starting()) return;
+    if (!session_.idle()) return;
     auto scale = scaleFrom(thresholds);
     gradeScale = scale;
     gradeStyle = style;
@@ -74,7 +74,7 @@ void AppModel::saveSettings(const std::vector<std::string>& thresholds, GradeSty
     defaults->setBoolean("strictMode", strict);
     defaults->setText("endpoint", bankEndpoint);
     defaults->setBytes("gradeScale", json::encode(scale));
-    settingsVisible = false;
+    if (sheet_ == Sheet::settings) sheet_ = std::nullopt;
     publish();
 }
 

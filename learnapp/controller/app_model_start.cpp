@@ -22,7 +22,7 @@ const std::string strictUnavailableDetail = "当前构建未配置自动评估�
 
 void AppModel::start()
 {
-    if (cloudBusy() || cloudRestoring() || active() || starting() || busy() || studentProfileVisible()) return;
+    if (cloudBusy() || cloudRestoring() || !canBeginWork() || presented(Sheet::studentProfile)) return;
     if (!storageHealthy() || selected().empty()) return;
 
     if (strictMode() && (!lock || !lock->assessmentAvailable())) {
@@ -39,7 +39,7 @@ void AppModel::start()
         return;
     }
 
-    starting = true;
+    session_.beginStart();
     message = std::nullopt;
     const auto pressedAt = clock->now();
     const auto pressedUptime = clock->uptime();
@@ -60,10 +60,10 @@ void AppModel::finishStart(const Uuid& token, Date pressedAt, double pressedUpti
         if (!current() || !starting()) throw Cancelled{};
         openSession(first, pressedAt, pressedUptime);
     } catch (const Cancelled&) {
-        if (current()) starting = false;
+        if (current()) session_.abandonStart();
     } catch (const std::exception& e) {
         if (current()) {
-            starting = false;
+            session_.abandonStart();
             message = e.what();
         }
     }
@@ -93,7 +93,6 @@ void AppModel::openSession(const Question& first, Date pressedAt, double pressed
 
     sessionID = record.id;
     showQuestion(first);
-    interrupted = false;
     focusWarning = std::nullopt;
     enterPhase(StudyPhase::waiting);
 
@@ -117,7 +116,7 @@ void AppModel::cancelStarting()
     if (!starting() || active() || sessionID()) return;
     if (startTask) startTask->cancel();
     startTask = std::nullopt;
-    starting = false;
+    session_.abandonStart();
     generation = Uuid::random();
     publish();
 }

@@ -145,7 +145,7 @@ std::vector<KnowledgePoint> AppModel::knowledgePoints() const
 
 bool AppModel::canManagePersonalProfile() const
 {
-    if (!storageHealthy() || cloudBusy() || active() || starting() || busy() || calibrating()) return false;
+    if (!storageHealthy() || cloudBusy() || !canBeginWork() || calibrating()) return false;
     const auto& sessions = store().sessions;
     return std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); });
 }

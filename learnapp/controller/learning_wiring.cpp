@@ -54,18 +54,18 @@ void LearningWiring::showMessage(const std::string& text)
 
 bool LearningWiring::settingsOpen() const
 {
-    return model_.settingsVisible();
+    return model_.presented(AppModel::Sheet::settings);
 }
 
 bool LearningWiring::profileSheetOpen() const
 {
-    return model_.studentProfileVisible();
+    return model_.presented(AppModel::Sheet::studentProfile);
 }
 
 void LearningWiring::closeProfileSheet()
 {
     model_.set(&AppModel::studentEntryRequired, false);
-    model_.set(&AppModel::studentProfileVisible, false);
+    model_.dismiss(AppModel::Sheet::studentProfile);
 }
 
 GradeStyle LearningWiring::gradeStyle() const

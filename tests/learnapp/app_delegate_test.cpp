@@ -57,7 +57,7 @@ TEST_F(AppDelegateTest, IdleTheCloseButtonAndTheQuitItemTerminate)
 
 TEST_F(AppDelegateTest, DuringASessionNeitherClosesNorQuits)
 {
-    delegate.model().set(&learnapp::AppModel::active, true);
+    delegate.model().didLock();
     QApplication::processEvents();
     EXPECT_EQ(qobject_cast<QStackedWidget*>(delegate.window()->centralWidget())->currentWidget()->objectName(),
               QStringLiteral("root.practice"));
@@ -78,7 +78,7 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
     EXPECT_TRUE(model.active());
     EXPECT_EQ(model.sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
-    EXPECT_FALSE(model.studentProfileVisible()); // not while a session is open
+    EXPECT_FALSE(model.presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
     EXPECT_TRUE(model.cloudSyncScheduled());
     delegate.lock()->restore();
 }
@@ -87,7 +87,7 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
 TEST_F(AppDelegateTest, StrictModeIsRefusedWithoutASessionRecord)
 {
     auto& model = delegate.model();
-    model.set(&learnapp::AppModel::studentProfileVisible, false);
+    model.dismiss(learnapp::AppModel::Sheet::studentProfile);
     model.set(&learnapp::AppModel::strictMode, true);
     model.start();
     EXPECT_EQ(model.message(), "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。");

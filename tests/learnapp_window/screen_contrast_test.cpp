@@ -74,23 +74,26 @@ TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
     set(&AppModel::phase, learnkit::StudyPhase::paused);
     expectReadable("focus lost");
     set(&AppModel::focusWarning, std::nullopt);
-    set(&AppModel::interrupted, true);
+    model->assessmentInterrupted("评估会话被中断。");
+    settle();
     expectReadable("interrupted");
 }
 
 TEST_F(ScreenContrastTest, SheetsAndTheAlert)
 {
     set(&AppModel::cloudLocalMode, true);
-    set(&AppModel::gate, AppModel::Gate::settings);
-    set(&AppModel::gateError, std::string("管理员密码不正确。"));
+    openGate(AppModel::Gate::settings);
+    beginCheck("not-the-password");
+    endCheck();
+    ASSERT_EQ(model->gateError(), "管理员密码不正确。");
     expectReadable("password sheet");
-    set(&AppModel::gate, std::nullopt);
-    set(&AppModel::settingsVisible, true);
+    model->closeGate();
+    present(AppModel::Sheet::settings);
     expectReadable("settings sheet");
-    set(&AppModel::settingsVisible, false);
-    set(&AppModel::auditVisible, true);
+    dismiss(AppModel::Sheet::settings);
+    present(AppModel::Sheet::audit);
     expectReadable("audit log sheet");
-    set(&AppModel::auditVisible, false);
+    dismiss(AppModel::Sheet::audit);
     set(&AppModel::message, std::string("已导入 3 道题。"));
     expectReadable("alert");
 }

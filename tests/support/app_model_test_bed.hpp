@@ -9,15 +9,19 @@
 #include "support/qt_wait.hpp"
 #include "support/scripted_credentials.hpp"
 #include "support/scripted_file_chooser.hpp"
+#include "support/silent_server.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -43,6 +47,9 @@ struct AppModelTestBed {
     // Given: the only question source.
     std::shared_ptr<learnkit::QuestionProvider> provider;
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
+    // While true, password checks wait before they read the record (at most 20 s), so a check stays
+    // under way.
+    std::shared_ptr<std::atomic<bool>> checksHeld = std::make_shared<std::atomic<bool>>(false);
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
 
@@ -57,7 +64,10 @@ struct AppModelTestBed {
         environment.clock = clock;
         environment.questionProvider = provider;
         environment.terminate = [count = terminations] { ++*count; };
-        environment.administratorRecord = [] { return std::optional(administratorRecord()); };
+        environment.administratorRecord = [held = checksHeld] {
+            for (int waited = 0; *held && waited < 2000; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::optional(administratorRecord());
+        };
         environment.files = files;
         return environment;
     }
@@ -78,8 +88,18 @@ struct AppModelTestBed {
     {
         model.records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model.set(&learnapp::AppModel::sessionID, record.id);
-        model.set(&learnapp::AppModel::active, true);
         model.set(&learnapp::AppModel::question, std::move(shown));
+        lockDown(model);
+    }
+
+    // The lock-down reports the window locked. The session's start event is left out of the
+    // records: tests of a running session look at what happens after it.
+    static void lockDown(learnapp::AppModel& model)
+    {
+        model.didLock();
+        model.records().change([](learnapp::RecordsEdit& s) {
+            std::erase_if(s.auditEvents.whole(), [](const learnkit::AuditEvent& e) { return e.kind == learnkit::AuditKind::sessionStarted; });
+        });
     }
 
     std::filesystem::path recordsFile() const { return root / "learning.json"; }
@@ -112,6 +132,19 @@ inline bool typePassword(learnapp::AppModel& model, std::string_view password)
 {
     model.authenticate(std::string(password));
     return waitUntil([&] { return !model.verifying(); }, 20000);
+}
+
+// Starts a question-bank fetch that stays under way, so the controller is busy until `server`
+// goes (or the controller does). The endpoint changes to the silent server's.
+inline void holdBankFetch(learnapp::AppModel& model, const SilentServer& server)
+{
+    model.setBankEndpoint(server.url("/v1/bank"));
+    model.fetchBank();
+}
+inline void holdBankFetch(learnapp::AppModel& model)
+{
+    static const SilentServer server;
+    holdBankFetch(model, server);
 }
 
 // Counts changed() signals once the queued ones have been delivered.

@@ -54,7 +54,6 @@ struct PracticeFixture {
         record.mock = learnkit::MockSession(paper, bed.clock->date);
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model->set(&learnapp::AppModel::sessionID, record.id);
-        model->set(&learnapp::AppModel::starting, true);
         return record.id;
     }
 

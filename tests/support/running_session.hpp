@@ -4,6 +4,7 @@
 #include "support/app_model_test_bed.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/fake_lock_port.hpp"
+#include "support/qt_wait.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -52,6 +53,49 @@ struct RunningSession {
         const auto& sessions = model->store().sessions;
         return *std::find_if(sessions.rbegin(), sessions.rend(),
                              [&](const learnkit::SessionRecord& s) { return s.id == record.id; });
+    }
+
+    std::vector<learnkit::AuditEvent> events(learnkit::AuditKind kind) const
+    {
+        std::vector<learnkit::AuditEvent> found;
+        for (const auto& event : model->store().auditEvents)
+            if (event.kind == kind) found.push_back(event);
+        return found;
+    }
+};
+
+// A controller launched on records an earlier run left with sessions open: `earlier`, then
+// `reopened`, the last one, which recovery locks again and resumes without a password.
+struct ReopenedSession {
+    AppModelTestBed bed;
+    FakeLockPort lock;
+    std::unique_ptr<learnapp::AppModel> model;
+    learnkit::SessionRecord reopened{{"math-algebra"}, "内置演示题库", "focus", std::nullopt};
+
+    explicit ReopenedSession(std::vector<learnkit::SessionRecord> earlier,
+                             std::optional<learnkit::MockSession> mock = std::nullopt)
+    {
+        bed.curriculumEnabled = false;
+        learnkit::LearningStore store;
+        store.bootstrapInsights();
+        reopened.bootSessionID = bed.bootIdentifier;
+        reopened.startedAt = bed.clock->date;
+        reopened.studentID = store.students[0].id;
+        reopened.mock = std::move(mock);
+        if (!reopened.mock) reopened.practiceCheckpoint = learnkit::PracticeCheckpoint::unanswered(choiceQuestion("q1", "math-algebra"));
+        store.sessions = std::move(earlier);
+        store.sessions.push_back(reopened);
+        bed.writeRecords(store);
+        model = bed.launch();
+        lock.attach(*model);
+        model->setLock(&lock);
+        model->recoverIfNeeded();
+    }
+
+    // Waits until the resume has locked the session again.
+    bool resumed() const
+    {
+        return waitUntil([&] { return model->active() && !model->interrupted(); });
     }
 
     std::vector<learnkit::AuditEvent> events(learnkit::AuditKind kind) const

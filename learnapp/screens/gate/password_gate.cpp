@@ -72,6 +72,8 @@ PasswordGate::PasswordGate(AppModel& model, AppModel::Gate purpose, QWidget* par
     column->addWidget(error_);
     column->addLayout(buttons);
 
+    connect(&model_.gateController(), &GateController::changed, this, &PasswordGate::refresh);
+    // The cancel button's words follow the session.
     connect(&model_, &AppModel::changed, this, &PasswordGate::refresh);
     refresh();
 }

@@ -77,7 +77,7 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     connect(profile_, &QPushButton::clicked, this, [this] {
         if (!students_.canManagePersonalProfile()) return;
         model_.set(&AppModel::studentEntryRequired, false);
-        model_.set(&AppModel::studentProfileVisible, true);
+        model_.present(AppModel::Sheet::studentProfile);
     });
     auto* reportsButton = style::button("overview.reports", style::ButtonStyle::bordered);
     reportsButton->setText(QStringLiteral("学习日历与报告"));
@@ -124,7 +124,7 @@ QWidget* LearningOverviewView::scheduleCard()
     for (auto* child : content->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     card->setMinimumHeight(content->sizeHint().height());
-    connect(card, &QPushButton::clicked, this, [this] { model_.set(&AppModel::studyScheduleVisible, true); });
+    connect(card, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studySchedule); });
     return card;
 }
 

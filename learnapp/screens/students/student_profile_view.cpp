@@ -63,7 +63,7 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     setOutline(palette::faded(Qt::white, 0.1));
 
     close_->setText(QStringLiteral("关闭"));
-    connect(close_, &QPushButton::clicked, this, [this] { model_.set(&AppModel::studentProfileVisible, false); });
+    connect(close_, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::studentProfile); });
 
     auto* chooseColumn = style::column(choose_, 8);
     auto* pickerLabel = style::label("profile.studentsLabel", style::font(13));

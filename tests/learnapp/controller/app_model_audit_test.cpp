@@ -27,7 +27,7 @@ struct RunningSession {
         model = bed.launch();
         model->records().change([](learnapp::RecordsEdit& s) { s.sessions[0].endedAt.reset(); });
         model->set(&AppModel::sessionID, session);
-        model->set(&AppModel::active, true);
+        AppModelTestBed::lockDown(*model);
     }
 };
 
@@ -66,7 +66,7 @@ TEST(AppModelAudit, EventOutsideASessionIsVisibleToEveryStudent)
     RunningSession running;
     auto& model = *running.model;
     model.set(&AppModel::sessionID, std::nullopt);
-    model.set(&AppModel::active, false);
+    model.didUnlock();
     model.appendAudit(AuditKind::authenticationFailed, "管理员密码错误。");
     EXPECT_EQ(model.store().auditEvents.back().sessionID, std::nullopt);
 

@@ -182,9 +182,9 @@ TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
 {
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
         {"cancelled", [](AppModel&) {}},
-        {"active", [](AppModel& m) { m.set(&AppModel::active, true); }},
-        {"starting", [](AppModel& m) { m.set(&AppModel::starting, true); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
+        {"active", [](AppModel& m) { m.didLock(); }},
+        {"starting", [](AppModel& m) { m.start(); }},
+        {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
     };
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
@@ -279,9 +279,9 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
         {"not a URL", [](AppModel& m) { m.set(&AppModel::endpoint, std::string("bank server")); }},
         {"empty", [](AppModel& m) { m.set(&AppModel::endpoint, std::string()); }},
-        {"active", [](AppModel& m) { m.set(&AppModel::active, true); }},
-        {"starting", [](AppModel& m) { m.set(&AppModel::starting, true); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
+        {"active", [](AppModel& m) { m.didLock(); }},
+        {"starting", [](AppModel& m) { m.start(); }},
+        {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
     };
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;

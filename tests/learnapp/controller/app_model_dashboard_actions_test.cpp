@@ -15,8 +15,8 @@ namespace {
 
 using Arrange = void (*)(AppModel&);
 const std::vector<std::pair<const char*, Arrange>> practising = {
-    {"active", [](AppModel& m) { m.set(&AppModel::active, true); }},
-    {"starting", [](AppModel& m) { m.set(&AppModel::starting, true); }},
+    {"active", [](AppModel& m) { m.didLock(); }},
+    {"starting", [](AppModel& m) { m.start(); }},
 };
 
 // A finished session of the current student to hang answers on.
@@ -45,7 +45,7 @@ TEST(AppModelDashboardActions, RecordsAreExportedWholePrettyAndSorted)
     model->appendAudit(AuditKind::focusLost, "切换到其他窗口");
     const auto file = bed.root.parent_path() / "export.json";
     bed.files->answer = file;
-    model->set(&AppModel::busy, true); // a running fetch does not stop the export
+    testsupport::holdBankFetch(*model); // a running fetch does not stop the export
 
     model->exportRecords();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"FocusDesk-records.json"});
@@ -130,11 +130,11 @@ TEST(AppModelDashboardActions, RetryQueuesThePendingAnswersTheAICanMark)
     addAttempt(*model, Attempt::typed(mine.id, bankQuestion, "17", Date(1000)));
     addAttempt(*model, written(others));
 
-    model->set(&AppModel::starting, true);
+    model->start();
     model->retryAIPending();
     EXPECT_TRUE(model->gradingQueue().empty());
 
-    model->set(&AppModel::starting, false);
+    model->cancelStarting();
     model->retryAIPending();
     EXPECT_EQ(model->gradingQueue(), (std::deque<Uuid>{waiting, retried}));
     EXPECT_EQ(model->gradingCount(), 2);
@@ -171,7 +171,7 @@ TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
 TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
 {
     auto states = practising;
-    states.emplace_back("busy", [](AppModel& m) { m.set(&AppModel::busy, true); });
+    states.emplace_back("busy", [](AppModel& m) { testsupport::holdBankFetch(m); });
     states.emplace_back("bank in use", [](AppModel& m) { m.set(&AppModel::usingCambridge, false); });
     states.emplace_back("no goal", [](AppModel& m) { m.records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); }); });
     for (const auto& [name, arrange] : states) {
@@ -194,21 +194,21 @@ TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
 TEST(AppModelDashboardActions, TheMemberAccountReplacesTheProfileSheet)
 {
     auto states = practising;
-    states.emplace_back("busy", [](AppModel& m) { m.set(&AppModel::busy, true); });
+    states.emplace_back("busy", [](AppModel& m) { testsupport::holdBankFetch(m); });
     states.emplace_back("cloud busy", [](AppModel& m) { m.set(&AppModel::cloudBusy, true); });
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        model->set(&AppModel::studentProfileVisible, true);
-        arrange(*model);
+        arrange(*model); // before the sheet, which would refuse a start
+        model->present(AppModel::Sheet::studentProfile);
         model->openCloudAccount();
-        EXPECT_FALSE(model->cloudVisible()) << name;
-        EXPECT_TRUE(model->studentProfileVisible()) << name;
+        EXPECT_FALSE(model->presented(AppModel::Sheet::cloud)) << name;
+        EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile)) << name;
     }
     AppModelTestBed bed;
     const auto model = bed.launch();
-    model->set(&AppModel::studentProfileVisible, true);
+    model->present(AppModel::Sheet::studentProfile);
     model->openCloudAccount();
-    EXPECT_TRUE(model->cloudVisible());
-    EXPECT_FALSE(model->studentProfileVisible());
+    EXPECT_TRUE(model->presented(AppModel::Sheet::cloud));
+    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 }

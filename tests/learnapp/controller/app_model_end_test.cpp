@@ -61,7 +61,7 @@ TEST(AppModelEnd, NothingIsClosedUnlessAHandedInMockIsShown)
     for (const auto& c : cases) {
         RunningSession running(c.mock);
         auto& model = *running.model;
-        model.set(&AppModel::interrupted, c.interrupted);
+        if (c.interrupted) model.assessmentInterrupted("评估会话被中断。");
         const auto before = writeLearningStore(model.store());
         model.finishCompletedSession(true);
         EXPECT_EQ(writeLearningStore(model.store()), before) << c.name;
@@ -73,15 +73,12 @@ TEST(AppModelEnd, NothingIsClosedUnlessAHandedInMockIsShown)
 
 TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
 {
-    HandedIn running;
-    auto& model = *running.model;
     SessionRecord leftOpen({"math-algebra"}, "模拟考试 · 0580-P1", "focus", std::nullopt);
     leftOpen.mock = testsupport::mockExam(std::nullopt);
-    model.records().change([&](learnapp::RecordsEdit& s) {
-        auto& sessions = s.sessions.whole();
-        sessions.insert(sessions.begin(), leftOpen);
-    });
-    model.set(&AppModel::recovering, true);
+    testsupport::ReopenedSession running({leftOpen}, testsupport::mockExam(Date(800'000'000)));
+    auto& model = *running.model;
+    ASSERT_TRUE(running.resumed());
+    ASSERT_TRUE(model.recovering());
     model.finishCompletedSession(true);
 
     const auto& sessions = model.store().sessions;
@@ -91,7 +88,7 @@ TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
     const auto events = running.events(AuditKind::sessionCompleted);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].sessionID, leftOpen.id);
-    EXPECT_EQ(events[1].sessionID, running.record.id);
+    EXPECT_EQ(events[1].sessionID, running.reopened.id);
     EXPECT_FALSE(model.recovering());
     // Quitting waits until everything is reset.
     EXPECT_EQ(*running.bed.terminations, 1);
@@ -135,18 +132,17 @@ TEST(AppModelEnd, UnlockingReturnsToIdle)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.set(&AppModel::starting, true);
-    model.set(&AppModel::interrupted, true);
-    model.set(&AppModel::resuming, true);
-    model.set(&AppModel::recovering, true);
+    model.set(&AppModel::submitted, true);
+    model.next(); // the next question arrives once the event loop runs
+    model.assessmentInterrupted("评估会话被中断。");
+    model.requestResume();
+    ASSERT_TRUE(model.resuming());
     model.set(&AppModel::focusWarning, std::string("窗口失去焦点。"));
     model.set(&AppModel::choice, std::optional<std::int64_t>(1));
     model.set(&AppModel::writtenAnswer, std::string("答案"));
     model.set(&AppModel::drawingPNG, json::Bytes{{1, 2}});
-    model.set(&AppModel::submitted, true);
     model.set(&AppModel::questionShownAt, running.bed.clock->date);
     model.set(&AppModel::currentAttemptID, Uuid::random());
-    model.set(&AppModel::busy, true);
     model.set(&AppModel::message, std::string("提示"));
     model.startHeartbeatTimer();
     const auto token = model.generation();

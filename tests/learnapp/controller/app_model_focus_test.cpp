@@ -73,7 +73,7 @@ TEST(AppModelFocus, ReportsOutsideAnEpisodeOrASessionLeaveNoTrace)
     RunningSession running;
     auto& model = *running.model;
     model.handleFocusReturn(running.bed.clock->date); // no loss before it
-    model.set(&AppModel::active, false);
+    model.didUnlock();
     model.handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
     model.handleFocusReturn(running.bed.clock->date);
     model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
@@ -81,7 +81,7 @@ TEST(AppModelFocus, ReportsOutsideAnEpisodeOrASessionLeaveNoTrace)
     EXPECT_TRUE(model.store().auditEvents.empty());
     EXPECT_FALSE(model.focusWarning());
     EXPECT_FALSE(running.stored().interrupted);
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
+    EXPECT_EQ(model.phase(), std::nullopt); // closed by the unlock, not reopened by the reports
 }
 
 TEST(AppModelFocus, LossBeforeAnyQuestionRecordsNoQuestion)
@@ -105,10 +105,10 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
         {"fetching the next question",
          [](RunningSession& r) {
              r.model->set(&AppModel::submitted, true);
-             r.model->set(&AppModel::busy, true);
+             r.model->next(); // the demo source answers once the event loop runs
          },
          StudyPhase::waiting},
-        {"interrupted: the resume sets it", [](RunningSession& r) { r.model->set(&AppModel::interrupted, true); },
+        {"interrupted: the resume sets it", [](RunningSession& r) { r.model->assessmentInterrupted("interrupted"); },
          StudyPhase::paused},
         {"mock handed in",
          [](RunningSession& r) {
@@ -151,17 +151,18 @@ TEST(AppModelFocus, SleepPausesAfterACheckpointAndWakeResumesUnlessInterrupted)
         ASSERT_TRUE(running.stored().practiceCheckpoint);
         EXPECT_EQ(running.stored().practiceCheckpoint->text, "草稿");
 
-        model.set(&AppModel::interrupted, c.interrupted);
+        if (c.interrupted) model.assessmentInterrupted("评估会话被中断。");
         running.pass(60);
         model.recordRuntimeEvent(AuditKind::systemWake, "系统已唤醒。");
         EXPECT_EQ(model.phase(), c.afterWake);
 
-        const auto& events = model.store().auditEvents;
-        ASSERT_EQ(events.size(), 2u);
-        EXPECT_EQ(events[0].kind, AuditKind::systemSleep);
-        EXPECT_EQ(events[1].kind, AuditKind::systemWake);
-        EXPECT_EQ(events[1].detail, "系统已唤醒。");
-        EXPECT_FALSE(events[1].questionID); // runtime events name no question
+        const auto events = running.events(AuditKind::systemSleep).size() + running.events(AuditKind::systemWake).size();
+        ASSERT_EQ(events, 2u);
+        ASSERT_EQ(model.store().auditEvents.size(), c.interrupted ? 3u : 2u);
+        const auto& wake = model.store().auditEvents.back();
+        EXPECT_EQ(wake.kind, AuditKind::systemWake);
+        EXPECT_EQ(wake.detail, "系统已唤醒。");
+        EXPECT_FALSE(wake.questionID); // runtime events name no question
         EXPECT_EQ(running.stored().lastSeenAt, running.bed.clock->date);
     }
 }

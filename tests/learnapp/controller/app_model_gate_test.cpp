@@ -21,10 +21,10 @@ const std::string recoveredEnd = "管理员验证通过，关闭未正常结束�
 void right(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword)); }
 void wrong(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, "not-the-password")); }
 
+// Opened by the gate itself: also for a purpose the dashboard offers only between sessions.
 void openGate(AppModel& model, Gate gate)
 {
-    model.set(&AppModel::gateError, std::string());
-    model.set(&AppModel::gate, gate);
+    model.gateController().open(gate);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ TEST(AppModelGate, FiveWrongPasswordsPauseTheGateForThirtySeconds)
     EXPECT_TRUE(model.active());
 
     // The pause outlives the application.
-    model.set(&AppModel::active, false);
+    model.didUnlock();
     running.model.reset();
     auto relaunched = running.bed.launch();
     openGate(*relaunched, Gate::settings);
@@ -153,9 +153,9 @@ TEST(AppModelGate, SettingsAndReviewOpenOnceThePasswordSheetHasGone)
 {
     struct Case {
         Gate gate;
-        learnapp::Field<bool> AppModel::*sheet;
+        AppModel::Sheet sheet;
     };
-    for (const auto& c : {Case{Gate::settings, &AppModel::settingsVisible}, Case{Gate::review, &AppModel::reviewVisible}}) {
+    for (const auto& c : {Case{Gate::settings, AppModel::Sheet::settings}, Case{Gate::review, AppModel::Sheet::review}}) {
         testsupport::AppModelTestBed bed;
         auto model = bed.launch();
         openGate(*model, c.gate);
@@ -164,10 +164,10 @@ TEST(AppModelGate, SettingsAndReviewOpenOnceThePasswordSheetHasGone)
         ASSERT_TRUE(testsupport::waitUntil([&] { return !model->verifying(); }, 20000));
         EXPECT_EQ(model->gate(), std::nullopt);
         EXPECT_EQ(model->destinationAfterGate(), c.gate);
-        EXPECT_FALSE(((*model).*c.sheet)());
+        EXPECT_FALSE(model->presented(c.sheet));
 
         model->gateDismissed();
-        EXPECT_TRUE(((*model).*c.sheet)());
+        EXPECT_TRUE(model->presented(c.sheet));
         EXPECT_EQ(model->destinationAfterGate(), std::nullopt);
         EXPECT_TRUE(model->store().auditEvents.empty());
     }
@@ -175,7 +175,7 @@ TEST(AppModelGate, SettingsAndReviewOpenOnceThePasswordSheetHasGone)
     testsupport::AppModelTestBed bed;
     auto model = bed.launch();
     model->gateDismissed();
-    EXPECT_FALSE(model->settingsVisible() || model->reviewVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::settings) || model->presented(AppModel::Sheet::review));
 }
 
 TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
@@ -186,7 +186,8 @@ TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
         running.bed.settings->setNumber("authFailures", 3);
         openGate(model, Gate::exit);
         model.authenticate(std::string(testsupport::administratorPassword));
-        model.set(&AppModel::gate, meanwhile);
+        if (meanwhile) model.gateController().open(*meanwhile);
+        else model.closeGate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !model.verifying(); }, 20000));
 
         EXPECT_EQ(model.gateError(), "操作已变化，请重新验证。");
@@ -261,8 +262,6 @@ TEST(AppModelGate, InStrictModeTheAssessmentSessionsEndUnlocks)
 
 TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
 {
-    RunningSession running;
-    auto& model = *running.model;
     SessionRecord older({"math-algebra"}, "模拟考试 · 0580-P1", "focus", std::nullopt);
     older.mock = testsupport::mockExam();
     SessionRecord handedIn({"math-algebra"}, "模拟考试 · 0580-P2", "focus", std::nullopt);
@@ -270,11 +269,10 @@ TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
     handedIn.mock->completedAt = Date(100);
     SessionRecord closed({"math-algebra"}, "内置演示题库", "focus", std::nullopt);
     closed.endedAt = Date(50);
-    model.records().change([&](learnapp::RecordsEdit& s) {
-        auto& sessions = s.sessions.whole();
-        sessions.insert(sessions.begin(), {older, handedIn, closed});
-    });
-    model.set(&AppModel::recovering, true);
+    testsupport::ReopenedSession running({older, handedIn, closed});
+    auto& model = *running.model;
+    ASSERT_TRUE(running.resumed());
+    ASSERT_TRUE(model.recovering());
     openGate(model, Gate::exit);
     right(model);
 
@@ -287,7 +285,7 @@ TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
     ASSERT_EQ(ended.size(), 3u);
     EXPECT_EQ(ended[0].sessionID, older.id);
     EXPECT_EQ(ended[1].sessionID, handedIn.id);
-    EXPECT_EQ(ended[2].sessionID, running.record.id);
+    EXPECT_EQ(ended[2].sessionID, running.reopened.id);
     for (const auto& event : ended) EXPECT_EQ(event.detail, recoveredEnd);
     for (const auto i : {0, 1, 3}) EXPECT_EQ(sessions[i].endedAt, running.bed.clock->date) << i;
     EXPECT_FALSE(model.recovering());

@@ -35,7 +35,7 @@ struct Review {
         session.endedAt = session.startedAt + 600;
         session.studentID = model->student().id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
-        model->set(&AppModel::reviewVisible, true);
+        model->present(AppModel::Sheet::review);
     }
 
     Uuid add(Attempt attempt)
@@ -176,9 +176,9 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
         return other.id;
     };
     const Case cases[] = {
-        {"sheet closed", [](Review& r) { r.model->set(&AppModel::reviewVisible, false); return r.pending(); }, 1},
-        {"practice running", [](Review& r) { r.model->set(&AppModel::active, true); return r.pending(); }, 1},
-        {"practice starting", [](Review& r) { r.model->set(&AppModel::starting, true); return r.pending(); }, 1},
+        {"sheet closed", [](Review& r) { r.model->dismiss(AppModel::Sheet::review); return r.pending(); }, 1},
+        {"practice running", [](Review& r) { r.model->didLock(); return r.pending(); }, 1},
+        {"practice starting", [](Review& r) { r.model->start(); return r.pending(); }, 1},
         {"no such attempt", [](Review&) { return Uuid::random(); }, 1},
         {"voided",
          [](Review& r) {

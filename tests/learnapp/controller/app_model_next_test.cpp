@@ -71,21 +71,29 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
 
 TEST(AppModelNext, DoesNothingUntilTheAnswerIsSubmittedOrWhileTheSessionCannotMove)
 {
-    const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
-        {"not submitted", [](AppModel& m) { m.set(&AppModel::submitted, false); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
-        {"interrupted", [](AppModel& m) { m.set(&AppModel::interrupted, true); }},
-        {"no session", [](AppModel& m) { m.set(&AppModel::active, false); }},
+    struct Case {
+        std::string name;
+        std::function<void(AppModel&)> prepare;
+        std::size_t fetches; // asked of the source before the refused next()
+        std::optional<StudyPhase> phase;
     };
-    for (const auto& [name, prepare] : cases) {
+    const Case cases[] = {
+        {"not submitted", [](AppModel& m) { m.set(&AppModel::submitted, false); }, 1, StudyPhase::reviewing},
+        {"busy", [](AppModel& m) { m.next(); }, 2, StudyPhase::waiting},
+        {"interrupted", [](AppModel& m) { m.assessmentInterrupted("评估会话被中断。"); }, 1, StudyPhase::paused},
+        {"no session", [](AppModel& m) { m.didUnlock(); }, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
         Reviewing practice;
-        prepare(*practice);
+        c.prepare(*practice);
         const auto token = practice->generation();
         practice->next();
         testsupport::spin(20);
-        EXPECT_EQ(practice.provider->callCount(), 1u) << name;
-        EXPECT_EQ(practice->generation(), token) << name;
-        EXPECT_EQ(practice->phase(), StudyPhase::reviewing) << name;
+        // A fetch already under way reaches the source on its own thread.
+        testsupport::waitUntil([&] { return practice.provider->callCount() >= c.fetches; });
+        EXPECT_EQ(practice.provider->callCount(), c.fetches) << c.name;
+        EXPECT_EQ(practice->generation(), token) << c.name;
+        EXPECT_EQ(practice->phase(), c.phase) << c.name;
     }
 }
 
@@ -95,20 +103,21 @@ TEST(AppModelNext, AFailedFetchShowsItsErrorAndLeavesTheAnsweredQuestion)
         Reviewing practice;
         auto& model = *practice;
         ASSERT_TRUE(practice.pressNext());
-        if (ended) model.set(&AppModel::active, false); // the administrator ended the session meanwhile
+        if (ended) model.didUnlock(); // the administrator ended the session meanwhile
         practice.provider->fail(StudyError::service("没有取得未作废的新题，请管理员检查所选章节题库。"));
         ASSERT_TRUE(practice.settled());
         EXPECT_EQ(model.message(), "没有取得未作废的新题，请管理员检查所选章节题库。") << ended;
         EXPECT_EQ(model.question()->id, "q1");
-        EXPECT_TRUE(model.submitted());
-        EXPECT_EQ(model.phase(), ended ? StudyPhase::waiting : StudyPhase::reviewing);
+        // The end cleared the answer state and closed the phase; the question stays on screen.
+        EXPECT_EQ(model.submitted(), !ended);
+        EXPECT_EQ(model.phase(), ended ? std::nullopt : std::optional(StudyPhase::reviewing));
     }
 }
 
 TEST(AppModelNext, AQuestionForASessionThatMovedOnIsDropped)
 {
     const std::vector<std::pair<std::string, std::function<void(PracticeFixture&)>>> cases{
-        {"ended", [](PracticeFixture& p) { p->set(&AppModel::active, false); }},
+        {"ended", [](PracticeFixture& p) { p->didUnlock(); }},
         {"interrupted", [](PracticeFixture& p) { p.lock.reportInterrupted("评估会话被系统中断"); }},
     };
     for (const auto& [name, moveOn] : cases) {

@@ -26,7 +26,7 @@ struct Session {
         id = record.id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model->set(&AppModel::sessionID, id);
-        model->set(&AppModel::active, true);
+        model->didLock();
         model->set(&AppModel::question, testsupport::choiceQuestion("q1", "math-algebra"));
     }
 
@@ -122,10 +122,10 @@ TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)
     EXPECT_EQ(saved->timeSpans.size(), 1u);
 
     // Not active, or the record closed: the tick does nothing.
-    model.set(&AppModel::active, false);
+    model.didUnlock();
     clock.awake = 130;
     model.updateHeartbeat(Date(1030));
-    model.set(&AppModel::active, true);
+    model.didLock();
     model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().endedAt = Date(1031); });
     model.updateHeartbeat(Date(1045));
     EXPECT_EQ(model.store().timeSpans.size(), 1u);

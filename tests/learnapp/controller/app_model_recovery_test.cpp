@@ -217,17 +217,17 @@ TEST(AppModelRecovery, TheStudentProfileIsAskedForOnlyWhenWorkCanBegin)
     signedOut.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     auto model = signedOut.launch();
     model->prepareStudentEntry();
-    EXPECT_FALSE(model->studentProfileVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 
     auto leftOpen = launchedOn({openSession({"math-algebra"})});
     ASSERT_TRUE(leftOpen->cloudLocalMode());
     leftOpen->prepareStudentEntry();
-    EXPECT_FALSE(leftOpen->studentProfileVisible());
+    EXPECT_FALSE(leftOpen->presented(AppModel::Sheet::studentProfile));
 
     PracticeFixture local;
     local->prepareStudentEntry();
     EXPECT_TRUE(local->studentEntryRequired());
-    EXPECT_TRUE(local->studentProfileVisible());
+    EXPECT_TRUE(local->presented(AppModel::Sheet::studentProfile));
 }
 
 TEST(AppModelRecovery, TheCloudSyncIsScheduledOnce)

@@ -66,7 +66,7 @@ TEST(AppModelResume, IsRefusedWhileItCannotLockAgain)
         std::optional<std::string> message;
     };
     const std::vector<Case> cases{
-        {"gate open", [](Interrupted& p) { p->set(&AppModel::gate, std::optional(AppModel::Gate::exit)); }, std::nullopt},
+        {"gate open", [](Interrupted& p) { p->requestExit(false); }, std::nullopt},
         {"window behind", [](Interrupted& p) { p.lock.foreground = false; }, "请返回刷题窗口后点击继续。"},
         {"no assessment",
          [](Interrupted& p) {

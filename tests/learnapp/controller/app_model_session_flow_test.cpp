@@ -28,7 +28,7 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
     model.requestResume(); // not while the password sheet is open
     EXPECT_FALSE(model.resuming());
 
-    model.set(&AppModel::gate, std::nullopt);
+    model.closeGate();
     model.requestResume();
     ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
     EXPECT_FALSE(model.interrupted());

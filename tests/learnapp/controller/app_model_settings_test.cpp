@@ -98,9 +98,9 @@ TEST(AppModelSettings, ChangingTheTierKeepsTheChaptersAndTheLabel)
 TEST(AppModelSettings, SelectionsAreRefusedSilentlyWhilePractisingOrUsingABank)
 {
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
-        {"active", [](AppModel& m) { m.set(&AppModel::active, true); }},
-        {"starting", [](AppModel& m) { m.set(&AppModel::starting, true); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
+        {"active", [](AppModel& m) { m.didLock(); }},
+        {"starting", [](AppModel& m) { m.start(); }},
+        {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
         {"bank in use", [](AppModel& m) { m.set(&AppModel::usingCambridge, false); }},
     };
     for (const auto& [name, arrange] : states) {
@@ -156,7 +156,7 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
     EXPECT_TRUE(model->bank());
 
     model->set(&AppModel::message, std::nullopt);
-    model->set(&AppModel::busy, true);
+    testsupport::holdBankFetch(*model);
     model->restoreCambridge(); // refused silently
     EXPECT_FALSE(model->message());
 }
@@ -185,7 +185,7 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
 {
     AppModelTestBed bed;
     auto model = bed.launch();
-    model->set(&AppModel::settingsVisible, true);
+    model->present(AppModel::Sheet::settings);
     model->saveSettings({"85", "72.5", "60", "40"}, GradeStyle::letters, true, " https://bank.example.test/api ");
 
     const GradeScale expected{{{"A", 85}, {"B", 72.5}, {"C", 60}, {"D", 40}, {"E", 0}}};
@@ -193,7 +193,7 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
     EXPECT_EQ(model->gradeStyle(), GradeStyle::letters);
     EXPECT_TRUE(model->strictMode());
     EXPECT_EQ(model->endpoint(), " https://bank.example.test/api ");
-    EXPECT_FALSE(model->settingsVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
     EXPECT_EQ(bed.settings->text("gradeStyle"), "A–E 等级");
     EXPECT_EQ(bed.settings->boolean("strictMode"), true);
     EXPECT_EQ(json::decode<GradeScale>(*bed.settings->bytes("gradeScale")), expected);
@@ -222,12 +222,12 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
     for (const auto& c : cases) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        model->set(&AppModel::settingsVisible, true);
+        model->present(AppModel::Sheet::settings);
         EXPECT_EQ(thrownText([&] { model->saveSettings(c.thresholds, GradeStyle::letters, true, "x"); }), c.error);
         EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
         EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
         EXPECT_FALSE(model->strictMode());
-        EXPECT_TRUE(model->settingsVisible());
+        EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
         EXPECT_FALSE(bed.settings->text("gradeStyle") || bed.settings->bytes("gradeScale"));
     }
 
@@ -238,7 +238,7 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
     EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
 
     // While practising nothing happens, not even an error.
-    model->set(&AppModel::active, true);
+    model->didLock();
     model->saveSettings({"x"}, GradeStyle::letters, true, "");
     model->saveSettings({"90", "80", "70", "60"}, GradeStyle::letters, true, "");
     EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());

@@ -22,12 +22,12 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
 {
     const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
         {"no chapter", [](AppModel& m) { m.set(&AppModel::selected, std::set<std::string>{}); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::busy, true); }},
-        {"profile sheet", [](AppModel& m) { m.set(&AppModel::studentProfileVisible, true); }},
+        {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
+        {"profile sheet", [](AppModel& m) { m.present(AppModel::Sheet::studentProfile); }},
         {"storage", [](AppModel& m) { m.records().markUnhealthy(); }},
         {"cloud", [](AppModel& m) { m.set(&AppModel::cloudBusy, true); }},
         {"restore", [](AppModel& m) { m.set(&AppModel::cloudRestoring, true); }},
-        {"session", [](AppModel& m) { m.set(&AppModel::active, true); }},
+        {"session", [](AppModel& m) { testsupport::AppModelTestBed::lockDown(m); }},
     };
     for (const auto& [name, prepare] : cases) {
         PracticeFixture practice;

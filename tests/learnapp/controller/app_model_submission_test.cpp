@@ -61,22 +61,37 @@ TEST(AppModelSubmission, AChoiceIsGradedStoredAndCheckpointedTogether)
 
 TEST(AppModelSubmission, NothingHappensWithoutAValidChoiceOrOutsideAnAnsweringSession)
 {
-    const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
+    // While the next question is fetched the answer is already submitted, so that is no case here.
+    struct Case {
+        std::string name;
+        std::function<void(AppModel&)> prepare;
+        std::optional<StudyPhase> phase = StudyPhase::answering;
+    };
+    const Case cases[] = {
         {"no choice", [](AppModel&) {}},
         {"below", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(-1)); }},
         {"one past", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(3)); }},
-        {"interrupted", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(1)); m.set(&AppModel::interrupted, true); }},
-        {"busy", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(1)); m.set(&AppModel::busy, true); }},
-        {"inactive", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(1)); m.set(&AppModel::active, false); }},
+        {"interrupted",
+         [](AppModel& m) {
+             m.set(&AppModel::choice, std::optional<std::int64_t>(1));
+             m.assessmentInterrupted("评估会话被中断。");
+         },
+         StudyPhase::paused},
+        {"inactive",
+         [](AppModel& m) {
+             m.set(&AppModel::choice, std::optional<std::int64_t>(1));
+             m.didUnlock();
+         },
+         std::nullopt},
     };
-    for (const auto& [name, prepare] : cases) {
+    for (const auto& c : cases) {
         Answering practice;
-        prepare(*practice);
+        c.prepare(*practice);
         practice->submit();
-        EXPECT_TRUE(practice->store().attempts.empty()) << name;
-        EXPECT_FALSE(practice->submitted()) << name;
-        EXPECT_FALSE(practice->message()) << name;
-        EXPECT_EQ(practice->phase(), StudyPhase::answering) << name;
+        EXPECT_TRUE(practice->store().attempts.empty()) << c.name;
+        EXPECT_FALSE(practice->submitted()) << c.name;
+        EXPECT_FALSE(practice->message()) << c.name;
+        EXPECT_EQ(practice->phase(), c.phase) << c.name;
     }
 }
 

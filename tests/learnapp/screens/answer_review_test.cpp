@@ -74,7 +74,7 @@ protected:
         session.endedAt = session.startedAt + 600;
         session.studentID = model->student().id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
-        set(&AppModel::reviewVisible, true);
+        present(AppModel::Sheet::review);
         sheet.show();
         settle();
     }
@@ -169,7 +169,7 @@ TEST_F(AnswerReviewTest, WithoutWrittenAnswersTheSheetSaysSoAndOffersNoPicker)
     EXPECT_TRUE(shown(sheet, "review.picker"));
 
     click(sheet, "review.close");
-    EXPECT_FALSE(model->reviewVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::review));
 }
 
 TEST_F(AnswerReviewTest, TheRetryButtonWaitsForAnEmptyQueueAndEnabledAI)
@@ -528,13 +528,13 @@ TEST_F(AnswerReviewTest, AnAIGradeArrivingForTheChosenAnswerAppearsAndTheTypedMa
 TEST_F(AnswerReviewTest, TheRootViewPresentsAFreshSheetEachTime)
 {
     add(written("17"));
-    set(&AppModel::reviewVisible, false);
+    dismiss(AppModel::Sheet::review);
     learnapp::RootView root(*model);
     root.resize(1180, 830);
     root.show();
     settle();
 
-    set(&AppModel::reviewVisible, true);
+    present(AppModel::Sheet::review);
     auto* presented = root.sheets().currentSheet();
     ASSERT_NE(dynamic_cast<learnapp::AnswerReviewView*>(presented), nullptr);
     EXPECT_EQ(presented->objectName(), "review");
@@ -544,10 +544,10 @@ TEST_F(AnswerReviewTest, TheRootViewPresentsAFreshSheetEachTime)
     ASSERT_TRUE(shown(*presented, "review.detail"));
 
     click(*presented, "review.close");
-    EXPECT_FALSE(model->reviewVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::review));
     EXPECT_EQ(root.sheets().currentSheet(), nullptr);
 
-    set(&AppModel::reviewVisible, true);
+    present(AppModel::Sheet::review);
     presented = root.sheets().currentSheet();
     ASSERT_NE(presented, nullptr);
     EXPECT_EQ(find<QComboBox>(*presented, "review.picker")->currentIndex(), 0);

@@ -19,7 +19,7 @@ using learnkit::AuditKind;
 
 class AuditLogSheetTest : public ScreenTest {
 protected:
-    AuditLogSheetTest() { model->set(&AppModel::auditVisible, true); }
+    AuditLogSheetTest() { model->present(AppModel::Sheet::audit); }
 
     std::unique_ptr<learnapp::AuditLogView> open(bool anomaliesOnly = true)
     {
@@ -237,7 +237,7 @@ TEST_F(AuditLogSheetTest, CloseHidesTheSheetAndTheFooterOffersTheExport)
     EXPECT_EQ(text(*sheet, "audit.export"), "导出记录（含异常）");
     EXPECT_TRUE(enabled(*sheet, "audit.export"));
     click(*sheet, "audit.close");
-    EXPECT_FALSE(model->auditVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::audit));
 }
 
 TEST(DateTextTest, AbbreviatedDateWithShortOrStandardTimeInTheUsersLocale)

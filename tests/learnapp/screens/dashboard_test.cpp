@@ -110,41 +110,53 @@ protected:
 
 TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBetweenSessions)
 {
+    const std::string pausedError = "密码尝试过多，请 30 秒后重试。";
     struct Case {
         bool active, starting;
     };
     for (const auto& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
         const bool idle = !c.active && !c.starting;
         const auto where = testing::Message() << "active " << c.active << " starting " << c.starting;
-        model->set(&AppModel::studyGuideVisible, false);
-        model->set(&AppModel::studyScheduleVisible, false);
-        model->set(&AppModel::auditVisible, false);
-        model->set(&AppModel::cloudVisible, false);
-        model->set(&AppModel::gate, std::nullopt);
-        model->set(&AppModel::gateError, std::string("密码错误"));
-        model->set(&AppModel::active, c.active);
-        set(&AppModel::starting, c.starting);
+        model->dismiss(AppModel::Sheet::studyGuide);
+        model->dismiss(AppModel::Sheet::studySchedule);
+        model->dismiss(AppModel::Sheet::audit);
+        model->dismiss(AppModel::Sheet::cloud);
+        // A refused check leaves its text behind the closed sheet.
+        pauseChecks(30);
+        openGate(AppModel::Gate::settings);
+        model->authenticate("x");
+        model->closeGate();
+        bed.settings->remove("authLockedUntil");
+        model->didUnlock();
+        if (c.active) model->didLock();
+        if (c.starting) startAwaitingLock();
+        settle();
 
         click(view, "dashboard.guide");
-        click(view, "dashboard.schedule");
-        EXPECT_TRUE(model->studyGuideVisible()) << where;
-        EXPECT_TRUE(model->studyScheduleVisible()) << where;
+        EXPECT_TRUE(model->presented(AppModel::Sheet::studyGuide)) << where;
+        click(view, "dashboard.schedule"); // one sheet at a time: the plan replaces the guide
+        EXPECT_TRUE(model->presented(AppModel::Sheet::studySchedule)) << where;
+        model->dismiss(AppModel::Sheet::studySchedule);
 
         click(view, "dashboard.account"); // the controller refuses it itself
-        EXPECT_EQ(model->cloudVisible(), idle) << where;
+        EXPECT_EQ(model->presented(AppModel::Sheet::cloud), idle) << where;
 
         click(view, "dashboard.audit");
-        EXPECT_EQ(model->auditVisible(), idle) << where;
+        EXPECT_EQ(model->presented(AppModel::Sheet::audit), idle) << where;
 
         click(view, "dashboard.review");
         EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::review) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : "密码错误") << where;
+        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
 
-        model->set(&AppModel::gate, std::nullopt);
-        model->set(&AppModel::gateError, std::string("密码错误"));
+        // A refused check leaves its text behind the closed sheet.
+        pauseChecks(30);
+        openGate(AppModel::Gate::settings);
+        model->authenticate("x");
+        model->closeGate();
+        bed.settings->remove("authLockedUntil");
         click(view, "dashboard.settings");
         EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::settings) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : "密码错误") << where;
+        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
     }
 }
 
@@ -330,7 +342,8 @@ TEST_F(DashboardTest, TheCoursePickerAsksTheControllerAndKeepsShowingItsChoice)
     EXPECT_EQ(text(view, "dashboard.readingNote"), "当前为笔试阅读与写作练习；课程作业、口语听力未接入。");
     EXPECT_EQ(text(view, "dashboard.syllabus"), "查看官方适用大纲 · 2027–2029");
 
-    set(&AppModel::busy, true);
+    testsupport::holdBankFetch(*model);
+    settle();
     chooseCourse("0580");
     EXPECT_EQ(model->courseCode(), "0500");
     EXPECT_EQ(picker->currentData().toString(), "0500") << "a refused choice shows the unchanged course";
@@ -349,7 +362,8 @@ TEST_F(DashboardTest, TheTierPickerAsksTheControllerAndKeepsShowingItsChoice)
     EXPECT_TRUE(core->isChecked());
     EXPECT_FALSE(extended->isChecked());
 
-    set(&AppModel::busy, true);
+    testsupport::holdBankFetch(*model);
+    settle();
     click(view, "dashboard.tierExtended");
     EXPECT_EQ(model->courseTier(), CourseTier::core);
     EXPECT_TRUE(core->isChecked());
@@ -425,11 +439,13 @@ TEST_F(DashboardTest, RestoringChapterRotationClearsTheRecommendedPointOnlyBetwe
     set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
     EXPECT_TRUE(shown(view, "dashboard.practiceTarget"));
 
-    set(&AppModel::active, true);
+    model->didLock();
+    settle();
     click(view, "dashboard.restoreRotation");
     EXPECT_EQ(model->practiceTargetKey(), "0580-1.1");
 
-    set(&AppModel::active, false);
+    model->didUnlock();
+    settle();
     click(view, "dashboard.restoreRotation");
     EXPECT_FALSE(model->practiceTargetKey());
     EXPECT_FALSE(shown(view, "dashboard.practiceTarget"));
@@ -437,13 +453,14 @@ TEST_F(DashboardTest, RestoringChapterRotationClearsTheRecommendedPointOnlyBetwe
 
 TEST_F(DashboardTest, WhileStartingTheScrollAreaIsOffAndTheSidebarAndStartPanelStayLive)
 {
-    set(&AppModel::starting, true);
+    startAwaitingLock();
     EXPECT_FALSE(enabled(view, "dashboard.scroll"));
     EXPECT_FALSE(find(view, "dashboard.selectAll")->isEnabled());
     EXPECT_TRUE(enabled(view, "dashboard.guide"));
     EXPECT_TRUE(shown(view, "start.cancel"));
     EXPECT_TRUE(enabled(view, "start.cancel"));
-    set(&AppModel::starting, false);
+    lock.reportFailedToBegin("测试");
+    settle();
     EXPECT_TRUE(enabled(view, "dashboard.scroll"));
 }
 

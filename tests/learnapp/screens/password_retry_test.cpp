@@ -30,7 +30,7 @@ class PasswordRetryTest : public ScreenTest {
 protected:
     PasswordRetryTest()
     {
-        model->set(&AppModel::gate, AppModel::Gate::settings);
+        model->openGate(AppModel::Gate::settings);
         sheet.show();
         settle();
     }

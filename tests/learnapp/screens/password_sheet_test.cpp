@@ -14,7 +14,7 @@ class PasswordSheetTest : public ScreenTest {
 protected:
     std::unique_ptr<learnapp::PasswordGate> open(Gate purpose)
     {
-        model->set(&AppModel::gate, purpose);
+        model->gateController().open(purpose);
         auto sheet = std::make_unique<learnapp::PasswordGate>(*model, purpose);
         sheet->show();
         settle();
@@ -38,7 +38,11 @@ TEST_F(PasswordSheetTest, WordsFollowThePurposeAndTheSessionState)
              Case{Gate::review, false, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "取消"},
              Case{Gate::review, true, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "保持暂停"},
          }) {
-        model->set(&AppModel::interrupted, c.interrupted);
+        model->didUnlock();
+        if (c.interrupted) {
+            model->didLock();
+            model->assessmentInterrupted("评估会话被中断。");
+        }
         const auto sheet = open(c.purpose);
         const auto where = testing::Message() << AppModel::rawValue(c.purpose) << c.interrupted;
         EXPECT_EQ(text(*sheet, "gate.title"), QString::fromUtf8(c.title)) << where;
@@ -61,14 +65,14 @@ TEST_F(PasswordSheetTest, ConfirmNeedsAPasswordAndBothButtonsWaitDuringACheck)
     field->setText("secret");
     EXPECT_TRUE(enabled(*sheet, "gate.confirm"));
 
-    set(&AppModel::verifying, true);
+    beginCheck("secret");
     EXPECT_EQ(text(*sheet, "gate.confirm"), "验证中…");
     EXPECT_FALSE(enabled(*sheet, "gate.confirm"));
     EXPECT_FALSE(enabled(*sheet, "gate.cancel"));
 
     // A failed check leaves the typed password for the retry.
-    model->set(&AppModel::verifying, false);
-    set(&AppModel::gateError, std::string("管理员密码不正确。"));
+    endCheck();
+    EXPECT_EQ(model->gateError(), "管理员密码不正确。");
     EXPECT_EQ(field->text(), "secret");
     EXPECT_TRUE(enabled(*sheet, "gate.confirm"));
 }
@@ -77,10 +81,13 @@ TEST_F(PasswordSheetTest, TheErrorLineShowsTheControllersTextOnlyWhenThereIsOne)
 {
     const auto sheet = open(Gate::settings);
     EXPECT_FALSE(shown(*sheet, "gate.error"));
-    set(&AppModel::gateError, std::string("密码尝试过多，请 13 秒后重试。"));
+    pauseChecks(13);
+    model->authenticate("secret");
+    settle();
     EXPECT_TRUE(shown(*sheet, "gate.error"));
     EXPECT_EQ(text(*sheet, "gate.error"), "密码尝试过多，请 13 秒后重试。");
-    set(&AppModel::gateError, std::string());
+    model->gateController().open(Gate::settings); // opened again: no error
+    settle();
     EXPECT_FALSE(shown(*sheet, "gate.error"));
 }
 

@@ -120,12 +120,12 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
 
 TEST_F(PracticeFlowTest, TheSettingsOpenOnceTheirPasswordSheetHasGone)
 {
-    model.set(&AppModel::gate, AppModel::Gate::settings);
+    model.openGate(AppModel::Gate::settings);
     settle();
     typePassword(administratorPassword);
     click(*sheet(), "gate.confirm");
     ASSERT_TRUE(waitFor([&] { return !model.gate(); }));
-    EXPECT_TRUE(model.settingsVisible());
+    EXPECT_TRUE(model.presented(AppModel::Sheet::settings));
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "settings");
 }

@@ -45,7 +45,8 @@ TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
     };
     for (const auto& c : {Case{false, false, "专注刷题进行中"}, Case{false, true, "正式评估已启用"}, Case{true, true, "会话恢复 · 无需管理员"},
                           Case{true, false, "会话恢复 · 无需管理员"}}) {
-        model->set(&AppModel::interrupted, c.interrupted);
+        // Interrupted cases come last: only a resume would end the interruption.
+        if (c.interrupted && !model->interrupted()) model->assessmentInterrupted("评估会话被中断。");
         set(&AppModel::strictMode, c.strict);
         EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.status)) << c.interrupted << c.strict;
     }
@@ -86,7 +87,8 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
     EXPECT_TRUE(shown(screen, "question.prompt"));
     EXPECT_FALSE(shown(screen, "practice.resume"));
 
-    set(&AppModel::interrupted, true);
+    model->assessmentInterrupted("评估会话被中断。");
+    settle();
     EXPECT_FALSE(shown(screen, "question.prompt"));
     EXPECT_TRUE(shown(screen, "practice.resume"));
     EXPECT_TRUE(shown(screen, "practice.grade"));
@@ -94,12 +96,16 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
     EXPECT_EQ(text(screen, "practice.resume"), "重试恢复学习");
     EXPECT_TRUE(enabled(screen, "practice.resume"));
 
-    set(&AppModel::resuming, true);
+    // A strict session resumes once the assessment has begun again.
+    useLock();
+    model->set(&AppModel::strictMode, true);
+    click(screen, "practice.resume");
+    EXPECT_TRUE(model->resuming());
     EXPECT_EQ(text(screen, "practice.interruptionTitle"), "正在恢复学习…");
     EXPECT_FALSE(enabled(screen, "practice.resume"));
 
-    model->set(&AppModel::resuming, false);
-    set(&AppModel::interrupted, false);
+    lock.reportBegan();
+    settle();
     EXPECT_TRUE(shown(screen, "question.prompt"));
     EXPECT_FALSE(shown(screen, "practice.resume"));
 }

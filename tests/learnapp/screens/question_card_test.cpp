@@ -3,6 +3,7 @@
 
 #include "screen_fixture.hpp"
 #include "support/question_fixtures.hpp"
+#include "support/scripted_provider.hpp"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,7 +17,8 @@ using learnkit::Question;
 
 class QuestionCardTest : public ScreenTest {
 protected:
-    QuestionCardTest()
+    // Next questions are asked of a source that does not answer: the fetch stays under way.
+    QuestionCardTest() : ScreenTest(std::make_shared<ScriptedProvider>())
     {
         model->set(&AppModel::chapters, {{"c1", "数学", "数与运算"}});
         model->set(&AppModel::selected, {"c1"});
@@ -129,7 +131,9 @@ TEST_F(QuestionCardTest, AChoiceEnablesSubmittingAndTheMarksFollowTheAnswer)
     answer(Attempt::choice(session, q, 1, bed.clock->date));
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已评分 · 2 / 2 分");
 
-    set(&AppModel::busy, true);
+    model->next();
+    ASSERT_TRUE(model->busy());
+    settle();
     EXPECT_EQ(text(screen, "question.submit"), "加载中…");
     EXPECT_FALSE(enabled(screen, "question.submit"));
 }
@@ -183,7 +187,10 @@ TEST_F(QuestionCardTest, AWrittenAnswerCountsWordsAndNeedsTextOrADrawing)
     EXPECT_EQ(deliveredChanges(*model, [&] { type("question.writtenAnswer", "Seventeen"); }), 0);
     EXPECT_EQ(text(screen, "question.wordCount"), "1 words · 提交后保存，按分项评分细则批改");
 
-    set(&AppModel::busy, true);
+    click(screen, "question.submit");
+    model->next();
+    ASSERT_TRUE(model->busy());
+    settle();
     EXPECT_FALSE(enabled(screen, "question.writtenAnswer"));
 }
 

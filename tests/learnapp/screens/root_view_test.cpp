@@ -57,24 +57,25 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
     model->records().load(store);
     settle();
     EXPECT_EQ(screen(), "root.mock");
-    set(&AppModel::active, false);
+    model->didUnlock();
+    settle();
     EXPECT_EQ(screen(), "root.login");
 }
 
 TEST_F(RootViewTest, ChoosingLocalWorkOnTheEntryScreenOpensTheDashboard)
 {
     set(&AppModel::cloudLocalMode, false);
-    set(&AppModel::cloudVisible, true);
+    present(AppModel::Sheet::cloud);
     set(&AppModel::cloudBusy, true);
     EXPECT_FALSE(enabled(root, "entry.useLocal"));
     set(&AppModel::cloudBusy, false);
-    set(&AppModel::cloudVisible, false);
+    dismiss(AppModel::Sheet::cloud);
     EXPECT_EQ(text(root, "entry.title"), "FocusDesk · 会员登录");
     EXPECT_EQ(text(root, "entry.status"), QString::fromStdString(model->cloudStatus()));
 
     click(root, "entry.useLocal");
     EXPECT_TRUE(model->cloudLocalMode());
-    EXPECT_FALSE(model->cloudVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::cloud));
     EXPECT_EQ(screen(), "root.dashboard");
 }
 
@@ -99,7 +100,8 @@ TEST_F(RootViewTest, TheDashboardShowsWhatChangedWhileASessionHidIt)
 
     openSession(testsupport::choiceQuestion());
     set(&AppModel::selected, {});
-    set(&AppModel::active, false);
+    model->didUnlock();
+    settle();
     EXPECT_EQ(screen(), "root.dashboard");
     EXPECT_TRUE(shown(root, "dashboard.recentSessions"));
     EXPECT_EQ(text(*find(root, "dashboard.selectionMetric"), "metric.value"), "0");
@@ -146,7 +148,8 @@ TEST_F(RootViewTest, RetryingAfterTheFailureWasResolvedWritesNothing)
 TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
 {
     openSession(testsupport::choiceQuestion());
-    set(&AppModel::gate, AppModel::Gate::exit);
+    model->requestExit(false);
+    settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "gate");
     EXPECT_EQ(sheet()->width(), 420);
@@ -160,29 +163,30 @@ TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
     EXPECT_TRUE(root.currentWidget()->isEnabled());
 
     // Closed by the controller just the same.
-    set(&AppModel::gate, AppModel::Gate::settings);
+    openGate(AppModel::Gate::settings);
     ASSERT_NE(sheet(), nullptr);
-    set(&AppModel::gate, std::nullopt);
+    model->closeGate();
+    settle();
     EXPECT_EQ(sheet(), nullptr);
 }
 
 TEST_F(RootViewTest, AnotherGatePurposeGetsAFreshSheet)
 {
-    set(&AppModel::gate, AppModel::Gate::settings);
+    openGate(AppModel::Gate::settings);
     find<QLineEdit>(*sheet(), "gate.password")->setText("typed");
-    set(&AppModel::gate, AppModel::Gate::review);
+    openGate(AppModel::Gate::review);
     EXPECT_EQ(text(*sheet(), "gate.explanation"), "输入统一管理员密码，复核已保存的书面答案。");
     EXPECT_EQ(find<QLineEdit>(*sheet(), "gate.password")->text(), "");
 }
 
 TEST_F(RootViewTest, EscapeClosesTheSheetExceptDuringAPasswordCheck)
 {
-    set(&AppModel::gate, AppModel::Gate::exit);
-    set(&AppModel::verifying, true);
+    openGate(AppModel::Gate::exit);
+    beginCheck("secret");
     pressEscape(find(*sheet(), "gate.password"));
     EXPECT_EQ(model->gate(), AppModel::Gate::exit);
 
-    set(&AppModel::verifying, false);
+    endCheck();
     pressEscape(find(*sheet(), "gate.password"));
     EXPECT_FALSE(model->gate());
     EXPECT_EQ(sheet(), nullptr);
@@ -208,7 +212,7 @@ TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
 
 TEST_F(RootViewTest, TheAlertStaysAboveAnOpenSheet)
 {
-    set(&AppModel::gate, AppModel::Gate::exit);
+    openGate(AppModel::Gate::exit);
     set(&AppModel::message, std::string("请返回刷题窗口后点击继续。"));
     ASSERT_NE(sheet(), nullptr);
     ASSERT_NE(alert(), nullptr);
@@ -221,55 +225,55 @@ TEST_F(RootViewTest, TheAlertStaysAboveAnOpenSheet)
 
 TEST_F(RootViewTest, TheSettingsSheetStaysWhileALongOperationRunsAndIsFreshEachTime)
 {
-    set(&AppModel::settingsVisible, true);
+    present(AppModel::Sheet::settings);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "settings");
     EXPECT_EQ(sheet()->size(), QSize(610, 720));
     find<QLineEdit>(*sheet(), "settings.thresholdA")->setText("99");
 
-    for (auto flag : {&AppModel::busy, &AppModel::calibrating, &AppModel::aiTesting}) {
-        set(flag, true);
+    for (const auto& operation : longOperations()) {
+        operation.begin();
         pressEscape(sheet());
-        ASSERT_TRUE(model->settingsVisible());
-        set(flag, false);
+        ASSERT_TRUE(model->presented(AppModel::Sheet::settings)) << operation.name;
+        operation.end();
     }
     pressEscape(sheet());
-    EXPECT_FALSE(model->settingsVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
     EXPECT_EQ(sheet(), nullptr);
 
-    set(&AppModel::settingsVisible, true);
+    present(AppModel::Sheet::settings);
     EXPECT_EQ(find<QLineEdit>(*sheet(), "settings.thresholdA")->text(), "80") << "the form starts again";
 }
 
 TEST_F(RootViewTest, TheAuditLogOpensWithOnlyTheAnomalies)
 {
-    set(&AppModel::auditVisible, true);
+    present(AppModel::Sheet::audit);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "audit");
     EXPECT_EQ(sheet()->size(), QSize(700, 640));
     EXPECT_TRUE(find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->isChecked());
     find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->setChecked(false);
     pressEscape(sheet());
-    EXPECT_FALSE(model->auditVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::audit));
 
-    set(&AppModel::auditVisible, true);
+    present(AppModel::Sheet::audit);
     EXPECT_TRUE(find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->isChecked());
 }
 
 TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
 {
     struct Case {
-        learnapp::Field<bool> AppModel::*flag;
+        AppModel::Sheet shown;
         const char* sheet;
     };
-    for (const auto& c : {Case{&AppModel::studyGuideVisible, "studyGuide"}, Case{&AppModel::studyScheduleVisible, "studySchedule"},
-                          Case{&AppModel::cloudVisible, "cloud"}}) {
-        set(c.flag, true);
+    for (const auto& c : {Case{AppModel::Sheet::studyGuide, "studyGuide"}, Case{AppModel::Sheet::studySchedule, "studySchedule"},
+                          Case{AppModel::Sheet::cloud, "cloud"}}) {
+        present(c.shown);
         ASSERT_NE(sheet(), nullptr) << c.sheet;
         EXPECT_EQ(sheet()->objectName(), c.sheet);
         EXPECT_LE((sheet()->geometry().center() - root.sheets().rect().center()).manhattanLength(), 2) << c.sheet;
         click(*sheet(), "placeholder.close");
-        EXPECT_FALSE(((*model).*c.flag)()) << c.sheet;
+        EXPECT_FALSE(model->presented(c.shown)) << c.sheet;
         EXPECT_EQ(sheet(), nullptr) << c.sheet;
     }
 
@@ -291,17 +295,17 @@ TEST_F(RootViewTest, TheLearningSheetsOpenAndCloseThroughTheirControllers)
     EXPECT_FALSE(model->reports().reportsVisible());
     EXPECT_EQ(sheet(), nullptr);
 
-    set(&AppModel::studentProfileVisible, true);
+    present(AppModel::Sheet::studentProfile);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "profile");
     click(*sheet(), "profile.close");
-    EXPECT_FALSE(model->studentProfileVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 
     // The mandatory entry step cannot be dismissed.
     model->set(&AppModel::studentEntryRequired, true);
-    set(&AppModel::studentProfileVisible, true);
+    present(AppModel::Sheet::studentProfile);
     pressEscape(sheet());
-    EXPECT_TRUE(model->studentProfileVisible());
+    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
     EXPECT_FALSE(shown(*sheet(), "profile.close"));
 }
 

@@ -2,6 +2,8 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/fake_lock_port.hpp"
+#include "support/qt_wait.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,12 @@ inline void click(const QWidget& root, const char* name)
     settle();
 }
 
+// A long operation as a test begins and ends it.
+struct LongOperation {
+    const char* name;
+    std::function<void()> begin, end;
+};
+
 // A controller on a temporary folder, for a screen built over it.
 class ScreenTest : public testing::Test {
 protected:
@@ -74,6 +84,86 @@ protected:
     void set(learnapp::Field<T> AppModel::*field, std::type_identity_t<T> value)
     {
         model->set(field, std::move(value));
+        settle();
+    }
+
+    void present(AppModel::Sheet sheet)
+    {
+        model->present(sheet);
+        settle();
+    }
+    void dismiss(AppModel::Sheet sheet)
+    {
+        model->dismiss(sheet);
+        settle();
+    }
+
+    ScreenTest() = default;
+    // The controller asks only `provider` for questions.
+    explicit ScreenTest(std::shared_ptr<learnkit::QuestionProvider> provider)
+        : model((bed.provider = std::move(provider), bed.launch()))
+    {
+    }
+
+    // A bank fetch held by a silent server, AI calibration and an AI connection test.
+    std::vector<LongOperation> longOperations()
+    {
+        auto server = std::make_shared<std::optional<SilentServer>>();
+        return {
+            {"bank fetch",
+             [this, server] {
+                 server->emplace();
+                 holdBankFetch(*model, **server);
+                 settle();
+             },
+             [this, server] {
+                 server->reset(); // the fetch fails
+                 EXPECT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
+                 model->dismissMessage();
+                 settle();
+             }},
+            {"calibrating", [this] { set(&AppModel::calibrating, true); }, [this] { set(&AppModel::calibrating, false); }},
+            {"AI test", [this] { set(&AppModel::aiTesting, true); }, [this] { set(&AppModel::aiTesting, false); }},
+        };
+    }
+
+    // The password sheet for `gate`, opened by the gate itself (also during a session).
+    void openGate(AppModel::Gate gate)
+    {
+        model->gateController().open(gate);
+        settle();
+    }
+    // A password check of the open sheet that stays under way until endCheck().
+    void beginCheck(const std::string& password)
+    {
+        *bed.checksHeld = true;
+        model->authenticate(password);
+        settle();
+    }
+    void endCheck()
+    {
+        *bed.checksHeld = false;
+        EXPECT_TRUE(waitUntil([&] { return !model->verifying(); }, 20000));
+        settle();
+    }
+    // Checks are paused for `seconds`, as after five wrong passwords.
+    void pauseChecks(double seconds) { bed.settings->setNumber("authLockedUntil", bed.clock->date.unixSeconds() + seconds); }
+
+    // From now on the controller talks to the scripted lock-down controller.
+    void useLock()
+    {
+        lock.attach(*model);
+        model->setLock(&lock);
+    }
+
+    // A start under way: its record is written and it waits for the locked assessment to begin
+    // (lock.reportBegan() or lock.reportFailedToBegin()).
+    void startAwaitingLock()
+    {
+        useLock();
+        model->set(&AppModel::strictMode, true);
+        model->start();
+        ASSERT_TRUE(waitUntil([&] { return model->sessionID().has_value(); }));
         settle();
     }
 
@@ -90,7 +180,8 @@ protected:
         model->records().load(store);
         model->set(&AppModel::sessionID, record.id);
         model->set(&AppModel::question, question);
-        set(&AppModel::active, true);
+        model->didLock();
+        settle();
         return record.id;
     }
 
@@ -106,6 +197,7 @@ protected:
     }
 
     AppModelTestBed bed;
+    FakeLockPort lock;
     std::unique_ptr<AppModel> model = bed.launch();
 };
 

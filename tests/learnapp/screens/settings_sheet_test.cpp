@@ -20,7 +20,7 @@ constexpr std::array<const char*, 4> thresholdFields{"settings.thresholdA", "set
 
 class SettingsSheetTest : public ScreenTest {
 protected:
-    SettingsSheetTest() { model->set(&AppModel::settingsVisible, true); }
+    SettingsSheetTest() { model->present(AppModel::Sheet::settings); }
 
     // A fresh sheet, as the root view makes one for each presentation.
     std::unique_ptr<learnapp::SettingsView> open()
@@ -103,7 +103,7 @@ TEST_F(SettingsSheetTest, ARefusedSaveShowsTheControllersMessageAndKeepsTheForm)
         const auto where = testing::Message() << c.typed[0] << "/" << c.typed[1] << "/" << c.typed[2] << "/" << c.typed[3];
         EXPECT_TRUE(shown(*sheet, "settings.error")) << where;
         EXPECT_EQ(text(*sheet, "settings.error"), QString::fromUtf8(c.error)) << where;
-        EXPECT_TRUE(model->settingsVisible()) << where;
+        EXPECT_TRUE(model->presented(AppModel::Sheet::settings)) << where;
         EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale()) << where;
         EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage) << where;
         EXPECT_EQ(thresholds(*sheet)[2], QString::fromUtf8(c.typed[2])) << where;
@@ -120,7 +120,7 @@ TEST_F(SettingsSheetTest, ASavedFormReachesTheControllerAndTheStoredDefaultsAndC
     find<QLineEdit>(*sheet, "settings.endpoint")->setText(" https://bank.example.org/qb");
 
     click(*sheet, "settings.save");
-    EXPECT_FALSE(model->settingsVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
     EXPECT_EQ(model->gradeScale(), scale(90, 75.5, 60, 45));
     EXPECT_EQ(model->gradeStyle(), GradeStyle::letters);
     EXPECT_TRUE(model->strictMode());
@@ -138,12 +138,12 @@ TEST_F(SettingsSheetTest, CancelDiscardsTheFormAndTheNextSheetStartsFromTheContr
         find<QCheckBox>(*sheet, "settings.strict")->setChecked(true);
         click(*sheet, "settings.cancel");
     }
-    EXPECT_FALSE(model->settingsVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
     EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
     EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
     EXPECT_FALSE(model->strictMode());
 
-    model->set(&AppModel::settingsVisible, true);
+    model->present(AppModel::Sheet::settings);
     const auto sheet = open();
     EXPECT_EQ(thresholds(*sheet), (std::array<QString, 4>{"80", "70", "60", "50"}));
     EXPECT_FALSE(lettersChosen(*sheet));
@@ -163,13 +163,18 @@ TEST_F(SettingsSheetTest, TheSyncButtonNeedsAnAddressAndWaitsWhileBusy)
     endpoint->setText("x");
     EXPECT_TRUE(enabled(*sheet, "settings.sync"));
 
-    set(&AppModel::busy, true);
+    std::optional<testsupport::SilentServer> server(std::in_place);
+    const auto typed = model->endpoint();
+    testsupport::holdBankFetch(*model, *server);
+    set(&AppModel::endpoint, typed);
     EXPECT_EQ(text(*sheet, "settings.sync"), "正在同步…");
     EXPECT_FALSE(enabled(*sheet, "settings.sync"));
     EXPECT_FALSE(enabled(*sheet, "settings.exportSamples"));
     EXPECT_EQ(endpoint->text(), "x") << "the form survives a redraw";
 
-    set(&AppModel::busy, false);
+    server.reset(); // the fetch fails
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
+    settle();
     EXPECT_EQ(text(*sheet, "settings.sync"), "通过 HTTPS 同步题库");
     EXPECT_TRUE(enabled(*sheet, "settings.sync"));
 }
@@ -182,7 +187,7 @@ TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveSto
     find<QLineEdit>(*sheet, "settings.endpoint")->setText("not a url");
     click(*sheet, "settings.sync");
     EXPECT_EQ(model->endpoint(), "not a url");
-    EXPECT_TRUE(model->settingsVisible());
+    EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
 
     click(*sheet, "settings.cancel");
     EXPECT_EQ(model->endpoint(), "not a url");
@@ -191,16 +196,16 @@ TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveSto
 
 TEST_F(SettingsSheetTest, NeitherCancelNorSaveWhileALongOperationRuns)
 {
-    for (auto flag : {&AppModel::busy, &AppModel::calibrating, &AppModel::aiTesting}) {
+    for (const auto& operation : longOperations()) {
         const auto sheet = open();
-        set(flag, true);
-        EXPECT_FALSE(enabled(*sheet, "settings.cancel"));
-        EXPECT_FALSE(enabled(*sheet, "settings.save"));
-        EXPECT_FALSE(learnapp::settingsDismissable(*model));
-        set(flag, false);
-        EXPECT_TRUE(enabled(*sheet, "settings.cancel"));
-        EXPECT_TRUE(enabled(*sheet, "settings.save"));
-        EXPECT_TRUE(learnapp::settingsDismissable(*model));
+        operation.begin();
+        EXPECT_FALSE(enabled(*sheet, "settings.cancel")) << operation.name;
+        EXPECT_FALSE(enabled(*sheet, "settings.save")) << operation.name;
+        EXPECT_FALSE(learnapp::settingsDismissable(*model)) << operation.name;
+        operation.end();
+        EXPECT_TRUE(enabled(*sheet, "settings.cancel")) << operation.name;
+        EXPECT_TRUE(enabled(*sheet, "settings.save")) << operation.name;
+        EXPECT_TRUE(learnapp::settingsDismissable(*model)) << operation.name;
     }
 }
 

@@ -16,22 +16,28 @@ protected:
 
 TEST_F(StartPanelTest, TheStartButtonFollowsSelectionStartingAndBusy)
 {
-    struct Case {
-        bool chapters, starting, busy;
-        const char* label;
-        bool startEnabled, cancelShown;
+    const auto expect = [&](const char* where, const char* label, bool startEnabled, bool cancelShown) {
+        EXPECT_EQ(text(panel, "start.start"), QString::fromUtf8(label)) << where;
+        EXPECT_EQ(enabled(panel, "start.start"), startEnabled) << where;
+        EXPECT_EQ(shown(panel, "start.cancel"), cancelShown) << where;
     };
-    for (const auto& c : {Case{true, false, false, "开始专注刷题", true, false}, Case{false, false, false, "开始专注刷题", false, false},
-                          Case{true, false, true, "开始专注刷题", false, false}, Case{true, true, false, "正在启动…", false, true},
-                          Case{true, true, true, "正在启动…", false, true}}) {
-        model->set(&AppModel::selected, c.chapters ? std::set<std::string>{"c1"} : std::set<std::string>{});
-        model->set(&AppModel::starting, c.starting);
-        set(&AppModel::busy, c.busy);
-        const auto where = testing::Message() << c.chapters << c.starting << c.busy;
-        EXPECT_EQ(text(panel, "start.start"), QString::fromUtf8(c.label)) << where;
-        EXPECT_EQ(enabled(panel, "start.start"), c.startEnabled) << where;
-        EXPECT_EQ(shown(panel, "start.cancel"), c.cancelShown) << where;
+    const auto chapters = model->selected();
+    expect("idle", "开始专注刷题", true, false);
+    set(&AppModel::selected, {});
+    expect("no chapters", "开始专注刷题", false, false);
+    set(&AppModel::selected, chapters);
+
+    {
+        const testsupport::SilentServer server;
+        testsupport::holdBankFetch(*model, server);
+        settle();
+        expect("busy", "开始专注刷题", false, false);
     }
+    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
+    set(&AppModel::message, std::nullopt);
+
+    startAwaitingLock();
+    expect("starting", "正在启动…", false, true);
 }
 
 TEST_F(StartPanelTest, StrictModeChangesBothCaptionLines)

@@ -76,7 +76,7 @@ TEST_F(LearningOverviewViewTest, ItsEntriesOpenTheirSheets)
 {
     const auto view = open();
     click(*view, "overview.profile");
-    EXPECT_TRUE(model->studentProfileVisible());
+    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
     EXPECT_FALSE(model->studentEntryRequired());
 
     click(*view, "overview.reports");

@@ -17,7 +17,7 @@ using learnkit::CourseTier;
 
 class StudentGoalSettingsViewTest : public ScreenTest {
 protected:
-    StudentGoalSettingsViewTest() { set(&AppModel::settingsVisible, true); }
+    StudentGoalSettingsViewTest() { present(AppModel::Sheet::settings); }
 
     std::unique_ptr<learnapp::StudentGoalSettingsView> open()
     {
@@ -68,7 +68,7 @@ TEST_F(StudentGoalSettingsViewTest, RefusalsAndInvalidValuesShowInTheStatusLine)
     EXPECT_EQ(text(*form, "studentGoal.status"), "学生姓名、时区或学习目标不合法。");
     EXPECT_EQ(find<QLineEdit>(*form, "studentGoal.zone")->text(), "Nowhere/City");
 
-    set(&AppModel::settingsVisible, false);
+    dismiss(AppModel::Sheet::settings);
     click(*form, "studentGoal.saveGoal");
     EXPECT_EQ(text(*form, "studentGoal.status"), "请在存储正常时进入管理员设置管理考试目标。");
 }

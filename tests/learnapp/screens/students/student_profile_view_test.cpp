@@ -20,7 +20,7 @@ protected:
         other.id = fixedID(9);
         other.dailyCourseTargets = learnkit::StudentProfile::defaultDailyCourseTargets();
         model->records().change([&](learnapp::RecordsEdit& s) { s.students.push_back(other); });
-        model->set(&AppModel::studentProfileVisible, true);
+        model->present(AppModel::Sheet::studentProfile);
         settle();
     }
 
@@ -52,7 +52,7 @@ TEST_F(StudentProfileViewTest, TheEntryStepHasItsOwnTitleAndClosesOnlyAfterASave
     click(*sheet, "profile.create");
     find<QLineEdit>(*sheet, "profile.name")->setText("  新同学 ");
     click(*sheet, "profile.save");
-    EXPECT_FALSE(model->studentProfileVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
     EXPECT_FALSE(model->studentEntryRequired());
     EXPECT_EQ(model->students().student().name, "新同学");
 }
@@ -70,7 +70,7 @@ TEST_F(StudentProfileViewTest, ABlankNameKeepsSaveDisabledAndErrorsStayInTheShee
     find<QLineEdit>(*sheet, "profile.name")->setText("bo");
     click(*sheet, "profile.save");
     EXPECT_EQ(text(*sheet, "profile.error"), "已有同名资料，请选择已有资料或使用不同昵称。");
-    EXPECT_TRUE(model->studentProfileVisible());
+    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
     click(*sheet, "profile.back");
     EXPECT_FALSE(shown(*sheet, "profile.error"));
 }
@@ -85,7 +85,7 @@ TEST_F(StudentProfileViewTest, PickingAnotherProfileHidesTheFormUntilItIsUsed)
     EXPECT_TRUE(shown(*sheet, "profile.pickNote"));
     click(*sheet, "profile.use");
     EXPECT_EQ(model->students().student().id, fixedID(9));
-    EXPECT_FALSE(model->studentProfileVisible());
+    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 }
 
 TEST_F(StudentProfileViewTest, TheZonesKeepAStoredZoneSortedAndOnce)
