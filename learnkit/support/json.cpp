@@ -13,10 +13,10 @@ Writer::Writer(Form form) : form_(form) {}
 
 std::string Writer::take() { return std::move(out_); }
 
-void Writer::newline(std::size_t depth)
+void Writer::newline(std::string& out, std::size_t depth) const
 {
-    out_ += '\n';
-    out_.append(depth * 2, ' ');
+    out += '\n';
+    out.append(depth * 2, ' ');
 }
 
 void Writer::beforeValue()
@@ -26,7 +26,7 @@ void Writer::beforeValue()
     if (frame.object) return; // the key already placed the value
     if (!frame.empty) out_ += ',';
     frame.empty = false;
-    if (pretty()) newline(frames_.size());
+    if (pretty()) newline(out_, frames_.size());
 }
 
 void Writer::null()
@@ -67,34 +67,34 @@ void Writer::string(std::string_view value)
     else writeEscaped(text::validUtf8(value));
 }
 
-void Writer::writeEscaped(std::string_view value)
+void Writer::writeEscaped(std::string& out, std::string_view value) const
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out_ += '"';
+    out += '"';
     std::size_t plain = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
         const bool slash = c == '/' && escapesSlash();
         if (c >= 0x20 && c != '"' && c != '\\' && !slash) continue;
-        out_.append(value.substr(plain, i - plain));
+        out.append(value.substr(plain, i - plain));
         plain = i + 1;
         switch (c) {
-        case '"': out_ += "\\\""; break;
-        case '\\': out_ += "\\\\"; break;
-        case '/': out_ += "\\/"; break;
-        case '\b': out_ += "\\b"; break;
-        case '\f': out_ += "\\f"; break;
-        case '\n': out_ += "\\n"; break;
-        case '\r': out_ += "\\r"; break;
-        case '\t': out_ += "\\t"; break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
         default:
-            out_ += "\\u00";
-            out_ += hex[c >> 4];
-            out_ += hex[c & 0x0F];
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
         }
     }
-    out_.append(value.substr(plain));
-    out_ += '"';
+    out.append(value.substr(plain));
+    out += '"';
 }
 
 void Writer::beginArray()
@@ -108,7 +108,7 @@ void Writer::endArray()
 {
     const bool empty = frames_.back().empty;
     frames_.pop_back();
-    if (pretty() && !empty) newline(frames_.size());
+    if (pretty() && !empty) newline(out_, frames_.size());
     out_ += ']';
 }
 
@@ -117,56 +117,91 @@ void Writer::beginObject()
     beforeValue();
     Frame frame;
     frame.object = true;
+    // Sorted forms: members are written in the order given and put in key order when the object ends.
     if (sorted()) {
-        // Members collect apart and are emitted in key order when the object ends.
-        frame.outer = std::move(out_);
-        out_.clear();
+        frame.start = out_.size();
+        frame.firstMember = members_.size();
     } else {
         out_ += '{';
     }
-    frames_.push_back(std::move(frame));
+    frames_.push_back(frame);
+}
+
+void Writer::beginObjectInKeyOrder()
+{
+    beforeValue();
+    Frame frame;
+    frame.object = true;
+    frame.inKeyOrder = true;
+    out_ += '{';
+    frames_.push_back(frame);
 }
 
 void Writer::key(std::string_view name)
 {
     auto& frame = frames_.back();
-    if (sorted()) {
-        if (!frame.members.empty()) frame.members.back().second = std::move(out_);
-        out_.clear();
-        frame.members.emplace_back(std::string(name), std::string());
+    if (sorted() && !frame.inKeyOrder) {
+        members_.push_back({std::string(name), out_.size()});
         frame.empty = false;
         return;
     }
     if (!frame.empty) out_ += ',';
     frame.empty = false;
+    if (pretty()) newline(out_, frames_.size());
     writeEscaped(name);
-    out_ += ':';
+    out_ += pretty() ? ": " : ":";
 }
 
 void Writer::endObject()
 {
-    auto frame = std::move(frames_.back());
+    const auto frame = frames_.back();
     frames_.pop_back();
-    if (!sorted()) {
-        out_ += '}';
+    if (sorted() && !frame.inKeyOrder) {
+        emitSorted(frame);
         return;
     }
-    if (!frame.members.empty()) frame.members.back().second = std::move(out_);
-    std::stable_sort(frame.members.begin(), frame.members.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    out_ = std::move(frame.outer);
-    out_ += '{';
-    bool first = true;
-    for (const auto& [name, value] : frame.members) {
-        if (!first) out_ += ',';
-        first = false;
-        if (pretty()) newline(frames_.size() + 1);
-        writeEscaped(name);
-        out_ += pretty() ? ": " : ":";
-        out_ += value;
-    }
-    if (pretty() && !frame.members.empty()) newline(frames_.size());
+    if (pretty() && !frame.empty) newline(out_, frames_.size());
     out_ += '}';
+}
+
+void Writer::emitSorted(const Frame& frame)
+{
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember);
+    for (auto it = first; it != members_.end(); ++it) it->end = std::next(it) != members_.end() ? std::next(it)->begin : out_.size();
+    // Objects are small: an insertion sort, stable like the order of equal keys must be.
+    for (auto it = first; it != members_.end(); ++it)
+        for (auto at = it; at != first && at->name < std::prev(at)->name; --at) std::iter_swap(at, std::prev(at));
+    scratch_.clear();
+    scratch_ += '{';
+    for (auto it = first; it != members_.end(); ++it) {
+        if (it != first) scratch_ += ',';
+        if (pretty()) newline(scratch_, frames_.size() + 1);
+        writeEscaped(scratch_, it->name);
+        scratch_ += pretty() ? ": " : ":";
+        scratch_.append(out_, it->begin, it->end - it->begin);
+    }
+    if (pretty() && first != members_.end()) newline(scratch_, frames_.size());
+    scratch_ += '}';
+    members_.erase(first, members_.end());
+    out_.resize(frame.start);
+    out_ += scratch_;
+}
+
+bool FieldCollector::writeInKeyOrder(Writer& w)
+{
+    if (overflow_) return false;
+    const auto first = fields_.begin();
+    const auto last = first + static_cast<std::ptrdiff_t>(count_);
+    // A handful of fields: an insertion sort, stable like the rearranging one.
+    for (auto it = first; it != last; ++it)
+        for (auto at = it; at != first && at->name < std::prev(at)->name; --at) std::iter_swap(at, std::prev(at));
+    w.beginObjectInKeyOrder();
+    for (auto it = first; it != last; ++it) {
+        w.key(it->name);
+        it->write(w, it->value);
+    }
+    w.endObject();
+    return true;
 }
 
 void Writer::raw(const nlohmann::json& value)

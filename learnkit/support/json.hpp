@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -69,23 +70,35 @@ public:
     void beginArray();
     void endArray();
     void beginObject();
+    // An object whose keys come in ascending order: written as they come, also in the sorted forms.
+    void beginObjectInKeyOrder();
     void key(std::string_view name);
     void endObject();
     void raw(const nlohmann::json& value);
 
     std::string take();
+    bool sortsKeys() const { return sorted(); }
 
 private:
     struct Frame {
         bool object = false;
+        bool inKeyOrder = false;
         bool empty = true;
-        std::vector<std::pair<std::string, std::string>> members; // sorted forms only
-        std::string outer;                                         // sorted forms only
+        std::size_t start = 0;        // sorted forms: where the object's members begin in out_
+        std::size_t firstMember = 0;  // sorted forms: the object's first entry in members_
+    };
+    // A member of an object being written in a sorted form: its key and its value's place in out_.
+    struct Member {
+        std::string name;
+        std::size_t begin = 0;
+        std::size_t end = 0;
     };
 
     void beforeValue();
-    void newline(std::size_t depth);
-    void writeEscaped(std::string_view value);
+    void newline(std::string& out, std::size_t depth) const;
+    void writeEscaped(std::string_view value) { writeEscaped(out_, value); }
+    void writeEscaped(std::string& out, std::string_view value) const;
+    void emitSorted(const Frame& frame);
     bool sorted() const { return form_ != Form::stored; }
     bool pretty() const { return form_ == Form::exported; }
     bool escapesSlash() const { return form_ == Form::canonical || form_ == Form::fingerprint; }
@@ -93,6 +106,8 @@ private:
     Form form_;
     std::string out_;
     std::vector<Frame> frames_;
+    std::vector<Member> members_; // of every open object, innermost last (sorted forms)
+    std::string scratch_;         // an object's members in key order, before they replace the written ones
 };
 
 struct Probe {
@@ -131,6 +146,44 @@ public:
 
 private:
     Writer& w_;
+};
+
+// The fields of one record, collected so that the sorted forms can write them in key order
+// straight away instead of rearranging the written text.
+class FieldCollector {
+public:
+    struct Field {
+        std::string_view name;
+        const void* value = nullptr;
+        void (*write)(Writer&, const void*) = nullptr;
+    };
+    static constexpr std::size_t capacity = 64;
+
+    template <class T>
+    void operator()(std::string_view name, const T& value)
+    {
+        if constexpr (requires { value.has_value(); }) {
+            if (!value) return;
+        }
+        if (count_ == capacity) {
+            overflow_ = true;
+            return;
+        }
+        fields_[count_++] = {name, &value, +[](Writer& w, const void* p) { json::write(w, *static_cast<const T*>(p)); }};
+    }
+    template <class T>
+    void operator()(std::string_view name, const T& value, OrDefault)
+    {
+        (*this)(name, value);
+    }
+
+    // False when the record has more fields than fit.
+    bool writeInKeyOrder(Writer& w);
+
+private:
+    std::array<Field, capacity> fields_{};
+    std::size_t count_ = 0;
+    bool overflow_ = false;
 };
 
 template <class T>
@@ -173,6 +226,11 @@ void write(Writer& w, const T& value)
         w.endArray();
     } else {
         static_assert(Record<T>, "no JSON form for this type");
+        if (w.sortsKeys()) {
+            FieldCollector collector;
+            fields(collector, const_cast<T&>(value)); // the writer only reads
+            if (collector.writeInKeyOrder(w)) return;
+        }
         w.beginObject();
         FieldWriter fw(w);
         fields(fw, const_cast<T&>(value)); // the writer only reads

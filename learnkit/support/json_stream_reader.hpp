@@ -226,13 +226,8 @@ void read(Cursor& c, T& out)
         if (!value) giveUp();
         out = *value;
     } else if constexpr (isOptional<T>) {
-        if (c.null()) {
-            out.reset();
-        } else {
-            typename T::value_type inner{};
-            read(c, inner);
-            out = std::move(inner);
-        }
+        if (c.null()) out.reset();
+        else read(c, out.emplace()); // in place: no move of a large record
     } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
         T result;
         forEachMember(c, [&](std::string_view key) {
@@ -245,10 +240,13 @@ void read(Cursor& c, T& out)
                          || requires { typename T::key_type; out.insert(std::declval<typename T::value_type>()); }) {
         T result;
         forEachElement(c, [&] {
-            typename T::value_type value{};
-            read(c, value);
-            if constexpr (requires { result.push_back(std::move(value)); }) result.push_back(std::move(value));
-            else result.insert(std::move(value));
+            if constexpr (requires { result.emplace_back(); }) {
+                read(c, result.emplace_back()); // in place: no move of a large record
+            } else {
+                typename T::value_type value{};
+                read(c, value);
+                result.insert(std::move(value));
+            }
         });
         out = std::move(result);
     } else {

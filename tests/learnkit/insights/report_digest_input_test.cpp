@@ -105,6 +105,28 @@ TEST(ReportDigestInput, NonFiniteNumbersAreWrittenNotRefused)
     EXPECT_NE(ReportDigest::encoded(f.inputs()).find(R"("date":"NaN")"), std::string::npos);
 }
 
+// The digest is taken piece by piece over a long history: the same hash as of the whole bytes,
+// with several elements per list, none, and a big list that spans many pieces.
+TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
+{
+    const Fixture f;
+    auto second = f.answer;
+    second.id = *Uuid::parse("00000000-0000-4000-8000-000000000002");
+    second.responseText = std::string(3000, 'x') + "/\"\n";
+    auto inputs = f.inputs();
+    inputs.attempts = {&f.answer, &second, &f.answer};
+    inputs.spans = {&f.time, &f.time};
+    EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
+
+    inputs.attempts.clear();
+    inputs.goals.clear();
+    inputs.sessions.clear();
+    EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
+
+    inputs.attempts.assign(1000, &second); // about 3 MB
+    EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
+}
+
 TEST(ReportDigestInput, GoalStrings)
 {
     auto goal = testsupport::unitOneMathsGoal();
