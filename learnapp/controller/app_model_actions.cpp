@@ -1,6 +1,7 @@
 // The actions screens call. A keystroke in the answer only announces the draft, so the practice
 // screen redraws the answer and its button, not everything that reads the records.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 
 namespace learnapp {
 
@@ -73,7 +74,7 @@ Field<bool> AppModel::*flagOf(AppModel::Sheet sheet)
     case AppModel::Sheet::studyGuide: return &AppModel::studyGuideVisible;
     case AppModel::Sheet::studySchedule: return &AppModel::studyScheduleVisible;
     case AppModel::Sheet::studentProfile: return &AppModel::studentProfileVisible;
-    case AppModel::Sheet::cloud: return &AppModel::cloudVisible;
+    case AppModel::Sheet::cloud:
     case AppModel::Sheet::courseDetail: break;
     }
     return nullptr;
@@ -85,12 +86,14 @@ void AppModel::present(Sheet sheet)
 {
     // A course's details open only with a course chosen, so there is no flag to present.
     if (const auto flag = flagOf(sheet)) (this->*flag) = true;
+    else if (sheet == Sheet::cloud) cloud_->openCloudAccount();
     publish();
 }
 
 void AppModel::dismiss(Sheet sheet)
 {
     if (const auto flag = flagOf(sheet)) (this->*flag) = false;
+    else if (sheet == Sheet::cloud) cloud_->closeCloudAccount();
     else detailCourseCode = std::nullopt;
     publish();
 }
@@ -98,6 +101,7 @@ void AppModel::dismiss(Sheet sheet)
 bool AppModel::presented(Sheet sheet) const
 {
     if (const auto flag = flagOf(sheet)) return (this->*flag)();
+    if (sheet == Sheet::cloud) return cloud_->cloudVisible();
     return detailCourseCode().has_value();
 }
 
@@ -105,15 +109,6 @@ void AppModel::dismissMessage()
 {
     message = std::nullopt;
     publish();
-}
-
-void AppModel::useLocalRecords()
-{
-    if (cloudSession() || cloudBusy()) return;
-    cloudLocalMode = true;
-    cloudVisible = false;
-    publish();
-    prepareStudentEntry();
 }
 
 } // namespace learnapp

@@ -41,12 +41,4 @@ void AppModel::useExamGoalForPractice()
     publish();
 }
 
-void AppModel::openCloudAccount()
-{
-    if (active() || starting() || busy() || cloudBusy()) return;
-    studentProfileVisible = false;
-    cloudVisible = true;
-    publish();
-}
-
 } // namespace learnapp

@@ -3,6 +3,7 @@
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
 
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
 #include "support/contrast_check.hpp"
 #include "support/question_fixtures.hpp"
@@ -37,7 +38,6 @@ protected:
 
     void practise(const learnkit::Question& question)
     {
-        set(&AppModel::cloudLocalMode, true);
         openSession(question);
         set(&AppModel::phase, learnkit::StudyPhase::answering);
     }
@@ -47,10 +47,10 @@ protected:
 
 TEST_F(ScreenContrastTest, EntryAndDashboard)
 {
-    set(&AppModel::cloudLocalMode, false);
-    expectReadable("entry");
-    set(&AppModel::cloudLocalMode, true);
     expectReadable("dashboard");
+    model->cloud().openCloudAccount();
+    expectReadable("member login sheet");
+    model->cloud().closeCloudAccount();
 }
 
 TEST_F(ScreenContrastTest, ChoiceQuestionBeforeAndAfterSubmitting)
@@ -93,7 +93,6 @@ TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
 
 TEST_F(ScreenContrastTest, SheetsAndTheAlert)
 {
-    set(&AppModel::cloudLocalMode, true);
     set(&AppModel::gate, AppModel::Gate::settings);
     set(&AppModel::gateError, std::string("管理员密码不正确。"));
     expectReadable("password sheet");

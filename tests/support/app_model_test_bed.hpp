@@ -45,6 +45,8 @@ struct AppModelTestBed {
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
+    // How the controller reaches outside services; cloud tests trust their own authority here.
+    learnkit::http::Session httpSession;
 
     learnapp::AppModel::Environment environment() const
     {
@@ -59,6 +61,7 @@ struct AppModelTestBed {
         environment.terminate = [count = terminations] { ++*count; };
         environment.administratorRecord = [] { return std::optional(administratorRecord()); };
         environment.files = files;
+        environment.httpSession = httpSession;
         return environment;
     }
 

@@ -2,6 +2,7 @@
 #include "learnapp/screens/common/date_text.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/member_cloud.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -119,7 +120,7 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
         model->set(&AppModel::studyGuideVisible, false);
         model->set(&AppModel::studyScheduleVisible, false);
         model->set(&AppModel::auditVisible, false);
-        model->set(&AppModel::cloudVisible, false);
+        model->cloud().closeCloudAccount();
         model->set(&AppModel::gate, std::nullopt);
         model->set(&AppModel::gateError, std::string("密码错误"));
         model->set(&AppModel::active, c.active);
@@ -131,7 +132,7 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
         EXPECT_TRUE(model->studyScheduleVisible()) << where;
 
         click(view, "dashboard.account"); // the controller refuses it itself
-        EXPECT_EQ(model->cloudVisible(), idle) << where;
+        EXPECT_EQ(model->cloud().cloudVisible(), idle) << where;
 
         click(view, "dashboard.audit");
         EXPECT_EQ(model->auditVisible(), idle) << where;
@@ -151,12 +152,18 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
 TEST_F(DashboardTest, SidebarTitlesFollowTheMemberTheAnomaliesAndTheReviewableAnswers)
 {
     EXPECT_EQ(text(view, "dashboard.account"), "会员登录与云端备份");
-    learnkit::CloudSession member;
-    member.account.username = "lin.xiao";
-    set(&AppModel::cloudSession, member);
-    EXPECT_EQ(text(view, "dashboard.account"), "lin.xiao");
-    set(&AppModel::cloudStatus, std::string("已同步 · 刚刚"));
-    EXPECT_EQ(text(view, "dashboard.cloudStatus"), "已同步 · 刚刚");
+    {
+        testsupport::FakeCloudServer server;
+        testsupport::AppModelTestBed memberBed;
+        testsupport::useCloud(memberBed, server);
+        auto member = memberBed.launch();
+        learnapp::DashboardView memberView(*member);
+        memberView.show();
+        ASSERT_TRUE(testsupport::login(*member, server));
+        settle();
+        EXPECT_EQ(text(memberView, "dashboard.account"), testsupport::FakeCloudServer::username);
+        EXPECT_EQ(text(memberView, "dashboard.cloudStatus"), "已同步 · 云端备份版本 1");
+    }
 
     EXPECT_EQ(text(view, "dashboard.audit"), "异常记录 · 0");
     EXPECT_EQ(text(view, "dashboard.review"), "批改与复核 · 0");
