@@ -1,5 +1,7 @@
 #include "learnapp/controller/app_model.hpp"
 
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
@@ -21,17 +23,13 @@ AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent), records_(std::make_unique<RecordsController>())
 {
     connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
-    connect(records_.get(), &RecordsController::saved, this, [this] {
-        cloudDirty = true;
-        if (cloudSession() && !cloudBusy() && !cloudConflict()) cloudStatus = "本机已保存 · 等待云端同步";
-        publish();
-    });
+    connect(records_.get(), &RecordsController::saved, this, [this] { cloud_->recordsSaved(); });
     connect(records_.get(), &RecordsController::auditWriteFailed, this, [this](const std::string& reason) {
         message = "异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。";
         publish();
     });
     records_->setWriter([this](const learnkit::LearningStore& records) {
-        if (cloudSession()) saveCloudCache();
+        if (cloudSession()) cloud_->saveCloudCache();
         else records_->writeRecordsFile(records);
     });
     launch(environment);
@@ -58,8 +56,7 @@ AppModel::~AppModel()
     if (gradingTask) gradingTask->cancel();
     if (preparationTask) preparationTask->cancel();
     if (bankTask) bankTask->cancel();
-    cloudTimer.reset();
-    if (cloudTask) cloudTask->cancel();
+    cloud_.reset();
 }
 
 std::string_view AppModel::rawValue(Gate gate)
@@ -85,7 +82,27 @@ learnkit::GradeScale AppModel::defaultGradeScale()
 
 std::string AppModel::builtInCloudEndpoint()
 {
-    return "https://cloud.focusdesk.app";
+    return CloudAccountController::builtInEndpoint();
+}
+
+const std::optional<learnkit::CloudSession>& AppModel::cloudSession() const
+{
+    return cloud_->cloudSession();
+}
+
+bool AppModel::cloudBusy() const
+{
+    return cloud_->cloudBusy();
+}
+
+bool AppModel::cloudRestoring() const
+{
+    return cloud_->cloudRestoring();
+}
+
+bool AppModel::cloudLocalMode() const
+{
+    return cloud_->cloudLocalMode();
 }
 
 void AppModel::publish()

@@ -52,7 +52,9 @@ class StudyAIEngine;
 namespace learnapp {
 
 class Clock;
+class CloudAccountController;
 class CloudCredentialStorage;
+class CloudWiring;
 class FileChooser;
 class LearningWiring;
 class ReportsController;
@@ -126,6 +128,8 @@ public:
     // The students and reports components.
     StudentsController& students();
     ReportsController& reports();
+    CloudAccountController& cloud() { return *cloud_; }
+    const CloudAccountController& cloud() const { return *cloud_; }
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -200,21 +204,14 @@ public:
     Field<std::optional<std::string>> detailCourseCode;
     Field<std::optional<std::string>> practiceTargetKey;
 
-    // Cloud account
-    Field<std::string> cloudEndpoint{builtInCloudEndpoint()};
-    Field<std::optional<learnkit::CloudSession>> cloudSession;
-    Field<bool> cloudBusy{false};
-    Field<std::string> cloudStatus{"尚未登录 · 当前资料保存在本机"};
-    Field<bool> cloudConflict{false};
-    Field<std::optional<learnkit::Date>> cloudLastSync;
-    Field<std::vector<learnkit::CloudBackup>> cloudBackups;
-    Field<bool> cloudLocalMode{false};
-    Field<bool> cloudRestoring{false};
+    // Cloud account (its state lives in cloud()); what the other operations' guards read of it.
+    const std::optional<learnkit::CloudSession>& cloudSession() const;
+    bool cloudBusy() const;
+    bool cloudRestoring() const;
+    bool cloudLocalMode() const;
 
     // ---------------------------------------------------------------- internal state
     // Not observed by screens; readable for the shell and for tests.
-    Field<std::optional<learnkit::CloudRevision>> cloudBase;
-    Field<bool> cloudDirty{false};
     Field<std::optional<learnkit::StudyPhase>> phase;
     Field<learnkit::Date> phaseStartedAt;
     Field<double> phaseUptime{0};
@@ -240,7 +237,6 @@ public:
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return givenEngine; }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
     bool examClockRunning() const { return examTimer != nullptr; }
-    bool cloudSyncScheduled() const { return cloudTimer != nullptr; }
     bool startPending() const { return startTask.has_value(); }
     // The controller's wall clock, for screens that show time passing.
     learnkit::Date now() const;
@@ -295,19 +291,11 @@ public:
     bool presented(Sheet sheet) const;
     const std::optional<Sheet>& sheet() const { return sheet_; }
     void dismissMessage();
-    // Signed out: work with the records of this machine.
-    void useLocalRecords();
 
     // ---------------------------------------------------------------- operations
     // Records and persistence: every change goes through records() (change() or note()).
     // persist() writes the store now and throws what failed.
     void persist();
-
-    void saveCloudCache();
-    // One sync cycle of the signed-in member; it decides by itself whether there is anything to do.
-    void syncCloud();
-    void writeCloudCache(const learnkit::CloudSnapshot& snapshot, const std::optional<learnkit::CloudRevision>& base,
-                         std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
 
     // Audit log. Events whose write failed stay in memory and go out with the next successful write.
     void appendAudit(learnkit::AuditKind kind, const std::string& detail);
@@ -335,10 +323,10 @@ public:
     // Closes a running session whose mock was handed in, without the password.
     void finishCompletedSession(bool quit);
 
-    // Once the main window exists: reopen a session left open, ask for the student profile, sync.
+    // Once the main window exists: reopen a session left open, ask for the student profile, then
+    // cloud().startCloudSync().
     void recoverIfNeeded();
     void prepareStudentEntry();
-    void startCloudSync();
 
     // Administrator gate (GateController): the typed password is checked off the main thread;
     // repeated failures pause checks for 30 seconds.
@@ -362,7 +350,6 @@ public:
     void exportRecords();
     void retryAIPending();
     void useExamGoalForPractice();
-    void openCloudAccount();
 
     // Question-bank actions of the settings.
     void importBank();
@@ -393,7 +380,6 @@ private:
     // Launch (app_model_launch.cpp)
     void launch(const Environment& environment);
     void readSettings(bool readCourse);
-    void loadMemberSession();
     void setUpStorage();
     void loadRecords();
     void markOpenSessionsInterrupted();
@@ -475,7 +461,6 @@ private:
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;
-    std::shared_ptr<CloudCredentialStorage> cloudCredentials;
     std::shared_ptr<learnkit::QuestionProvider> currentProvider;
     std::shared_ptr<learnkit::StudyAIEngine> givenEngine;
     std::function<void()> terminate;
@@ -486,8 +471,6 @@ private:
 
     std::unique_ptr<QTimer> heartbeatTimer;
     std::unique_ptr<QTimer> examTimer;
-    std::unique_ptr<QTimer> cloudTimer;
-    std::optional<TaskHandle> cloudTask;
     std::optional<TaskHandle> explanationTask;
     std::optional<TaskHandle> calibrationTask;
     std::optional<TaskHandle> startTask;
@@ -504,6 +487,9 @@ private:
 
     friend class LearningWiring;
     std::unique_ptr<LearningWiring> learning;
+    friend class CloudWiring;
+    std::unique_ptr<CloudWiring> cloudWiring;
+    std::unique_ptr<CloudAccountController> cloud_;
 };
 
 } // namespace learnapp

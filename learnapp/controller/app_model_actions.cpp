@@ -1,6 +1,7 @@
 // The actions screens call. A keystroke in the answer only announces the draft, so the practice
 // screen redraws the answer and its button, not everything that reads the records.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 
 namespace learnapp {
 
@@ -60,14 +61,17 @@ void AppModel::closeGate()
 
 void AppModel::present(Sheet sheet)
 {
-    // A course's details open only with a course chosen for them.
-    if (sheet != Sheet::courseDetail) sheet_ = sheet;
+    // A course's details open only with a course chosen for them; the account sheet is the cloud
+    // component's, which has its own guards.
+    if (sheet == Sheet::cloud) cloud_->openCloudAccount();
+    else if (sheet != Sheet::courseDetail) sheet_ = sheet;
     publish();
 }
 
 void AppModel::dismiss(Sheet sheet)
 {
     if (sheet == Sheet::courseDetail) detailCourseCode = std::nullopt;
+    else if (sheet == Sheet::cloud) cloud_->closeCloudAccount();
     else if (sheet_ == sheet) sheet_ = std::nullopt;
     publish();
 }
@@ -75,6 +79,7 @@ void AppModel::dismiss(Sheet sheet)
 bool AppModel::presented(Sheet sheet) const
 {
     if (sheet == Sheet::courseDetail) return detailCourseCode().has_value();
+    if (sheet == Sheet::cloud) return cloud_->cloudVisible();
     return sheet_ == sheet;
 }
 
@@ -82,15 +87,6 @@ void AppModel::dismissMessage()
 {
     message = std::nullopt;
     publish();
-}
-
-void AppModel::useLocalRecords()
-{
-    if (cloudSession() || cloudBusy()) return;
-    cloudLocalMode = true;
-    if (sheet_ == Sheet::cloud) sheet_ = std::nullopt;
-    publish();
-    prepareStudentEntry();
 }
 
 } // namespace learnapp

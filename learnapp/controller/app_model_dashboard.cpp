@@ -42,11 +42,4 @@ void AppModel::useExamGoalForPractice()
     publish();
 }
 
-void AppModel::openCloudAccount()
-{
-    if (!canBeginWork() || cloudBusy()) return;
-    sheet_ = Sheet::cloud;
-    publish();
-}
-
 } // namespace learnapp

@@ -1,7 +1,7 @@
 // Launch: from the field defaults to the running state. Never throws; whatever goes wrong while
 // setting up or loading storage leaves a working controller with storage marked unhealthy.
-#include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -69,15 +69,21 @@ void AppModel::launch(const Environment& environment)
 
     const auto folder = environment.dataDirectory ? *environment.dataDirectory : defaultDataFolder();
     records_->setFolders(folder, folder);
-    // A folder of its own without a credential store: work with the local records.
-    cloudLocalMode = environment.dataDirectory && !environment.cloudCredentials;
-    cloudCredentials = environment.cloudCredentials
-                           ? environment.cloudCredentials
-                           : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud", std::make_shared<LibsecretStore>());
     defaults = environment.preferences ? environment.preferences : std::make_shared<QtSettingsStore>();
-
-    if (auto saved = defaults->text("cloudEndpoint")) cloudEndpoint = *saved;
-    if (!environment.dataDirectory || environment.cloudCredentials) loadMemberSession();
+    cloudWiring = std::make_unique<CloudWiring>(*this);
+    cloud_ = std::make_unique<CloudAccountController>(
+        *cloudWiring,
+        CloudAccountController::Environment{
+            defaults,
+            environment.cloudCredentials ? environment.cloudCredentials
+                                         : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud",
+                                                                                  std::make_shared<LibsecretStore>()),
+            environment.httpSession},
+        this);
+    connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
+    // A folder of its own without a credential store: work with the local records.
+    if (environment.dataDirectory && !environment.cloudCredentials) cloud_->startInLocalMode();
+    else cloud_->loadMemberSession();
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 
     try {
@@ -90,19 +96,6 @@ void AppModel::launch(const Environment& environment)
         message = "初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。";
     }
     publish();
-}
-
-void AppModel::loadMemberSession()
-{
-    try {
-        const auto session = cloudCredentials->load();
-        if (!session) return;
-        cloudSession = *session;
-        records_->setFolders(rootDirectory(), accountDirectory(rootDirectory(), cloudEndpoint(), session->account));
-        cloudStatus = session->account.username + " · 等待同步，本地资料可用";
-    } catch (const std::exception& e) {
-        cloudStatus = std::string("登录凭据读取失败，请重新登录：") + e.what();
-    }
 }
 
 void AppModel::readSettings(bool readCourse)
@@ -151,7 +144,6 @@ void AppModel::setUpStorage()
         if (auto saved = decodeFileIfPresent<QuestionBank>(file)) useBank(saved->validated(), "已接入题库");
     }
     restoreSelection();
-    if (cloudSession()) cloudDirty = true;
 }
 
 void AppModel::loadRecords()
@@ -160,18 +152,10 @@ void AppModel::loadRecords()
         if (auto saved = decodeFileIfPresent<LearningStore>(directory() / "learning.json")) records_->load(std::move(*saved));
         return;
     }
-    auto cache = decodeFileIfPresent<CloudLocalCache>(directory() / "account.json");
-    if (!cache) {
-        cloudRestoring = true;
-        cloudStatus = "正在等待首次恢复会员资料，请联网同步后开始学习";
-        return;
-    }
-    records_->load(std::move(cache->snapshot.learning));
-    cloudBase = std::move(cache->base);
-    cloudLastSync = cache->lastSync;
-    cloudConflict = cache->conflicted.value_or(false);
-    if (cache->aiConfiguration) aiConfiguration = std::move(*cache->aiConfiguration);
-    if (cache->snapshot.bank) useBank(cache->snapshot.bank->validated(), "会员同步题库");
+    auto cached = cloud_->loadMemberCache();
+    if (!cached) return;
+    records_->load(std::move(cached->learning));
+    if (cached->bank) useBank(cached->bank->validated(), "会员同步题库");
 }
 
 // The sessions stay open: recovery resumes the last of them once the window exists.

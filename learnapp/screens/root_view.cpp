@@ -1,12 +1,13 @@
 #include "learnapp/screens/root_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/review/answer_review_view.hpp"
 #include "learnapp/screens/audit/audit_banner.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
 #include "learnapp/screens/dashboard/dashboard_view.hpp"
-#include "learnapp/screens/entry/entry_screen.hpp"
+#include "learnapp/screens/cloud/cloud_account_view.hpp"
 #include "learnapp/screens/common/message_alert.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/gate/password_gate.hpp"
@@ -34,7 +35,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     : QStackedWidget(parent), model_(model), practice_(named(new PracticeView(model_), "root.practice")),
       mock_(placeholderScreen("root.mock", QStringLiteral("模拟考试"))),
       dashboard_(named(new DashboardView(model_), "root.dashboard")),
-      login_(named(new EntryScreen(model_), "root.login")), banner_(new AuditBanner(model_, this)),
+      login_(named(new CloudAccountView(model_, true), "root.login")), banner_(new AuditBanner(model_, this)),
       sheets_(new SheetHost(this))
 {
     setObjectName("root");
@@ -95,7 +96,12 @@ void RootView::addSheets()
         .close = [this] { model_.dismiss(AppModel::Sheet::studentProfile); },
         .closable = [this] { return !model_.studentEntryRequired(); },
     });
-    addPlaceholderSheet(AppModel::Sheet::cloud, "cloud", QStringLiteral("会员登录与云端备份"), {760, 620});
+    sheets_->addSheet({
+        .presented = presentedWhile(AppModel::Sheet::cloud),
+        .make = [this] { return new CloudAccountView(model_, false); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::cloud); },
+        .closable = [this] { return !model_.cloudBusy(); },
+    });
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
             if (!model_.detailCourseCode()) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "learnapp/shell/app_delegate.hpp"
 
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/platform/lock_controller.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_menus.hpp"
@@ -58,7 +59,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     model_->recoverIfNeeded();
     model_->prepareStudentEntry();
-    model_->startCloudSync();
+    model_->cloud().startCloudSync();
 }
 
 } // namespace learnapp

@@ -1,3 +1,4 @@
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/shell/app_delegate.hpp"
 
 #include "learnapp/platform/lock_controller.hpp"
@@ -79,7 +80,7 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
     EXPECT_EQ(model.sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
     EXPECT_FALSE(model.presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
-    EXPECT_TRUE(model.cloudSyncScheduled());
+    EXPECT_TRUE(model.cloud().cloudSyncScheduled());
     delegate.lock()->restore();
 }
 

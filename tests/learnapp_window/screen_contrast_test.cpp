@@ -2,6 +2,7 @@
 // against what is behind them.
 #include "learnapp/screens/root_view.hpp"
 
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
 #include "support/readable_screen.hpp"
 #include "support/question_fixtures.hpp"
@@ -24,7 +25,6 @@ protected:
 
     void practise(const learnkit::Question& question)
     {
-        set(&AppModel::cloudLocalMode, true);
         openSession(question);
         set(&AppModel::phase, learnkit::StudyPhase::answering);
     }
@@ -34,10 +34,10 @@ protected:
 
 TEST_F(ScreenContrastTest, EntryAndDashboard)
 {
-    set(&AppModel::cloudLocalMode, false);
-    expectReadable("entry");
-    set(&AppModel::cloudLocalMode, true);
     expectReadable("dashboard");
+    model->cloud().openCloudAccount();
+    expectReadable("member login sheet");
+    model->cloud().closeCloudAccount();
 }
 
 TEST_F(ScreenContrastTest, ChoiceQuestionBeforeAndAfterSubmitting)
@@ -81,7 +81,6 @@ TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
 
 TEST_F(ScreenContrastTest, SheetsAndTheAlert)
 {
-    set(&AppModel::cloudLocalMode, true);
     openGate(AppModel::Gate::settings);
     beginCheck("not-the-password");
     endCheck();

@@ -24,7 +24,6 @@ protected:
         bed.clock->date = last + 60;
         const auto student = history.students.front().id;
         model->records().load(std::move(history));
-        model->useLocalRecords();
         root.resize(1180, 830);
         root.show();
         settle();

@@ -52,6 +52,8 @@ struct AppModelTestBed {
     std::shared_ptr<std::atomic<bool>> checksHeld = std::make_shared<std::atomic<bool>>(false);
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
+    // How the controller reaches outside services; cloud tests trust their own authority here.
+    learnkit::http::Session httpSession;
 
     learnapp::AppModel::Environment environment() const
     {
@@ -69,6 +71,7 @@ struct AppModelTestBed {
             return std::optional(administratorRecord());
         };
         environment.files = files;
+        environment.httpSession = httpSession;
         return environment;
     }
 

@@ -7,6 +7,7 @@ namespace testsupport {
 FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix) : prefix_(std::move(prefix)), server_(scheme)
 {
     const auto handler = [this](const httplib::Request& request, httplib::Response& out) {
+        while (held_) server_.hold(std::chrono::milliseconds(10));
         log_.record(request);
         const auto reply = handle(request);
         out.status = reply.status;
@@ -19,6 +20,17 @@ FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix) : prefix_(st
     routes.Put(".*", handler);
     routes.Delete(".*", handler);
     server_.start();
+}
+
+FakeCloudServer::~FakeCloudServer()
+{
+    held_ = false;
+}
+
+std::string FakeCloudServer::currentSnapshot() const
+{
+    const std::lock_guard lock(mutex_);
+    return current_ ? current_->snapshot.dump() : std::string();
 }
 
 std::string FakeCloudServer::endpoint() const { return server_.url(prefix_); }

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -40,6 +42,7 @@ public:
 
     // Requests are served below `prefix` (such as "/api"); anything else is 404.
     explicit FakeCloudServer(Scheme scheme = Scheme::https, std::string prefix = "");
+    ~FakeCloudServer();
 
     std::string endpoint() const; // scheme, 127.0.0.1, port and prefix
     RequestLog& log() { return log_; }
@@ -51,6 +54,11 @@ public:
     // Stores a snapshot (JSON text) as a new current revision, as another machine's push would.
     std::int64_t storeRevision(const std::string& snapshot);
     std::int64_t currentRevision() const;
+    // Requests wait unanswered until release(), as a slow network would keep them.
+    void holdRequests() { held_ = true; }
+    void release() { held_ = false; }
+    // The current snapshot as JSON text; empty without one.
+    std::string currentSnapshot() const;
 
 private:
     struct Revision {
@@ -73,6 +81,7 @@ private:
     int issued_ = 0;
     std::optional<Revision> current_;
     std::vector<Revision> backups_;
+    std::atomic<bool> held_{false};
     LoopbackServer server_; // last: stopped first, while the state still exists
 };
 

@@ -17,10 +17,15 @@ public:
         if (failure) throw learnkit::StudyError::storage(*failure);
         return session;
     }
-    void save(const std::optional<learnkit::CloudSession>& value) override { session = value; }
+    void save(const std::optional<learnkit::CloudSession>& value) override
+    {
+        if (saveFailure) throw learnkit::StudyError::storage(*saveFailure);
+        session = value;
+    }
 
     std::optional<learnkit::CloudSession> session;
     std::optional<std::string> failure;
+    std::optional<std::string> saveFailure;
     int loads = 0;
 };
 

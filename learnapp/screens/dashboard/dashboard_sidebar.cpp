@@ -1,6 +1,7 @@
 #include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -95,7 +96,7 @@ DashboardSidebar::DashboardSidebar(AppModel& model, QWidget* parent)
     connect(guide, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studyGuide); });
     auto* schedule = entry("dashboard.schedule", QStringLiteral("六科与周末计划"), "calendar.badge.clock", palette::accent());
     connect(schedule, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studySchedule); });
-    connect(account_, &QPushButton::clicked, this, [this] { model_.openCloudAccount(); });
+    connect(account_, &QPushButton::clicked, this, [this] { model_.cloud().openCloudAccount(); });
 
     connect(audit_, &QPushButton::clicked, this, [this] {
         if (idle(model_)) model_.present(AppModel::Sheet::audit);
@@ -126,7 +127,7 @@ void DashboardSidebar::refresh()
 {
     const auto& member = model_.cloudSession();
     account_->setText(member ? QString::fromStdString(member->account.username) : QStringLiteral("会员登录与云端备份"));
-    cloudStatus_->setText(QString::fromStdString(model_.cloudStatus()));
+    cloudStatus_->setText(QString::fromStdString(model_.cloud().cloudStatus()));
     audit_->setText(QStringLiteral("异常记录 · %1").arg(model_.anomalyCount()));
     review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.reviewableAnswers().size()));
 }

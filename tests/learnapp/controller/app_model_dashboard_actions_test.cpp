@@ -1,5 +1,6 @@
 #include "learnkit/curriculum/curriculum_source.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/member_cloud.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -195,20 +196,25 @@ TEST(AppModelDashboardActions, TheMemberAccountReplacesTheProfileSheet)
 {
     auto states = practising;
     states.emplace_back("busy", [](AppModel& m) { testsupport::holdBankFetch(m); });
-    states.emplace_back("cloud busy", [](AppModel& m) { m.set(&AppModel::cloudBusy, true); });
+    testsupport::FakeCloudServer cloud(testsupport::FakeCloudServer::Scheme::http);
+    std::unique_ptr<testsupport::HeldCloudOperation> held;
+    states.emplace_back("cloud busy", nullptr);
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        arrange(*model); // before the sheet, which would refuse a start
+        // Before the sheet, which would refuse a start.
+        if (arrange) arrange(*model);
+        else held = std::make_unique<testsupport::HeldCloudOperation>(*model, cloud);
         model->present(AppModel::Sheet::studentProfile);
-        model->openCloudAccount();
-        EXPECT_FALSE(model->presented(AppModel::Sheet::cloud)) << name;
+        model->cloud().openCloudAccount();
+        EXPECT_FALSE(model->cloud().cloudVisible()) << name;
         EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile)) << name;
+        held.reset();
     }
     AppModelTestBed bed;
     const auto model = bed.launch();
     model->present(AppModel::Sheet::studentProfile);
-    model->openCloudAccount();
-    EXPECT_TRUE(model->presented(AppModel::Sheet::cloud));
+    model->cloud().openCloudAccount();
+    EXPECT_TRUE(model->cloud().cloudVisible());
     EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 }

@@ -1,3 +1,4 @@
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/account_directory.hpp"
 #include "learnkit/curriculum/bank_source.hpp"
 #include "learnkit/curriculum/curriculum_source.hpp"
@@ -93,7 +94,7 @@ TEST(AppModelLaunch, FieldDefaultsWithoutTheCurriculum)
     EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
     EXPECT_EQ(model->gradeScale(), (GradeScale{{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}));
     EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
-    EXPECT_EQ(model->cloudStatus(), "尚未登录 · 当前资料保存在本机");
+    EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
     EXPECT_EQ(AppModel::rawValue(AppModel::Gate::exit), "exit");
     EXPECT_EQ(AppModel::rawValue(AppModel::Gate::review), "review");
 }
@@ -129,7 +130,7 @@ TEST(AppModelLaunch, FirstRunOnAnEmptyFolder)
     EXPECT_EQ(model->source(), "Cambridge IGCSE · 2027 · " + course->title + " 0580 · 原创练习（难度待校准）");
     EXPECT_TRUE(serves<CambridgeQuestionProvider>(*model));
     EXPECT_FALSE(model->bank());
-    EXPECT_EQ(model->cloudStatus(), "尚未登录 · 当前资料保存在本机");
+    EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
 }
 
 TEST(AppModelLaunch, ReadsTheSavedSettings)
@@ -177,7 +178,7 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     bed.settings->setBytes("gradeScale", json::encode(scale));
     bed.settings->setBytes("aiConfiguration", json::encode(configuration));
     auto model = bed.launch();
-    EXPECT_EQ(model->cloudEndpoint(), "https://example.test/api/");
+    EXPECT_EQ(model->cloud().cloudEndpoint(), "https://example.test/api/");
     EXPECT_TRUE(model->strictMode());
     EXPECT_EQ(model->endpoint(), "https://bank.example.test/questions");
     EXPECT_EQ(model->gradeScale(), scale);
@@ -337,7 +338,7 @@ TEST(AppModelLaunch, MalformedRecordsLeaveStorageUnhealthy)
         EXPECT_TRUE(model->message()->ends_with("。修复数据后重新打开，刷题暂不可启动。"));
         EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
         EXPECT_FALSE(model->selected().empty());                           // the later steps were skipped
-        EXPECT_FALSE(model->cloudDirty());
+        EXPECT_FALSE(model->cloud().cloudDirty());
     }
 }
 
@@ -422,10 +423,10 @@ TEST(AppModelLaunch, SignedInWithTheMemberCache)
     EXPECT_EQ(model->directory(), folder);
     EXPECT_EQ(model->rootDirectory(), bed.root);
     EXPECT_TRUE(std::filesystem::exists(bed.root / "session.lock"));
-    EXPECT_EQ(model->cloudBase()->revision, 7);
-    EXPECT_EQ(model->cloudLastSync(), Date(50));
-    EXPECT_FALSE(model->cloudConflict());
-    EXPECT_TRUE(model->cloudDirty());
+    EXPECT_EQ(model->cloud().cloudBase()->revision, 7);
+    EXPECT_EQ(model->cloud().cloudLastSync(), Date(50));
+    EXPECT_FALSE(model->cloud().cloudConflict());
+    EXPECT_TRUE(model->cloud().cloudDirty());
     EXPECT_EQ(model->source(), "会员同步题库");
     EXPECT_EQ(json::encode(model->bank()), json::encode(smallBank()));
     EXPECT_TRUE(model->store().sessions[0].interrupted);
@@ -448,9 +449,9 @@ TEST(AppModelLaunch, SignedInBeforeTheFirstRestore)
 
     EXPECT_TRUE(model->storageHealthy());
     EXPECT_TRUE(model->cloudRestoring());
-    EXPECT_EQ(model->cloudStatus(), "正在等待首次恢复会员资料，请联网同步后开始学习");
+    EXPECT_EQ(model->cloud().cloudStatus(), "正在等待首次恢复会员资料，请联网同步后开始学习");
     EXPECT_TRUE(model->store().students.empty()); // not repaired until the first sync
-    EXPECT_TRUE(model->cloudDirty());
+    EXPECT_TRUE(model->cloud().cloudDirty());
     EXPECT_EQ(modeOf(model->directory()), 0700u);
     EXPECT_FALSE(std::filesystem::exists(model->directory() / "account.json"));
 }
@@ -462,7 +463,7 @@ TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatus)
     bed.credentials->failure = "无法读取会员登录凭据（5）。";
     const auto model = bed.launch();
 
-    EXPECT_EQ(model->cloudStatus(), "登录凭据读取失败，请重新登录：无法读取会员登录凭据（5）。");
+    EXPECT_EQ(model->cloud().cloudStatus(), "登录凭据读取失败，请重新登录：无法读取会员登录凭据（5）。");
     EXPECT_EQ(model->cloudSession(), std::nullopt);
     EXPECT_EQ(model->directory(), bed.root);
     EXPECT_TRUE(model->storageHealthy());

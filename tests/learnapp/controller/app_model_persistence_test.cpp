@@ -1,5 +1,7 @@
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/platform/file_error.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/member_cloud.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +31,14 @@ TEST(AppModelPersistence, ChangeIsWrittenWhole)
 {
     AppModelTestBed bed;
     const auto model = launchOnRepairedRecords(bed);
-    ASSERT_FALSE(model->cloudDirty());
+    ASSERT_FALSE(model->cloud().cloudDirty());
 
     const int signals = testsupport::deliveredChanges(*model, [&] { model->records().change(addSpan); });
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(model->store().timeSpans.size(), 1u);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), writeLearningStore(model->store()));
-    EXPECT_TRUE(model->cloudDirty());
-    EXPECT_EQ(model->cloudStatus(), "尚未登录 · 当前资料保存在本机");
+    EXPECT_TRUE(model->cloud().cloudDirty());
+    EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
 }
 
 TEST(AppModelPersistence, FailedWriteRollsBack)
@@ -48,7 +50,7 @@ TEST(AppModelPersistence, FailedWriteRollsBack)
 
     EXPECT_THROW(model->records().change(addSpan), learnapp::FileError);
     EXPECT_EQ(json::encode(model->store()), before);
-    EXPECT_FALSE(model->cloudDirty());
+    EXPECT_FALSE(model->cloud().cloudDirty());
 
     // A record that cannot be encoded is refused before anything is written.
     bed.repairWrites(bed.recordsFile());
@@ -75,17 +77,39 @@ TEST(AppModelPersistence, SignedInWritesTheMemberCache)
     EXPECT_EQ(cache.snapshot.schemaVersion, 1);
     EXPECT_EQ(cache.conflicted, false);
     EXPECT_EQ(cache.aiConfiguration, model->aiConfiguration());
-    EXPECT_EQ(model->cloudStatus(), "本机已保存 · 等待云端同步");
+    EXPECT_EQ(model->cloud().cloudStatus(), "本机已保存 · 等待云端同步");
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 
-    // While a sync runs or a conflict is open the status line is theirs.
-    for (const auto flag : {&AppModel::cloudBusy, &AppModel::cloudConflict}) {
-        model->set(&AppModel::cloudStatus, std::string("正在同步会员资料…"));
-        model->set(flag, true);
-        model->records().change(addSpan);
-        EXPECT_EQ(model->cloudStatus(), "正在同步会员资料…");
-        model->set(flag, false);
-    }
     cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
-    EXPECT_EQ(cache.snapshot.learning.timeSpans.size(), 3u);
+    EXPECT_EQ(cache.snapshot.learning.timeSpans.size(), 1u);
+}
+
+TEST(AppModelPersistence, WhileASyncRunsOrAConflictIsOpenTheStatusLineIsTheirs)
+{
+    testsupport::FakeCloudServer server;
+    AppModelTestBed bed;
+    testsupport::useCloud(bed, server);
+    auto model = bed.launch();
+    ASSERT_TRUE(testsupport::login(*model, server));
+
+    server.holdRequests();
+    model->cloud().syncCloud();
+    model->records().change(addSpan);
+    EXPECT_EQ(model->cloud().cloudStatus(), "正在同步会员资料…");
+    server.release();
+    ASSERT_TRUE(testsupport::cloudIdle(*model));
+
+    // A conflict kept in the member cache.
+    const auto cacheFile = model->directory() / "account.json";
+    auto cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
+    cache.conflicted = true;
+    learnapp::writeFileAtomically(cacheFile, json::encode(cache));
+    model.reset();
+    model = bed.launch();
+    ASSERT_TRUE(model->cloud().cloudConflict());
+    const auto shown = model->cloud().cloudStatus();
+    model->records().change(addSpan);
+    EXPECT_EQ(model->cloud().cloudStatus(), shown);
+    EXPECT_EQ(json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile)).snapshot.learning.timeSpans.size(),
+              2u);
 }

@@ -1,3 +1,4 @@
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/exam_paper_fixtures.hpp"
@@ -233,8 +234,8 @@ TEST(AppModelRecovery, TheStudentProfileIsAskedForOnlyWhenWorkCanBegin)
 TEST(AppModelRecovery, TheCloudSyncIsScheduledOnce)
 {
     PracticeFixture practice;
-    practice->startCloudSync();
-    practice->startCloudSync();
+    practice->cloud().startCloudSync();
+    practice->cloud().startCloudSync();
     const auto timers = practice->findChildren<QTimer*>("cloudSync");
     ASSERT_EQ(timers.size(), 1);
     EXPECT_TRUE(timers[0]->isActive());

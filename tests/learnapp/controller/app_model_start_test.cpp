@@ -1,4 +1,5 @@
 #include "learnkit/support/study_error.hpp"
+#include "support/member_cloud.hpp"
 #include "support/practice_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,14 @@ const std::string strictRefusedDetail = "当前构建未配置自动评估权限
 
 TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
 {
+    testsupport::FakeCloudServer cloud(testsupport::FakeCloudServer::Scheme::http);
+    std::unique_ptr<testsupport::HeldCloudOperation> held;
     const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
         {"no chapter", [](AppModel& m) { m.set(&AppModel::selected, std::set<std::string>{}); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
         {"profile sheet", [](AppModel& m) { m.present(AppModel::Sheet::studentProfile); }},
         {"storage", [](AppModel& m) { m.records().markUnhealthy(); }},
-        {"cloud", [](AppModel& m) { m.set(&AppModel::cloudBusy, true); }},
-        {"restore", [](AppModel& m) { m.set(&AppModel::cloudRestoring, true); }},
+        {"cloud", [&](AppModel& m) { held = std::make_unique<testsupport::HeldCloudOperation>(m, cloud); }},
         {"session", [](AppModel& m) { testsupport::AppModelTestBed::lockDown(m); }},
     };
     for (const auto& [name, prepare] : cases) {
@@ -40,7 +42,19 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
         EXPECT_EQ(practice.provider->callCount(), 0u) << name;
         EXPECT_TRUE(practice->store().sessions.empty()) << name;
         EXPECT_TRUE(practice->store().auditEvents.empty()) << name;
+        held.reset();
     }
+
+    // A member whose records were never restored on this machine.
+    PracticeFixture restoring([](testsupport::AppModelTestBed& bed) {
+        bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
+        bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 1.9e9};
+    });
+    ASSERT_TRUE(restoring->cloudRestoring());
+    restoring->start();
+    testsupport::spin(30);
+    EXPECT_FALSE(restoring->starting());
+    EXPECT_TRUE(restoring->store().sessions.empty());
 }
 
 TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventAndNoRecord)

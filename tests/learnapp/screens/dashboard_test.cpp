@@ -2,6 +2,7 @@
 #include "learnapp/screens/common/date_text.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/member_cloud.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -163,12 +164,18 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
 TEST_F(DashboardTest, SidebarTitlesFollowTheMemberTheAnomaliesAndTheReviewableAnswers)
 {
     EXPECT_EQ(text(view, "dashboard.account"), "会员登录与云端备份");
-    learnkit::CloudSession member;
-    member.account.username = "lin.xiao";
-    set(&AppModel::cloudSession, member);
-    EXPECT_EQ(text(view, "dashboard.account"), "lin.xiao");
-    set(&AppModel::cloudStatus, std::string("已同步 · 刚刚"));
-    EXPECT_EQ(text(view, "dashboard.cloudStatus"), "已同步 · 刚刚");
+    {
+        testsupport::FakeCloudServer server;
+        testsupport::AppModelTestBed memberBed;
+        testsupport::useCloud(memberBed, server);
+        auto member = memberBed.launch();
+        learnapp::DashboardView memberView(*member);
+        memberView.show();
+        ASSERT_TRUE(testsupport::login(*member, server));
+        settle();
+        EXPECT_EQ(text(memberView, "dashboard.account"), testsupport::FakeCloudServer::username);
+        EXPECT_EQ(text(memberView, "dashboard.cloudStatus"), "已同步 · 云端备份版本 1");
+    }
 
     EXPECT_EQ(text(view, "dashboard.audit"), "异常记录 · 0");
     EXPECT_EQ(text(view, "dashboard.review"), "批改与复核 · 0");

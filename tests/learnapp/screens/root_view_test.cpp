@@ -3,6 +3,7 @@
 #include "learnapp/screens/common/sheet_host.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/member_cloud.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <QKeyEvent>
@@ -37,19 +38,8 @@ protected:
 
 TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
 {
-    learnkit::CloudSession member;
-    member.account.username = "lin";
-    set(&AppModel::cloudLocalMode, false);
-    EXPECT_EQ(screen(), "root.login");
-    set(&AppModel::cloudLocalMode, true);
+    // Launched on a folder of its own: local work.
     EXPECT_EQ(screen(), "root.dashboard");
-    set(&AppModel::cloudLocalMode, false);
-    set(&AppModel::cloudSession, member);
-    EXPECT_EQ(screen(), "root.dashboard");
-    // A member's records still being restored: the login screen, signed in or not.
-    set(&AppModel::cloudRestoring, true);
-    EXPECT_EQ(screen(), "root.login");
-
     openSession(testsupport::choiceQuestion());
     EXPECT_EQ(screen(), "root.practice");
     auto store = model->store();
@@ -59,42 +49,77 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
     EXPECT_EQ(screen(), "root.mock");
     model->didUnlock();
     settle();
-    EXPECT_EQ(screen(), "root.login");
+    EXPECT_EQ(screen(), "root.dashboard");
 }
 
-TEST_F(RootViewTest, ChoosingLocalWorkOnTheEntryScreenOpensTheDashboard)
+TEST(RootViewEntry, TheLoginScreenComesFirstUntilLocalWorkIsChosen)
 {
-    set(&AppModel::cloudLocalMode, false);
-    present(AppModel::Sheet::cloud);
-    set(&AppModel::cloudBusy, true);
-    EXPECT_FALSE(enabled(root, "entry.useLocal"));
-    set(&AppModel::cloudBusy, false);
-    dismiss(AppModel::Sheet::cloud);
-    EXPECT_EQ(text(root, "entry.title"), "FocusDesk · 会员登录");
-    EXPECT_EQ(text(root, "entry.status"), QString::fromStdString(model->cloudStatus()));
-
-    click(root, "entry.useLocal");
+    FakeCloudServer server;
+    AppModelTestBed bed;
+    useCloud(bed, server);
+    const auto model = bed.launch();
+    learnapp::RootView root(*model);
+    root.resize(1180, 830);
+    root.show();
+    settle();
+    EXPECT_EQ(root.currentWidget()->objectName(), "root.login");
+    EXPECT_EQ(text(root, "cloud.title"), "FocusDesk · 会员登录");
+    EXPECT_FALSE(shown(root, "cloud.close"));
+    EXPECT_EQ(text(root, "cloud.status"), "尚未登录 · 当前资料保存在本机");
+    {
+        const HeldCloudOperation held(*model, server);
+        settle();
+        EXPECT_FALSE(enabled(root, "cloud.useLocal"));
+    }
+    settle();
+    click(root, "cloud.useLocal");
     EXPECT_TRUE(model->cloudLocalMode());
-    EXPECT_FALSE(model->presented(AppModel::Sheet::cloud));
-    EXPECT_EQ(screen(), "root.dashboard");
+    EXPECT_EQ(root.currentWidget()->objectName(), "root.dashboard");
+}
+
+TEST(RootViewEntry, AMemberWaitingForTheFirstRestoreSeesTheAccountUntilASyncBringsTheRecords)
+{
+    FakeCloudServer server;
+    server.acceptToken("token");
+    AppModelTestBed bed;
+    useCloud(bed, server);
+    bed.credentials->session = learnkit::CloudSession{
+        {*learnkit::Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
+    const auto model = bed.launch();
+    learnapp::RootView root(*model);
+    root.show();
+    settle();
+    ASSERT_TRUE(model->cloudRestoring());
+    EXPECT_EQ(root.currentWidget()->objectName(), "root.login");
+    EXPECT_EQ(text(root, "cloud.title"), "会员账号与云端备份");
+    EXPECT_TRUE(shown(root, "cloud.member"));
+    EXPECT_FALSE(shown(root, "cloud.close"));
+
+    ASSERT_TRUE(sync(*model));
+    settle();
+    EXPECT_FALSE(model->cloudRestoring());
+    EXPECT_EQ(root.currentWidget()->objectName(), "root.dashboard");
 }
 
 TEST_F(RootViewTest, TheDashboardDoesNotReactWhileACloudOperationRuns)
 {
-    set(&AppModel::cloudBusy, true);
-    EXPECT_EQ(screen(), "root.dashboard");
-    EXPECT_TRUE(shown(root, "start.start"));
-    EXPECT_FALSE(enabled(root, "start.start"));
-    EXPECT_FALSE(enabled(root, "dashboard.guide"));
-    EXPECT_FALSE(enabled(root, "dashboard.selectAll"));
-    set(&AppModel::cloudBusy, false);
+    FakeCloudServer server(FakeCloudServer::Scheme::http);
+    {
+        const HeldCloudOperation held(*model, server);
+        settle();
+        EXPECT_EQ(screen(), "root.dashboard");
+        EXPECT_TRUE(shown(root, "start.start"));
+        EXPECT_FALSE(enabled(root, "start.start"));
+        EXPECT_FALSE(enabled(root, "dashboard.guide"));
+        EXPECT_FALSE(enabled(root, "dashboard.selectAll"));
+    }
+    settle();
     EXPECT_TRUE(enabled(root, "start.start"));
     EXPECT_TRUE(enabled(root, "dashboard.guide"));
 }
 
 TEST_F(RootViewTest, TheDashboardShowsWhatChangedWhileASessionHidIt)
 {
-    set(&AppModel::cloudLocalMode, true);
     ASSERT_EQ(screen(), "root.dashboard");
     EXPECT_FALSE(shown(root, "dashboard.recentSessions"));
 
@@ -266,8 +291,7 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
         AppModel::Sheet shown;
         const char* sheet;
     };
-    for (const auto& c : {Case{AppModel::Sheet::studyGuide, "studyGuide"}, Case{AppModel::Sheet::studySchedule, "studySchedule"},
-                          Case{AppModel::Sheet::cloud, "cloud"}}) {
+    for (const auto& c : {Case{AppModel::Sheet::studyGuide, "studyGuide"}, Case{AppModel::Sheet::studySchedule, "studySchedule"}}) {
         present(c.shown);
         ASSERT_NE(sheet(), nullptr) << c.sheet;
         EXPECT_EQ(sheet()->objectName(), c.sheet);
@@ -276,6 +300,15 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
         EXPECT_FALSE(model->presented(c.shown)) << c.sheet;
         EXPECT_EQ(sheet(), nullptr) << c.sheet;
     }
+
+    model->present(AppModel::Sheet::cloud);
+    settle();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(sheet()->objectName(), "cloud");
+    EXPECT_FALSE(shown(*sheet(), "cloud.useLocal"));
+    click(*sheet(), "cloud.close");
+    EXPECT_FALSE(model->cloud().cloudVisible());
+    EXPECT_EQ(sheet(), nullptr);
 
     set(&AppModel::detailCourseCode, std::string("0580"));
     ASSERT_NE(sheet(), nullptr);

@@ -1,0 +1,183 @@
+// State, launch, the member cache and the account sheet of the cloud account.
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+
+#include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/cloud/cloud_failure.hpp"
+#include "learnapp/platform/cloud_credential_store.hpp"
+#include "learnapp/platform/settings_store.hpp"
+#include "learnkit/cloud/cloud_merge.hpp"
+#include "learnkit/support/uuid.hpp"
+
+#include <algorithm>
+
+namespace learnapp {
+
+using namespace learnkit;
+
+namespace {
+constexpr int syncMilliseconds = 60'000;
+}
+
+CloudAccountController::CloudAccountController(Host& host, Environment environment, QObject* parent)
+    : QObject(parent), host_(host), environment_(std::move(environment)),
+      endpoint_(environment_.defaults->text("cloudEndpoint").value_or(builtInEndpoint()))
+{
+}
+
+CloudAccountController::~CloudAccountController()
+{
+    timer_.reset();
+    if (firstSync_) firstSync_->cancel();
+    if (work_) work_->cancel();
+}
+
+std::string CloudAccountController::cloudDeviceID()
+{
+    if (auto saved = environment_.defaults->text("cloudDeviceID"); saved && !saved->empty()) return *saved;
+    const auto made = Uuid::random().string();
+    environment_.defaults->setText("cloudDeviceID", made);
+    return made;
+}
+
+bool CloudAccountController::canChangeCloudAccount() const
+{
+    const auto a = host_.activity();
+    if (!a.storageHealthy || busy_ || a.active || a.starting || a.busy || a.calibrating) return false;
+    if (a.gradingCount != 0 || a.explainingReport) return false;
+    const auto& sessions = host_.store().sessions;
+    return std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); });
+}
+
+bool CloudAccountController::syncAllowed() const
+{
+    const auto a = host_.activity();
+    return session_ && a.storageHealthy && !busy_ && !a.busy && !a.starting && !a.calibrating && a.gradingCount == 0 &&
+           !a.explainingReport && !conflict_;
+}
+
+void CloudAccountController::loadMemberSession()
+{
+    try {
+        auto session = environment_.credentials->load();
+        if (!session) return;
+        host_.useDirectory(accountDirectory(host_.rootDirectory(), endpoint_, session->account));
+        status_ = session->account.username + " · 等待同步，本地资料可用";
+        session_ = std::move(session);
+    } catch (const std::exception& e) {
+        status_ = std::string("登录凭据读取失败，请重新登录：") + e.what();
+    }
+}
+
+std::optional<CloudSnapshot> CloudAccountController::loadMemberCache()
+{
+    // This machine may hold records the account lacks until a sync says otherwise.
+    dirty_ = true;
+    auto cache = readCloudCache(host_.directory());
+    if (!cache) {
+        restoring_ = true;
+        status_ = "正在等待首次恢复会员资料，请联网同步后开始学习";
+        return std::nullopt;
+    }
+    base_ = std::move(cache->base);
+    lastSync_ = cache->lastSync;
+    conflict_ = cache->conflicted.value_or(false);
+    if (cache->aiConfiguration) host_.setAIConfiguration(*cache->aiConfiguration);
+    return std::move(cache->snapshot);
+}
+
+void CloudAccountController::startCloudSync()
+{
+    if (timer_) return;
+    timer_ = std::make_unique<QTimer>(this);
+    timer_->setObjectName("cloudSync");
+    timer_->setInterval(syncMilliseconds);
+    connect(timer_.get(), &QTimer::timeout, this, [this] { syncCloud(); });
+    timer_->start();
+    firstSync_ = runOnMainThread(this, [this] { syncCloud(); });
+}
+
+CloudSnapshot CloudAccountController::liveSnapshot() const
+{
+    return CloudSnapshot{1, host_.store(), host_.bank()};
+}
+
+void CloudAccountController::saveCloudCache()
+{
+    writeCache(liveSnapshot(), base_, lastSync_, std::nullopt);
+}
+
+void CloudAccountController::writeCache(const CloudSnapshot& snapshot, const std::optional<CloudRevision>& base,
+                                        std::optional<Date> lastSync, std::optional<bool> conflicted)
+{
+    writeCloudCache(host_.directory(),
+                    CloudLocalCache{snapshot, base, lastSync, host_.aiConfiguration(), conflicted.value_or(conflict_)});
+}
+
+void CloudAccountController::recordsSaved()
+{
+    dirty_ = true;
+    if (session_ && !busy_ && !conflict_) status_ = "本机已保存 · 等待云端同步";
+    publish();
+}
+
+void CloudAccountController::openCloudAccount()
+{
+    const auto a = host_.activity();
+    if (a.active || a.starting || a.busy || busy_) return;
+    host_.closeStudentProfile(false);
+    visible_ = true;
+    publish();
+}
+
+void CloudAccountController::closeCloudAccount()
+{
+    if (!visible_) return;
+    visible_ = false;
+    publish();
+}
+
+void CloudAccountController::useLocalRecords()
+{
+    if (session_ || busy_) return;
+    localMode_ = true;
+    visible_ = false;
+    publish();
+    host_.prepareStudentEntry();
+}
+
+void CloudAccountController::begin(const std::string& text)
+{
+    busy_ = true;
+    status_ = text;
+    publish();
+}
+
+void CloudAccountController::finish(const std::string& text)
+{
+    status_ = text;
+    busy_ = false;
+    publish();
+}
+
+CloudSnapshot CloudAccountController::carriedOver(const CloudSnapshot& captured, const CloudSnapshot& result) const
+{
+    const auto live = liveSnapshot();
+    if (CloudMerge::same(captured, live)) return result;
+    return CloudMerge::merge(captured, live, result);
+}
+
+void CloudAccountController::recoverOpenSession()
+{
+    const auto& sessions = host_.store().sessions;
+    if (std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); }))
+        return;
+    visible_ = false;
+    host_.recoverIfNeeded();
+}
+
+void CloudAccountController::publish()
+{
+    Q_EMIT changed();
+}
+
+} // namespace learnapp

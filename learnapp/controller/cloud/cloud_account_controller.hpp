@@ -1,0 +1,195 @@
+#pragma once
+
+#include "learnapp/controller/background_task.hpp"
+#include "learnapp/controller/cloud/cloud_exchange.hpp"
+#include "learnkit/ai/ai_configuration.hpp"
+#include "learnkit/cloud/cloud_records.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/date.hpp"
+#include "learnkit/support/http.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace learnapp {
+
+class CloudCredentialStorage;
+class SettingsStore;
+
+// The member cloud account: who is signed in, the member cache "account.json", the sync cycle, login
+// and logout, conflicts with their kept copies, and the backups of the account. Network, keyring and
+// conflict-copy work runs on worker threads; its results are applied on the main thread against the
+// records as they are then, never against a copy taken before the wait. Every operation sets busy()
+// for its whole run, reports one line in status() and leaves this machine's records as they were when
+// it fails. Main thread only.
+class CloudAccountController final : public QObject {
+    Q_OBJECT
+
+public:
+    // What the rest of the controller is doing, for the guards.
+    struct Activity {
+        bool storageHealthy = true;
+        bool active = false;
+        bool starting = false;
+        bool busy = false;
+        bool calibrating = false;
+        std::int64_t gradingCount = 0;
+        bool explainingReport = false;
+    };
+
+    // What the component needs of the rest of the controller.
+    class Host {
+    public:
+        virtual ~Host() = default;
+
+        virtual Activity activity() const = 0;
+        virtual const learnkit::LearningStore& store() const = 0;
+        virtual const std::optional<learnkit::QuestionBank>& bank() const = 0;
+        virtual const std::filesystem::path& rootDirectory() const = 0;
+        virtual const std::filesystem::path& directory() const = 0;
+        // The records now live in this folder (the root while signed out, the member folder signed in).
+        virtual void useDirectory(const std::filesystem::path& directory) = 0;
+        // Makes these the live records, question source and course, dropping any prepared paper
+        // (nothing is written).
+        virtual void installSnapshot(const learnkit::CloudSnapshot& snapshot) = 0;
+        // Replaces the live records only (nothing is written).
+        virtual void replaceRecords(learnkit::LearningStore records) = 0;
+        // The question source follows the bank: the member bank, or the curriculum without one.
+        virtual void useSnapshotBank(const std::optional<learnkit::QuestionBank>& bank) = 0;
+        // Returns to this machine's records with the curriculum source.
+        virtual void installLocalRecords(learnkit::LearningStore records) = 0;
+        virtual learnkit::AIConfiguration aiConfiguration() const = 0;
+        virtual void setAIConfiguration(const learnkit::AIConfiguration& configuration) = 0;
+        // Resumes a session left open in the records.
+        virtual void recoverIfNeeded() = 0;
+        // Opens the student profile as the entry step when the profile may change now.
+        virtual void prepareStudentEntry() = 0;
+        // Closes the student profile sheet; with `endEntryStep` also when it is the mandatory entry step.
+        virtual void closeStudentProfile(bool endEntryStep) = 0;
+        virtual learnkit::Date now() const = 0;
+    };
+
+    struct Environment {
+        std::shared_ptr<SettingsStore> defaults;
+        std::shared_ptr<CloudCredentialStorage> credentials;
+        learnkit::http::Session http;
+    };
+
+    CloudAccountController(Host& host, Environment environment, QObject* parent = nullptr);
+    ~CloudAccountController() override;
+
+    // The membership service's address when none was saved.
+    static std::string builtInEndpoint() { return "https://cloud.focusdesk.app"; }
+
+    // ---------------------------------------------------------------- state
+    const std::optional<learnkit::CloudSession>& cloudSession() const { return session_; }
+    const std::string& cloudEndpoint() const { return endpoint_; }
+    bool cloudBusy() const { return busy_; }
+    const std::string& cloudStatus() const { return status_; }
+    bool cloudConflict() const { return conflict_; }
+    const std::optional<learnkit::Date>& cloudLastSync() const { return lastSync_; }
+    const std::vector<learnkit::CloudBackup>& cloudBackups() const { return backups_; }
+    bool cloudVisible() const { return visible_; }
+    bool cloudLocalMode() const { return localMode_; }
+    bool cloudRestoring() const { return restoring_; }
+    const std::optional<learnkit::CloudRevision>& cloudBase() const { return base_; }
+    bool cloudDirty() const { return dirty_; }
+    bool cloudSyncScheduled() const { return timer_ != nullptr; }
+    // Identifies this installation to the service; made and saved on first use.
+    std::string cloudDeviceID();
+    // Login, logout, resolution and restore may run now.
+    bool canChangeCloudAccount() const;
+
+    // ---------------------------------------------------------------- launch
+    // Reads the member session; signed in, the records move to the member folder. Never throws: an unreadable session leaves this machine signed out.
+    void loadMemberSession();
+    // Signed in: reads the member cache; without one the first restore is pending. Returns the cache's
+    // records, or nothing. Throws what could not be read.
+    std::optional<learnkit::CloudSnapshot> loadMemberCache();
+    // Chooses local work for this run, as a folder of its own without a credential store does.
+    void startInLocalMode() { localMode_ = true; }
+    // A sync right away, then one every minute.
+    void startCloudSync();
+
+    // ---------------------------------------------------------------- records
+    // Writes the live records into the member cache; throws what failed.
+    void saveCloudCache();
+    // A write of the records reached the disk.
+    void recordsSaved();
+
+    // ---------------------------------------------------------------- operations
+    // `done` runs when the cycle is over, also when it had nothing to do.
+    void syncCloud(std::function<void()> done = {});
+    void loginCloud(const std::string& endpoint, const std::string& username, const std::string& password,
+                    bool importLocal);
+    void logoutCloud();
+    void refreshCloudBackups();
+    void resolveCloudConflict(bool useLocal);
+    void restoreCloudBackup(std::int64_t revision);
+
+    // ---------------------------------------------------------------- sheet
+    void openCloudAccount();
+    void closeCloudAccount();
+    // Signed out: work with the records of this machine.
+    void useLocalRecords();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void writeCache(const learnkit::CloudSnapshot& snapshot, const std::optional<learnkit::CloudRevision>& base,
+                    std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
+    learnkit::CloudSnapshot liveSnapshot() const;
+    bool syncAllowed() const;
+    void begin(const std::string& text);
+    void finish(const std::string& text);
+    void finishSync(const learnkit::CloudSnapshot& local, SyncOutcome outcome);
+    void finishLogin(LoginOutcome outcome, std::optional<learnkit::CloudSession> previous);
+    void startChoice(std::function<ChoiceOutcome(const ChoiceRequest&, std::stop_token)> exchange,
+                     std::function<std::string(const ChoiceOutcome&)> doneText, std::string failurePrefix);
+    void finishChoice(const learnkit::CloudSnapshot& captured, const ChoiceOutcome& outcome, const std::string& done);
+    void loginFailed(const std::string& description);
+    void failSync(const std::exception_ptr& failure);
+    void afterFinalSync();
+    void finishLogout(learnkit::LearningStore records);
+    // The records to install in place of `captured`: changes made to the live records meanwhile are kept.
+    learnkit::CloudSnapshot carriedOver(const learnkit::CloudSnapshot& captured, const learnkit::CloudSnapshot& result) const;
+    void recoverOpenSession();
+    void publish();
+    // One operation's waiting part at a time; it is cancelled when the controller goes.
+    template <class T>
+    void runWork(std::function<T(std::stop_token)> work, std::function<void(TaskResult<T>)> done)
+    {
+        work_ = runInBackground<T>(this, std::move(work), std::move(done));
+    }
+
+    Host& host_;
+    Environment environment_;
+
+    std::optional<learnkit::CloudSession> session_;
+    std::string endpoint_;
+    bool busy_ = false;
+    std::string status_ = "尚未登录 · 当前资料保存在本机";
+    bool conflict_ = false;
+    std::optional<learnkit::Date> lastSync_;
+    std::vector<learnkit::CloudBackup> backups_;
+    bool visible_ = false;
+    bool localMode_ = false;
+    bool restoring_ = false;
+    std::optional<learnkit::CloudRevision> base_;
+    bool dirty_ = false;
+
+    std::unique_ptr<QTimer> timer_;
+    std::optional<TaskHandle> firstSync_;
+    std::optional<TaskHandle> work_;
+};
+
+} // namespace learnapp

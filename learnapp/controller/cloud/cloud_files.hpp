@@ -1,0 +1,30 @@
+#pragma once
+
+#include "learnkit/cloud/cloud_records.hpp"
+#include "learnkit/records/learning_store.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace learnapp {
+
+// The member's files on this machine. Member folders and the conflicts folder are made private to the
+// user (0700) when they are created, files 0600, each written atomically.
+
+// Writes "account.json" into the member folder, creating the folder first. Throws what failed.
+void writeCloudCache(const std::filesystem::path& memberFolder, const learnkit::CloudLocalCache& cache);
+// The member cache, or nothing when the folder holds none. Throws what could not be read or decoded.
+std::optional<learnkit::CloudLocalCache> readCloudCache(const std::filesystem::path& memberFolder);
+
+// Keeps both versions as one pair in "conflicts": <UUID>-local.json and <UUID>-cloud.json. Returns the
+// UUID. Throws what failed; a local file already written stays.
+std::string preserveCloudVersions(const std::filesystem::path& memberFolder, const learnkit::CloudSnapshot& local,
+                                  const learnkit::CloudRevision& remote);
+
+// This machine's signed-out records ("learning.json" in the root folder), or nothing without them.
+std::optional<learnkit::LearningStore> readLocalRecords(const std::filesystem::path& root);
+// This machine's signed-out question bank ("bank.json"), or nothing without one.
+std::optional<learnkit::QuestionBank> readLocalBank(const std::filesystem::path& root);
+
+} // namespace learnapp

@@ -1,0 +1,108 @@
+#include "learnapp/controller/cloud_wiring.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+
+namespace learnapp {
+
+using namespace learnkit;
+
+CloudAccountController::Activity CloudWiring::activity() const
+{
+    return {model_.storageHealthy(), model_.active(),       model_.starting(),
+            model_.busy(),           model_.calibrating(),  model_.gradingCount(),
+            model_.explainingReportID().has_value()};
+}
+
+const LearningStore& CloudWiring::store() const
+{
+    return model_.store();
+}
+
+const std::optional<QuestionBank>& CloudWiring::bank() const
+{
+    return model_.bank();
+}
+
+const std::filesystem::path& CloudWiring::rootDirectory() const
+{
+    return model_.rootDirectory();
+}
+
+const std::filesystem::path& CloudWiring::directory() const
+{
+    return model_.directory();
+}
+
+void CloudWiring::useDirectory(const std::filesystem::path& directory)
+{
+    model_.records_->setFolders(model_.rootDirectory(), directory);
+}
+
+void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
+{
+    model_.records_->load(snapshot.learning);
+    model_.set(&AppModel::preparedPaper, std::nullopt);
+    model_.set(&AppModel::practiceTargetKey, std::nullopt);
+    model_.set(&AppModel::paperPreparation, std::nullopt);
+    if (!snapshot.bank) {
+        // Without a bank the course's tier comes from the student's goal, as a course choice sets it.
+        const auto goal = model_.currentGoal();
+        const bool extended = model_.course() && model_.course()->id == "0580";
+        model_.set(&AppModel::courseTier,
+                   goal && goal->tier ? *goal->tier : extended ? CourseTier::extended : CourseTier::core);
+    }
+    useSnapshotBank(snapshot.bank);
+}
+
+void CloudWiring::replaceRecords(LearningStore records)
+{
+    model_.records_->load(std::move(records));
+}
+
+void CloudWiring::useSnapshotBank(const std::optional<QuestionBank>& bank)
+{
+    if (bank) model_.useBank(*bank, "会员同步题库");
+    else model_.configureCambridge();
+    model_.publish();
+}
+
+void CloudWiring::installLocalRecords(LearningStore records)
+{
+    model_.records_->load(std::move(records));
+    model_.configureCambridge();
+    model_.publish();
+}
+
+AIConfiguration CloudWiring::aiConfiguration() const
+{
+    return model_.aiConfiguration();
+}
+
+void CloudWiring::setAIConfiguration(const AIConfiguration& configuration)
+{
+    model_.set(&AppModel::aiConfiguration, configuration);
+    model_.publish();
+}
+
+void CloudWiring::recoverIfNeeded()
+{
+    model_.recoverIfNeeded();
+}
+
+void CloudWiring::prepareStudentEntry()
+{
+    model_.prepareStudentEntry();
+}
+
+void CloudWiring::closeStudentProfile(bool endEntryStep)
+{
+    if (endEntryStep) model_.set(&AppModel::studentEntryRequired, false);
+    model_.dismiss(AppModel::Sheet::studentProfile);
+}
+
+Date CloudWiring::now() const
+{
+    return model_.now();
+}
+
+} // namespace learnapp

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+
+namespace learnapp {
+
+class AppModel;
+
+// Gives the cloud account component what it needs of the controller: its records and folders, the
+// question source, the AI configuration, the guards and the few changes it makes elsewhere.
+class CloudWiring final : public CloudAccountController::Host {
+public:
+    explicit CloudWiring(AppModel& model) : model_(model) {}
+
+    CloudAccountController::Activity activity() const override;
+    const learnkit::LearningStore& store() const override;
+    const std::optional<learnkit::QuestionBank>& bank() const override;
+    const std::filesystem::path& rootDirectory() const override;
+    const std::filesystem::path& directory() const override;
+    void useDirectory(const std::filesystem::path& directory) override;
+    void installSnapshot(const learnkit::CloudSnapshot& snapshot) override;
+    void replaceRecords(learnkit::LearningStore records) override;
+    void useSnapshotBank(const std::optional<learnkit::QuestionBank>& bank) override;
+    void installLocalRecords(learnkit::LearningStore records) override;
+    learnkit::AIConfiguration aiConfiguration() const override;
+    void setAIConfiguration(const learnkit::AIConfiguration& configuration) override;
+    void recoverIfNeeded() override;
+    void prepareStudentEntry() override;
+    void closeStudentProfile(bool endEntryStep) override;
+    learnkit::Date now() const override;
+
+private:
+    AppModel& model_;
+};
+
+} // namespace learnapp

@@ -1,0 +1,161 @@
+#include "learnapp/screens/cloud/cloud_account_view.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/screens/cloud/cloud_login_form.hpp"
+#include "learnapp/screens/cloud/cloud_member_panel.hpp"
+#include "learnapp/screens/cloud/cloud_restore_confirmation.hpp"
+#include "learnapp/screens/common/icons.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace learnapp {
+
+namespace {
+
+QWidget* busyRow()
+{
+    auto* spinner = new QProgressBar;
+    spinner->setObjectName("cloud.spinner");
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 6);
+    auto* text = style::label("cloud.busyText", style::font(13), palette::muted());
+    text->setText(QStringLiteral("正在处理，请稍候…"));
+    auto* row = style::row({spinner, text, nullptr}, 8);
+    row->setObjectName("cloud.busy");
+    return row;
+}
+
+} // namespace
+
+CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
+    : QWidget(parent), model_(model), entry_(entry), title_(style::label("cloud.title", style::title2())),
+      close_(entry ? nullptr : style::button("cloud.close", style::ButtonStyle::bordered)),
+      login_(new CloudLoginForm(model, entry)), member_(new CloudMemberPanel(model)), busy_(busyRow()),
+      confirmation_(nullptr)
+{
+    setObjectName(entry ? "cloudEntry" : "cloud");
+    QFont bold = style::title2();
+    bold.setBold(true);
+    title_->setFont(bold);
+
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    heading->addWidget(icons::symbol("cloud.symbol", "person.crop.circle.badge.checkmark", Qt::white, 20));
+    heading->addWidget(title_);
+    heading->addStretch(1);
+    if (close_) {
+        close_->setText(QStringLiteral("关闭"));
+        heading->addWidget(close_);
+        connect(close_, &QPushButton::clicked, this, [this] { model_.cloud().closeCloudAccount(); });
+    }
+
+    auto* content = new QWidget;
+    content->setMaximumWidth(760);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(30, 30, 30, 30);
+    column->setSpacing(20);
+    column->addLayout(heading);
+    style::addText(*column, "cloud.intro", style::font(13), palette::muted(),
+                   QStringLiteral("使用自己的用户名和密码登录。学生资料、题目、答题、评分、报告及异常记录会备份到云端，换电脑后使用同一账号继续学习。"));
+    column->addWidget(login_);
+    column->addWidget(member_);
+    column->addWidget(busy_);
+    style::addText(*column, "cloud.footer", style::caption(), palette::muted(),
+                   QStringLiteral("断网时已登录账号可使用已缓存的题目，学习记录先保存在本机；联网后每分钟尝试同步，也可以手动同步。"
+                                  "AI 出题与自动批改需要联网。换电脑前请确认“已同步”。"));
+    column->addStretch(1);
+
+    // At most 760 wide, centred.
+    auto* centred = new QWidget;
+    auto* row = new QHBoxLayout(centred);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    auto* scroll = style::scrollArea("cloud.scroll", centred);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroll);
+    if (!entry_) setFixedSize(760, 620);
+    else setMinimumHeight(620);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, palette::canvas());
+    setPalette(colours);
+
+    member_->restoreRequested = [this] { askToRestore(); };
+    connect(&model_, &AppModel::changed, this, &CloudAccountView::refresh);
+    refresh();
+}
+
+void CloudAccountView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    // Each showing starts from the initial form values, with the address in use.
+    login_->reset();
+    member_->reset();
+    closeConfirmation();
+    login_->fillEndpoint();
+    refresh();
+}
+
+void CloudAccountView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeConfirmation();
+}
+
+void CloudAccountView::refresh()
+{
+    const auto& cloud = model_.cloud();
+    const bool signedIn = cloud.cloudSession().has_value();
+    title_->setText(signedIn ? QStringLiteral("会员账号与云端备份") : QStringLiteral("FocusDesk · 会员登录"));
+    if (close_) close_->setEnabled(!cloud.cloudBusy());
+    login_->setVisible(!signedIn);
+    member_->setVisible(signedIn);
+    login_->refresh();
+    member_->refresh();
+    busy_->setVisible(cloud.cloudBusy());
+}
+
+void CloudAccountView::askToRestore()
+{
+    if (confirmation_) return;
+    confirmation_ = new CloudRestoreConfirmation(
+        [this] {
+            if (const auto revision = member_->selectedBackup()) model_.cloud().restoreCloudBackup(*revision);
+        },
+        [this] { closeConfirmation(); }, this);
+    placeConfirmation();
+    confirmation_->show();
+    confirmation_->raise();
+}
+
+void CloudAccountView::closeConfirmation()
+{
+    if (!confirmation_) return;
+    confirmation_->hide();
+    confirmation_->deleteLater();
+    confirmation_ = nullptr;
+}
+
+void CloudAccountView::placeConfirmation()
+{
+    if (!confirmation_) return;
+    confirmation_->adjustSize();
+    confirmation_->move((width() - confirmation_->width()) / 2, (height() - confirmation_->height()) / 2);
+}
+
+} // namespace learnapp

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+#include <functional>
+
+namespace learnapp {
+
+// The question before a backup replaces the records: "取消" or "恢复"; either closes it.
+class CloudRestoreConfirmation final : public Card {
+public:
+    CloudRestoreConfirmation(std::function<void()> restore, std::function<void()> close, QWidget* parent = nullptr);
+};
+
+} // namespace learnapp
