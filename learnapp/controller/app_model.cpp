@@ -1,5 +1,6 @@
 #include "learnapp/controller/app_model.hpp"
 
+#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
@@ -18,7 +19,7 @@ AppModel::Environment AppModel::Environment::application()
 }
 
 AppModel::AppModel(Environment environment, QObject* parent)
-    : QObject(parent), records_(std::make_unique<RecordsController>())
+    : QObject(parent), records_(std::make_unique<RecordsController>()), aiWiring(std::make_unique<AIWiring>(*this))
 {
     connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
     connect(records_.get(), &RecordsController::saved, this, [this] {
@@ -48,13 +49,17 @@ ReportsController& AppModel::reports()
     return learning->reports();
 }
 
+Activity AppModel::activity() const
+{
+    return {active(), starting(), busy(), calibrating(), cloudBusy()};
+}
+
 AppModel::~AppModel()
 {
     learning.reset();
     heartbeatTimer.reset();
     examTimer.reset();
     if (startTask) startTask->cancel();
-    if (gradingTask) gradingTask->cancel();
     if (preparationTask) preparationTask->cancel();
     if (bankTask) bankTask->cancel();
     cloudTimer.reset();

@@ -1,6 +1,7 @@
 // Launch: from the field defaults to the running state. Never throws; whatever goes wrong while
 // setting up or loading storage leaves a working controller with storage marked unhealthy.
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/clock.hpp"
@@ -59,7 +60,6 @@ void AppModel::launch(const Environment& environment)
     phaseStartedAt = clock->now();
     phaseUptime = clock->uptime();
     bootIdentifier = environment.bootIdentifier;
-    givenEngine = environment.aiEngine;
     terminate = environment.terminate ? environment.terminate : [] { QCoreApplication::quit(); };
     administratorRecord = environment.administratorRecord ? environment.administratorRecord
                                                           : [] { return AdministratorPassword::configuredRecord(); };
@@ -75,6 +75,11 @@ void AppModel::launch(const Environment& environment)
                            ? environment.cloudCredentials
                            : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud", std::make_shared<LibsecretStore>());
     defaults = environment.preferences ? environment.preferences : std::make_shared<QtSettingsStore>();
+    ai_ = std::make_unique<AIController>(
+        *aiWiring, *aiWiring,
+        AIController::Facilities{defaults, environment.modelKeys ? environment.modelKeys : std::make_shared<LibsecretStore>(),
+                                 environment.aiEngine});
+    connect(ai_.get(), &AIController::changed, this, &AppModel::publish);
 
     if (auto saved = defaults->text("cloudEndpoint")) cloudEndpoint = *saved;
     if (!environment.dataDirectory || environment.cloudCredentials) loadMemberSession();
@@ -120,7 +125,7 @@ void AppModel::readSettings(bool readCourse)
     strictMode = defaults->boolean("strictMode").value_or(false);
     endpoint = defaults->text("endpoint").value_or("");
 
-    // An unusable saved scale or AI configuration is ignored without a word.
+    // An unusable saved scale is ignored without a word.
     if (const auto bytes = defaults->bytes("gradeScale")) {
         try {
             auto scale = json::decode<GradeScale>(*bytes);
@@ -129,14 +134,7 @@ void AppModel::readSettings(bool readCourse)
         } catch (const std::exception&) {
         }
     }
-    if (const auto bytes = defaults->bytes("aiConfiguration")) {
-        try {
-            auto configuration = json::decode<AIConfiguration>(*bytes);
-            if (configuration.endpoint.empty() && configuration.model.empty()) configuration = AIConfiguration::remotePreset();
-            aiConfiguration = std::move(configuration);
-        } catch (const std::exception&) {
-        }
-    }
+    ai_->loadSaved();
 }
 
 void AppModel::setUpStorage()
@@ -170,7 +168,7 @@ void AppModel::loadRecords()
     cloudBase = std::move(cache->base);
     cloudLastSync = cache->lastSync;
     cloudConflict = cache->conflicted.value_or(false);
-    if (cache->aiConfiguration) aiConfiguration = std::move(*cache->aiConfiguration);
+    if (cache->aiConfiguration) ai_->useConfiguration(std::move(*cache->aiConfiguration));
     if (cache->snapshot.bank) useBank(cache->snapshot.bank->validated(), "会员同步题库");
 }
 

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
 #include "learnkit/support/json.hpp"
@@ -9,6 +10,7 @@
 #include "support/qt_wait.hpp"
 #include "support/scripted_credentials.hpp"
 #include "support/scripted_file_chooser.hpp"
+#include "support/stalled_engine.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -43,6 +45,9 @@ struct AppModelTestBed {
     // Given: the only question source.
     std::shared_ptr<learnkit::QuestionProvider> provider;
     std::shared_ptr<ScriptedFileChooser> files = std::make_shared<ScriptedFileChooser>();
+    // The AI engine of every AI operation, and where a saved model key goes.
+    std::shared_ptr<StalledEngine> engine = std::make_shared<StalledEngine>();
+    std::shared_ptr<learnapp::MemorySecretStore> modelKeys = std::make_shared<learnapp::MemorySecretStore>();
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
 
@@ -59,6 +64,8 @@ struct AppModelTestBed {
         environment.terminate = [count = terminations] { ++*count; };
         environment.administratorRecord = [] { return std::optional(administratorRecord()); };
         environment.files = files;
+        environment.aiEngine = engine;
+        environment.modelKeys = modelKeys;
         return environment;
     }
 

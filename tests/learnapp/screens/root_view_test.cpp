@@ -3,6 +3,7 @@
 #include "learnapp/screens/common/sheet_host.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/held_grading.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <QKeyEvent>
@@ -227,11 +228,17 @@ TEST_F(RootViewTest, TheSettingsSheetStaysWhileALongOperationRunsAndIsFreshEachT
     EXPECT_EQ(sheet()->size(), QSize(610, 720));
     find<QLineEdit>(*sheet(), "settings.thresholdA")->setText("99");
 
-    for (auto flag : {&AppModel::busy, &AppModel::calibrating, &AppModel::aiTesting}) {
-        set(flag, true);
+    set(&AppModel::busy, true);
+    pressEscape(sheet());
+    ASSERT_TRUE(model->settingsVisible());
+    set(&AppModel::busy, false);
+    for (auto work : {testsupport::AIWork::calibrating, testsupport::AIWork::testing}) {
+        testsupport::startAIWork(*model, work);
+        settle();
         pressEscape(sheet());
         ASSERT_TRUE(model->settingsVisible());
-        set(flag, false);
+        testsupport::endAIWork(*model, work, *bed.engine);
+        settle();
     }
     pressEscape(sheet());
     EXPECT_FALSE(model->settingsVisible());

@@ -2,6 +2,7 @@
 
 #include "screen_fixture.hpp"
 #include "support/fake_lock_port.hpp"
+#include "support/held_grading.hpp"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -191,13 +192,18 @@ TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveSto
 
 TEST_F(SettingsSheetTest, NeitherCancelNorSaveWhileALongOperationRuns)
 {
-    for (auto flag : {&AppModel::busy, &AppModel::calibrating, &AppModel::aiTesting}) {
+    using testsupport::AIWork;
+    for (auto work : {std::optional<AIWork>(), std::optional(AIWork::calibrating), std::optional(AIWork::testing)}) {
         const auto sheet = open();
-        set(flag, true);
+        if (work) testsupport::startAIWork(*model, *work);
+        else set(&AppModel::busy, true);
+        settle();
         EXPECT_FALSE(enabled(*sheet, "settings.cancel"));
         EXPECT_FALSE(enabled(*sheet, "settings.save"));
         EXPECT_FALSE(learnapp::settingsDismissable(*model));
-        set(flag, false);
+        if (work) testsupport::endAIWork(*model, *work, *bed.engine);
+        else set(&AppModel::busy, false);
+        settle();
         EXPECT_TRUE(enabled(*sheet, "settings.cancel"));
         EXPECT_TRUE(enabled(*sheet, "settings.save"));
         EXPECT_TRUE(learnapp::settingsDismissable(*model));
