@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
+#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
@@ -20,7 +21,7 @@ AppModel::Environment AppModel::Environment::application()
 }
 
 AppModel::AppModel(Environment environment, QObject* parent)
-    : QObject(parent), records_(std::make_unique<RecordsController>())
+    : QObject(parent), records_(std::make_unique<RecordsController>()), aiWiring(std::make_unique<AIWiring>(*this))
 {
     connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
     connect(records_.get(), &RecordsController::saved, this, [this] { cloud_->recordsSaved(); });
@@ -47,13 +48,17 @@ ReportsController& AppModel::reports()
     return learning->reports();
 }
 
+Activity AppModel::activity() const
+{
+    return {active(), starting(), busy(), calibrating(), cloudBusy()};
+}
+
 AppModel::~AppModel()
 {
     learning.reset();
     heartbeatTimer.reset();
     examTimer.reset();
     if (startTask) startTask->cancel();
-    if (gradingTask) gradingTask->cancel();
     if (preparationTask) preparationTask->cancel();
     if (bankTask) bankTask->cancel();
     cloud_.reset();

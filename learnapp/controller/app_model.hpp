@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
@@ -10,6 +11,7 @@
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/curriculum/question_provider.hpp"
@@ -51,6 +53,7 @@ class StudyAIEngine;
 
 namespace learnapp {
 
+class AIWiring;
 class Clock;
 class CloudAccountController;
 class CloudCredentialStorage;
@@ -58,6 +61,7 @@ class CloudWiring;
 class FileChooser;
 class LearningWiring;
 class ReportsController;
+class SecretStore;
 class SettingsStore;
 class StudentsController;
 
@@ -95,6 +99,8 @@ public:
         bool curriculumEnabled = true;
         std::shared_ptr<learnkit::StudyAIEngine> aiEngine;
         std::shared_ptr<CloudCredentialStorage> cloudCredentials;
+        // Where the AI model service's key is kept; empty: the desktop keyring.
+        std::shared_ptr<SecretStore> modelKeys;
         std::shared_ptr<Clock> clock;
         // Ends the application; empty: quits the event loop.
         std::function<void()> terminate;
@@ -125,11 +131,15 @@ public:
     // The administrator gate; screens listen to its changed().
     GateController& gateController() { return *gate_; }
 
-    // The students and reports components.
+    // The students, reports, cloud account and AI components.
     StudentsController& students();
     ReportsController& reports();
     CloudAccountController& cloud() { return *cloud_; }
     const CloudAccountController& cloud() const { return *cloud_; }
+    AIController& ai() { return *ai_; }
+    const AIController& ai() const { return *ai_; }
+    // What runs now, for the guards of the components.
+    Activity activity() const;
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -188,16 +198,16 @@ public:
     bool verifying() const { return gate_->verifying(); }
     const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
-    // AI, papers and calibration
-    Field<learnkit::AIConfiguration> aiConfiguration{learnkit::AIConfiguration::remotePreset()};
-    Field<std::string> aiStatus;
+    // AI, papers and calibration (the AI work itself lives in ai())
+    const learnkit::AIConfiguration& aiConfiguration() const { return ai_->configuration(); }
+    const std::string& aiStatus() const { return ai_->status(); }
+    bool aiTesting() const { return ai_->testing(); }
+    std::int64_t gradingCount() const { return ai_->gradingCount(); }
+    bool calibrating() const { return ai_->calibrating(); }
     Field<std::string> generationProgress;
     Field<std::optional<PaperPreparationState>> paperPreparation;
     Field<std::optional<learnkit::ExamPaper>> preparedPaper;
     Field<std::string> selectedPaperID;
-    Field<bool> aiTesting{false};
-    Field<std::int64_t> gradingCount{0};
-    Field<bool> calibrating{false};
 
     // Learning and planning screens
     Field<bool> studentEntryRequired{false};
@@ -217,8 +227,6 @@ public:
     Field<double> phaseUptime{0};
     Field<std::optional<std::string>> phaseQuestionID;
     Field<std::optional<learnkit::Date>> questionShownAt;
-    Field<std::deque<learnkit::Uuid>> gradingQueue;
-    Field<std::set<learnkit::Uuid>> gradingIDs;
     Field<std::optional<learnkit::QuestionBank>> bank;
     Field<learnkit::Uuid> generation{learnkit::Uuid::random()};
     Field<std::optional<learnkit::Uuid>> currentAttemptID;
@@ -234,7 +242,7 @@ public:
     bool storageHealthy() const { return records_->healthy(); }
 
     const std::shared_ptr<learnkit::QuestionProvider>& provider() const { return currentProvider; }
-    const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return givenEngine; }
+    const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
     bool examClockRunning() const { return examTimer != nullptr; }
     bool startPending() const { return startTask.has_value(); }
@@ -264,6 +272,10 @@ public:
     std::optional<learnkit::MockSession> mockSession() const;
     // The catalogue points of the current course and tier inside the selected chapters.
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
+    // The current student's attempts at questions of the current course and tier.
+    std::vector<learnkit::Attempt> practiceAttempts() const;
+    // The mastery evidence of the current course and chapter selection, for AI practice.
+    std::vector<learnkit::PointEvidence> practiceEvidence() const;
     // Nothing runs and no session is left open: the student profile may change.
     bool canManagePersonalProfile() const;
 
@@ -317,7 +329,7 @@ public:
     // Sets the facts the learning measures need on a new attempt, before it is stored.
     void decorateAttempt(learnkit::Attempt& attempt) const;
     // Queues a stored written answer for AI marking when automatic marking applies to it.
-    void enqueueAI(const learnkit::Uuid& attemptID);
+    void enqueueAI(const learnkit::Uuid& attemptID) { ai_->enqueueAI(attemptID); }
     // Hands the current mock exam in; arrives with the mock exam run.
     void finishMock(bool automatic, learnkit::Date now);
     // Closes a running session whose mock was handed in, without the password.
@@ -348,7 +360,8 @@ public:
     // Dashboard and administrator actions between sessions; refused silently while practice runs
     // or starts, failures end up in `message`.
     void exportRecords();
-    void retryAIPending();
+    void retryAIPending() { ai_->retryAIPending(); }
+    void exportKnowledgeCoverage();
     void useExamGoalForPractice();
 
     // Question-bank actions of the settings.
@@ -430,7 +443,6 @@ private:
     void startExamClock();
     void restoreSessionCourse(const learnkit::SessionRecord& session);
 
-    void startGradingWorker();
     // setStudyPhase at this moment.
     void enterPhase(std::optional<learnkit::StudyPhase> phase);
     std::unique_ptr<QTimer> repeatingTimer(const char* name, int milliseconds, std::function<void()> tick);
@@ -462,7 +474,6 @@ private:
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;
     std::shared_ptr<learnkit::QuestionProvider> currentProvider;
-    std::shared_ptr<learnkit::StudyAIEngine> givenEngine;
     std::function<void()> terminate;
     std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord;
     std::shared_ptr<FileChooser> files;
@@ -472,9 +483,7 @@ private:
     std::unique_ptr<QTimer> heartbeatTimer;
     std::unique_ptr<QTimer> examTimer;
     std::optional<TaskHandle> explanationTask;
-    std::optional<TaskHandle> calibrationTask;
     std::optional<TaskHandle> startTask;
-    std::optional<TaskHandle> gradingTask;
     std::optional<TaskHandle> preparationTask;
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
@@ -485,6 +494,9 @@ private:
     std::optional<BackgroundWork> work_;
     std::unique_ptr<RecordsController> records_;
 
+    friend class AIWiring;
+    std::unique_ptr<AIWiring> aiWiring;
+    std::unique_ptr<AIController> ai_;
     friend class LearningWiring;
     std::unique_ptr<LearningWiring> learning;
     friend class CloudWiring;

@@ -23,14 +23,6 @@ void AppModel::exportRecords()
     });
 }
 
-void AppModel::retryAIPending()
-{
-    if (starting()) return;
-    // Answers the AI already sent to the administrator stay with the administrator.
-    for (const auto& attempt : pendingAnswers())
-        if (attempt.gradingStatus != GradingStatus::needsReview) enqueueAI(attempt.id);
-}
-
 void AppModel::useExamGoalForPractice()
 {
     if (!canBeginWork() || !usingCambridge()) return;

@@ -1,5 +1,7 @@
 // Launch: from the field defaults to the running state. Never throws; whatever goes wrong while
 // setting up or loading storage leaves a working controller with storage marked unhealthy.
+#include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/platform/atomic_file.hpp"
@@ -59,7 +61,6 @@ void AppModel::launch(const Environment& environment)
     phaseStartedAt = clock->now();
     phaseUptime = clock->uptime();
     bootIdentifier = environment.bootIdentifier;
-    givenEngine = environment.aiEngine;
     terminate = environment.terminate ? environment.terminate : [] { QCoreApplication::quit(); };
     administratorRecord = environment.administratorRecord ? environment.administratorRecord
                                                           : [] { return AdministratorPassword::configuredRecord(); };
@@ -70,6 +71,11 @@ void AppModel::launch(const Environment& environment)
     const auto folder = environment.dataDirectory ? *environment.dataDirectory : defaultDataFolder();
     records_->setFolders(folder, folder);
     defaults = environment.preferences ? environment.preferences : std::make_shared<QtSettingsStore>();
+    ai_ = std::make_unique<AIController>(
+        *aiWiring, *aiWiring,
+        AIController::Facilities{defaults, environment.modelKeys ? environment.modelKeys : std::make_shared<LibsecretStore>(),
+                                 environment.aiEngine});
+    connect(ai_.get(), &AIController::changed, this, &AppModel::publish);
     cloudWiring = std::make_unique<CloudWiring>(*this);
     cloud_ = std::make_unique<CloudAccountController>(
         *cloudWiring,
@@ -113,7 +119,7 @@ void AppModel::readSettings(bool readCourse)
     strictMode = defaults->boolean("strictMode").value_or(false);
     endpoint = defaults->text("endpoint").value_or("");
 
-    // An unusable saved scale or AI configuration is ignored without a word.
+    // An unusable saved scale is ignored without a word.
     if (const auto bytes = defaults->bytes("gradeScale")) {
         try {
             auto scale = json::decode<GradeScale>(*bytes);
@@ -122,14 +128,7 @@ void AppModel::readSettings(bool readCourse)
         } catch (const std::exception&) {
         }
     }
-    if (const auto bytes = defaults->bytes("aiConfiguration")) {
-        try {
-            auto configuration = json::decode<AIConfiguration>(*bytes);
-            if (configuration.endpoint.empty() && configuration.model.empty()) configuration = AIConfiguration::remotePreset();
-            aiConfiguration = std::move(configuration);
-        } catch (const std::exception&) {
-        }
-    }
+    ai_->loadSaved();
 }
 
 void AppModel::setUpStorage()

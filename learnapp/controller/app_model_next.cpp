@@ -2,6 +2,7 @@
 // used only while the session it was asked for is still the one on screen.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/clock.hpp"
+#include "learnkit/ai/ai_question_provider.hpp"
 #include "learnkit/support/cancellation.hpp"
 
 namespace learnapp {
@@ -15,7 +16,8 @@ void AppModel::next()
     enterPhase(StudyPhase::waiting);
     generation = Uuid::random();
     auto shownID = question() ? std::optional(question()->id) : std::nullopt;
-    // The AI source also wants the student's practice evidence first; it arrives with the AI engine.
+    // The AI source chooses its next point from the student's evidence as it stands now.
+    if (const auto ai = std::dynamic_pointer_cast<AIQuestionProvider>(currentProvider)) ai->updateEvidence(practiceEvidence());
     fetchQuestion(std::move(shownID), voidedQuestionIDs(), [this, token = generation()](TaskResult<Question> fetched) {
         showFetchedQuestion(token, std::move(fetched));
     });

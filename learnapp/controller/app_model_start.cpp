@@ -4,6 +4,8 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/settings_store.hpp"
+#include "learnkit/ai/ai_question_provider.hpp"
+#include "learnkit/curriculum/knowledge_coverage.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -129,7 +131,13 @@ void AppModel::configureAIProviderIfNeeded()
         std::erase_if(targets, [&](const KnowledgePoint& point) { return point.coverageKey() != *key; });
         if (targets.empty()) throw StudyError::service("推荐考点与当前练习层级不一致，请重新选择。");
     }
-    // The AI question source arrives with the AI engine; until then the curriculum source stays.
+    std::set<std::string> used;
+    for (const auto& attempt : studentAttempts())
+        if (!attempt.isVoided()) used.insert(attempt.questionID);
+    currentProvider = std::make_shared<AIQuestionProvider>(ai_->engine(), std::move(targets), courseTier(),
+                                                       KnowledgeCatalog::requirementCoverage(practiceAttempts()),
+                                                       practiceEvidence(), std::move(used));
+    source = "Cambridge IGCSE 2027 · " + courseCode() + " · " + std::string(learnkit::rawValue(courseTier())) + " · 大纲约束 AI 原创题";
 }
 
 void AppModel::archiveQuestion(const Question& candidate)

@@ -10,7 +10,7 @@ CloudAccountController::Activity CloudWiring::activity() const
 {
     return {model_.storageHealthy(), model_.active(),       model_.starting(),
             model_.busy(),           model_.calibrating(),  model_.gradingCount(),
-            model_.explainingReportID().has_value()};
+            model_.reports().explainingReportID().has_value()};
 }
 
 const LearningStore& CloudWiring::store() const
@@ -80,8 +80,7 @@ AIConfiguration CloudWiring::aiConfiguration() const
 
 void CloudWiring::setAIConfiguration(const AIConfiguration& configuration)
 {
-    model_.set(&AppModel::aiConfiguration, configuration);
-    model_.publish();
+    model_.ai().useConfiguration(configuration);
 }
 
 void CloudWiring::recoverIfNeeded()

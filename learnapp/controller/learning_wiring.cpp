@@ -1,14 +1,28 @@
 #include "learnapp/controller/learning_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnkit/support/study_error.hpp"
+#include "learnkit/ai/study_ai_engine.hpp"
 
 namespace learnapp {
 
 using namespace learnkit;
 
+namespace {
+
+// The configured engine answers the reports' one AI question.
+class EngineExplainer final : public ReportExplainer {
+public:
+    explicit EngineExplainer(std::shared_ptr<StudyAIEngine> engine) : engine_(std::move(engine)) {}
+    ReportNarrative explain(const StudyReport& report, std::stop_token stop) override { return engine_->explain(report, stop); }
+
+private:
+    std::shared_ptr<StudyAIEngine> engine_;
+};
+
+} // namespace
+
 LearningWiring::LearningWiring(AppModel& model)
-    : model_(model), students_(std::make_unique<StudentsController>(*this, *this)),
+    : AppModelRecords(model), model_(model), students_(std::make_unique<StudentsController>(*this, *this)),
       reports_(std::make_unique<ReportsController>(*this, *students_, *this))
 {
     QObject::connect(&model_, &AppModel::changed, students_.get(), &StudentsController::recordsChanged);
@@ -17,29 +31,9 @@ LearningWiring::LearningWiring(AppModel& model)
 
 LearningWiring::~LearningWiring() = default;
 
-const LearningStore& LearningWiring::store() const
-{
-    return model_.store();
-}
-
-bool LearningWiring::storageHealthy() const
-{
-    return model_.storageHealthy();
-}
-
-void LearningWiring::change(const std::function<void(RecordsEdit&)>& apply)
-{
-    model_.records().change(apply);
-}
-
-Date LearningWiring::now() const
-{
-    return model_.now();
-}
-
 Activity LearningWiring::activity() const
 {
-    return {model_.active(), model_.starting(), model_.busy(), model_.calibrating(), model_.cloudBusy()};
+    return model_.activity();
 }
 
 AIConfiguration LearningWiring::aiConfiguration() const
@@ -109,8 +103,7 @@ void LearningWiring::practise(const TargetedPractice& target)
 
 std::shared_ptr<ReportExplainer> LearningWiring::explainer()
 {
-    // The engine of today answers no report questions.
-    throw StudyError::service("当前模型实现不支持报告解释。");
+    return std::make_shared<EngineExplainer>(model_.ai().engine());
 }
 
 FileChooser& LearningWiring::files()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnapp/controller/records_access.hpp"
+#include "learnapp/controller/app_model_records.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 
@@ -12,19 +12,13 @@ class AppModel;
 
 // Builds the students and reports components over the controller and gives them what they need
 // of it: its records, its guards and the few changes they make elsewhere.
-class LearningWiring final : public RecordsAccess, public StudentsController::Host, public ReportsController::Host {
+class LearningWiring final : public AppModelRecords, public StudentsController::Host, public ReportsController::Host {
 public:
     explicit LearningWiring(AppModel& model);
     ~LearningWiring() override;
 
     StudentsController& students() { return *students_; }
     ReportsController& reports() { return *reports_; }
-
-    // RecordsAccess
-    const learnkit::LearningStore& store() const override;
-    bool storageHealthy() const override;
-    void change(const std::function<void(RecordsEdit&)>& apply) override;
-    learnkit::Date now() const override;
 
     // Both hosts
     Activity activity() const override;

@@ -18,6 +18,7 @@ namespace learnkit {
 namespace GradingStatus {
 inline constexpr std::string_view aiProvisional = "aiProvisional";
 inline constexpr std::string_view needsReview = "needsReview";
+inline constexpr std::string_view serviceFailed = "serviceFailed";
 inline constexpr std::string_view humanReviewed = "humanReviewed";
 inline constexpr std::string_view unanswered = "unanswered";
 } // namespace GradingStatus

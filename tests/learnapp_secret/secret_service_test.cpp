@@ -2,6 +2,8 @@
 // (tests/support/with-secret-session.sh).
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
+#include "learnapp/platform/model_credential_store.hpp"
+#include "learnkit/support/study_error.hpp"
 #include "learnkit/support/json.hpp"
 
 // GLib names a struct field "signals", which Qt defines as a macro.
@@ -20,12 +22,12 @@ namespace {
 const std::string service = "com.focusdesk.test";
 const std::string memberService = "com.focusdesk.mac.cloud";
 
-// How many keyring items carry the attributes of the member session of `service`.
-int memberSessionItems(const std::string& service)
+// How many keyring items carry the attributes of `account` of `service`.
+int itemsOf(const std::string& service, const std::string& account)
 {
     GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
     g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
-    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>("member-session"));
+    g_hash_table_insert(attributes, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
     GError* error = nullptr;
     GList* items = secret_service_search_sync(nullptr, nullptr, attributes, SECRET_SEARCH_ALL, nullptr, &error);
     g_hash_table_unref(attributes);
@@ -83,7 +85,7 @@ TEST(SecretService, MemberSessionIsOneCompactItemPerServiceName)
     store.save(learnkit::CloudSession{{id, "mei"}, "first-token", 1.9e9});
     const learnkit::CloudSession second{{id, "mei"}, "second-token", 1893456000.5};
     store.save(second);
-    EXPECT_EQ(memberSessionItems(memberService), 1);
+    EXPECT_EQ(itemsOf(memberService, "member-session"), 1);
     EXPECT_EQ(store.load(), second);
     EXPECT_EQ(secrets->read(memberService, "member-session"),
               R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"second-token",)"
@@ -95,7 +97,7 @@ TEST(SecretService, MemberSessionIsOneCompactItemPerServiceName)
     EXPECT_EQ(store.load(), second);
 
     store.save(std::nullopt);
-    EXPECT_EQ(memberSessionItems(memberService), 0);
+    EXPECT_EQ(itemsOf(memberService, "member-session"), 0);
     EXPECT_EQ(store.load(), std::nullopt);
 }
 
@@ -110,4 +112,20 @@ TEST(SecretService, DamagedMemberSessionFailsWithTheDecoderError)
     store.save(session);
     EXPECT_EQ(store.load(), session);
     store.save(std::nullopt);
+}
+
+TEST(SecretService, ModelKeyIsOneItemWithTheFixedAccount)
+{
+    auto secrets = std::make_shared<LibsecretStore>();
+    const std::string keyService = "com.focusdesk.test.model-api";
+    ModelCredentialStore store(keyService, secrets);
+    EXPECT_EQ(store.load(), "");
+    store.save("sk-first");
+    store.save(" sk-秘密 ");
+    EXPECT_EQ(itemsOf(keyService, "model-api-key"), 1);
+    EXPECT_EQ(store.load(), " sk-秘密 ");
+    EXPECT_THROW(store.save("sk-new\n"), learnkit::StudyError);
+    EXPECT_EQ(store.load(), " sk-秘密 ");
+    EXPECT_EQ(ModelCredentialStore("com.focusdesk.test.other", secrets).load(), "");
+    secrets->remove(keyService, "model-api-key");
 }

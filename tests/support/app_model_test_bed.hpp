@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
 #include "learnkit/support/json.hpp"
@@ -10,6 +11,7 @@
 #include "support/scripted_credentials.hpp"
 #include "support/scripted_file_chooser.hpp"
 #include "support/silent_server.hpp"
+#include "support/stalled_engine.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -50,6 +52,9 @@ struct AppModelTestBed {
     // While true, password checks wait before they read the record (at most 20 s), so a check stays
     // under way.
     std::shared_ptr<std::atomic<bool>> checksHeld = std::make_shared<std::atomic<bool>>(false);
+    // The AI engine of every AI operation, and where a saved model key goes.
+    std::shared_ptr<StalledEngine> engine = std::make_shared<StalledEngine>();
+    std::shared_ptr<learnapp::MemorySecretStore> modelKeys = std::make_shared<learnapp::MemorySecretStore>();
     // How often the controller asked to end the application.
     std::shared_ptr<int> terminations = std::make_shared<int>(0);
     // How the controller reaches outside services; cloud tests trust their own authority here.
@@ -72,6 +77,8 @@ struct AppModelTestBed {
         };
         environment.files = files;
         environment.httpSession = httpSession;
+        environment.aiEngine = engine;
+        environment.modelKeys = modelKeys;
         return environment;
     }
 

@@ -6,6 +6,7 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/records_file_change.hpp"
 #include "support/scripted_file_chooser.hpp"
 
 #include <QTemporaryDir>
@@ -83,15 +84,7 @@ struct LearningTestBed final : learnapp::RecordsAccess,
     bool storageHealthy() const override { return healthy; }
     void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override
     {
-        learnapp::RecordsJournal journal;
-        try {
-            learnapp::RecordsEdit edit(records, &journal);
-            apply(edit);
-            learnapp::writeFileAtomically(file, learnkit::writeLearningStore(records));
-        } catch (...) {
-            journal.undo();
-            throw;
-        }
+        changeRecordsFile(records, file, apply);
         ++writes;
     }
     learnkit::Date now() const override { return clock; }

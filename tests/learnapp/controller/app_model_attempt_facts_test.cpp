@@ -145,16 +145,16 @@ TEST(AppModelAttemptFacts, OnlyPendingWrittenAnswersToGeneratedQuestionsAreQueue
         auto ai = practice->aiConfiguration();
         ai.enabled = true;
         ai.autoGrade = autoGrade;
-        practice->set(&AppModel::aiConfiguration, ai);
+        practice->ai().useConfiguration(ai);
         EXPECT_TRUE(practice.startWith(question));
         answer(*practice);
         practice->submit();
         EXPECT_TRUE(practice->submitted());
         const auto id = *practice->currentAttemptID();
         practice->enqueueAI(id); // a second hand-off of the same answer
-        EXPECT_EQ(practice->gradingQueue().size(), practice->gradingIDs().size());
-        EXPECT_EQ(practice->gradingCount(), static_cast<std::int64_t>(practice->gradingIDs().size()));
-        return practice->gradingIDs().contains(id) ? practice->gradingQueue().size() : 0u;
+        EXPECT_EQ(practice->ai().gradingQueue().size(), practice->ai().gradingIDs().size());
+        EXPECT_EQ(practice->gradingCount(), static_cast<std::int64_t>(practice->ai().gradingIDs().size()));
+        return practice->ai().gradingIDs().contains(id) ? practice->ai().gradingQueue().size() : 0u;
     };
     const auto typed = [](AppModel& m) { m.set(&AppModel::writtenAnswer, std::string("2 + 3 + 5 + 7 = 17")); };
     const auto chosen = [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(1)); };

@@ -107,7 +107,7 @@ TEST(AppModelDashboardActions, RetryQueuesThePendingAnswersTheAICanMark)
     auto configuration = model->aiConfiguration();
     configuration.enabled = true;
     configuration.autoGrade = true;
-    model->set(&AppModel::aiConfiguration, configuration);
+    model->ai().useConfiguration(configuration);
     const auto mine = finishedSession(*model, model->student().id);
     const auto others = finishedSession(*model, Uuid::random());
     const auto question = testsupport::generatedQuestion();
@@ -133,11 +133,11 @@ TEST(AppModelDashboardActions, RetryQueuesThePendingAnswersTheAICanMark)
 
     model->start();
     model->retryAIPending();
-    EXPECT_TRUE(model->gradingQueue().empty());
+    EXPECT_TRUE(model->ai().gradingQueue().empty());
 
     model->cancelStarting();
     model->retryAIPending();
-    EXPECT_EQ(model->gradingQueue(), (std::deque<Uuid>{waiting, retried}));
+    EXPECT_EQ(model->ai().gradingQueue(), (std::deque<Uuid>{waiting, retried}));
     EXPECT_EQ(model->gradingCount(), 2);
     model->retryAIPending(); // queued ones are not queued twice
     EXPECT_EQ(model->gradingCount(), 2);

@@ -215,19 +215,20 @@ TEST(AppModelResume, WrittenAnswersLeftUnmarkedAreQueuedForAIMarkingAgain)
     auto ai = model.aiConfiguration();
     ai.enabled = true;
     ai.autoGrade = true;
-    model.set(&AppModel::aiConfiguration, ai);
+    model.ai().useConfiguration(ai);
     model.requestResume();
     ASSERT_TRUE(practice.resumed());
+    // The service is unreachable: the marking fails and the answer stays pending.
+    practice.bed.engine->failing = true;
     model.submit();
     ASSERT_TRUE(model.submitted());
     ASSERT_EQ(model.gradingCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return model.gradingCount() == 0; }, 60000));
 
-    // The queue lives in memory only: what a restart or a cut-off worker leaves behind.
-    model.set(&AppModel::gradingQueue, std::deque<Uuid>{});
-    model.set(&AppModel::gradingIDs, std::set<Uuid>{});
+    practice.bed.engine->failing = false;
     practice.lock.reportInterrupted("评估会话被系统中断");
     model.requestResume();
     ASSERT_TRUE(practice.resumed());
-    EXPECT_EQ(model.gradingQueue(), std::deque<Uuid>{*model.currentAttemptID()});
+    EXPECT_EQ(model.ai().gradingIDs(), std::set<Uuid>{*model.currentAttemptID()});
     EXPECT_EQ(model.phase(), StudyPhase::reviewing);
 }

@@ -279,7 +279,7 @@ TEST(AppModelStart, TargetedPracticeOutsideTheTierIsRefusedWhenAIWritesTheQuesti
     ASSERT_TRUE(model->usingCambridge());
     auto ai = model->aiConfiguration();
     ai.enabled = true;
-    model->set(&AppModel::aiConfiguration, ai);
+    model->ai().useConfiguration(ai);
     model->set(&AppModel::practiceTargetKey, std::optional<std::string>("0580-none:Extended:Content:1"));
     model->start();
     EXPECT_EQ(model->message(), "推荐考点与当前练习层级不一致，请重新选择。");

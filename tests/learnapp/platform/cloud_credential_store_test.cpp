@@ -2,6 +2,7 @@
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/failing_secret_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,9 @@ CloudSession session(std::string token = "t-1")
     return {{*learnkit::Uuid::parse("0A1B2C3D-0000-4000-8000-000000000001"), "mei"}, std::move(token), 1.8e9};
 }
 
-class FailingSecretStore final : public SecretStore {
-public:
-    std::optional<std::string> read(const std::string&, const std::string&) override { throw SecretStoreError(-7, "no keyring"); }
-    void write(const std::string&, const std::string&, std::string_view) override { throw SecretStoreError(4, "locked"); }
-    void remove(const std::string&, const std::string&) override { throw SecretStoreError(4, "locked"); }
-};
+using testsupport::FailingSecretStore;
 
-std::string messageOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const learnkit::StudyError& e) {
-        EXPECT_EQ(e.kind(), learnkit::StudyError::Kind::storage);
-        return e.what();
-    }
-    return "(no error)";
-}
+using testsupport::storageFailureOf;
 
 } // namespace
 
@@ -65,7 +52,7 @@ TEST(CloudCredentialStore, DamagedItemFailsWithTheDecoderError)
 TEST(CloudCredentialStore, KeyringFailuresCarryTheirStatus)
 {
     CloudCredentialStore store("svc", std::make_shared<FailingSecretStore>());
-    EXPECT_EQ(messageOf([&] { store.load(); }), "无法读取会员登录凭据（-7）。");
-    EXPECT_EQ(messageOf([&] { store.save(session()); }), "无法保存会员登录凭据（4）。");
-    EXPECT_EQ(messageOf([&] { store.save(std::nullopt); }), "无法清除会员登录凭据。");
+    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取会员登录凭据（-7）。");
+    EXPECT_EQ(storageFailureOf([&] { store.save(session()); }), "无法保存会员登录凭据（4）。");
+    EXPECT_EQ(storageFailureOf([&] { store.save(std::nullopt); }), "无法清除会员登录凭据。");
 }

@@ -9,6 +9,7 @@
 #include "learnkit/support/text.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/held_grading.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <QBuffer>
@@ -180,11 +181,13 @@ TEST_F(AnswerReviewTest, TheRetryButtonWaitsForAnEmptyQueueAndEnabledAI)
         bool retryEnabled;
     };
     EXPECT_EQ(text(sheet, "review.retryAI"), "重试待批改 AI 评分");
-    for (const auto& c : {Case{true, 0, true}, Case{true, 1, false}, Case{true, 3, false}, Case{false, 0, false}}) {
+    for (const auto& c : {Case{true, 0, true}, Case{false, 0, false}, Case{true, 1, false}, Case{true, 3, false}}) {
+        testsupport::holdGrading(*model, static_cast<int>(c.grading - model->gradingCount()));
+        settle();
         auto configuration = model->aiConfiguration();
         configuration.enabled = c.aiEnabled;
-        model->set(&AppModel::aiConfiguration, configuration);
-        set(&AppModel::gradingCount, c.grading);
+        model->ai().useConfiguration(configuration);
+        settle();
         EXPECT_EQ(enabled(sheet, "review.retryAI"), c.retryEnabled) << c.aiEnabled << " " << c.grading;
     }
 }

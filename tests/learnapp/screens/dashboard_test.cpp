@@ -426,10 +426,12 @@ TEST_F(DashboardTest, TheAINoteFollowsTheServiceAndTheSyllabusLinkOpensTheCourse
 {
     auto configuration = model->aiConfiguration();
     configuration.enabled = false;
-    set(&AppModel::aiConfiguration, configuration);
+    model->ai().useConfiguration(configuration);
+    settle();
     EXPECT_EQ(text(view, "dashboard.aiNote"), "启用管理员设置中的模型服务，可按细分考点出题并自动批改；当前使用本地首批模板。");
     configuration.enabled = true;
-    set(&AppModel::aiConfiguration, configuration);
+    model->ai().useConfiguration(configuration);
+    settle();
     EXPECT_EQ(text(view, "dashboard.aiNote"), "按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。");
 
     UrlCatcher catcher;

@@ -2,6 +2,7 @@
 #include "learnapp/screens/practice/score_panel.hpp"
 
 #include "screen_fixture.hpp"
+#include "support/held_grading.hpp"
 #include "support/qt_wait.hpp"
 #include "support/question_fixtures.hpp"
 
@@ -136,7 +137,8 @@ TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelect
     store.attempts.push_back(Attempt::typed(session, written, "2, 3, 5, 7", bed.clock->date));
     store.attempts.push_back(Attempt::choice(learnkit::Uuid::random(), choiceQuestion("q3", "c3"), 1, bed.clock->date));
     model->records().load(store);
-    set(&AppModel::gradingCount, 2);
+    testsupport::holdGrading(*model, 2);
+    settle();
 
     EXPECT_EQ(text(screen, "practice.grade"), "50");
     EXPECT_EQ(text(screen, "practice.basis"), "依据 2 道不同题目的首次有效评分");

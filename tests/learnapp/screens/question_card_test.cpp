@@ -278,20 +278,20 @@ TEST_F(QuestionCardTest, AFailedAIMarkingOffersARetryWhileNothingIsBeingMarkedAn
         std::int64_t grading;
         bool retryEnabled;
     };
-    for (const auto& c : {Case{true, 0, true}, Case{true, 1, false}, Case{false, 0, false}}) {
+    for (const auto& c : {Case{true, 0, true}, Case{false, 0, false}}) {
         auto configuration = model->aiConfiguration();
         configuration.enabled = c.aiEnabled;
-        model->set(&AppModel::aiConfiguration, configuration);
-        set(&AppModel::gradingCount, c.grading);
+        model->ai().useConfiguration(configuration);
+        settle();
         EXPECT_EQ(enabled(screen, "question.retryAI"), c.retryEnabled) << c.aiEnabled << c.grading;
     }
 
-    // The retry hands the failed answer back to the marking queue.
+    // The retry hands the failed answer back to the marking queue, which then holds it.
     auto configuration = model->aiConfiguration();
     configuration.enabled = true;
     configuration.autoGrade = true;
-    model->set(&AppModel::aiConfiguration, configuration);
-    set(&AppModel::gradingCount, 0);
+    model->ai().useConfiguration(configuration);
+    settle();
     click(screen, "question.retryAI");
     EXPECT_EQ(model->gradingCount(), 1);
     EXPECT_FALSE(enabled(screen, "question.retryAI"));

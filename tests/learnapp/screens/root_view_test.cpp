@@ -4,6 +4,7 @@
 
 #include "screen_fixture.hpp"
 #include "support/member_cloud.hpp"
+#include "support/held_grading.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <QKeyEvent>

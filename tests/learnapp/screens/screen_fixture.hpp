@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/held_grading.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/qt_wait.hpp"
 
@@ -106,6 +107,18 @@ protected:
     }
 
     // A bank fetch held by a silent server, AI calibration and an AI connection test.
+    LongOperation aiOperation(const char* name, AIWork work)
+    {
+        return {name,
+                [this, work] {
+                    startAIWork(*model, work);
+                    settle();
+                },
+                [this, work] {
+                    endAIWork(*model, work, *bed.engine);
+                    settle();
+                }};
+    }
     std::vector<LongOperation> longOperations()
     {
         auto server = std::make_shared<std::optional<SilentServer>>();

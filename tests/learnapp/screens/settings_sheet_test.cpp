@@ -2,6 +2,7 @@
 
 #include "screen_fixture.hpp"
 #include "support/fake_lock_port.hpp"
+#include "support/held_grading.hpp"
 
 #include <QCheckBox>
 #include <QLineEdit>

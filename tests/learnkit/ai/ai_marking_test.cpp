@@ -1,5 +1,6 @@
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/grade_replies.hpp"
 #include "support/model_engine_fixture.hpp"
 #include "support/question_fixtures.hpp"
 
@@ -14,18 +15,7 @@ const std::string refusedMessage = "只有带分项评分细则的生成书面�
 const std::string exhaustedMessage = "评分连续未通过 JSON 或分项分值校验，原答案保留待复核。";
 const std::string disagreement = "\n两次独立请求评分有分歧，须管理员复核。";
 
-// A reply for the fixture question's rubric (M1 up to 2 marks, A1 up to 1).
-std::string gradeReply(double m1, double a1, double confidence = 0.95, bool needsReview = false, std::string feedback = "Good work")
-{
-    const nlohmann::json reply = {
-        {"awards",
-         {{{"criterionID", "M1"}, {"marks", m1}, {"evidence", "lists 2, 3, 5, 7"}, {"feedback", "ok"}},
-          {{"criterionID", "A1"}, {"marks", a1}, {"evidence", "writes 17"}, {"feedback", "ok"}}}},
-        {"feedback", feedback},
-        {"confidence", confidence},
-        {"needsReview", needsReview}};
-    return reply.dump();
-}
+using testsupport::gradeReply;
 
 class AIMarkingTest : public ::testing::Test, protected testsupport::ModelEngineFixture {
 protected:

@@ -3,6 +3,7 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "../screen_fixture.hpp"
+#include "support/held_grading.hpp"
 
 #include <QAbstractButton>
 
@@ -66,9 +67,11 @@ TEST_F(LearningOverviewViewTest, TheRetryButtonAppearsOnlyForFailedMarking)
     EXPECT_TRUE(shown(*view, "overview.retry"));
     auto ai = model->aiConfiguration();
     ai.enabled = true;
-    set(&AppModel::aiConfiguration, ai);
+    model->ai().useConfiguration(ai);
+    settle();
     EXPECT_TRUE(enabled(*view, "overview.retry"));
-    set(&AppModel::gradingCount, 1);
+    testsupport::holdGrading(*model, 1);
+    settle();
     EXPECT_FALSE(enabled(*view, "overview.retry"));
 }
 

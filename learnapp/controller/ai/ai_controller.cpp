@@ -1,0 +1,139 @@
+// The AI settings, the engine of each AI operation and the connection test.
+#include "learnapp/controller/ai/ai_controller.hpp"
+
+#include "learnapp/platform/model_credential_store.hpp"
+#include "learnapp/platform/settings_store.hpp"
+#include "learnkit/ai/ai_http_client.hpp"
+#include "learnkit/ai/ai_study_engine.hpp"
+#include "learnkit/ai/official_syllabus_source.hpp"
+#include "learnkit/cloud/cloud_api_client.hpp"
+#include "learnkit/support/json.hpp"
+#include "learnkit/support/study_error.hpp"
+
+namespace learnapp {
+
+using namespace learnkit;
+
+namespace {
+
+// The membership service's AI proxy below its base URL, or nothing when the base is unusable.
+std::optional<std::string> aiProxyURL(const std::string& cloudEndpoint)
+{
+    try {
+        auto url = CloudAPIClient(cloudEndpoint).endpoint();
+        if (!url.ends_with('/')) url += '/';
+        return url + "v1/ai/chat/completions";
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+AIController::AIController(RecordsAccess& records, Host& host, Facilities facilities, QObject* parent)
+    : QObject(parent), records_(records), host_(host), facilities_(std::move(facilities))
+{
+}
+
+AIController::~AIController()
+{
+    if (gradingTask_) gradingTask_->cancel();
+    if (calibrationTask_) calibrationTask_->cancel();
+}
+
+void AIController::setStatus(std::string text)
+{
+    status_ = std::move(text);
+    Q_EMIT changed();
+}
+
+void AIController::loadSaved()
+{
+    const auto bytes = facilities_.defaults->bytes("aiConfiguration");
+    if (!bytes) return;
+    try {
+        auto saved = json::decode<AIConfiguration>(*bytes);
+        if (saved.endpoint.empty() && saved.model.empty()) saved = AIConfiguration::remotePreset();
+        configuration_ = std::move(saved);
+    } catch (const std::exception&) {
+    }
+}
+
+void AIController::useConfiguration(AIConfiguration configuration)
+{
+    configuration_ = std::move(configuration);
+    Q_EMIT changed();
+}
+
+std::shared_ptr<StudyAIEngine> AIController::engine(const std::optional<AIConfiguration>& given,
+                                                   const std::optional<std::string>& key) const
+{
+    if (facilities_.engineOverride) return facilities_.engineOverride;
+    const auto configuration = given ? *given : configuration_;
+    configuration.validatedURL();
+    std::string apiKey;
+    if (key) {
+        apiKey = *key;
+    } else if (const auto token = host_.memberToken(); token && aiProxyURL(host_.cloudEndpoint()) == configuration.endpoint) {
+        apiKey = *token;
+    } else {
+        apiKey = ModelCredentialStore(keyService, facilities_.secrets).load();
+    }
+    auto transport = std::make_shared<AIHTTPClient>(configuration, std::move(apiKey));
+    auto syllabus = std::make_shared<OfficialSyllabusSource>(host_.directory() / "syllabi-2027");
+    return std::make_shared<AIStudyEngine>(configuration, std::move(transport), std::move(syllabus));
+}
+
+void AIController::testAIConnection(const AIConfiguration& configuration, const std::string& key)
+{
+    const auto a = host_.activity();
+    if (!host_.settingsOpen() || a.active || a.starting || testing_ || calibrating()) return;
+    testing_ = true;
+    setStatus("正在测试模型 JSON 输出…");
+    std::shared_ptr<StudyAIEngine> built;
+    try {
+        built = engine(configuration, key.empty() ? std::nullopt : std::optional(key));
+    } catch (const std::exception& e) {
+        testing_ = false;
+        setStatus(std::string("连接测试失败：") + e.what());
+        return;
+    }
+    // Not kept and never cancelled: its result is written even after the settings closed.
+    runInBackground<bool>(
+        this,
+        [built](std::stop_token stop) {
+            built->testConnection(stop);
+            return true;
+        },
+        [this](TaskResult<bool> result) {
+            try {
+                result.get();
+                status_ = "连接成功，模型 JSON 输出有效。";
+            } catch (const std::exception& e) {
+                status_ = std::string("连接测试失败：") + e.what();
+            }
+            testing_ = false;
+            Q_EMIT changed();
+        });
+}
+
+bool AIController::idleForSettings() const
+{
+    const auto a = host_.activity();
+    return host_.settingsOpen() && !a.active && !a.starting && !a.busy && !calibrating();
+}
+
+void AIController::saveAISettings(const AIConfiguration& configuration, const std::string& key)
+{
+    if (!idleForSettings()) throw StudyError::service("请先进入管理员设置。");
+    if (configuration.enabled) configuration.validatedURL();
+    if (!key.empty()) ModelCredentialStore(keyService, facilities_.secrets).save(key);
+    facilities_.defaults->setBytes("aiConfiguration", json::encode(configuration));
+    configuration_ = configuration;
+    host_.settingsSaved();
+    status_ = configuration.enabled ? "已启用 " + std::string(rawValue(configuration.kind)) + " · " + configuration.model
+                                    : "AI 服务已关闭，使用本地题库";
+    Q_EMIT changed();
+}
+
+} // namespace learnapp

@@ -1,0 +1,48 @@
+#include "learnapp/controller/ai/ai_wiring.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+
+namespace learnapp {
+
+Activity AIWiring::activity() const
+{
+    return model_.activity();
+}
+
+bool AIWiring::settingsOpen() const
+{
+    return model_.settingsVisible();
+}
+
+std::string AIWiring::cloudEndpoint() const
+{
+    return model_.cloudEndpoint();
+}
+
+std::optional<std::string> AIWiring::memberToken() const
+{
+    if (!model_.cloudSession()) return std::nullopt;
+    return model_.cloudSession()->token;
+}
+
+std::filesystem::path AIWiring::directory() const
+{
+    return model_.directory();
+}
+
+std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const
+{
+    return model_.pendingAnswers();
+}
+
+void AIWiring::settingsSaved()
+{
+    model_.set(&AppModel::preparedPaper, std::nullopt);
+}
+
+FileChooser& AIWiring::files()
+{
+    return *model_.files;
+}
+
+} // namespace learnapp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "learnapp/platform/secret_store.hpp"
+
+#include <memory>
+#include <string>
+
+namespace learnapp {
+
+// The API key of the AI model service: one keyring secret with the fixed account "model-api-key"
+// under a service name. No cache and no fallback: every call goes to the keyring. Failures are
+// StudyError::storage; the keyring's status number stands in the message, never the key.
+class ModelCredentialStore {
+public:
+    static constexpr const char* account = "model-api-key";
+
+    ModelCredentialStore(std::string service, std::shared_ptr<SecretStore> secrets);
+
+    // The stored key unchanged, or "" when none is stored.
+    std::string load() const;
+    // Stores or replaces the key; a key with a line break is refused before the keyring is touched.
+    void save(const std::string& key) const;
+
+    const std::string service;
+
+private:
+    std::shared_ptr<SecretStore> secrets_;
+};
+
+} // namespace learnapp
