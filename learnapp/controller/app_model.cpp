@@ -1,6 +1,7 @@
 #include "learnapp/controller/app_model.hpp"
 
 #include "learnapp/controller/learning_wiring.hpp"
+#include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -36,6 +37,8 @@ AppModel::AppModel(Environment environment, QObject* parent)
     });
     launch(environment);
     learning = std::make_unique<LearningWiring>(*this);
+    // The engine of today: the one given at construction.
+    mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return givenEngine; });
 }
 
 StudentsController& AppModel::students()
@@ -48,14 +51,33 @@ ReportsController& AppModel::reports()
     return learning->reports();
 }
 
+PaperPreparationController& AppModel::papers()
+{
+    return mockWiring->papers();
+}
+
+const PaperPreparationController& AppModel::papers() const
+{
+    return mockWiring->papers();
+}
+
+MockExamController& AppModel::mockExam()
+{
+    return mockWiring->mockExam();
+}
+
+const MockExamController& AppModel::mockExam() const
+{
+    return mockWiring->mockExam();
+}
+
 AppModel::~AppModel()
 {
+    mockWiring.reset();
     learning.reset();
     heartbeatTimer.reset();
-    examTimer.reset();
     if (startTask) startTask->cancel();
     if (gradingTask) gradingTask->cancel();
-    if (preparationTask) preparationTask->cancel();
     if (bankTask) bankTask->cancel();
     cloudTimer.reset();
     if (cloudTask) cloudTask->cancel();

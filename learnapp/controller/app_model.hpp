@@ -3,7 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
-#include "learnapp/controller/paper_preparation_state.hpp"
+#include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -53,6 +53,9 @@ class Clock;
 class CloudCredentialStorage;
 class FileChooser;
 class LearningWiring;
+class MockExamController;
+class MockWiring;
+class PaperPreparationController;
 class ReportsController;
 class SettingsStore;
 class StudentsController;
@@ -117,6 +120,11 @@ public:
     // The students and reports components.
     StudentsController& students();
     ReportsController& reports();
+    // The paper preparation and mock exam components.
+    PaperPreparationController& papers();
+    const PaperPreparationController& papers() const;
+    MockExamController& mockExam();
+    const MockExamController& mockExam() const;
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -176,10 +184,11 @@ public:
     // AI, papers and calibration
     Field<learnkit::AIConfiguration> aiConfiguration{learnkit::AIConfiguration::remotePreset()};
     Field<std::string> aiStatus;
-    Field<std::string> generationProgress;
-    Field<std::optional<PaperPreparationState>> paperPreparation;
-    Field<std::optional<learnkit::ExamPaper>> preparedPaper;
-    Field<std::string> selectedPaperID;
+    // Held by the paper preparation component.
+    const std::string& generationProgress() const;
+    const std::optional<PaperPreparationState>& paperPreparation() const;
+    const std::optional<learnkit::ExamPaper>& preparedPaper() const;
+    const std::string& selectedPaperID() const;
     Field<bool> aiTesting{false};
     Field<std::int64_t> gradingCount{0};
     Field<bool> calibrating{false};
@@ -234,7 +243,7 @@ public:
     const std::shared_ptr<learnkit::QuestionProvider>& provider() const { return currentProvider; }
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return givenEngine; }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
-    bool examClockRunning() const { return examTimer != nullptr; }
+    bool examClockRunning() const;
     bool cloudSyncScheduled() const { return cloudTimer != nullptr; }
     bool startPending() const { return startTask.has_value(); }
     // The controller's wall clock, for screens that show time passing.
@@ -257,10 +266,12 @@ public:
     bool canSubmit() const;
     std::optional<PaperPreparationState> dailyPaperPreparation() const;
     std::optional<PaperPreparationState> fullPaperPreparation() const;
+    std::optional<double> latestQualificationScore() const;
     learnkit::StudentProfile student() const;
     std::optional<learnkit::StudyGoal> currentGoal() const;
     std::optional<std::size_t> currentSessionIndex() const;
     std::optional<learnkit::MockSession> mockSession() const;
+    std::optional<double> mockScore() const;
     // The catalogue points of the current course and tier inside the selected chapters.
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
     // Nothing runs and no session is left open: the student profile may change.
@@ -323,7 +334,9 @@ public:
     void decorateAttempt(learnkit::Attempt& attempt) const;
     // Queues a stored written answer for AI marking when automatic marking applies to it.
     void enqueueAI(const learnkit::Uuid& attemptID);
-    // Hands the current mock exam in; arrives with the mock exam run.
+    // The mock exam of the prepared paper, under the lock-down of a practice start.
+    void startMock();
+    // Hands the current mock exam in (automatic: the exam clock's hand-in at the deadline).
     void finishMock(bool automatic, learnkit::Date now);
     // Closes a running session whose mock was handed in, without the password.
     void finishCompletedSession(bool quit);
@@ -418,6 +431,9 @@ private:
                      TaskResult<learnkit::Question> fetched);
     void openSession(const learnkit::Question& first, learnkit::Date pressedAt, double pressedUptime);
     void lockDown();
+    // The mock exam's start once its record is saved: the record's session on screen, then the
+    // lock-down of a practice start.
+    void openMockSession(const learnkit::SessionRecord& record, std::optional<learnkit::Question> first);
 
     // Asks a copy of the current question source for a question of the selected chapters off the
     // main thread; `done` receives it on the main thread and checks whether it still applies.
@@ -462,7 +478,6 @@ private:
     // The running session's record while it is still open.
     std::optional<std::size_t> openSessionIndex() const;
     std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
-    std::optional<PaperPreparationState> preparationOf(bool daily) const;
 
     // Queues one changed() for this turn of the event loop.
     void publish();
@@ -479,14 +494,12 @@ private:
     LockPort* lock = nullptr;
 
     std::unique_ptr<QTimer> heartbeatTimer;
-    std::unique_ptr<QTimer> examTimer;
     std::unique_ptr<QTimer> cloudTimer;
     std::optional<TaskHandle> cloudTask;
     std::optional<TaskHandle> explanationTask;
     std::optional<TaskHandle> calibrationTask;
     std::optional<TaskHandle> startTask;
     std::optional<TaskHandle> gradingTask;
-    std::optional<TaskHandle> preparationTask;
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
@@ -494,6 +507,8 @@ private:
 
     friend class LearningWiring;
     std::unique_ptr<LearningWiring> learning;
+    friend class MockWiring;
+    std::unique_ptr<MockWiring> mockWiring;
 };
 
 } // namespace learnapp
