@@ -4,6 +4,7 @@
 #include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
+#include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -36,6 +37,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     launch(environment);
     wireGate();
     learning = std::make_unique<LearningWiring>(*this);
+    mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return ai_->engine(); });
 }
 
 StudentsController& AppModel::students()
@@ -53,13 +55,32 @@ Activity AppModel::activity() const
     return {active(), starting(), busy(), calibrating(), cloudBusy()};
 }
 
+PaperPreparationController& AppModel::papers()
+{
+    return mockWiring->papers();
+}
+
+const PaperPreparationController& AppModel::papers() const
+{
+    return mockWiring->papers();
+}
+
+MockExamController& AppModel::mockExam()
+{
+    return mockWiring->mockExam();
+}
+
+const MockExamController& AppModel::mockExam() const
+{
+    return mockWiring->mockExam();
+}
+
 AppModel::~AppModel()
 {
+    mockWiring.reset();
     learning.reset();
     heartbeatTimer.reset();
-    examTimer.reset();
     if (startTask) startTask->cancel();
-    if (preparationTask) preparationTask->cancel();
     if (bankTask) bankTask->cancel();
     cloud_.reset();
 }

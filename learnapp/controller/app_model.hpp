@@ -6,7 +6,7 @@
 #include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
-#include "learnapp/controller/paper_preparation_state.hpp"
+#include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -60,6 +60,9 @@ class CloudCredentialStorage;
 class CloudWiring;
 class FileChooser;
 class LearningWiring;
+class MockExamController;
+class MockWiring;
+class PaperPreparationController;
 class ReportsController;
 class SecretStore;
 class SettingsStore;
@@ -141,6 +144,12 @@ public:
     // What runs now, for the guards of the components.
     Activity activity() const;
 
+    // The paper preparation and mock exam components.
+    PaperPreparationController& papers();
+    const PaperPreparationController& papers() const;
+    MockExamController& mockExam();
+    const MockExamController& mockExam() const;
+
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
     // Nothing until the main window exists; the settings ask it whether strict mode is possible.
@@ -198,16 +207,16 @@ public:
     bool verifying() const { return gate_->verifying(); }
     const std::optional<std::string>& auditWriteFailure() const { return records_->auditWriteFailure(); }
 
-    // AI, papers and calibration (the AI work itself lives in ai())
+    // AI, papers and calibration (the AI work itself lives in ai(), the papers in papers())
     const learnkit::AIConfiguration& aiConfiguration() const { return ai_->configuration(); }
     const std::string& aiStatus() const { return ai_->status(); }
     bool aiTesting() const { return ai_->testing(); }
     std::int64_t gradingCount() const { return ai_->gradingCount(); }
     bool calibrating() const { return ai_->calibrating(); }
-    Field<std::string> generationProgress;
-    Field<std::optional<PaperPreparationState>> paperPreparation;
-    Field<std::optional<learnkit::ExamPaper>> preparedPaper;
-    Field<std::string> selectedPaperID;
+    const std::string& generationProgress() const;
+    const std::optional<PaperPreparationState>& paperPreparation() const;
+    const std::optional<learnkit::ExamPaper>& preparedPaper() const;
+    const std::string& selectedPaperID() const;
 
     // Learning and planning screens
     Field<bool> studentEntryRequired{false};
@@ -244,7 +253,7 @@ public:
     const std::shared_ptr<learnkit::QuestionProvider>& provider() const { return currentProvider; }
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
-    bool examClockRunning() const { return examTimer != nullptr; }
+    bool examClockRunning() const;
     bool startPending() const { return startTask.has_value(); }
     // The controller's wall clock, for screens that show time passing.
     learnkit::Date now() const;
@@ -266,10 +275,12 @@ public:
     bool canSubmit() const;
     std::optional<PaperPreparationState> dailyPaperPreparation() const;
     std::optional<PaperPreparationState> fullPaperPreparation() const;
+    std::optional<double> latestQualificationScore() const;
     learnkit::StudentProfile student() const;
     std::optional<learnkit::StudyGoal> currentGoal() const;
     std::optional<std::size_t> currentSessionIndex() const;
     std::optional<learnkit::MockSession> mockSession() const;
+    std::optional<double> mockScore() const;
     // The catalogue points of the current course and tier inside the selected chapters.
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
     // The current student's attempts at questions of the current course and tier.
@@ -330,7 +341,9 @@ public:
     void decorateAttempt(learnkit::Attempt& attempt) const;
     // Queues a stored written answer for AI marking when automatic marking applies to it.
     void enqueueAI(const learnkit::Uuid& attemptID) { ai_->enqueueAI(attemptID); }
-    // Hands the current mock exam in; arrives with the mock exam run.
+    // The mock exam of the prepared paper, under the lock-down of a practice start.
+    void startMock();
+    // Hands the current mock exam in (automatic: the exam clock's hand-in at the deadline).
     void finishMock(bool automatic, learnkit::Date now);
     // Closes a running session whose mock was handed in, without the password.
     void finishCompletedSession(bool quit);
@@ -425,6 +438,9 @@ private:
                      TaskResult<learnkit::Question> fetched);
     void openSession(const learnkit::Question& first, learnkit::Date pressedAt, double pressedUptime);
     void lockDown();
+    // The mock exam's start once its record is saved: the record's session on screen, then the
+    // lock-down of a practice start.
+    void openMockSession(const learnkit::SessionRecord& record, std::optional<learnkit::Question> first);
 
     // Asks a copy of the current question source for a question of the selected chapters off the
     // main thread; `done` receives it on the main thread and checks whether it still applies.
@@ -466,7 +482,6 @@ private:
     // The running session's record while it is still open.
     std::optional<std::size_t> openSessionIndex() const;
     std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
-    std::optional<PaperPreparationState> preparationOf(bool daily) const;
 
     // Queues one changed() for this turn of the event loop.
     void publish();
@@ -481,10 +496,8 @@ private:
     LockPort* lock = nullptr;
 
     std::unique_ptr<QTimer> heartbeatTimer;
-    std::unique_ptr<QTimer> examTimer;
     std::optional<TaskHandle> explanationTask;
     std::optional<TaskHandle> startTask;
-    std::optional<TaskHandle> preparationTask;
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
@@ -502,6 +515,8 @@ private:
     friend class CloudWiring;
     std::unique_ptr<CloudWiring> cloudWiring;
     std::unique_ptr<CloudAccountController> cloud_;
+    friend class MockWiring;
+    std::unique_ptr<MockWiring> mockWiring;
 };
 
 } // namespace learnapp

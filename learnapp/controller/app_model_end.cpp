@@ -1,5 +1,6 @@
 // The end of a locked session: closing its record, releasing the lock-down and returning to idle.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/platform/clock.hpp"
 
 namespace learnapp {
@@ -64,7 +65,7 @@ void AppModel::didUnlock()
     drawingPNG = std::nullopt;
     submitted = false;
     heartbeatTimer.reset();
-    examTimer.reset();
+    mockExam().stopExamClock();
     // A question fetch still under way drops its result.
     generation = Uuid::random();
     sessionID = std::nullopt;

@@ -2,6 +2,7 @@
 // the checkpoint is saved, the window is locked again in the session's mode, and the completion
 // records the resumption. A mock exam's deadline never moves: time lost while interrupted counts.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/platform/clock.hpp"
 
 namespace learnapp {
@@ -10,7 +11,6 @@ using namespace learnkit;
 
 namespace {
 
-constexpr int examClockMilliseconds = 1000;
 const std::string resumeFailure = "恢复失败，答案保留，可点击重试：";
 
 bool handedIn(const std::optional<MockSession>& mock)
@@ -160,16 +160,8 @@ void AppModel::completeRecovery()
 
 void AppModel::startExamClock()
 {
-    examTimer = repeatingTimer("examClock", examClockMilliseconds, [this] { checkExamDeadline(clock->now()); });
+    mockExam().startExamClock();
     checkExamDeadline(clock->now());
-}
-
-void AppModel::checkExamDeadline(Date now)
-{
-    if (!active()) return;
-    const auto mock = mockSession();
-    if (!mock || mock->completedAt) return;
-    if (now >= mock->deadline) finishMock(true, now);
 }
 
 } // namespace learnapp

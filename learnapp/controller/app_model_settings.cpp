@@ -1,6 +1,7 @@
 // Course, tier and the administrator's settings. Changed only between sessions; each is kept in the
 // user defaults for the next launch.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/settings_store.hpp"
 #include "learnkit/curriculum/curriculum_source.hpp"
 #include "learnkit/support/numbers.hpp"
@@ -34,7 +35,7 @@ void AppModel::selectCourse(const std::string& code)
     const auto* chosen = CambridgeCurriculum::courseWithID(code);
     if (!chosen) return;
     courseCode = code;
-    preparedPaper = std::nullopt;
+    papers().dropPreparedPaper();
     practiceTargetKey = std::nullopt;
     // The student's exam goal for the new course decides the tier.
     const auto goal = currentGoal();
@@ -48,7 +49,7 @@ void AppModel::selectTier(CourseTier tier)
 {
     if (!canBeginWork() || !usingCambridge()) return;
     courseTier = tier;
-    preparedPaper = std::nullopt;
+    papers().dropPreparedPaper();
     practiceTargetKey = std::nullopt;
     currentProvider = std::make_shared<CambridgeQuestionProvider>(tier);
     defaults->setText("courseTier", learnkit::rawValue(tier));

@@ -102,6 +102,19 @@ void AppModel::openSession(const Question& first, Date pressedAt, double pressed
     lockDown();
 }
 
+void AppModel::openMockSession(const SessionRecord& record, std::optional<Question> first)
+{
+    sessionID = record.id;
+    selected = std::set<std::string>(record.chapterIDs.begin(), record.chapterIDs.end());
+    showQuestion(first.value_or(Question{}));
+    question = std::move(first);
+    interrupted = false;
+    focusWarning = std::nullopt;
+    starting = true;
+    publish();
+    lockDown();
+}
+
 void AppModel::lockDown()
 {
     if (strictMode()) {

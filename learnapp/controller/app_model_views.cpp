@@ -91,23 +91,6 @@ bool AppModel::canSubmit() const
     return choice().has_value();
 }
 
-std::optional<PaperPreparationState> AppModel::dailyPaperPreparation() const
-{
-    return preparationOf(true);
-}
-
-std::optional<PaperPreparationState> AppModel::fullPaperPreparation() const
-{
-    return preparationOf(false);
-}
-
-std::optional<PaperPreparationState> AppModel::preparationOf(bool daily) const
-{
-    const auto& preparation = paperPreparation();
-    if (!preparation || preparation->blueprint.isDailyPractice() != daily) return std::nullopt;
-    if (preparation->blueprint.courseCode != courseCode()) return std::nullopt;
-    return preparation;
-}
 
 StudentProfile AppModel::student() const
 {
@@ -150,11 +133,5 @@ bool AppModel::canManagePersonalProfile() const
     return std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); });
 }
 
-std::optional<MockSession> AppModel::mockSession() const
-{
-    const auto index = currentSessionIndex();
-    if (!index) return std::nullopt;
-    return store().sessions[*index].mock;
-}
 
 } // namespace learnapp

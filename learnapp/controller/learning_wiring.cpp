@@ -2,6 +2,8 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnkit/ai/study_ai_engine.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnkit/support/study_error.hpp"
 
 namespace learnapp {
 
@@ -77,7 +79,7 @@ void LearningWiring::studentChanged()
     model_.set(&AppModel::practiceTargetKey, std::nullopt);
     model_.set(&AppModel::detailCourseCode, std::nullopt);
     reports_->studentSwitched();
-    model_.set(&AppModel::preparedPaper, std::nullopt);
+    model_.papers().dropPreparedPaper();
     const auto goal = model_.currentGoal();
     const bool extended = model_.course() && model_.course()->id == "0580";
     model_.set(&AppModel::courseTier, goal && goal->tier ? *goal->tier : extended ? CourseTier::extended : CourseTier::core);

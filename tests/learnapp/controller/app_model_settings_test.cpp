@@ -2,7 +2,9 @@
 #include "learnkit/curriculum/curriculum_source.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/exam_paper_fixtures.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -19,16 +21,13 @@ QuestionBank smallBank()
     return {1, {{"c1", "数学", "代数"}}, {testsupport::choiceQuestion("q1", "c1")}};
 }
 
-ExamPaper preparedPaper()
-{
-    ExamPaper paper;
-    paper.blueprint = ExamBlueprints::papers("0580", CourseTier::extended).at(0);
-    return paper;
-}
-
+// A saved paper of the current course loaded as the paper to run, and a practice target.
 void prepareTargetedPractice(AppModel& model)
 {
-    model.set(&AppModel::preparedPaper, preparedPaper());
+    const auto paper = testsupport::filledPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0));
+    model.records().change([&](learnapp::RecordsEdit& s) { s.examPapers.push_back(paper); });
+    model.papers().useSavedPaper(paper.id);
+    ASSERT_TRUE(model.preparedPaper());
     model.set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
 }
 
@@ -106,8 +105,8 @@ TEST(AppModelSettings, SelectionsAreRefusedSilentlyWhilePractisingOrUsingABank)
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        arrange(*model);
         prepareTargetedPractice(*model);
+        arrange(*model);
         model->selectCourse("0653");
         model->selectTier(CourseTier::core);
         EXPECT_EQ(model->courseCode(), "0580") << name;

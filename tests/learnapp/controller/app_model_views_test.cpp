@@ -6,7 +6,6 @@
 
 using namespace learnkit;
 using learnapp::AppModel;
-using learnapp::PaperPreparationState;
 using testsupport::AppModelTestBed;
 
 namespace {
@@ -177,31 +176,6 @@ TEST(AppModelViews, CanSubmit)
         model.set(&AppModel::choice, c.choice);
         EXPECT_EQ(model.canSubmit(), c.expected) << c.text;
     }
-}
-
-TEST(AppModelViews, PaperPreparationOfTheCurrentCourse)
-{
-    Views views;
-    auto& model = *views.model;
-    const auto full = ExamBlueprints::papers("0580", CourseTier::extended).at(0);
-    auto daily = full;
-    daily.dailyChapterIDs = std::vector<std::string>{"cambridge-2027-0580-1"};
-    auto otherCourse = daily;
-    otherCourse.courseCode = "0500";
-
-    const auto prepare = [&](const PaperBlueprint& blueprint) {
-        PaperPreparationState state;
-        state.blueprint = blueprint;
-        model.set(&AppModel::paperPreparation, state);
-    };
-    prepare(daily);
-    EXPECT_TRUE(model.dailyPaperPreparation());
-    EXPECT_FALSE(model.fullPaperPreparation());
-    prepare(full);
-    EXPECT_FALSE(model.dailyPaperPreparation());
-    EXPECT_TRUE(model.fullPaperPreparation());
-    prepare(otherCourse);
-    EXPECT_FALSE(model.dailyPaperPreparation());
 }
 
 TEST(AppModelViews, StudentAndGoal)

@@ -5,6 +5,7 @@
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/model_engine_fixture.hpp"
+#include "support/paper_author.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <gtest/gtest.h>
@@ -19,44 +20,11 @@ namespace {
 using testsupport::FakeModelService;
 using Stage = PaperGenerationEvent::Stage;
 
-std::string between(const std::string& text, const std::string& before, const std::string& after)
-{
-    const auto start = text.find(before);
-    if (start == std::string::npos) return {};
-    const auto from = start + before.size();
-    return text.substr(from, text.find(after, from) - from);
-}
-
-// The slot an author or reviewer request is about.
-ExamSlot requestedSlot(const FakeModelService::Request& request)
-{
-    const auto user = request.userText();
-    auto text = between(user, "Exact slot requirements (if null, generate one 4–8 mark structured practice task): ", "\n");
-    if (text.empty()) text = between(user, ". SLOT ", ". PAPER ");
-    return json::decode<ExamSlot>(text);
-}
-
-bool authorRequest(const FakeModelService::Request& request) { return request.systemText() == authorSystemPrompt(); }
-
-// A draft that fits the requested slot exactly; `prompt` makes it distinct.
-GeneratedDraft slotDraft(const FakeModelService::Request& request, std::string prompt)
-{
-    const auto slot = requestedSlot(request);
-    GeneratedDraft d;
-    d.prompt = std::move(prompt);
-    d.kind = slot.kind;
-    d.explanation = "Worked answer.";
-    d.points = slot.marks;
-    d.knowledgeIDs = {between(request.userText(), R"("knowledgeIDs":[")", "\"")};
-    for (const auto& [objective, marks] : slot.objectiveMarks)
-        d.rubric.push_back({"C" + std::to_string(d.rubric.size() + 1), objective.size() == 1 ? objective + "1" : objective, marks,
-                            "Shows the skill", "A sound answer", std::nullopt});
-    if (slot.kind == "multipleChoice") {
-        d.options = {"A answer", "B answer", "C answer", "D answer"};
-        d.correctIndex = 0;
-    }
-    return d;
-}
+using testsupport::authorRequest;
+using testsupport::between;
+using testsupport::businessCase;
+using testsupport::requestedSlot;
+using testsupport::slotDraft;
 
 PaperBlueprint component(const std::string& course, const std::string& id, CourseTier tier = CourseTier::core)
 {
@@ -64,12 +32,6 @@ PaperBlueprint component(const std::string& course, const std::string& id, Cours
         if (b.id == id) return b;
     ADD_FAILURE() << id;
     return {};
-}
-
-Material businessCase()
-{
-    const std::vector<std::vector<std::string>> table{{"Year", "Sales"}, {"2025", "10"}};
-    return {{{"S1", "The firm", "A small bakery grows.", table, {}, "", ""}, {"S2", "Costs", "Costs rise.", table, {}, "", ""}}};
 }
 
 // An engine on the fake service whose authors write a fresh task for each request, unless a test
@@ -82,8 +44,7 @@ public:
     {
         // The state outlives this object: the server may still answer while the fixture goes.
         service.respond([authors = authors_](const FakeModelService::Request& request) {
-            if (request.systemText() == insertSystemPrompt()) return FakeModelService::content(json::encode(businessCase()));
-            if (!authorRequest(request)) return FakeModelService::content(json::encode(testsupport::passingReview()));
+            if (!authorRequest(request)) return testsupport::paperAuthorReply(request);
             const auto slot = requestedSlot(request);
             int number = 0;
             Script scripted;
@@ -93,7 +54,7 @@ public:
                 if (const auto found = authors->scripts.find(slot.id); found != authors->scripts.end() && number == 1) scripted = found->second;
             }
             if (scripted) return scripted(request);
-            return FakeModelService::content(json::encode(slotDraft(request, "Task " + slot.id + " take " + std::to_string(number) + ".")));
+            return testsupport::paperAuthorReply(request, number);
         });
     }
 
