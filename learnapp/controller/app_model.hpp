@@ -85,7 +85,7 @@ public:
     // while a course is chosen for them (detailCourseCode).
     enum class Sheet { settings, review, audit, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
     // The background work that holds the practice and question-bank actions back.
-    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport };
+    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 

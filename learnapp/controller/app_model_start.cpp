@@ -108,9 +108,8 @@ void AppModel::openMockSession(const SessionRecord& record, std::optional<Questi
     selected = std::set<std::string>(record.chapterIDs.begin(), record.chapterIDs.end());
     showQuestion(first.value_or(Question{}));
     question = std::move(first);
-    interrupted = false;
     focusWarning = std::nullopt;
-    starting = true;
+    session_.beginStart();
     publish();
     lockDown();
 }

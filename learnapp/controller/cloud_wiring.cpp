@@ -1,6 +1,8 @@
 #include "learnapp/controller/cloud_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/reports_controller.hpp"
 
 namespace learnapp {
 
@@ -41,9 +43,8 @@ void CloudWiring::useDirectory(const std::filesystem::path& directory)
 void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
 {
     model_.records_->load(snapshot.learning);
-    model_.set(&AppModel::preparedPaper, std::nullopt);
+    model_.papers().forgetPapers();
     model_.set(&AppModel::practiceTargetKey, std::nullopt);
-    model_.set(&AppModel::paperPreparation, std::nullopt);
     if (!snapshot.bank) {
         // Without a bank the course's tier comes from the student's goal, as a course choice sets it.
         const auto goal = model_.currentGoal();

@@ -102,12 +102,14 @@ public:
     void runCalibration();
     void stopCalibration();
 
+    // The AI status line; the mock hand-in and paper imports report there too.
+    void setStatus(std::string text);
+
 Q_SIGNALS:
     void changed();
 
 private:
     bool idleForSettings() const;
-    void setStatus(std::string text);
 
     void startGradingWorker();
     void gradeNext();

@@ -1,6 +1,8 @@
 #include "learnapp/controller/ai/ai_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 
 namespace learnapp {
 
@@ -11,12 +13,12 @@ Activity AIWiring::activity() const
 
 bool AIWiring::settingsOpen() const
 {
-    return model_.settingsVisible();
+    return model_.presented(AppModel::Sheet::settings);
 }
 
 std::string AIWiring::cloudEndpoint() const
 {
-    return model_.cloudEndpoint();
+    return model_.cloud().cloudEndpoint();
 }
 
 std::optional<std::string> AIWiring::memberToken() const
@@ -37,7 +39,7 @@ std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const
 
 void AIWiring::settingsSaved()
 {
-    model_.set(&AppModel::preparedPaper, std::nullopt);
+    model_.papers().dropPreparedPaper();
 }
 
 FileChooser& AIWiring::files()

@@ -30,7 +30,7 @@ void MockWiring::showMessage(const std::string& text)
 
 void MockWiring::showAIStatus(const std::string& text)
 {
-    model_.set(&AppModel::aiStatus, text);
+    model_.ai().setStatus(text);
 }
 
 Activity MockWiring::activity() const
@@ -40,7 +40,10 @@ Activity MockWiring::activity() const
 
 void MockWiring::setBusy(bool busy)
 {
-    model_.set(&AppModel::busy, busy);
+    using Work = AppModel::BackgroundWork;
+    if (busy) model_.work_ = Work::paperPreparation;
+    else if (model_.work_ == Work::paperPreparation) model_.work_ = std::nullopt;
+    model_.publish();
 }
 
 bool MockWiring::usingCambridge() const
@@ -70,7 +73,7 @@ AIConfiguration MockWiring::aiConfiguration() const
 
 bool MockWiring::settingsOpen() const
 {
-    return model_.settingsVisible();
+    return model_.presented(AppModel::Sheet::settings);
 }
 
 FileChooser& MockWiring::files()
@@ -89,7 +92,7 @@ MockExamController::Session MockWiring::session() const
 {
     return {model_.active(),   model_.starting(),       model_.interrupted(),
             model_.busy(),     model_.cloudBusy(),      model_.cloudRestoring(),
-            model_.studentProfileVisible(), model_.strictMode(), model_.sessionID()};
+            model_.presented(AppModel::Sheet::studentProfile), model_.strictMode(), model_.sessionID()};
 }
 
 bool MockWiring::assessmentAvailable() const
@@ -153,7 +156,7 @@ void MockWiring::enqueueAI(const Uuid& attemptID)
 
 bool MockWiring::queuedForAI(const Uuid& attemptID) const
 {
-    return model_.gradingIDs().contains(attemptID);
+    return model_.ai().gradingIDs().contains(attemptID);
 }
 
 } // namespace learnapp

@@ -106,7 +106,7 @@ protected:
     {
     }
 
-    // A bank fetch held by a silent server, AI calibration and an AI connection test.
+    // AI work held by the test bed's engine until the end.
     LongOperation aiOperation(const char* name, AIWork work)
     {
         return {name,
@@ -119,6 +119,7 @@ protected:
                     settle();
                 }};
     }
+    // A bank fetch held by a silent server, AI calibration and an AI connection test.
     std::vector<LongOperation> longOperations()
     {
         auto server = std::make_shared<std::optional<SilentServer>>();
@@ -135,8 +136,8 @@ protected:
                  model->dismissMessage();
                  settle();
              }},
-            {"calibrating", [this] { set(&AppModel::calibrating, true); }, [this] { set(&AppModel::calibrating, false); }},
-            {"AI test", [this] { set(&AppModel::aiTesting, true); }, [this] { set(&AppModel::aiTesting, false); }},
+            aiOperation("calibrating", AIWork::calibrating),
+            aiOperation("AI test", AIWork::testing),
         };
     }
 

@@ -189,7 +189,7 @@ TEST(CloudSync, DuringPracticeAnotherMachinesRecordsWaitUntilTheSessionEnds)
     EXPECT_EQ(m.studentName(7), "");
 
     m->records().change([&](learnapp::RecordsEdit& s) { s.sessions[s.sessions.size() - 1].endedAt = m.bed.clock->date; });
-    m->set(&learnapp::AppModel::active, false);
+    m->didUnlock();
     ASSERT_TRUE(sync(*m));
     EXPECT_EQ(m.studentName(7), "小丽");
     EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(server.currentRevision()));
