@@ -27,7 +27,8 @@ protected:
         root.resize(1180, 830);
         root.show();
         settle();
-        // The sheet asking who is studying on this machine is open: this student.
+        // The student chooses their profile on the profile sheet.
+        model->present(AppModel::Sheet::studentProfile);
         model->students().useStudentProfile(student);
         settle();
     }
