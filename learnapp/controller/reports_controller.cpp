@@ -9,6 +9,7 @@
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnkit/support/text.hpp"
 
 #include <QPointer>
 
@@ -126,7 +127,7 @@ void ReportsController::explanationArrived(const Uuid& token, const StudyReport&
 
 void ReportsController::explanationFailed(const std::string& description)
 {
-    host_.showMessage("报告建议生成失败：" + description + "。本地统计和鼓励仍可使用。");
+    host_.showMessage("报告建议生成失败：" + learnkit::text::insideSentence(description) + "。本地统计和鼓励仍可使用。");
     endExplanation();
 }
 

@@ -182,4 +182,11 @@ std::string validUtf8(std::string_view bytes)
     return out;
 }
 
+std::string insideSentence(std::string description)
+{
+    constexpr std::string_view fullStop = "。";
+    while (description.ends_with(fullStop)) description.resize(description.size() - fullStop.size());
+    return description;
+}
+
 } // namespace learnkit::text

@@ -26,6 +26,9 @@ bool isBlank(std::string_view utf8);
 std::string caseFolded(std::string_view utf8);
 bool containsIgnoringCase(std::string_view haystack, std::string_view needle);
 
+// The description inside a sentence of its own: a closing full stop is left to the sentence.
+std::string insideSentence(std::string description);
+
 // Replaces malformed UTF-8 sequences with U+FFFD; valid input comes back unchanged.
 std::string validUtf8(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);

@@ -2,7 +2,6 @@
 
 #include "learnkit/cloud/cloud_api_error.hpp"
 
-#include <string_view>
 
 namespace learnapp {
 
@@ -17,13 +16,6 @@ std::string describeCloudFailure(const std::exception_ptr& failure)
     } catch (...) {
         return "未知错误";
     }
-}
-
-std::string insideSentence(std::string description)
-{
-    constexpr std::string_view fullStop = "。";
-    while (description.ends_with(fullStop)) description.resize(description.size() - fullStop.size());
-    return description;
 }
 
 bool cloudLoginExpired(const std::exception_ptr& failure)

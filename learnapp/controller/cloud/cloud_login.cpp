@@ -4,6 +4,7 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/text.hpp"
 
 namespace learnapp {
 
@@ -78,7 +79,7 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, std::optional<Clo
 
 void CloudAccountController::loginFailed(const std::string& description)
 {
-    status_ = "登录未完成：" + insideSentence(description) + "。原有本地资料未替换。";
+    status_ = "登录未完成：" + learnkit::text::insideSentence(description) + "。原有本地资料未替换。";
     busy_ = false;
     publish();
     if (session_) syncCloud();

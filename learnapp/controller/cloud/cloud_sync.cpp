@@ -3,6 +3,7 @@
 #include "learnapp/controller/cloud/cloud_failure.hpp"
 #include "learnkit/cloud/cloud_merge.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/text.hpp"
 
 namespace learnapp {
 
@@ -80,7 +81,7 @@ void CloudAccountController::finishSync(const CloudSnapshot& local, SyncOutcome 
 void CloudAccountController::failSync(const std::exception_ptr& failure)
 {
     if (cloudLoginExpired(failure)) return finish("登录已过期 · 本机记录保留，请在会员账号中重新登录后同步");
-    finish("同步暂未完成：" + insideSentence(describeCloudFailure(failure)) + "。本机记录保留，联网后重试。");
+    finish("同步暂未完成：" + learnkit::text::insideSentence(describeCloudFailure(failure)) + "。本机记录保留，联网后重试。");
 }
 
 } // namespace learnapp

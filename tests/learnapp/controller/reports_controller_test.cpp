@@ -160,11 +160,12 @@ TEST_F(ReportsControllerTest, EveryFailureKeepsTheLocalReportAndAllowsAnotherTry
         ASSERT_TRUE(waitUntil([&] { return !reports.explainingReportID(); }, 30000));
         ASSERT_FALSE(bed.messages.empty());
         EXPECT_EQ(bed.messages.back(), "报告建议生成失败：" + description + "。本地统计和鼓励仍可使用。");
+        EXPECT_EQ(bed.messages.back().find("。。"), std::string::npos);
         EXPECT_EQ(bed.records.reportSnapshots.front(), report);
     };
 
     reports.explainReport(report.id); // no engine for these settings
-    expectFailure("当前模型实现不支持报告解释。");
+    expectFailure("当前模型实现不支持报告解释"); // its own closing stop is left to the sentence
 
     auto failing = std::make_shared<ScriptedExplainer>();
     bed.engine = failing;
