@@ -162,9 +162,6 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     const auto appended = digestBoth();
     EXPECT_NE(appended, first);
     EXPECT_EQ(kept.encodedByLastDigest(), 1u);
-    answers.push_back(f.answer); // the same id twice, told apart by their fields
-    EXPECT_NE(digestBoth(), appended);
-    answers.pop_back();
 
     answers[4].earnedPoints = 0.5; // an old answer regraded
     answers[4].gradingNote = "重新评分";
@@ -177,6 +174,9 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     answers = original; // the added answer removed, the regraded one back as it was
     EXPECT_EQ(digestBoth(), first);
     EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+
+    answers.push_back(f.answer); // the same id twice, told apart by their fields
+    EXPECT_NE(digestBoth(), first);
 }
 
 TEST(ReportDigestInput, GoalStrings)
