@@ -3,6 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/records_access.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
+#include "learnkit/insights/report_digest_input.hpp"
 #include "learnkit/records/report_narrative.hpp"
 #include "learnkit/records/study_report.hpp"
 
@@ -86,6 +87,7 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
+    learnkit::ReportDigest::AnswerTexts digestAnswers_; // the answers' digest bytes, kept between reports
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

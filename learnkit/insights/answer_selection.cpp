@@ -140,7 +140,8 @@ std::vector<const Attempt*> independent(std::vector<const Attempt*> attempts)
         if (a->date != b->date) return a->date < b->date;
         return a->id < b->id;
     });
-    std::set<std::string_view> answered;
+    std::unordered_set<std::string_view> answered; // only asked whether seen: no ordered tree of strings
+    answered.reserve(attempts.size());
     std::vector<const Attempt*> result;
     for (const auto* attempt : attempts) {
         if (attempt->isVoided() || attempt->isUnanswered() || attempt->purpose == words::correction) continue;

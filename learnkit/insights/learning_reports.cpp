@@ -55,7 +55,7 @@ std::vector<PracticeRecommendation> recommendations(const std::vector<ReportCour
 } // namespace
 
 StudyReport make(const LearningStore& store, const StudentProfile& student, ReportPeriod period, const DateInterval& interval,
-                 Date now)
+                 Date now, ReportDigest::AnswerTexts* answers)
 {
     const auto selection = select(store, student, interval, now);
     auto courses = courseSummaries(store, student, selection);
@@ -71,7 +71,7 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.generatedAt = now;
     r.version = nextVersion(store.reportSnapshots, student.id, period, interval);
     r.rulesVersion = StudyReport::currentRulesVersion;
-    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses));
+    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses), answers);
     r.dailyTarget = student.totalDailyCourseTarget();
     r.dailyCourseProgress = dailyCourseProgress(store, student, interval, now);
     r.weeklyDays = student.weeklyDays;

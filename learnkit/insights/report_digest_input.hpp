@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What a report's source digest is taken over: every record that can change the report's numbers.
@@ -96,9 +98,37 @@ void fields(V& v, Inputs& i)
 // "<GOAL ID>:<course>:<Core|Extended|nothing>:<chapter ids ascending, comma-separated>"
 std::string goalString(const StudyGoal& goal);
 
+// The encoded bytes of each answer, kept between digests so that the next one encodes only the
+// answers added or changed since (a changed answer is told by a hash of its fields). An answer not
+// asked for by the last few digests is forgotten. One per caller; not for two threads at once.
+class AnswerTexts {
+public:
+    // The answer's encoded bytes, as encoded(inputs) writes it into the list.
+    std::string_view text(const Attempt& answer);
+    // Ends one digest: forgets the answers that none of the last few digests asked for.
+    void digestDone();
+    std::size_t size() const { return entries_.size(); }
+    // Answers the last digest had to encode.
+    std::size_t encodedByLastDigest() const { return encodedByLast_; }
+
+private:
+    struct Entry {
+        std::uint64_t hash = 0;
+        std::uint64_t lastUsed = 0; // the digest that last asked for it
+        std::string text;
+    };
+    static constexpr std::uint64_t keptFor = 8; // digests an answer stays without being asked for
+
+    std::unordered_map<Uuid, Entry> entries_;
+    std::uint64_t digests_ = 0;
+    std::size_t encoded_ = 0;
+    std::size_t encodedByLast_ = 0;
+};
+
 // The canonical bytes of the input; cannot fail, whatever numbers the records hold.
 std::string encoded(const Inputs& inputs);
-// Lower-case hexadecimal SHA-256 of the encoded input: 64 characters.
-std::string digest(const Inputs& inputs);
+// Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, the answers'
+// bytes come from there (the same digest, without encoding unchanged answers again).
+std::string digest(const Inputs& inputs, AnswerTexts* answers = nullptr);
 
 } // namespace learnkit::ReportDigest

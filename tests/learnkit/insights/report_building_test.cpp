@@ -1,4 +1,5 @@
 #include "learnkit/insights/learning_reports.hpp"
+#include "learnkit/insights/report_digest_input.hpp"
 #include "learnkit/support/json.hpp"
 #include "support/report_store_fixture.hpp"
 
@@ -176,8 +177,13 @@ struct ReportDigest : ReportBuilding {
     {
         auto changed = f;
         change(changed);
-        return LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0)).sourceDigest;
+        const auto plain = LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0)).sourceDigest;
+        // Answer bytes kept through every report of the test (changes undone and made) give the same digest.
+        EXPECT_EQ(LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0), &kept).sourceDigest, plain);
+        return plain;
     }
+
+    mutable learnkit::ReportDigest::AnswerTexts kept;
 };
 
 TEST_F(ReportDigest, SameInputsSameDigestWhenMadeLater)

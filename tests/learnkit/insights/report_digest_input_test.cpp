@@ -127,6 +127,58 @@ TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 }
 
+// Answers' bytes kept from one digest to the next give the digest taken from scratch, through an
+// added answer, an edit of an old one and a removal; only what changed is encoded again.
+TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
+{
+    const Fixture f;
+    std::vector<Attempt> answers;
+    for (int i = 0; i < 6; ++i) {
+        auto a = f.answer;
+        a.id = *Uuid::parse("00000000-0000-4000-8000-00000000000" + std::to_string(i));
+        a.date = Date(780001000 + i);
+        answers.push_back(a);
+    }
+    const auto original = answers;
+    auto inputs = f.inputs();
+    ReportDigest::AnswerTexts kept;
+    const auto digestBoth = [&] {
+        inputs.attempts.clear();
+        for (const auto& a : answers) inputs.attempts.push_back(&a);
+        const auto fromScratch = ReportDigest::digest(inputs);
+        EXPECT_EQ(fromScratch, sha256Hex(ReportDigest::encoded(inputs)));
+        EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
+        return fromScratch;
+    };
+    const auto first = digestBoth();
+    EXPECT_EQ(kept.encodedByLastDigest(), 6u);
+    EXPECT_EQ(digestBoth(), first);
+    EXPECT_EQ(kept.encodedByLastDigest(), 0u);
+
+    auto added = f.answer;
+    added.id = *Uuid::parse("00000000-0000-4000-8000-000000000009");
+    added.responseText = "x/\"\n";
+    answers.insert(answers.begin() + 2, added); // not at the end: ids are random
+    const auto appended = digestBoth();
+    EXPECT_NE(appended, first);
+    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+
+    answers[4].earnedPoints = 0.5; // an old answer regraded
+    answers[4].gradingNote = "重新评分";
+    const auto edited = digestBoth();
+    EXPECT_NE(edited, appended);
+    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+    answers[4].points = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_NE(digestBoth(), edited);
+
+    answers = original; // the added answer removed, the regraded one back as it was
+    EXPECT_EQ(digestBoth(), first);
+    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+
+    answers.push_back(f.answer); // the same id twice, told apart by their fields
+    EXPECT_NE(digestBoth(), first);
+}
+
 TEST(ReportDigestInput, GoalStrings)
 {
     auto goal = testsupport::unitOneMathsGoal();
