@@ -3,7 +3,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
-#include "learnapp/screens/practice/ai_grade_view.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -5,8 +5,8 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
+#include "learnapp/screens/marking/stimuli_view.hpp"
 #include "learnapp/screens/mock/mock_choice_answer.hpp"
-#include "learnapp/screens/mock/mock_marking_widgets.hpp"
 #include "learnapp/screens/mock/mock_written_answer.hpp"
 
 #include <QHBoxLayout>
@@ -63,7 +63,11 @@ MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, l
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
     column->addLayout(header);
-    if (question_.generated && !question_.generated->stimuli.empty()) column->addWidget(mockStimuli(question_.generated->stimuli));
+    if (question_.generated && !question_.generated->stimuli.empty()) {
+        auto* stimuli = new StimuliView(question_.generated->stimuli);
+        stimuli->setObjectName("mock.stimuli");
+        column->addWidget(stimuli);
+    }
     column->addWidget(promptLabel(question_.prompt));
     column->addWidget(answer_);
     column->addLayout(actions);

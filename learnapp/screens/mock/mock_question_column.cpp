@@ -5,7 +5,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
-#include "learnapp/screens/mock/mock_marking_widgets.hpp"
+#include "learnapp/screens/marking/stimuli_view.hpp"
 #include "learnapp/screens/mock/mock_question_block.hpp"
 
 #include <QLabel>
@@ -34,7 +34,9 @@ void MockQuestionColumn::followSession(const learnkit::MockSession& mock)
     insert_ = nullptr;
     if (mock.paper.sharedStimuli.empty()) return;
     insert_ = new DisclosureGroup("mock.insert", QStringLiteral("试卷材料 / Insert"));
-    insert_->content().addWidget(mockStimuli(mock.paper.sharedStimuli));
+    auto* stimuli = new StimuliView(mock.paper.sharedStimuli);
+    stimuli->setObjectName("mock.stimuli");
+    insert_->content().addWidget(stimuli);
     insert_->setExpanded(showInsert_);
     column_->insertWidget(1, insert_);
     insert_->show(); // the column may already be on screen

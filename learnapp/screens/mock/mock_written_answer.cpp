@@ -3,7 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
-#include "learnapp/screens/mock/mock_marking_widgets.hpp"
+#include "learnapp/screens/marking/drawing_answer_view.hpp"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,7 +28,11 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
     column->setSpacing(10);
     column->addWidget(editor_);
     column->addWidget(words_);
-    if (question.generated && question.generated->drawingAllowed) column->addWidget(mockDrawingAnswer(model_));
+    if (question.generated && question.generated->drawingAllowed) {
+        drawing_ = new DrawingAnswerView(answerDrawing(model_), true);
+        drawing_->setObjectName("mock.drawing");
+        column->addWidget(drawing_);
+    }
     refresh();
 }
 
@@ -37,6 +41,7 @@ void MockWrittenAnswer::refresh()
     const auto text = QString::fromStdString(model_.writtenAnswer());
     if (editor_->toPlainText() != text) editor_->setPlainText(text);
     words_->setText(QStringLiteral("%1 words · 可填写带编号的分项答案").arg(wordCount(text)));
+    if (drawing_) drawing_->refresh(true);
 }
 
 } // namespace learnapp

@@ -8,6 +8,7 @@ class QPlainTextEdit;
 namespace learnapp {
 
 class AppModel;
+class DrawingAnswerView;
 
 // The written answer of a slot: the editor bound to the controller's text, its word count and,
 // where the question allows one, the drawing block.
@@ -21,6 +22,7 @@ private:
     AppModel& model_;
     QPlainTextEdit* editor_;
     QLabel* words_;
+    DrawingAnswerView* drawing_ = nullptr;
 };
 
 } // namespace learnapp

@@ -3,9 +3,13 @@
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/screens/common/disclosure_group.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/marking/drawing_answer_view.hpp"
+#include "learnapp/screens/marking/drawing_board.hpp"
+#include "learnapp/screens/marking/drawing_canvas.hpp"
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/mock/mock_row_button.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
+#include "../marking/pen_strokes.hpp"
 #include "mock_screen_fixture.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/mock_exam_test_bed.hpp"
@@ -201,7 +205,22 @@ TEST_F(MockPracticeViewTest, MaterialDrawingAndFocusWarningsShowOnlyWhenThereAre
     slotRows().at(1)->click();
     settle();
     EXPECT_EQ(all(root, "mock.stimuli").size(), 2u);
-    EXPECT_TRUE(shown(root, "mock.drawing"));
+    ASSERT_TRUE(shown(root, "mock.drawing"));
+
+    // A stroke on Q2's board is its drawn answer, saved with the draft when moving on and back again.
+    auto& canvas = dynamic_cast<learnapp::DrawingAnswerView*>(find(root, "mock.drawing"))->board().canvas();
+    mouseStroke(canvas, {{20, 20}, {80, 60}, {140, 30}});
+    settle();
+    ASSERT_TRUE(model->drawingPNG());
+    const auto drawn = *model->drawingPNG();
+    slotRows().at(2)->click();
+    settle();
+    EXPECT_FALSE(model->drawingPNG());
+    EXPECT_EQ(model->mockSession()->answers.at("Q2").drawingPNG, drawn);
+    EXPECT_TRUE(slotHasDraft(1));
+    slotRows().at(1)->click();
+    settle();
+    EXPECT_EQ(model->drawingPNG(), drawn);
 
     for (int episode = 0; episode < 2; ++episode) {
         model->handleFocusLoss("窗口失去焦点", bed.clock->date);
