@@ -103,7 +103,7 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
     // One card per counted slot: Q1 answered and waiting, the chosen ones unanswered and zero.
     ASSERT_EQ(all(root, "mock.answerCard").size(), 4u);
     EXPECT_EQ(line(0, "mock.answerQuestion"), "Answer the question.");
-    EXPECT_EQ(line(0, "mock.answerGiven"), "作答：  Demand   rises\n quickly  ");
+    EXPECT_EQ(line(0, "mock.answerGiven"), "作答：Demand   rises\n quickly"); // stored trimmed
     EXPECT_EQ(line(0, "mock.answerMarks"), "待批改/复核");
     EXPECT_EQ(line(1, "mock.answerGiven"), "作答：[未作答]");
     EXPECT_EQ(line(1, "mock.answerMarks"), "0 / 20 分");
