@@ -22,7 +22,6 @@ QPen gridPen()
 DrawingCanvas::DrawingCanvas(QWidget* parent, std::size_t cap) : QWidget(parent), cap_(cap)
 {
     setObjectName("drawing.canvas");
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::CrossCursor);
 }
 
@@ -62,8 +61,6 @@ void DrawingCanvas::paintEvent(QPaintEvent*)
     if (cornerRadius_ > 0) {
         QPainterPath corners;
         corners.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-        // Behind the rounded corners lies the host's background, not ours.
-        painter.fillRect(rect(), palette().window());
         painter.setClipPath(corners);
     }
     paintSheet(painter);

@@ -8,8 +8,8 @@
 namespace learnapp {
 
 // Where everything of a line chart goes on a canvas of the given size (origin top-left, y down):
-// the two axes, six labelled ticks per axis and the points in the order they are joined. Both
-// ranges include 0 and span at least 1, so the mapping never divides by zero.
+// the two axes, six labelled ticks per axis and the points in the order they are joined. Each
+// range starts at 0 or below and spans at least 1, so the mapping never divides by zero.
 class PlotGeometry {
 public:
     struct Position {

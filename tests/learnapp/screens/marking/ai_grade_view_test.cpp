@@ -1,7 +1,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/marking/ai_grade_view.hpp"
 
-#include "screen_fixture.hpp"
+#include "learnapp/screens/screen_fixture.hpp"
 
 #include <QLabel>
 

@@ -5,8 +5,8 @@
 #include "learnapp/screens/marking/drawing_canvas.hpp"
 #include "learnapp/screens/marking/drawing_png.hpp"
 
-#include "pen_strokes.hpp"
-#include "screen_fixture.hpp"
+#include "learnapp/screens/marking/pen_strokes.hpp"
+#include "learnapp/screens/screen_fixture.hpp"
 
 #include <QPushButton>
 

@@ -1,14 +1,15 @@
 // A drawn answer from the canvas through the controller: kept in the checkpoint, back after a
 // relaunch, stored with the submitted attempt and sent to the AI marker as its image; in a mock
 // exam each question keeps its own drawing.
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/screens/marking/drawing_answer_view.hpp"
 #include "learnapp/screens/marking/drawing_board.hpp"
 #include "learnapp/screens/marking/drawing_canvas.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/crypto.hpp"
 
-#include "pen_strokes.hpp"
-#include "screen_fixture.hpp"
+#include "learnapp/screens/marking/pen_strokes.hpp"
+#include "learnapp/screens/screen_fixture.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/fake_model_service.hpp"
 #include "support/grade_replies.hpp"
@@ -30,6 +31,8 @@ struct AnswerBlock {
     explicit AnswerBlock(AppModel& model) : view(learnapp::answerDrawing(model), true)
     {
         view.resize(520, 360);
+        view.show();
+        settle();
         QObject::connect(&model, &AppModel::answerDraftChanged, &view, [this] { view.refresh(true); });
         QObject::connect(&model, &AppModel::changed, &view, [this] { view.refresh(true); });
     }

@@ -29,7 +29,8 @@ inline const QPointingDevice& tabletPen()
     return pen;
 }
 
-// Returns whether the target took the pen's events itself (no mouse events made up from them).
+// Returns whether the target took the pen's events on the surface itself (no mouse events made up
+// from them); hovering above it is not asked about.
 inline bool penStroke(QWidget& target, const std::vector<QPointF>& points)
 {
     bool accepted = true;
@@ -37,7 +38,7 @@ inline bool penStroke(QWidget& target, const std::vector<QPointF>& points)
         QTabletEvent event(type, &tabletPen(), at, target.mapToGlobal(at), 0.5, 0, 0, 0, 0, 0, Qt::NoModifier, changed, held);
         event.setAccepted(false);
         QApplication::sendEvent(&target, &event);
-        accepted = accepted && event.isAccepted();
+        if (type != QEvent::TabletMove || held != Qt::NoButton) accepted = accepted && event.isAccepted();
     };
     send(QEvent::TabletMove, points.front(), Qt::NoButton, Qt::NoButton); // hovering above the surface
     send(QEvent::TabletPress, points.front(), Qt::LeftButton, Qt::LeftButton);

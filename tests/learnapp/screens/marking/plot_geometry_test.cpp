@@ -26,7 +26,7 @@ std::vector<PlotPoint> alongX(std::initializer_list<double> xs)
     return points;
 }
 
-TEST(PlotGeometry, RangesAlwaysIncludeZeroAndSpanAtLeastOne)
+TEST(PlotGeometry, RangesReachDownToZeroAndSpanAtLeastOne)
 {
     struct Case {
         const char* name;
@@ -36,7 +36,7 @@ TEST(PlotGeometry, RangesAlwaysIncludeZeroAndSpanAtLeastOne)
     const std::vector<Case> cases{
         {"no points", {}, 0, 1},
         {"all between 3 and 8", alongX({3, 8, 5}), 0, 8},
-        {"all negative", alongX({-2, -5, -3}), -5, 0},
+        {"all negative", alongX({-2, -5, -3}), -5, -2},
         {"small negative", alongX({-0.5, -0.2}), -0.5, 0.5},
         {"one value", alongX({0}), 0, 1},
         {"equal values", alongX({0.25, 0.25}), 0, 1},

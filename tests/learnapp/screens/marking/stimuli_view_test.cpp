@@ -4,7 +4,7 @@
 #include "learnapp/screens/marking/stimuli_view.hpp"
 #include "learnapp/screens/marking/stimulus_card.hpp"
 
-#include "screen_fixture.hpp"
+#include "learnapp/screens/screen_fixture.hpp"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -24,8 +24,9 @@ const Stimulus mixed{"M1", "All", "Text", {{"a", "b"}}, {{1, 1}}, "x", "y"};
 
 std::vector<learnapp::StimulusCard*> cards(const QWidget& view)
 {
-    auto found = view.findChildren<learnapp::StimulusCard*>();
-    return {found.begin(), found.end()};
+    std::vector<learnapp::StimulusCard*> found;
+    for (auto* widget : view.findChildren<QWidget*>("stimulus")) found.push_back(dynamic_cast<learnapp::StimulusCard*>(widget));
+    return found;
 }
 
 TEST(StimuliView, ShowsOneCardPerStimulusInOrderWithOnlyThePartsItHas)
@@ -48,7 +49,7 @@ TEST(StimuliView, ShowsOneCardPerStimulusInOrderWithOnlyThePartsItHas)
         ASSERT_NE(card.findChild<QLabel*>("stimulus.title"), nullptr) << "the title is always shown, even when empty";
         EXPECT_EQ(card.findChild<QLabel*>("stimulus.text") != nullptr, expected[i].text) << i;
         EXPECT_EQ(card.findChild<QScrollArea*>("stimulus.tableScroller") != nullptr, expected[i].table) << i;
-        EXPECT_EQ(card.findChild<learnapp::PlotView*>() != nullptr, expected[i].plot) << i;
+        EXPECT_EQ(card.findChild<QWidget*>("plot") != nullptr, expected[i].plot) << i;
     }
     EXPECT_EQ(shownCards[3]->findChildren<QLabel*>().size(), 1) << "an empty stimulus shows its title alone";
 
