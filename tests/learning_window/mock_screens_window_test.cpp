@@ -5,9 +5,9 @@
 #include "learnapp/screens/marking/drawing_answer_view.hpp"
 #include "learnapp/screens/marking/drawing_board.hpp"
 #include "learnapp/screens/marking/drawing_canvas.hpp"
+#include "learnapp/screens/marking/pen_strokes.hpp"
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/mock/mock_screen_fixture.hpp"
-#include "learnapp/screens/marking/pen_strokes.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/mock_exam_test_bed.hpp"
 #include "support/readable_screen.hpp"
@@ -26,14 +26,17 @@ class MockScreensWindowTest : public MockScreenTest {};
 TEST_F(MockScreensWindowTest, WrittenPaperWithInsert)
 {
     auto paper = filledPaper(optionalPaper().blueprint, {textOfWords("S1", 60)});
-    paper.questions.at("Q1").prompt = "Explain two reasons why a government might subsidise public transport. Use the data in the "
-                                      "insert to support your answer.";
+    paper.questions.at("Q1").prompt
+        = "Explain two reasons why a government might subsidise public transport. Use the data in the "
+          "insert to support your answer.";
     auto& q2 = paper.questions.at("Q2");
     q2.generated->drawingAllowed = true;
-    q2.generated->stimuli = {{"F1", "Bus journeys", "", {}, {{2020, 41}, {2021, 38}, {2022, 45}, {2023, 52}}, "Year", "Journeys (m)"}};
+    q2.generated->stimuli
+        = {{"F1", "Bus journeys", "", {}, {{2020, 41}, {2021, 38}, {2022, 45}, {2023, 52}}, "Year", "Journeys (m)"}};
     q2.prompt = "Sketch the demand curve before and after the subsidy.";
     startMock(paper);
-    find<QPlainTextEdit>(root, "mock.writtenAnswer")->setPlainText("(a) Lower fares raise demand.\n(b) Fewer cars cut pollution.");
+    find<QPlainTextEdit>(root, "mock.writtenAnswer")
+        ->setPlainText("(a) Lower fares raise demand.\n(b) Fewer cars cut pollution.");
     model->mockExam().saveMockDraft();
     model->mockExam().navigateMock("Q2");
     model->mockExam().toggleMockOption("Q2");
@@ -81,8 +84,8 @@ TEST_F(MockScreensWindowTest, ResultWithAGradedAndAWaitingAnswer)
     auto store = model->store();
     for (auto& attempt : store.attempts) {
         if (attempt.responseText != "Costs fall.") continue;
-        attempt.aiGrade = learnkit::AIGrade{{{"C1", 6, "Costs fall.", "Names one effect"}}, "理由不完整。", 0.72, false, "grader",
-                                            bed.clock->date};
+        attempt.aiGrade = learnkit::AIGrade{
+            {{"C1", 6, "Costs fall.", "Names one effect"}}, "理由不完整。", 0.72, false, "grader", bed.clock->date};
         attempt.earnedPoints = 6;
         attempt.gradingStatus = std::string(learnkit::GradingStatus::aiProvisional);
     }

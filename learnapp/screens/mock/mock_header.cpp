@@ -60,8 +60,8 @@ void MockHeader::refresh()
     const auto mock = model_.mockSession();
     if (!mock) return;
     const auto& blueprint = mock->paper.blueprint;
-    title_->setText(QString::fromStdString(blueprint.title) +
-                    (blueprint.isDailyPractice() ? QStringLiteral(" · 限时练习") : QStringLiteral(" · 原创模拟")));
+    title_->setText(QString::fromStdString(blueprint.title)
+                    + (blueprint.isDailyPractice() ? QStringLiteral(" · 限时练习") : QStringLiteral(" · 原创模拟")));
     const auto warnings = model_.focusWarningCount();
     warning_->setVisible(warnings >= 1);
     warningText_->setText(QStringLiteral("切换记录 %1 次").arg(warnings));

@@ -72,7 +72,7 @@ MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, l
     column->addWidget(answer_);
     column->addLayout(actions);
     column->addWidget(style::note("mock.rules", QStringLiteral("切换题目时保存当前答案。选答题须按右侧要求选择；仅选入的题计分。"
-                                                              "未作答/到时未完成的必答题按组件总分计零分。")));
+                                                               "未作答/到时未完成的必答题按组件总分计零分。")));
 
     connect(&model_, &AppModel::answerDraftChanged, this, &MockQuestionBlock::followDraft);
     refresh();
@@ -88,9 +88,6 @@ void MockQuestionBlock::refresh()
     answer_->refresh();
 }
 
-void MockQuestionBlock::followDraft()
-{
-    answer_->refresh();
-}
+void MockQuestionBlock::followDraft() { answer_->refresh(); }
 
 } // namespace learnapp

@@ -28,7 +28,8 @@ QString voidedText(const std::set<std::string>& slots)
 {
     QStringList ids; // the set is in ascending order
     for (const auto& id : slots) ids << QString::fromStdString(id);
-    return QStringLiteral("切换作废且未能更换的题目：") + ids.join(QStringLiteral(", ")) + QStringLiteral("。按本卷固定总分计为未完成。");
+    return QStringLiteral("切换作废且未能更换的题目：") + ids.join(QStringLiteral(", "))
+           + QStringLiteral("。按本卷固定总分计为未完成。");
 }
 
 const QString dailyNote = QStringLiteral("每日小卷只测本次抽取的考点，不代表全科模拟成绩。交卷后先找出扣分原因，再做针对性练习；"

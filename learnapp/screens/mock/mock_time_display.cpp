@@ -16,9 +16,7 @@ MockTimeDisplay MockTimeDisplay::at(const learnkit::MockSession& mock, learnkit:
         return display;
     }
     const auto left = std::max<std::int64_t>(seconds, 0);
-    display.text = QStringLiteral("剩余 %1:%2")
-                       .arg(left / 60, 2, 10, QLatin1Char('0'))
-                       .arg(left % 60, 2, 10, QLatin1Char('0'));
+    display.text = QStringLiteral("剩余 %1:%2").arg(left / 60, 2, 10, QLatin1Char('0')).arg(left % 60, 2, 10, QLatin1Char('0'));
     return display;
 }
 

@@ -1,5 +1,6 @@
 // The mock exam screen in the main window, over a real controller and records file: a paper is
 // started, navigated, chosen from, handed in and closed; the exam clock is driven by hand.
+#include "../marking/pen_strokes.hpp"
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/screens/common/disclosure_group.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -9,7 +10,6 @@
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/mock/mock_row_button.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
-#include "../marking/pen_strokes.hpp"
 #include "mock_screen_fixture.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/mock_exam_test_bed.hpp"
@@ -258,8 +258,8 @@ TEST_F(MockPracticeViewTest, AnInterruptedSessionShowsThePracticeScreenUnderTheH
 
 TEST_F(MockPracticeViewTest, ADailyPaperIsNamedAsSuchAndItsResultExplainsWhatItMeasures)
 {
-    startMock(filledPaper(learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30,
-                                                               {fixtureChapter("0580")})));
+    startMock(
+        filledPaper(learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30, {fixtureChapter("0580")})));
     EXPECT_TRUE(text(root, "mock.title").endsWith(" · 限时练习"));
     EXPECT_TRUE(all(root, "mock.requirement").empty());
     click(root, "mock.handIn");

@@ -3,8 +3,8 @@
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/screens/mock/mock_header.hpp"
 #include "learnapp/screens/root_view.hpp"
-#include "learnkit/records/exam_paper.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
+#include "learnkit/records/exam_paper.hpp"
 
 #include <QLabel>
 
