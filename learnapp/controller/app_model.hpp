@@ -300,6 +300,8 @@ public:
     // ---------------------------------------------------------------- screen actions
     // What a screen may change directly (app_model_actions.cpp).
     void setAnswerText(const std::string& text);
+    // The drawn answer as PNG data; none clears it.
+    void setDrawing(std::optional<learnkit::json::Bytes> png);
     void setChoice(std::int64_t index);
     void toggleChapter(const std::string& chapterID);
     void selectAllChapters();

@@ -12,6 +12,13 @@ void AppModel::setAnswerText(const std::string& text)
     Q_EMIT answerDraftChanged();
 }
 
+void AppModel::setDrawing(std::optional<learnkit::json::Bytes> png)
+{
+    if (drawingPNG() == png) return;
+    drawingPNG = std::move(png);
+    Q_EMIT answerDraftChanged();
+}
+
 void AppModel::setChoice(std::int64_t index)
 {
     if (choice() == index) return;

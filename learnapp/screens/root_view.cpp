@@ -13,6 +13,7 @@
 #include "learnapp/screens/gate/password_gate.hpp"
 #include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/learning/course_detail_view.hpp"
+#include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/reports/learning_reports_view.hpp"
 #include "learnapp/screens/students/student_profile_view.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
@@ -33,7 +34,7 @@ QWidget* named(QWidget* screen, const char* objectName)
 
 RootView::RootView(AppModel& model, QWidget* parent)
     : QStackedWidget(parent), model_(model), practice_(named(new PracticeView(model_), "root.practice")),
-      mock_(placeholderScreen("root.mock", QStringLiteral("模拟考试"))),
+      mock_(named(new MockPracticeView(model_, true), "root.mock")),
       dashboard_(named(new DashboardView(model_), "root.dashboard")),
       login_(named(new CloudAccountView(model_, true), "root.login")), banner_(new AuditBanner(model_, this)),
       sheets_(new SheetHost(this))

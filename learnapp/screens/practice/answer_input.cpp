@@ -4,8 +4,8 @@
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/marking/drawing_answer_view.hpp"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -187,9 +187,8 @@ public:
         column->addWidget(editor_);
         column->addWidget(saved_);
         if (question.generated && question.generated->drawingAllowed) {
-            // The drawing board arrives with the drawing canvas.
-            drawing_ = placeholderScreen("question.drawing", QStringLiteral("作图区"));
-            drawing_->setMinimumHeight(160);
+            drawing_ = new DrawingAnswerView(answerDrawing(model_), false);
+            drawing_->setObjectName("question.drawing");
             column->addWidget(drawing_);
         }
         column->addWidget(words_);
@@ -205,7 +204,7 @@ public:
         if (editor_->toPlainText() != text) editor_->setPlainText(text);
         saved_->setVisible(submitted);
         saved_->setText(text);
-        if (drawing_) drawing_->setEnabled(!submitted && !model_.busy());
+        if (drawing_) drawing_->refresh(!submitted && !model_.busy());
         words_->setText(QStringLiteral("%1 words · 提交后保存，按分项评分细则批改").arg(wordCount(text)));
     }
 
@@ -213,7 +212,7 @@ private:
     AppModel& model_;
     QPlainTextEdit* editor_;
     QLabel* saved_;
-    QWidget* drawing_ = nullptr;
+    DrawingAnswerView* drawing_ = nullptr;
     QLabel* words_;
 };
 

@@ -1,7 +1,7 @@
 #include "learnapp/screens/practice/marking_section.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/practice/ai_grade_view.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"

@@ -4,9 +4,9 @@
 #include "learnapp/screens/practice/answer_input.hpp"
 #include "learnapp/screens/practice/marking_section.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
+#include "learnapp/screens/marking/stimuli_view.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,9 +69,10 @@ QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget
         caption->setText(curriculumCaption(*question_.context));
         column->addWidget(caption);
     }
-    if (question_.generated) {
-        // The stimuli view (title, text, table, plot) arrives with the mock-exam screens.
-        column->addWidget(placeholderScreen("question.stimuli", QStringLiteral("材料")));
+    if (question_.generated && !question_.generated->stimuli.empty()) {
+        auto* stimuli = new StimuliView(question_.generated->stimuli);
+        stimuli->setObjectName("question.stimuli");
+        column->addWidget(stimuli);
     }
     column->addWidget(prompt);
     column->addWidget(input_);

@@ -1,6 +1,6 @@
 #include "learnapp/screens/review/answer_review_detail.hpp"
 
-#include "learnapp/screens/practice/ai_grade_view.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
 #include "learnapp/screens/review/answer_review_criteria.hpp"
 #include "learnapp/screens/review/review_form.hpp"
 #include "learnapp/screens/review/answer_review_history.hpp"

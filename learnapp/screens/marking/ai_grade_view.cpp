@@ -1,4 +1,4 @@
-#include "learnapp/screens/practice/ai_grade_view.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
 
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "learnapp/screens/practice/answer_input.hpp"
+
+#include <vector>
+
+namespace learnapp {
+
+class AppModel;
+class MockRowButton;
+
+// The options of a multiple-choice slot: one row each, the chosen one marked. Pressing a row only
+// sets the controller's choice; the draft is saved by the mock's own actions.
+class MockChoiceAnswer final : public AnswerInput {
+public:
+    MockChoiceAnswer(AppModel& model, const learnkit::Question& question, QWidget* parent = nullptr);
+
+    void refresh() override;
+
+private:
+    AppModel& model_;
+    std::vector<MockRowButton*> rows_;
+};
+
+} // namespace learnapp

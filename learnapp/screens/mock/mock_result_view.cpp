@@ -1,0 +1,119 @@
+#include "learnapp/screens/mock/mock_result_view.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/mock/mock_answer_card.hpp"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace learnapp {
+namespace {
+
+QString scoreText(const AppModel& model, double score)
+{
+    if (model.gradeStyle() == learnkit::GradeStyle::letters)
+        return QStringLiteral("本卷练习等级：") + QString::fromStdString(model.gradeScale().letter(score));
+    return QStringLiteral("本卷得分：%1 / 100").arg(score, 0, 'f', 1);
+}
+
+QString voidedText(const std::set<std::string>& slots)
+{
+    QStringList ids; // the set is in ascending order
+    for (const auto& id : slots) ids << QString::fromStdString(id);
+    return QStringLiteral("切换作废且未能更换的题目：") + ids.join(QStringLiteral(", "))
+           + QStringLiteral("。按本卷固定总分计为未完成。");
+}
+
+const QString dailyNote = QStringLiteral("每日小卷只测本次抽取的考点，不代表全科模拟成绩。交卷后先找出扣分原因，再做针对性练习；"
+                                         "有效新题证据会进入累计掌握分。AI 分数为暂定，可由管理员复核。");
+const QString fullNote = QStringLiteral("这是按官方大纲/结构生成的原创模拟成绩；AI 分数为暂定，管理员可复核。"
+                                        "百分制与 A–E 是练习反馈，不能等同 Cambridge 官方等级。");
+
+} // namespace
+
+MockResultView::MockResultView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), title_(style::label("mock.resultTitle", style::title(), Qt::white, true)),
+      score_(style::label("mock.score", style::title2(), palette::accent(), true)),
+      aiStatus_(style::label("mock.aiStatus", style::caption(), palette::muted(), true)),
+      retry_(style::button("mock.retryMarking", style::ButtonStyle::bordered)),
+      voided_(style::label("mock.voided", style::font(13), palette::orange(), true)), cards_(new QVBoxLayout),
+      note_(style::label("mock.resultNote", style::caption(), palette::muted(), true))
+{
+    retry_->setText(QStringLiteral("重试自动批改"));
+    connect(retry_, &QPushButton::clicked, this, [this] { model_.retryAIPending(); });
+    auto* finish = style::button("mock.finish", style::ButtonStyle::prominent);
+    finish->setText(QStringLiteral("完成并返回学习计划"));
+    connect(finish, &QPushButton::clicked, this, [this] { model_.finishCompletedSession(false); });
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(20);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(30, 30, 30, 30);
+    column->setSpacing(20);
+    column->addWidget(title_);
+    column->addWidget(score_);
+    column->addWidget(aiStatus_);
+    column->addWidget(retry_, 0, Qt::AlignLeft);
+    column->addWidget(voided_);
+    column->addLayout(cards_);
+    column->addWidget(note_);
+    column->addWidget(finish, 0, Qt::AlignLeft);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(style::scrollArea("mock.result", content));
+    refresh();
+}
+
+void MockResultView::refresh()
+{
+    const auto mock = model_.mockSession();
+    const bool daily = mock && mock->paper.blueprint.isDailyPractice();
+    title_->setText(daily ? QStringLiteral("每日小卷已交卷") : QStringLiteral("模拟考试已交卷"));
+
+    const auto score = model_.mockScore();
+    if (score) {
+        score_->setFont(style::title2());
+        style::setTextColour(score_, palette::accent());
+        score_->setText(scoreText(model_, *score));
+    } else {
+        score_->setFont(style::font(13));
+        style::setTextColour(score_, palette::orange());
+        score_->setText(QStringLiteral("书面题正在批改或等待复核，完成评分后显示本卷分数。"));
+    }
+    aiStatus_->setText(QString::fromStdString(model_.aiStatus()));
+
+    const auto attempts = model_.sessionAttempts();
+    const bool failed = std::any_of(attempts.begin(), attempts.end(),
+                                    [](const auto& a) { return a.gradingStatus == learnkit::GradingStatus::serviceFailed; });
+    retry_->setVisible(failed);
+    retry_->setEnabled(model_.gradingCount() <= 0 && model_.aiConfiguration().enabled);
+
+    voided_->setVisible(mock && !mock->voidedSlots.empty());
+    if (mock) voided_->setText(voidedText(mock->voidedSlots));
+    showCards(mock ? attempts : std::vector<learnkit::Attempt>{});
+    note_->setText(daily ? dailyNote : fullNote);
+}
+
+void MockResultView::showCards(const std::vector<learnkit::Attempt>& attempts)
+{
+    if (attempts == shown_) return;
+    shown_ = attempts;
+    clearLayout(*cards_);
+    for (const auto& attempt : attempts) {
+        auto* card = new MockAnswerCard(attempt);
+        cards_->addWidget(card);
+        card->show(); // the view may already be on screen
+    }
+}
+
+} // namespace learnapp
