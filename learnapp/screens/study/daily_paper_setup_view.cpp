@@ -2,7 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
-#include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
@@ -62,7 +62,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
       lengths_(new SegmentedPicker("dailyPaper.lengths", QStringLiteral("本科学习时长"), lengthSegments())),
       scope_(style::label("dailyPaper.scope", style::caption(), palette::accent(), true)),
       generate_(style::button("dailyPaper.generate", style::ButtonStyle::bordered)),
-      cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)), progress_(new QVBoxLayout),
+      cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)), progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
       saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), prepared_(new QWidget),
       preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
       start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
@@ -91,7 +91,6 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
     connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareDailyPaper(); });
     cancel_->setText(QStringLiteral("取消生成"));
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
-    progress_->setContentsMargins(0, 0, 0, 0);
 
     saved_->setText(QStringLiteral("加载已保存每日小卷"));
     saved_->setMenu(new QMenu(saved_));
@@ -114,7 +113,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
     column->addWidget(explanation);
     column->addWidget(scope_);
     column->addWidget(style::row({generate_, cancel_, nullptr}, 10));
-    column->addLayout(progress_);
+    column->addWidget(progress_);
     column->addWidget(style::row({saved_, nullptr}));
     column->addWidget(prepared_);
     column->addWidget(score_);
@@ -136,6 +135,8 @@ void DailyPaperSetupView::refresh()
     generate_->setText(inFlight ? QStringLiteral("正在生成每日小卷…") : QStringLiteral("生成每日小卷"));
     generate_->setEnabled(!busy && model_.aiConfiguration().enabled && !model_.selected().empty());
     cancel_->setVisible(inFlight);
+    progress_->setVisible(preparation.has_value());
+    if (preparation) progress_->setState(*preparation);
 
     showSavedPapers();
     showPreparedPaper();

@@ -4,11 +4,11 @@
 
 class QLabel;
 class QPushButton;
-class QVBoxLayout;
 
 namespace learnapp {
 
 class AppModel;
+class PaperGenerationProgressView;
 class SegmentedPicker;
 
 // The daily timed mini paper of the selected course: its length, the scope and mark budget that
@@ -30,7 +30,7 @@ private:
     QLabel* scope_;
     QPushButton* generate_;
     QPushButton* cancel_;
-    QVBoxLayout* progress_;
+    PaperGenerationProgressView* progress_;
     QPushButton* saved_;
     QWidget* prepared_;
     QLabel* preparedFacts_;

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
@@ -38,7 +39,9 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
                                   {{"schedule.today", QStringLiteral("今日安排")},
                                    {"schedule.weekend", QStringLiteral("周六三套 · 周日三套")}})),
       replacement_(style::toggle("schedule.replacement", QStringLiteral("周末完整卷替代对应科目的小卷"), style::ToggleStyle::switchBox)),
-      note_(style::label("schedule.note", style::caption(), palette::muted(), true)), plan_(nullptr), minute_(new QTimer(this))
+      note_(style::label("schedule.note", style::caption(), palette::muted(), true)), plan_(nullptr),
+      progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
+      cancel_(style::button("schedule.cancel", style::ButtonStyle::bordered)), minute_(new QTimer(this))
 {
     setObjectName("schedule");
     setFixedSize(900, 690);
@@ -60,9 +63,23 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
         refresh();
     });
 
+    cancel_->setText(QStringLiteral("取消备卷"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
+
+    // The groups are rebuilt at every redraw; the preparation card keeps running between redraws.
     auto* body = new QWidget;
-    plan_ = style::column(body, 14);
-    plan_->setContentsMargins(0, 8, 0, 8);
+    auto* bodyColumn = style::column(body, 14);
+    bodyColumn->setContentsMargins(0, 8, 0, 8);
+    plan_ = new QVBoxLayout;
+    plan_->setContentsMargins(0, 0, 0, 0);
+    plan_->setSpacing(14);
+    bodyColumn->addLayout(plan_);
+    bodyColumn->addWidget(progress_);
+    cancelRow_ = style::row({cancel_, nullptr});
+    bodyColumn->addWidget(cancelRow_);
+    style::addText(*bodyColumn, "schedule.closingNote", style::caption(), palette::muted(),
+                   QStringLiteral("每科完整卷的组件按周轮换。生成新卷需联网，准备好后点击开始；不会一次启动多份考试。"
+                                  "空白或全部作废不算完成，待批改的有效答卷标为已交卷。计划日按学生时区统计，补做记录按实际日期保留。"));
     auto* scroll = style::scrollArea("schedule.scroll", body);
 
     auto* column = new QVBoxLayout(this);
@@ -114,10 +131,7 @@ void StudyScheduleView::refresh()
         plan_->addWidget(group(QStringLiteral("周六 · 数学、英语、综合科学"), saturday));
         plan_->addWidget(group(QStringLiteral("周日 · 经济学、商务、会计"), sunday));
     }
-    addPreparation();
-    style::addText(*plan_, "schedule.closingNote", style::caption(), palette::muted(),
-                   QStringLiteral("每科完整卷的组件按周轮换。生成新卷需联网，准备好后点击开始；不会一次启动多份考试。"
-                                  "空白或全部作废不算完成，待批改的有效答卷标为已交卷。计划日按学生时区统计，补做记录按实际日期保留。"));
+    showPreparation();
 }
 
 QWidget* StudyScheduleView::group(const QString& title, const std::vector<ScheduledPaperTask>& tasks) const
@@ -152,7 +166,7 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
     auto* row = new Card(palette::panel(), 12);
     row->setObjectName("schedule.task");
     row->setProperty("taskID", QString::fromStdString(task.id()));
-    auto* name = style::label("schedule.taskTitle", style::font(12, QFont::Medium));
+    auto* name = style::label("schedule.taskTitle", style::font(11));
     name->setText(QString::fromStdString(task.title()) + QStringLiteral(" · ") +
                   (full ? QString::fromStdString(blueprint.title) : QStringLiteral("每日小卷")));
     auto* facts = style::label("schedule.taskFacts", style::caption(), palette::muted());
@@ -191,16 +205,12 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
     return row;
 }
 
-void StudyScheduleView::addPreparation()
+void StudyScheduleView::showPreparation()
 {
     const auto& preparation = model_.paperPreparation();
-    if (!preparation) return;
-    if (preparation->isInFlight()) {
-        auto* cancel = style::button("schedule.cancel", style::ButtonStyle::bordered);
-        cancel->setText(QStringLiteral("取消备卷"));
-        connect(cancel, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
-        plan_->addWidget(style::row({cancel, nullptr}));
-    }
+    progress_->setVisible(preparation.has_value());
+    if (preparation) progress_->setState(*preparation);
+    cancelRow_->setVisible(preparation && preparation->isInFlight());
 }
 
 } // namespace learnapp

@@ -9,12 +9,14 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
 namespace learnapp {
 
 class AppModel;
+class PaperGenerationProgressView;
 class SegmentedPicker;
 
 // The current student's paper plan: today's papers or this weekend's full papers, each with its
@@ -31,7 +33,7 @@ private:
     void refresh();
     QWidget* group(const QString& title, const std::vector<learnkit::ScheduledPaperTask>& tasks) const;
     QWidget* taskRow(const learnkit::ScheduledPaperTask& task, learnkit::ScheduledPaperProgress progress) const;
-    void addPreparation();
+    void showPreparation();
 
     AppModel& model_;
     bool weekend_;
@@ -40,6 +42,9 @@ private:
     QCheckBox* replacement_;
     QLabel* note_;
     QVBoxLayout* plan_;
+    PaperGenerationProgressView* progress_;
+    QPushButton* cancel_;
+    QWidget* cancelRow_ = nullptr;
     QTimer* minute_;
 };
 

@@ -98,6 +98,7 @@ TEST_F(DailyPaperSetupViewTest, GeneratingNeedsAChapterAndTheService)
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
     EXPECT_FALSE(shown(view, "dailyPaper.saved")) << "absent, not empty";
     EXPECT_FALSE(shown(view, "dailyPaper.score"));
+    EXPECT_FALSE(shown(view, "paperProgress"));
 }
 
 TEST_F(DailyPaperSetupViewTest, AGeneratedPaperBecomesThePreparedPaper)
@@ -107,6 +108,8 @@ TEST_F(DailyPaperSetupViewTest, AGeneratedPaperBecomesThePreparedPaper)
     EXPECT_FALSE(enabled(view, "dailyPaper.generate"));
     EXPECT_TRUE(shown(view, "dailyPaper.cancel"));
     EXPECT_FALSE(find(view, "dailyPaper.lengths")->isEnabled());
+    EXPECT_TRUE(shown(view, "paperProgress"));
+    EXPECT_TRUE(text(view, "paperProgress.title").startsWith("每日小卷 · "));
 
     const auto paper = filledPaper(model->dailyPaperPreparation()->blueprint);
     engine->answer(paper);
@@ -140,6 +143,8 @@ TEST_F(DailyPaperSetupViewTest, ACancelledOrFailedGenerationLeavesNoPaper)
     EXPECT_FALSE(shown(view, "dailyPaper.cancel"));
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
     EXPECT_FALSE(shown(view, "dailyPaper.saved"));
+    EXPECT_TRUE(shown(view, "paperProgress")) << "the final state stays";
+    EXPECT_EQ(text(view, "paperProgress.message"), "已取消生成，未保存残缺试卷。");
 }
 
 TEST_F(DailyPaperSetupViewTest, AFailedGenerationIsShownByTheControllerAndTheButtonReturns)

@@ -80,6 +80,7 @@ TEST_F(StudyScheduleViewTest, TodayListsTheDailyPapersWithTheirBudgetAndState)
     EXPECT_EQ(text(*view, "schedule.note"), "每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。");
     EXPECT_FALSE(shown(*view, "schedule.prepared"));
     EXPECT_FALSE(shown(*view, "schedule.cancel"));
+    EXPECT_FALSE(shown(*view, "paperProgress"));
 }
 
 TEST_F(StudyScheduleViewTest, HandInsCountBySubmissionNotByBlankPapers)
@@ -177,6 +178,7 @@ TEST_F(StudyScheduleViewTest, APreparedTaskPaperCanBeStartedEvenWithTheServiceOf
     ASSERT_TRUE(waitUntil([&] { return engine->requests == 1; }, 20000));
     settle();
     EXPECT_TRUE(shown(*view, "schedule.cancel"));
+    EXPECT_TRUE(shown(*view, "paperProgress"));
     for (auto* button : all<QAbstractButton>(*view, "schedule.prepare")) EXPECT_FALSE(button->isEnabled());
     EXPECT_FALSE(find<QCheckBox>(*view, "schedule.replacement")->isEnabled());
 
@@ -208,6 +210,7 @@ TEST_F(StudyScheduleViewTest, CancellingStopsThePreparationAndKeepsNothing)
     ASSERT_TRUE(preparationEnded());
     EXPECT_EQ(model->paperPreparation()->status, learnapp::PaperPreparationState::Status::cancelled);
     EXPECT_FALSE(shown(*view, "schedule.cancel"));
+    EXPECT_EQ(text(*view, "paperProgress.message"), "已取消生成，未保存残缺试卷。");
     EXPECT_FALSE(model->preparedPaper());
     EXPECT_TRUE(model->store().examPapers.empty());
 }
