@@ -68,7 +68,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
       start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
       score_(style::label("dailyPaper.score", style::caption(), palette::accent(), true))
 {
-    setObjectName("dailyPaper");
+    setObjectName("dashboard.dailyPaper");
 
     auto* title = style::label("dailyPaper.title", style::headline());
     title->setText(QStringLiteral("每日限时小卷"));

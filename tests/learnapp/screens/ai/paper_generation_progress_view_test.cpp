@@ -3,7 +3,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/records/course_catalog.hpp"
-#include "screen_fixture.hpp"
+#include "../screen_fixture.hpp"
 
 #include <QLabel>
 #include <QProgressBar>

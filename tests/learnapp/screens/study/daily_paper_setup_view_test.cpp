@@ -29,9 +29,11 @@ protected:
     {
         return DailyPaperBlueprints::make(course, tier, minutes, courseChapterIDs(course));
     }
-    ExamPaper dailyPaper(PaperBlueprint blueprint, double createdAt)
+    // A paper of its own id, as every stored paper has.
+    static ExamPaper storedPaper(PaperBlueprint blueprint, double createdAt = 780'000'000)
     {
         auto paper = filledPaper(blueprint);
+        paper.id = Uuid::random();
         paper.createdAt = Date(createdAt);
         return paper;
     }
@@ -161,9 +163,9 @@ TEST_F(DailyPaperSetupViewTest, SavedPapersOfThisCourseAndTierAreOfferedNewestFi
 {
     auto untiered = daily(40);
     untiered.tier.reset();
-    store({dailyPaper(daily(30), 800'000'000), dailyPaper(daily(30, "0580", CourseTier::core), 800'000'100),
-           dailyPaper(daily(30, "0455", CourseTier::core), 800'000'200), filledPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0)),
-           dailyPaper(untiered, 800'000'300)});
+    store({storedPaper(daily(30), 800'000'000), storedPaper(daily(30, "0580", CourseTier::core), 800'000'100),
+           storedPaper(daily(30, "0455", CourseTier::core), 800'000'200), storedPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0)),
+           storedPaper(untiered, 800'000'300)});
     const auto entries = savedEntries();
     ASSERT_EQ(entries.size(), 2);
     const auto chapters = courseChapterIDs("0580").size();
@@ -180,6 +182,7 @@ TEST_F(DailyPaperSetupViewTest, SavedPapersOfThisCourseAndTierAreOfferedNewestFi
     model->papers().useSavedPaper(model->store().examPapers.at(3).id);
     settle();
     ASSERT_TRUE(model->preparedPaper());
+    EXPECT_FALSE(model->preparedPaper()->blueprint.isDailyPractice());
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
 
     model->selectTier(CourseTier::core);
