@@ -6,6 +6,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/study/daily_paper_setup_view.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,7 @@ namespace learnapp {
 ExamScopePanel::ExamScopePanel(AppModel& model, QWidget* parent)
     : Card(palette::panel(), 18, parent), model_(model), courseBlock_(new CourseBlock(model_)),
       curriculumPanels_{placeholderScreen("dashboard.knowledgeCoverage", QStringLiteral("知识点覆盖")),
-                        placeholderScreen("dashboard.dailyPaper", QStringLiteral("每日小卷")),
+                        new DailyPaperSetupView(model_),
                         placeholderScreen("dashboard.mockSetup", QStringLiteral("每周模拟"))},
       chapters_(new ChapterList(model_))
 {
