@@ -1,6 +1,8 @@
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/ai/knowledge_coverage_view.hpp"
+#include "learnapp/screens/ai/mock_setup_view.hpp"
 #include "learnapp/screens/dashboard/chapter_list.hpp"
 #include "learnapp/screens/dashboard/course_block.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -16,9 +18,9 @@ namespace learnapp {
 
 ExamScopePanel::ExamScopePanel(AppModel& model, QWidget* parent)
     : Card(palette::panel(), 18, parent), model_(model), courseBlock_(new CourseBlock(model_)),
-      curriculumPanels_{placeholderScreen("dashboard.knowledgeCoverage", QStringLiteral("知识点覆盖")),
+      curriculumPanels_{new KnowledgeCoverageView(model_),
                         placeholderScreen("dashboard.dailyPaper", QStringLiteral("每日小卷")),
-                        placeholderScreen("dashboard.mockSetup", QStringLiteral("每周模拟"))},
+                        new MockSetupView(model_)},
       chapters_(new ChapterList(model_))
 {
     setObjectName("dashboard.scope");
