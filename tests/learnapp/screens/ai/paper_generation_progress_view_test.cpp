@@ -1,9 +1,9 @@
 #include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/screen_fixture.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/records/course_catalog.hpp"
-#include "../screen_fixture.hpp"
 
 #include <QLabel>
 #include <QProgressBar>
