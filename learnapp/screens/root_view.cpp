@@ -16,6 +16,9 @@
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/reports/learning_reports_view.hpp"
 #include "learnapp/screens/students/student_profile_view.hpp"
+#include "learnapp/screens/study/study_guide_cards.hpp"
+#include "learnapp/screens/study/study_guide_view.hpp"
+#include "learnapp/screens/study/study_schedule_view.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
 #include "learnapp/screens/settings/settings_view.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
@@ -89,8 +92,16 @@ void RootView::addSheets()
         .make = [this] { return new LearningReportsView(model_.students(), model_.reports()); },
         .close = [this] { model_.reports().closeReports(); },
     });
-    addPlaceholderSheet(AppModel::Sheet::studyGuide, "studyGuide", QStringLiteral("学习使用指南"), {760, 640});
-    addPlaceholderSheet(AppModel::Sheet::studySchedule, "studySchedule", QStringLiteral("六科与周末计划"), {760, 640});
+    sheets_->addSheet({
+        .presented = presentedWhile(AppModel::Sheet::studyGuide),
+        .make = [this] { return new StudyGuideView(model_, QStringLiteral("每天怎么学"), studyGuideSections()); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::studyGuide); },
+    });
+    sheets_->addSheet({
+        .presented = presentedWhile(AppModel::Sheet::studySchedule),
+        .make = [this] { return new StudyScheduleView(model_, false); },
+        .close = [this] { model_.dismiss(AppModel::Sheet::studySchedule); },
+    });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studentProfile),
         .make = [this] { return new StudentProfileView(model_, model_.students()); },
@@ -122,16 +133,6 @@ void RootView::addSheets()
         },
         .make = [this] { return new MessageAlert(model_); },
         .close = [this] { model_.dismissMessage(); },
-    });
-}
-
-void RootView::addPlaceholderSheet(AppModel::Sheet sheet, const char* objectName, const QString& title, QSize size)
-{
-    auto close = [this, sheet] { model_.dismiss(sheet); };
-    sheets_->addSheet({
-        .presented = presentedWhile(sheet),
-        .make = [=] { return placeholderSheet(objectName, title, size, close); },
-        .close = close,
     });
 }
 

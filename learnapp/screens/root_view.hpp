@@ -32,7 +32,6 @@ private:
     void addSheets();
     // A sheet shown while the flag is true.
     std::function<std::optional<QString>()> presentedWhile(AppModel::Sheet sheet) const;
-    void addPlaceholderSheet(AppModel::Sheet sheet, const char* objectName, const QString& title, QSize size);
 
     AppModel& model_;
     QWidget* practice_;

@@ -58,7 +58,16 @@ int SegmentedPicker::current() const
 
 void SegmentedPicker::setCurrent(int index)
 {
-    if (auto* segment = group_->button(index)) segment->setChecked(true);
+    if (auto* segment = group_->button(index)) {
+        segment->setChecked(true);
+        return;
+    }
+    // No segment: an exclusive group keeps one checked, so it lets go for a moment.
+    if (auto* checked = group_->checkedButton()) {
+        group_->setExclusive(false);
+        checked->setChecked(false);
+        group_->setExclusive(true);
+    }
 }
 
 } // namespace learnapp

@@ -21,6 +21,7 @@ public:
                     QWidget* parent = nullptr);
 
     int current() const;
+    // An index outside the segments chooses none.
     void setCurrent(int index);
 
 private:

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -208,6 +209,18 @@ QCheckBox* toggle(const char* objectName, const QString& text, ToggleStyle style
                               .arg(rgba(palette::faded(Qt::white, 0.3)), rgba(palette::faded(Qt::white, switchBox ? 0.16 : 0.0)),
                                    rgba(palette::accent()), rgba(palette::faded(Qt::white, 0.4))));
     return toggle;
+}
+
+QProgressBar* progressBar(const char* objectName)
+{
+    auto* bar = new QProgressBar;
+    bar->setObjectName(QString::fromUtf8(objectName));
+    bar->setTextVisible(false);
+    bar->setFixedHeight(6);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: 3px; }"
+                                      " QProgressBar::chunk { background-color: %2; border-radius: 3px; }")
+                           .arg(palette::faded(Qt::white, 0.12).name(QColor::HexArgb), palette::accent().name()));
+    return bar;
 }
 
 QVBoxLayout* column(QWidget* owner, int spacing)

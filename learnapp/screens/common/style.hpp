@@ -11,6 +11,7 @@ class QCheckBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -62,6 +63,9 @@ QCheckBox* toggle(const char* objectName, const QString& text, ToggleStyle style
 QWidget* row(std::initializer_list<QWidget*> items, int spacing = -1);
 
 QFrame* divider();
+
+// A thin bar in the accent over a faint track, without text.
+QProgressBar* progressBar(const char* objectName);
 
 // A vertical layout filling `owner` edge to edge: a group of rows inside a larger column.
 QVBoxLayout* column(QWidget* owner, int spacing);

@@ -1,11 +1,13 @@
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/ai/knowledge_coverage_view.hpp"
+#include "learnapp/screens/ai/mock_setup_view.hpp"
 #include "learnapp/screens/dashboard/chapter_list.hpp"
 #include "learnapp/screens/dashboard/course_block.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/study/daily_paper_setup_view.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,9 +18,7 @@ namespace learnapp {
 
 ExamScopePanel::ExamScopePanel(AppModel& model, QWidget* parent)
     : Card(palette::panel(), 18, parent), model_(model), courseBlock_(new CourseBlock(model_)),
-      curriculumPanels_{placeholderScreen("dashboard.knowledgeCoverage", QStringLiteral("知识点覆盖")),
-                        placeholderScreen("dashboard.dailyPaper", QStringLiteral("每日小卷")),
-                        placeholderScreen("dashboard.mockSetup", QStringLiteral("每周模拟"))},
+      curriculumPanels_{new KnowledgeCoverageView(model_), new DailyPaperSetupView(model_), new MockSetupView(model_)},
       chapters_(new ChapterList(model_))
 {
     setObjectName("dashboard.scope");

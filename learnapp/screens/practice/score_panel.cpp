@@ -27,14 +27,8 @@ QHBoxLayout* countRow(const QString& name, QLabel* value, const QColor& colour)
 
 QProgressBar* progressBar()
 {
-    auto* bar = new QProgressBar;
-    bar->setObjectName("practice.chapterProgress");
+    auto* bar = style::progressBar("practice.chapterProgress");
     bar->setRange(0, 1000);
-    bar->setTextVisible(false);
-    bar->setFixedHeight(6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background-color: %1; border: none; border-radius: 3px; }"
-                                      " QProgressBar::chunk { background-color: %2; border-radius: 3px; }")
-                           .arg(palette::faded(Qt::white, 0.12).name(QColor::HexArgb), palette::accent().name()));
     return bar;
 }
 

@@ -1,9 +1,10 @@
 #include "learnapp/screens/settings/settings_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/ai/ai_settings_view.hpp"
+#include "learnapp/screens/ai/calibration_settings_view.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/settings/bank_group.hpp"
 #include "learnapp/screens/settings/grade_display_group.hpp"
 #include "learnapp/screens/settings/strict_mode_group.hpp"
@@ -57,8 +58,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     auto* aiAndBank = new QWidget;
     auto* aiAndBankColumn = style::column(aiAndBank, 12);
-    aiAndBankColumn->addWidget(placeholderScreen("settings.aiSettings", QStringLiteral("AI 服务")));
-    aiAndBankColumn->addWidget(placeholderScreen("settings.calibration", QStringLiteral("AI 评分校准")));
+    aiAndBankColumn->addWidget(new AISettingsView(model_));
+    aiAndBankColumn->addWidget(new CalibrationSettingsView(model_));
     aiAndBankColumn->addWidget(style::divider());
     aiAndBankColumn->addWidget(bank_);
 

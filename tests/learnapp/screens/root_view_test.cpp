@@ -291,13 +291,16 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
     struct Case {
         AppModel::Sheet shown;
         const char* sheet;
+        const char* close;
     };
-    for (const auto& c : {Case{AppModel::Sheet::studyGuide, "studyGuide"}, Case{AppModel::Sheet::studySchedule, "studySchedule"}}) {
+    for (const auto& c : {Case{AppModel::Sheet::studyGuide, "guide", "guide.close"},
+                          Case{AppModel::Sheet::studySchedule, "schedule", "schedule.close"}}) {
         present(c.shown);
         ASSERT_NE(sheet(), nullptr) << c.sheet;
         EXPECT_EQ(sheet()->objectName(), c.sheet);
+        EXPECT_EQ(sheet()->size(), QSize(900, 690)) << c.sheet;
         EXPECT_LE((sheet()->geometry().center() - root.sheets().rect().center()).manhattanLength(), 2) << c.sheet;
-        click(*sheet(), "placeholder.close");
+        click(*sheet(), c.close);
         EXPECT_FALSE(model->presented(c.shown)) << c.sheet;
         EXPECT_EQ(sheet(), nullptr) << c.sheet;
     }

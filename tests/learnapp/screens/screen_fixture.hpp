@@ -106,6 +106,17 @@ protected:
     {
     }
 
+    // A new controller whose AI operations all go to `engine`; without one, to the real engine of
+    // the settings (a model service on this machine).
+    void relaunch(std::shared_ptr<learnkit::StudyAIEngine> engine)
+    {
+        auto environment = bed.environment();
+        environment.aiEngine = std::move(engine);
+        model.reset(); // first: the instance lock goes with it
+        model = std::make_unique<AppModel>(environment);
+        settle();
+    }
+
     // AI work held by the test bed's engine until the end.
     LongOperation aiOperation(const char* name, AIWork work)
     {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace learnapp {
+
+class AppModel;
+
+// How far the current student's graded practice covers the chosen chapters of the course: points
+// with a graded answer, syllabus requirement entries covered, and on request the points with their
+// counts. Recomputed from the records at every redraw; only the open list is its own.
+class KnowledgeCoverageView final : public Card {
+public:
+    explicit KnowledgeCoverageView(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* pointList();
+    void toggleList();
+
+    AppModel& model_;
+    bool expanded_ = false;
+    QLabel* points_;
+    QPushButton* toggle_;
+    QLabel* requirements_;
+    QScrollArea* list_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    std::vector<std::pair<QString, std::int64_t>> drawnRows_; // what the list shows, to redraw only on a change
+};
+
+} // namespace learnapp

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+#include "learnkit/records/exam_paper.hpp"
+
+#include <QStringList>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace learnapp {
+
+class AppModel;
+class PaperGenerationProgressView;
+
+// The weekly full mock of one paper component: choose the component, generate a new paper with
+// the AI service (with its progress) or load a saved one, then export it or start the timed mock.
+// Everything it shows is the controller's; it only calls the controller's paper operations.
+class MockSetupView final : public Card {
+public:
+    explicit MockSetupView(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+    // The stored full papers of the current course and tier, most recent first.
+    static std::vector<learnkit::ExamPaper> savedPapers(const AppModel& model);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* componentPicker();
+    QWidget* preparedRow();
+    void refreshComponents();
+    void refreshSavedPapers();
+
+    AppModel& model_;
+    QComboBox* component_ = nullptr;
+    QStringList componentIDs_; // the picker's entries after "请选择试卷"
+    QLabel* score_;
+    QPushButton* generate_;
+    QPushButton* cancel_;
+    PaperGenerationProgressView* progress_;
+    QPushButton* saved_;
+    QMenu* savedMenu_;
+    std::vector<learnkit::Uuid> savedIDs_; // the menu's entries
+    QWidget* prepared_ = nullptr;
+    QLabel* preparedTitle_ = nullptr;
+    QPushButton* start_ = nullptr;
+};
+
+} // namespace learnapp

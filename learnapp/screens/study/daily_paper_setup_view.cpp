@@ -1,0 +1,203 @@
+#include "learnapp/screens/study/daily_paper_setup_view.hpp"
+
+#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/screens/ai/paper_generation_progress_view.hpp"
+#include "learnapp/screens/common/date_text.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/segmented_picker.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/whole_number.hpp"
+#include "learnkit/curriculum/daily_papers.hpp"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace learnapp {
+
+using namespace learnkit;
+
+namespace {
+
+std::vector<SegmentedPicker::Segment> lengthSegments()
+{
+    std::vector<SegmentedPicker::Segment> segments;
+    for (const auto minutes : DailyPaperBlueprints::durations)
+        segments.push_back({"dailyPaper.length", QStringLiteral("%1 分钟").arg(minutes)});
+    return segments;
+}
+
+int lengthIndex(std::int64_t minutes)
+{
+    const auto& durations = DailyPaperBlueprints::durations;
+    const auto found = std::find(durations.begin(), durations.end(), minutes);
+    return found == durations.end() ? -1 : static_cast<int>(found - durations.begin());
+}
+
+// The student's latest handed-in mini paper of this course and tier, scored; nothing without one.
+std::optional<std::optional<double>> latestDailyScore(const AppModel& model)
+{
+    const auto sessions = model.studentSessions();
+    const auto* course = model.course();
+    const bool tiered = course && course->tiered;
+    for (auto session = sessions.rbegin(); session != sessions.rend(); ++session) {
+        if (!session->mock || !session->mock->completedAt) continue;
+        const auto& blueprint = session->mock->paper.blueprint;
+        if (!blueprint.isDailyPractice() || blueprint.courseCode != model.courseCode()) continue;
+        if (tiered ? blueprint.tier != model.courseTier() : blueprint.tier.has_value()) continue;
+        return session->mock->score(model.store().attempts, session->id);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
+    : Card(palette::faded(palette::accent(), 0.07), 12, parent), model_(model),
+      lengths_(new SegmentedPicker("dailyPaper.lengths", QStringLiteral("本科学习时长"), lengthSegments())),
+      scope_(style::label("dailyPaper.scope", style::caption(), palette::accent(), true)),
+      generate_(style::button("dailyPaper.generate", style::ButtonStyle::bordered)),
+      cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)), progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
+      saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), prepared_(new QWidget),
+      preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
+      start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
+      score_(style::label("dailyPaper.score", style::caption(), palette::accent(), true))
+{
+    setObjectName("dashboard.dailyPaper");
+
+    auto* title = style::label("dailyPaper.title", style::headline());
+    title->setText(QStringLiteral("每日限时小卷"));
+    auto* guide = style::button("dailyPaper.guide", style::ButtonStyle::bordered);
+    guide->setText(QStringLiteral("每天怎么学？"));
+    connect(guide, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studyGuide); });
+
+    for (auto* segment : lengths_->findChildren<QAbstractButton*>())
+        connect(segment, &QAbstractButton::clicked, this, [this] {
+            const int index = lengths_->current();
+            if (index >= 0) model_.papers().setDailyMinutes(DailyPaperBlueprints::durations[static_cast<std::size_t>(index)]);
+            refresh(); // a refused change shows the stored length again
+        });
+
+    auto* explanation = style::label("dailyPaper.explanation", style::caption(), palette::muted(), true);
+    explanation->setText(QStringLiteral("按科目、层级与时长确定结构题数量和分值；一道结构题可包含多个小问，具体题量见下方预算；"
+                                        "计时从开始答题算起，生成和批改等待不占答题额度。交卷后统一批改，建议再留 10–15 分钟分析和订正。"
+                                        "时长按学生、科目分别保存。"));
+
+    connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareDailyPaper(); });
+    cancel_->setText(QStringLiteral("取消生成"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
+
+    saved_->setText(QStringLiteral("加载已保存每日小卷"));
+    saved_->setMenu(new QMenu(saved_));
+    saved_->menu()->setObjectName("dailyPaper.savedMenu");
+
+    start_->setText(QStringLiteral("开始每日小卷"));
+    connect(start_, &QPushButton::clicked, this, [this] { model_.startMock(); });
+    auto* exportPaper = style::button("dailyPaper.export", style::ButtonStyle::bordered);
+    exportPaper->setText(QStringLiteral("导出小卷与细则"));
+    connect(exportPaper, &QPushButton::clicked, this, [this] { model_.papers().exportPreparedPaper(); });
+    auto* preparedColumn = style::column(prepared_, 12);
+    preparedColumn->addWidget(preparedFacts_);
+    preparedColumn->addWidget(style::row({start_, exportPaper, nullptr}, 10));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(style::row({title, nullptr, guide}));
+    column->addWidget(lengths_);
+    column->addWidget(explanation);
+    column->addWidget(scope_);
+    column->addWidget(style::row({generate_, cancel_, nullptr}, 10));
+    column->addWidget(progress_);
+    column->addWidget(style::row({saved_, nullptr}));
+    column->addWidget(prepared_);
+    column->addWidget(score_);
+
+    connect(&model_, &AppModel::changed, this, &DailyPaperSetupView::refresh);
+    refresh();
+}
+
+void DailyPaperSetupView::refresh()
+{
+    const bool busy = model_.busy();
+    const auto minutes = model_.student().dailyMinutes(model_.courseCode());
+    lengths_->setCurrent(lengthIndex(minutes));
+    lengths_->setEnabled(!busy);
+    showScope(minutes);
+
+    const auto preparation = model_.dailyPaperPreparation();
+    const bool inFlight = preparation && preparation->isInFlight();
+    generate_->setText(inFlight ? QStringLiteral("正在生成每日小卷…") : QStringLiteral("生成每日小卷"));
+    generate_->setEnabled(!busy && model_.aiConfiguration().enabled && !model_.selected().empty());
+    cancel_->setVisible(inFlight);
+    progress_->setVisible(preparation.has_value());
+    if (preparation) progress_->setState(*preparation);
+
+    showSavedPapers();
+    showPreparedPaper();
+    showLatestScore();
+}
+
+void DailyPaperSetupView::showScope(std::int64_t minutes)
+{
+    try {
+        const auto blueprint = DailyPaperBlueprints::make(model_.courseCode(), model_.courseTier(), minutes, model_.selected());
+        style::setTextColour(scope_, palette::accent());
+        scope_->setText(QStringLiteral("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
+                            .arg(model_.selected().size())
+                            .arg(blueprint.slots.size())
+                            .arg(wholeNumber(blueprint.marks)));
+    } catch (const std::exception&) {
+        style::setTextColour(scope_, palette::orange());
+        scope_->setText(QStringLiteral("请在下方至少选择一个章节。"));
+    }
+}
+
+void DailyPaperSetupView::showSavedPapers()
+{
+    auto* menu = saved_->menu();
+    menu->clear();
+    const auto& papers = model_.store().examPapers;
+    for (auto paper = papers.rbegin(); paper != papers.rend(); ++paper) {
+        const auto& blueprint = paper->blueprint;
+        if (!blueprint.isDailyPractice() || blueprint.courseCode != model_.courseCode()) continue;
+        if (blueprint.tier && *blueprint.tier != model_.courseTier()) continue;
+        auto* entry = menu->addAction(QStringLiteral("%1 分钟 · %2 章 · %3")
+                                          .arg(blueprint.minutes)
+                                          .arg(blueprint.dailyChapterIDs->size())
+                                          .arg(dateTimeText(paper->createdAt, TimeStyle::shortened)));
+        connect(entry, &QAction::triggered, this, [this, id = paper->id] { model_.papers().useSavedPaper(id); });
+    }
+    saved_->setVisible(!menu->isEmpty());
+    saved_->setEnabled(!model_.busy());
+}
+
+void DailyPaperSetupView::showPreparedPaper()
+{
+    const auto& paper = model_.preparedPaper();
+    const bool daily = paper && paper->blueprint.isDailyPractice();
+    prepared_->setVisible(daily);
+    if (!daily) return;
+    const auto& blueprint = paper->blueprint;
+    preparedFacts_->setText(QStringLiteral("准备好的小卷：%1 分钟 · %2 题 · %3 分。使用生成时保存的范围和时长。")
+                                .arg(blueprint.minutes)
+                                .arg(blueprint.slots.size())
+                                .arg(wholeNumber(blueprint.marks)));
+    start_->setEnabled(!model_.busy() && !model_.starting());
+}
+
+void DailyPaperSetupView::showLatestScore()
+{
+    const auto latest = latestDailyScore(model_);
+    score_->setVisible(latest.has_value());
+    if (!latest) return;
+    const QString value = *latest ? QString::number(**latest, 'f', 1) + QStringLiteral(" / 100") : QStringLiteral("等待批改/复核");
+    score_->setText(QStringLiteral("最近本科小卷：") + value + QStringLiteral(" · 与完整模拟成绩分开"));
+}
+
+} // namespace learnapp

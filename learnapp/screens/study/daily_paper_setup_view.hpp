@@ -1,0 +1,41 @@
+#pragma once
+
+#include "learnapp/screens/common/card.hpp"
+
+class QLabel;
+class QPushButton;
+
+namespace learnapp {
+
+class AppModel;
+class PaperGenerationProgressView;
+class SegmentedPicker;
+
+// The daily timed mini paper of the selected course: its length, the scope and mark budget that
+// gives, its generation, the saved papers, the prepared paper and the last mini paper's score. All
+// of it is read from the controller at every change; every button calls one controller operation.
+class DailyPaperSetupView final : public Card {
+public:
+    explicit DailyPaperSetupView(AppModel& model, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+    void showScope(std::int64_t minutes);
+    void showSavedPapers();
+    void showPreparedPaper();
+    void showLatestScore();
+
+    AppModel& model_;
+    SegmentedPicker* lengths_;
+    QLabel* scope_;
+    QPushButton* generate_;
+    QPushButton* cancel_;
+    PaperGenerationProgressView* progress_;
+    QPushButton* saved_;
+    QWidget* prepared_;
+    QLabel* preparedFacts_;
+    QPushButton* start_;
+    QLabel* score_;
+};
+
+} // namespace learnapp
