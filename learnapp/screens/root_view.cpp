@@ -11,7 +11,6 @@
 #include "learnapp/screens/common/message_alert.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/gate/password_gate.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/learning/course_detail_view.hpp"
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 #include "learnapp/screens/reports/learning_reports_view.hpp"

@@ -6,7 +6,6 @@
 #include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/placeholder.hpp"
 #include "learnapp/screens/dashboard/recent_sessions.hpp"
 #include "learnapp/screens/learning/learning_overview_view.hpp"
 #include "learnapp/screens/dashboard/start_panel.hpp"
