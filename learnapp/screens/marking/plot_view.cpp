@@ -42,7 +42,7 @@ protected:
         painter.strokePath(axes, QPen(systemGrey(), 1));
 
         painter.setFont(style::font(10));
-        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setPen(Qt::white); // the text colour of every screen
         for (const auto& ticks : {geometry.xTicks(), geometry.yTicks()})
             for (const auto& tick : ticks) {
                 const QPointF centre = point(tick.centre);

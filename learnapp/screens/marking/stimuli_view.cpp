@@ -13,6 +13,8 @@ StimuliView::StimuliView(const std::vector<learnkit::Stimulus>& stimuli, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     for (const auto& stimulus : stimuli) column->addWidget(new StimulusCard(stimulus));
+    // Given more height than they need, the cards keep theirs.
+    column->addStretch(1);
 }
 
 } // namespace learnapp
