@@ -68,9 +68,9 @@ struct Screen {
         model->recoverIfNeeded();
         QElapsedTimer waited;
         waited.start();
-        while (!(model->active() && !model->interrupted() && model->question()) && waited.elapsed() < 120'000)
+        while (!(model->active() && !model->interrupted() && model->practice().question()) && waited.elapsed() < 120'000)
             QCoreApplication::processEvents();
-        if (!model->question()) throw std::runtime_error("the open session did not come back");
+        if (!model->practice().question()) throw std::runtime_error("the open session did not come back");
 
         view = std::make_unique<learnapp::PracticeView>(*model);
         view->resize(1180, 830);

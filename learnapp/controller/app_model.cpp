@@ -5,6 +5,7 @@
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/controller/mock/mock_wiring.hpp"
+#include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -52,7 +53,8 @@ ReportsController& AppModel::reports()
 
 Activity AppModel::activity() const
 {
-    return {active(), starting(), busy(), calibrating(), cloudBusy()};
+    const bool explaining = learning && learning->reports().explainingReportID().has_value();
+    return {active(), starting(), busy(), calibrating(), cloudBusy(), storageHealthy(), gradingCount(), explaining};
 }
 
 PaperPreparationController& AppModel::papers()
@@ -93,12 +95,6 @@ std::string_view AppModel::rawValue(Gate gate)
 std::optional<AppModel::Gate> AppModel::gateFromRawValue(std::string_view raw)
 {
     return GateController::fromRawValue(raw);
-}
-
-std::set<std::string> AppModel::demoSelection()
-{
-    const auto& demo = learnkit::Chapter::demo();
-    return {demo.at(0).id, demo.at(1).id};
 }
 
 learnkit::GradeScale AppModel::defaultGradeScale()

@@ -4,7 +4,9 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
@@ -68,10 +70,10 @@ class SecretStore;
 class SettingsStore;
 class StudentsController;
 
-// The controller of the application: owns and wires its components (the records so far) and holds
-// the session state still to be split out; screens read its fields, call its named actions and
-// redraw on changed(). Main thread only: background work hands its results back before touching a
-// field.
+// The controller of the application: owns and wires its components (records, course selection,
+// practice session, gate, AI, papers, cloud, students, reports) and holds the session flows and
+// settings still to be split out; screens call named operations and redraw on the changed() of
+// what they show. Main thread only: background work hands its results back before touching state.
 //
 // This header is the map of the state. The operations are spread over app_model_*.cpp by concern.
 class AppModel : public QObject, public LockClient {
@@ -158,18 +160,12 @@ public:
 Q_SIGNALS:
     // Something published changed; emitted once for all changes of one turn of the event loop.
     void changed();
-    // Only the answer being written changed (a keystroke, a choice): nothing else needs redrawing.
-    void answerDraftChanged();
 
     // ---------------------------------------------------------------- published state
 public:
-    // Question source and selection
-    Field<std::vector<learnkit::Chapter>> chapters{learnkit::Chapter::demo()};
-    Field<std::set<std::string>> selected{demoSelection()};
-    Field<std::string> source{"内置演示题库"};
-    Field<bool> usingCambridge{false};
-    Field<std::string> courseCode{"0580"};
-    Field<learnkit::CourseTier> courseTier{learnkit::CourseTier::extended};
+    // Question source, course and chapters; screens call its operations and listen to its changed().
+    CourseSelectionController& selection() { return *selection_; }
+    const CourseSelectionController& selection() const { return *selection_; }
     Field<std::string> endpoint; // question-bank server
 
     // Settings
@@ -190,13 +186,10 @@ public:
     bool resuming() const { return session_.resuming(); }
     // No session runs or starts and no background work holds the practice actions back.
     bool canBeginWork() const { return session_.idle() && !work_; }
-    Field<std::optional<std::string>> focusWarning;
-    Field<std::optional<learnkit::Uuid>> sessionID;
-    Field<std::optional<learnkit::Question>> question;
-    Field<std::optional<std::int64_t>> choice;
-    Field<std::string> writtenAnswer;
-    Field<std::optional<learnkit::json::Bytes>> drawingPNG;
-    Field<bool> submitted{false};
+    // The session's record, question, answer draft and study phase on screen; a keystroke in the
+    // answer announces only its draftChanged().
+    PracticeSessionController& practice() { return *practice_; }
+    const PracticeSessionController& practice() const { return *practice_; }
     bool busy() const { return work_.has_value(); }
     const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
     Field<std::optional<std::string>> message;
@@ -221,7 +214,6 @@ public:
     // Learning and planning screens
     Field<bool> studentEntryRequired{false};
     Field<std::optional<std::string>> detailCourseCode;
-    Field<std::optional<std::string>> practiceTargetKey;
 
     // Cloud account (its state lives in cloud()); what the other operations' guards read of it.
     const std::optional<learnkit::CloudSession>& cloudSession() const;
@@ -231,14 +223,6 @@ public:
 
     // ---------------------------------------------------------------- internal state
     // Not observed by screens; readable for the shell and for tests.
-    Field<std::optional<learnkit::StudyPhase>> phase;
-    Field<learnkit::Date> phaseStartedAt;
-    Field<double> phaseUptime{0};
-    Field<std::optional<std::string>> phaseQuestionID;
-    Field<std::optional<learnkit::Date>> questionShownAt;
-    Field<std::optional<learnkit::QuestionBank>> bank;
-    Field<learnkit::Uuid> generation{learnkit::Uuid::random()};
-    Field<std::optional<learnkit::Uuid>> currentAttemptID;
     const std::filesystem::path& directory() const { return records_->directory(); }
     const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
     Field<std::optional<std::string>> bootIdentifier;
@@ -250,7 +234,6 @@ public:
     // are refused for the rest of the run.
     bool storageHealthy() const { return records_->healthy(); }
 
-    const std::shared_ptr<learnkit::QuestionProvider>& provider() const { return currentProvider; }
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
     bool examClockRunning() const;
@@ -261,7 +244,6 @@ public:
 
     // ---------------------------------------------------------------- derived views
     // Computed on every read from the fields above.
-    const learnkit::CambridgeCourse* course() const;
     std::vector<learnkit::Attempt> sessionAttempts() const;
     std::vector<learnkit::SessionRecord> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
@@ -272,13 +254,14 @@ public:
     std::vector<learnkit::Attempt> pendingAnswers() const;
     // The current student's written answers the administrator can mark (marked ones stay).
     std::vector<learnkit::Attempt> reviewableAnswers() const;
-    bool canSubmit() const;
     std::optional<PaperPreparationState> dailyPaperPreparation() const;
     std::optional<PaperPreparationState> fullPaperPreparation() const;
     std::optional<double> latestQualificationScore() const;
     learnkit::StudentProfile student() const;
     std::optional<learnkit::StudyGoal> currentGoal() const;
     std::optional<std::size_t> currentSessionIndex() const;
+    // The current student's latest goal for `courseCode`.
+    std::optional<learnkit::StudyGoal> goalFor(const std::string& courseCode) const;
     std::optional<learnkit::MockSession> mockSession() const;
     std::optional<double> mockScore() const;
     // The catalogue points of the current course and tier inside the selected chapters.
@@ -299,13 +282,6 @@ public:
 
     // ---------------------------------------------------------------- screen actions
     // What a screen may change directly (app_model_actions.cpp).
-    void setAnswerText(const std::string& text);
-    // The drawn answer as PNG data; none clears it.
-    void setDrawing(std::optional<learnkit::json::Bytes> png);
-    void setChoice(std::int64_t index);
-    void toggleChapter(const std::string& chapterID);
-    void selectAllChapters();
-    void restoreChapterRotation();
     void setBankEndpoint(const std::string& address);
     // The administrator's entries; refused while a session runs or starts.
     void openGate(Gate asked);
@@ -327,7 +303,6 @@ public:
     void persistAudit();
 
     // Time accounting. Durations are uptime differences, never wall-clock differences.
-    void setStudyPhase(std::optional<learnkit::StudyPhase> phase, learnkit::Date at, double uptime);
     void startHeartbeatTimer();
     void updateHeartbeat(learnkit::Date at);
     void saveCheckpoint();
@@ -361,10 +336,9 @@ public:
     // The password sheet has gone: an accepted check opens its sheet now.
     void gateDismissed();
 
-    // Course selection and settings; refused silently while practice runs or starts.
-    void selectCourse(const std::string& code);
-    void selectTier(learnkit::CourseTier tier);
+    // The curriculum instead of a bank; refused silently while anything runs.
     void restoreCambridge();
+    // Settings; refused silently while practice runs or starts.
     void saveSettings(const std::vector<std::string>& thresholds, learnkit::GradeStyle style, bool strict,
                       const std::string& bankEndpoint);
 
@@ -377,7 +351,6 @@ public:
     void exportRecords();
     void retryAIPending() { ai_->retryAIPending(); }
     void exportKnowledgeCoverage();
-    void useExamGoalForPractice();
 
     // Question-bank actions of the settings.
     void importBank();
@@ -400,7 +373,6 @@ public:
     bool isInterrupted() const override { return interrupted(); }
     bool isGateOpen() const override { return gate_->gate().has_value(); }
 
-    static std::set<std::string> demoSelection();
     static learnkit::GradeScale defaultGradeScale();
     static std::string builtInCloudEndpoint();
 
@@ -412,9 +384,6 @@ private:
     void loadRecords();
     void markOpenSessionsInterrupted();
     void markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, learnkit::Date now) const;
-    void restoreSelection();
-    void configureCambridge();
-    void useBank(const learnkit::QuestionBank& bank, const std::string& label);
 
     // Question-bank actions (app_model_bank.cpp)
     // Keeps the bank as "bank.json", makes it the source and reports `done`; signed in, the member
@@ -449,8 +418,6 @@ private:
     // Without `rejecting` the source's plain form is asked.
     TaskHandle fetchQuestion(std::optional<std::string> excluding, std::optional<std::set<std::string>> rejecting,
                              std::function<void(TaskResult<learnkit::Question>)> done);
-    // A new question on screen with nothing answered yet.
-    void showQuestion(learnkit::Question shown);
     void showFetchedQuestion(const learnkit::Uuid& token, TaskResult<learnkit::Question> fetched);
 
     // Resumption (app_model_resume.cpp)
@@ -490,7 +457,6 @@ private:
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;
-    std::shared_ptr<learnkit::QuestionProvider> currentProvider;
     std::function<void()> terminate;
     std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord;
     std::shared_ptr<FileChooser> files;
@@ -508,6 +474,8 @@ private:
     std::optional<Sheet> sheet_;
     std::optional<BackgroundWork> work_;
     std::unique_ptr<RecordsController> records_;
+    std::unique_ptr<CourseSelectionController> selection_;
+    std::unique_ptr<PracticeSessionController> practice_;
 
     friend class AIWiring;
     std::unique_ptr<AIWiring> aiWiring;

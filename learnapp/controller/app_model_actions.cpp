@@ -1,53 +1,8 @@
-// The actions screens call. A keystroke in the answer only announces the draft, so the practice
-// screen redraws the answer and its button, not everything that reads the records.
+// The actions screens call.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 
 namespace learnapp {
-
-void AppModel::setAnswerText(const std::string& text)
-{
-    if (writtenAnswer() == text) return;
-    writtenAnswer = text;
-    Q_EMIT answerDraftChanged();
-}
-
-void AppModel::setDrawing(std::optional<learnkit::json::Bytes> png)
-{
-    if (drawingPNG() == png) return;
-    drawingPNG = std::move(png);
-    Q_EMIT answerDraftChanged();
-}
-
-void AppModel::setChoice(std::int64_t index)
-{
-    if (choice() == index) return;
-    choice = index;
-    Q_EMIT answerDraftChanged();
-}
-
-void AppModel::toggleChapter(const std::string& chapterID)
-{
-    auto selection = selected();
-    if (!selection.erase(chapterID)) selection.insert(chapterID);
-    selected = std::move(selection);
-    publish();
-}
-
-void AppModel::selectAllChapters()
-{
-    std::set<std::string> all;
-    for (const auto& chapter : chapters()) all.insert(chapter.id);
-    selected = std::move(all);
-    publish();
-}
-
-void AppModel::restoreChapterRotation()
-{
-    if (!session_.idle()) return;
-    practiceTargetKey = std::nullopt;
-    publish();
-}
 
 void AppModel::setBankEndpoint(const std::string& address)
 {

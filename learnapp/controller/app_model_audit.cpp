@@ -14,7 +14,7 @@ void AppModel::appendAudit(AuditKind kind, const std::string& detail)
     records_->note([&](RecordsEdit& records) {
         // Every event also proves the session was alive at that moment.
         if (const auto index = openSessionIndex()) records.sessions[*index].lastSeenAt = now;
-        records.auditEvents.emplace_back(sessionID(), kind, detail, now);
+        records.auditEvents.emplace_back(practice_->sessionID(), kind, detail, now);
     });
     persistAudit();
 }
@@ -36,18 +36,18 @@ std::int64_t AppModel::anomalyCount() const
 
 std::int64_t AppModel::focusWarningCount() const
 {
-    return recordQueries::eventCount(store(), AuditKind::focusLost, sessionID());
+    return recordQueries::eventCount(store(), AuditKind::focusLost, practice_->sessionID());
 }
 
 std::set<std::string> AppModel::voidedQuestionIDs() const
 {
-    return recordQueries::voidedQuestionIDs(store(), sessionID());
+    return recordQueries::voidedQuestionIDs(store(), practice_->sessionID());
 }
 
 std::int64_t AppModel::displayedQuestionNumber() const
 {
-    return static_cast<std::int64_t>(sessionAttempts().size()) + recordQueries::voidedUnansweredCount(store(), sessionID()) +
-           (submitted() ? 0 : 1);
+    return static_cast<std::int64_t>(sessionAttempts().size()) + recordQueries::voidedUnansweredCount(store(), practice_->sessionID()) +
+           (practice_->submitted() ? 0 : 1);
 }
 
 } // namespace learnapp

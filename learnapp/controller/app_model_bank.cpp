@@ -2,7 +2,6 @@
 // A bank that is in use is kept as "bank.json", so the next launch starts with it, also offline.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
-#include "learnkit/curriculum/demo_source.hpp"
 #include "learnkit/curriculum/remote_bank_client.hpp"
 #include "learnkit/curriculum/sample_bank.hpp"
 #include "learnkit/support/study_error.hpp"
@@ -53,7 +52,7 @@ void AppModel::fetchBank()
     }
     work_ = BackgroundWork::bankFetch;
     // A set keeps its ids sorted, which is the order the server receives.
-    const std::vector<std::string> chapterIDs(selected().begin(), selected().end());
+    const std::vector<std::string> chapterIDs(selection_->selected().begin(), selection_->selected().end());
     bankTask = runInBackground<QuestionBank>(
         this,
         [address = endpoint(), chapterIDs, session = httpSession](std::stop_token stop) {
@@ -79,7 +78,7 @@ void AppModel::bankFetched(TaskResult<QuestionBank> fetched)
 void AppModel::installBank(const QuestionBank& bank, const std::string& label, const std::string& done)
 {
     writeFileAtomically(directory() / "bank.json", json::encode(bank));
-    useBank(bank, label);
+    selection_->useBank(bank, label);
     message = done;
     // Signed in, the bank travels in the member cache; a failed save replaces the success message.
     if (cloudSession()) persist();
@@ -88,16 +87,7 @@ void AppModel::installBank(const QuestionBank& bank, const std::string& label, c
 void AppModel::resetDemo()
 {
     if (!canBeginWork()) return;
-    leaveBank([this] {
-        usingCambridge = false;
-        bank = std::nullopt;
-        currentProvider = std::make_shared<DemoQuestionProvider>();
-        chapters = Chapter::demo();
-        std::set<std::string> all;
-        for (const auto& chapter : chapters()) all.insert(chapter.id);
-        selected = std::move(all);
-        source = "内置演示题库";
-    });
+    leaveBank([this] { selection_->useDemo(); });
 }
 
 void AppModel::leaveBank(const std::function<void()>& switchSource)
@@ -122,7 +112,7 @@ void AppModel::exportCambridgeSamples()
         // Building the bank asks the curriculum source for a question per chapter: off the main thread.
         bankTask = runInBackground<std::string>(
             this,
-            [tier = courseTier()](std::stop_token stop) {
+            [tier = selection_->courseTier()](std::stop_token stop) {
                 return json::encode(CambridgeCurriculum::sampleBank(tier, stop), json::Form::exported);
             },
             [this, file](TaskResult<std::string> encoded) { samplesBuilt(file, std::move(encoded)); });

@@ -41,14 +41,14 @@ std::int64_t writtenFor(const std::vector<Question>& archive, const std::string&
 
 std::vector<Attempt> AppModel::practiceAttempts() const
 {
-    const auto* current = course();
+    const auto* current = selection_->course();
     const bool tiered = current && current->tiered;
     std::vector<Attempt> kept;
     for (const auto& attempt : studentAttempts()) {
         if (!attempt.questionSnapshot || !attempt.questionSnapshot->context) continue;
         const auto& context = *attempt.questionSnapshot->context;
-        if (context.courseCode != courseCode() || context.examYear != CambridgeCurriculum::examYear) continue;
-        if (tiered ? context.tier != courseTier() : context.tier.has_value()) continue;
+        if (context.courseCode != selection_->courseCode() || context.examYear != CambridgeCurriculum::examYear) continue;
+        if (tiered ? context.tier != selection_->courseTier() : context.tier.has_value()) continue;
         kept.push_back(attempt);
     }
     return kept;
@@ -56,18 +56,18 @@ std::vector<Attempt> AppModel::practiceAttempts() const
 
 std::vector<PointEvidence> AppModel::practiceEvidence() const
 {
-    const auto* current = course();
+    const auto* current = selection_->course();
     std::optional<CourseTier> tier;
-    if (current && current->tiered) tier = courseTier();
+    if (current && current->tiered) tier = selection_->courseTier();
     const auto profile = student();
-    const StudyGoal goal{Uuid::random(), profile.id, courseCode(), CambridgeCurriculum::examYear, tier, selected(), now()};
+    const StudyGoal goal{Uuid::random(), profile.id, selection_->courseCode(), CambridgeCurriculum::examYear, tier, selection_->selected(), now()};
     return LearningInsights::course(store(), goal, profile.calendar(), now()).points;
 }
 
 void AppModel::exportKnowledgeCoverage()
 {
     if (active() || starting()) return;
-    chooseSaveFile("Cambridge-2027-" + courseCode() + "-coverage.json", [this](const std::filesystem::path& file) {
+    chooseSaveFile("Cambridge-2027-" + selection_->courseCode() + "-coverage.json", [this](const std::filesystem::path& file) {
         const auto points = knowledgePoints();
         const auto graded = KnowledgeCatalog::coverage(practiceAttempts(), points);
         std::vector<CoverageRow> rows;

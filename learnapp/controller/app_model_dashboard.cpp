@@ -23,15 +23,4 @@ void AppModel::exportRecords()
     });
 }
 
-void AppModel::useExamGoalForPractice()
-{
-    if (!canBeginWork() || !usingCambridge()) return;
-    const auto goal = currentGoal();
-    if (!goal) return;
-    selectTier(goal->tier.value_or(CourseTier::core));
-    selected = goal->chapterIDs;
-    practiceTargetKey = std::nullopt;
-    publish();
-}
-
 } // namespace learnapp

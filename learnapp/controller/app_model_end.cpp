@@ -32,7 +32,7 @@ void AppModel::closeSessionRecords(RecordsEdit& records, AuditKind kind, const s
 {
     for (std::size_t i = 0; i < records.sessions.size(); ++i) {
         const auto& stored = records.sessions.at(i);
-        if (stored.endedAt || !(stored.id == sessionID() || recovering())) continue;
+        if (stored.endedAt || !(stored.id == practice_->sessionID() || recovering())) continue;
         auto& record = records.sessions[i];
         if (record.mock && !record.mock->completedAt) record.mock->abandoned = true;
         record.endedAt = end;
@@ -57,19 +57,10 @@ void AppModel::releaseLock()
 void AppModel::didUnlock()
 {
     enterPhase(std::nullopt);
-    questionShownAt = std::nullopt;
     session_.end();
-    focusWarning = std::nullopt;
-    choice = std::nullopt;
-    writtenAnswer = std::string();
-    drawingPNG = std::nullopt;
-    submitted = false;
     heartbeatTimer.reset();
     mockExam().stopExamClock();
-    // A question fetch still under way drops its result.
-    generation = Uuid::random();
-    sessionID = std::nullopt;
-    currentAttemptID = std::nullopt;
+    practice_->close();
     publish();
     if (quitAfterUnlock()) {
         quitAfterUnlock = false;

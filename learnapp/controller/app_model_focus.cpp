@@ -12,10 +12,10 @@ using namespace learnkit;
 // check); the open episode makes every report after the first return at once.
 void AppModel::handleFocusLoss(const std::string& detail, Date at)
 {
-    if (!active() || focusWarning()) return;
+    if (!active() || practice_->focusWarning()) return;
     saveCheckpoint();
     enterPhase(StudyPhase::paused);
-    focusWarning = detail;
+    practice_->warnFocus(detail);
     if (const auto index = currentSessionIndex()) {
         records_->note([&](RecordsEdit& records) {
             auto& record = records.sessions[*index];
@@ -30,8 +30,8 @@ void AppModel::handleFocusReturn(Date at)
 {
     // A recovery at launch that waited for the window resumes by itself; a failed try waits for the button.
     if (active() && interrupted() && recovering() && !resuming() && !message()) requestResume();
-    if (!active() || !focusWarning()) return;
-    focusWarning = std::nullopt;
+    if (!active() || !practice_->focusWarning()) return;
+    practice_->warnFocus(std::nullopt);
     // The record stays interrupted: a return does not undo the anomaly.
     if (const auto index = currentSessionIndex())
         records_->note([&](RecordsEdit& records) { records.sessions[*index].lastSeenAt = at; });
@@ -40,19 +40,19 @@ void AppModel::handleFocusReturn(Date at)
         const auto mock = mockSession();
         if (mock && mock->completedAt) enterPhase(std::nullopt);
         else if (busy()) enterPhase(StudyPhase::waiting);
-        else enterPhase(submitted() ? StudyPhase::reviewing : StudyPhase::answering);
+        else enterPhase(practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering);
     }
     appendQuestionEvent(AuditKind::focusReturned, "刷题窗口重新位于前台。原题与答案保留，已记录的异常不会撤销。", at);
 }
 
 void AppModel::appendQuestionEvent(AuditKind kind, const std::string& detail, Date at)
 {
-    const auto& shown = question();
+    const auto& shown = practice_->question();
     records_->note([&](RecordsEdit& records) {
-        records.auditEvents.emplace_back(sessionID(), kind, detail, at, std::nullopt,
+        records.auditEvents.emplace_back(practice_->sessionID(), kind, detail, at, std::nullopt,
                                          shown ? std::optional<std::string>(shown->id) : std::nullopt,
                                          shown ? std::optional<std::string>(shown->chapterID) : std::nullopt,
-                                         currentAttemptID());
+                                         practice_->currentAttemptID());
     });
     persistAudit();
     publish();
@@ -60,7 +60,7 @@ void AppModel::appendQuestionEvent(AuditKind kind, const std::string& detail, Da
 
 void AppModel::recordRuntimeEvent(AuditKind kind, const std::string& detail)
 {
-    if (!active() || !sessionID()) return;
+    if (!active() || !practice_->sessionID()) return;
     switch (kind) {
     case AuditKind::focusLost:
         handleFocusLoss(detail, clock->now());
@@ -70,7 +70,7 @@ void AppModel::recordRuntimeEvent(AuditKind kind, const std::string& detail)
         enterPhase(StudyPhase::paused);
         break;
     case AuditKind::systemWake:
-        if (!interrupted()) enterPhase(submitted() ? StudyPhase::reviewing : StudyPhase::answering);
+        if (!interrupted()) enterPhase(practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering);
         break;
     default:
         break;

@@ -34,10 +34,7 @@ void AppModel::gateDismissed()
 void AppModel::endSessionByAdministrator()
 {
     // A failed write keeps the session running, so its time accounting goes on as well.
-    const auto runningPhase = phase();
-    const auto runningSince = phaseStartedAt();
-    const auto runningUptime = phaseUptime();
-    const auto runningQuestion = phaseQuestionID();
+    const auto running = practice_->phaseMark();
     try {
         records_->change([&](RecordsEdit& records) {
             enterPhase(std::nullopt);
@@ -47,14 +44,11 @@ void AppModel::endSessionByAdministrator()
                                 clock->now());
         });
     } catch (const std::exception& e) {
-        phase = runningPhase;
-        phaseStartedAt = runningSince;
-        phaseUptime = runningUptime;
-        phaseQuestionID = runningQuestion;
+        practice_->restorePhase(running);
         gate_->refuse(std::string("记录保存失败，未结束会话：") + e.what());
         return;
     }
-    question = std::nullopt;
+    practice_->hideQuestion();
     session_.interrupt(); // didUnlock() ends it
     gate_->close();
     publish();

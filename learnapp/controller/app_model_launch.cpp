@@ -4,6 +4,7 @@
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -12,9 +13,6 @@
 #include "learnapp/platform/file_error.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
-#include "learnkit/curriculum/bank_source.hpp"
-#include "learnkit/curriculum/curriculum_source.hpp"
-#include "learnkit/curriculum/demo_source.hpp"
 #include "learnkit/support/calendar.hpp"
 
 #include <QCoreApplication>
@@ -38,13 +36,6 @@ T decodeFile(const std::filesystem::path& file, const std::string& text)
     }
 }
 
-std::set<std::string> idsOf(const std::vector<Chapter>& chapters)
-{
-    std::set<std::string> ids;
-    for (const auto& chapter : chapters) ids.insert(chapter.id);
-    return ids;
-}
-
 template <class T>
 std::optional<T> decodeFileIfPresent(const std::filesystem::path& file)
 {
@@ -58,19 +49,27 @@ std::optional<T> decodeFileIfPresent(const std::filesystem::path& file)
 void AppModel::launch(const Environment& environment)
 {
     clock = environment.clock ? environment.clock : std::make_shared<SystemClock>();
-    phaseStartedAt = clock->now();
-    phaseUptime = clock->uptime();
+    practice_ = std::make_unique<PracticeSessionController>(
+        clock->now(), clock->uptime(),
+        [this](StudyTimeSpan span) { records_->note([&](RecordsEdit& records) { records.timeSpans.push_back(std::move(span)); }); },
+        this);
+    connect(practice_.get(), &PracticeSessionController::changed, this, &AppModel::publish);
     bootIdentifier = environment.bootIdentifier;
     terminate = environment.terminate ? environment.terminate : [] { QCoreApplication::quit(); };
     administratorRecord = environment.administratorRecord ? environment.administratorRecord
                                                           : [] { return AdministratorPassword::configuredRecord(); };
     files = environment.files ? environment.files : std::make_shared<DialogFileChooser>();
     httpSession = environment.httpSession;
-    currentProvider = environment.questionProvider ? environment.questionProvider : std::make_shared<DemoQuestionProvider>();
 
     const auto folder = environment.dataDirectory ? *environment.dataDirectory : defaultDataFolder();
     records_->setFolders(folder, folder);
     defaults = environment.preferences ? environment.preferences : std::make_shared<QtSettingsStore>();
+    selection_ = std::make_unique<CourseSelectionController>(
+        CourseSelectionController::Host{[this] { return canBeginWork(); }, [this] { return session_.idle(); },
+                                        [this](const std::string& code) { return goalFor(code); },
+                                        [this] { papers().dropPreparedPaper(); }},
+        defaults, environment.questionProvider, this);
+    connect(selection_.get(), &CourseSelectionController::changed, this, &AppModel::publish);
     ai_ = std::make_unique<AIController>(
         *aiWiring, *aiWiring,
         AIController::Facilities{defaults, environment.modelKeys ? environment.modelKeys : std::make_shared<LibsecretStore>(),
@@ -106,14 +105,7 @@ void AppModel::launch(const Environment& environment)
 
 void AppModel::readSettings(bool readCourse)
 {
-    if (readCourse) {
-        auto code = defaults->text("courseCode").value_or("0580");
-        if (!CambridgeCurriculum::courseWithID(code)) code = "0580";
-        courseCode = code;
-        if (const auto tier = learnkit::courseTier(defaults->text("courseTier").value_or(""))) courseTier = *tier;
-        else courseTier = course() ? course()->defaultTier() : CourseTier::core;
-        configureCambridge();
-    }
+    if (readCourse) selection_->restoreSavedCourse();
 
     gradeStyle = defaults->text("gradeStyle") == "A–E 等级" ? GradeStyle::letters : GradeStyle::percentage;
     strictMode = defaults->boolean("strictMode").value_or(false);
@@ -140,9 +132,9 @@ void AppModel::setUpStorage()
     markOpenSessionsInterrupted();
     if (!cloudSession()) {
         const auto file = directory() / "bank.json";
-        if (auto saved = decodeFileIfPresent<QuestionBank>(file)) useBank(saved->validated(), "已接入题库");
+        if (auto saved = decodeFileIfPresent<QuestionBank>(file)) selection_->useBank(saved->validated(), "已接入题库");
     }
-    restoreSelection();
+    selection_->restoreSavedChapters();
 }
 
 void AppModel::loadRecords()
@@ -154,7 +146,7 @@ void AppModel::loadRecords()
     auto cached = cloud_->loadMemberCache();
     if (!cached) return;
     records_->load(std::move(cached->learning));
-    if (cached->bank) useBank(cached->bank->validated(), "会员同步题库");
+    if (cached->bank) selection_->useBank(cached->bank->validated(), "会员同步题库");
 }
 
 // The sessions stay open: recovery resumes the last of them once the window exists.
@@ -184,45 +176,6 @@ void AppModel::markInterrupted(RecordsEdit& records, const std::vector<std::size
                 "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。", now,
                 session.lastSeenAt);
     }
-}
-
-void AppModel::restoreSelection()
-{
-    const auto saved = defaults->texts("selectedChapters");
-    if (!saved) return;
-    const auto offered = idsOf(chapters());
-    std::set<std::string> kept;
-    for (const auto& id : *saved)
-        if (offered.contains(id)) kept.insert(id);
-    // A list from another source is ignored; an empty list is a choice of its own.
-    if (saved->empty() || !kept.empty()) selected = std::move(kept);
-}
-
-const CambridgeCourse* AppModel::course() const
-{
-    return CambridgeCurriculum::courseWithID(courseCode());
-}
-
-void AppModel::configureCambridge()
-{
-    usingCambridge = true;
-    bank = std::nullopt;
-    currentProvider = std::make_shared<CambridgeQuestionProvider>(courseTier());
-    const auto* current = course();
-    chapters = current ? current->chapters() : std::vector<Chapter>{};
-    selected = idsOf(chapters());
-    source = "Cambridge IGCSE · 2027 · " + (current ? current->title : std::string()) + " " + courseCode() +
-             " · 原创练习（难度待校准）";
-}
-
-void AppModel::useBank(const QuestionBank& questions, const std::string& label)
-{
-    usingCambridge = false;
-    bank = questions;
-    currentProvider = std::make_shared<BankQuestionProvider>(questions);
-    chapters = questions.chapters;
-    selected = idsOf(chapters());
-    source = label;
 }
 
 } // namespace learnapp

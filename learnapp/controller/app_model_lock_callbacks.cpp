@@ -17,8 +17,8 @@ void AppModel::didLock()
     if (!session_.lockedDown()) return;
 
     const auto now = clock->now();
-    questionShownAt = now;
-    setStudyPhase(StudyPhase::answering, now, clock->uptime());
+    practice_->markShown(now);
+    practice_->setStudyPhase(StudyPhase::answering, now, clock->uptime());
     if (const auto index = currentSessionIndex(); index && store().sessions[*index].mock) {
         // The exam clock starts once the window is locked, not when the paper was prepared.
         records_->note([&](RecordsEdit& records) {
@@ -44,18 +44,18 @@ void AppModel::lockFailed(const std::string& reason)
     }
 
     session_.lockRefused();
-    question = std::nullopt;
+    practice_->hideQuestion();
     message = reason;
     const auto now = clock->now();
     // The waiting phase of the refused start ends with it; left running, the next session's first
     // span would begin at this refusal.
-    setStudyPhase(std::nullopt, now, clock->uptime());
+    practice_->setStudyPhase(std::nullopt, now, clock->uptime());
     if (const auto index = currentSessionIndex()) {
         records_->note([&](RecordsEdit& records) {
             auto& record = records.sessions[*index];
             record.endedAt = now;
             record.interrupted = true;
-            records.auditEvents.emplace_back(sessionID(), AuditKind::assessmentStartFailed, reason, now);
+            records.auditEvents.emplace_back(practice_->sessionID(), AuditKind::assessmentStartFailed, reason, now);
         });
         try {
             persist();
@@ -65,7 +65,7 @@ void AppModel::lockFailed(const std::string& reason)
             message = reason + "\n记录保存失败：" + e.what();
         }
     }
-    sessionID = std::nullopt;
+    practice_->forgetSession();
     publish();
 }
 
@@ -76,7 +76,7 @@ void AppModel::assessmentInterrupted(const std::string& reason)
     enterPhase(StudyPhase::paused);
     session_.interrupt();
     // Fetches still under way belong to the uninterrupted session and are dropped.
-    generation = Uuid::random();
+    practice_->renewGeneration();
     if (const auto index = currentSessionIndex()) {
         records_->note([&](RecordsEdit& records) { records.sessions[*index].interrupted = true; });
         appendAudit(AuditKind::assessmentInterrupted, reason);

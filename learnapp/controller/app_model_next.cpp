@@ -11,14 +11,14 @@ using namespace learnkit;
 
 void AppModel::next()
 {
-    if (!active() || !submitted() || busy() || interrupted()) return;
+    if (!active() || !practice_->submitted() || busy() || interrupted()) return;
     work_ = BackgroundWork::nextQuestion;
     enterPhase(StudyPhase::waiting);
-    generation = Uuid::random();
-    auto shownID = question() ? std::optional(question()->id) : std::nullopt;
+    practice_->renewGeneration();
+    auto shownID = practice_->question() ? std::optional(practice_->question()->id) : std::nullopt;
     // The AI source chooses its next point from the student's evidence as it stands now.
-    if (const auto ai = std::dynamic_pointer_cast<AIQuestionProvider>(currentProvider)) ai->updateEvidence(practiceEvidence());
-    fetchQuestion(std::move(shownID), voidedQuestionIDs(), [this, token = generation()](TaskResult<Question> fetched) {
+    if (const auto ai = std::dynamic_pointer_cast<AIQuestionProvider>(selection_->provider())) ai->updateEvidence(practiceEvidence());
+    fetchQuestion(std::move(shownID), voidedQuestionIDs(), [this, token = practice_->generation()](TaskResult<Question> fetched) {
         showFetchedQuestion(token, std::move(fetched));
     });
     publish();
@@ -28,16 +28,16 @@ void AppModel::showFetchedQuestion(const Uuid& token, TaskResult<Question> fetch
 {
     try {
         auto fresh = fetched.get();
-        if (active() && !interrupted() && generation() == token) {
+        if (active() && !interrupted() && practice_->generation() == token) {
             // The copy for the rollback is taken now, after the wait, not before it.
             records_->change([&](RecordsEdit& records) {
                 archiveQuestion(fresh);
                 if (const auto index = currentSessionIndex())
                     records.sessions[*index].practiceCheckpoint = PracticeCheckpoint::unanswered(fresh);
             });
-            showQuestion(std::move(fresh));
-            questionShownAt = clock->now();
-            enterPhase(focusWarning() ? StudyPhase::paused : StudyPhase::answering);
+            practice_->showQuestion(std::move(fresh));
+            practice_->markShown(clock->now());
+            enterPhase(practice_->focusWarning() ? StudyPhase::paused : StudyPhase::answering);
         }
     } catch (const Cancelled&) {
     } catch (const std::exception& e) {
@@ -45,7 +45,7 @@ void AppModel::showFetchedQuestion(const Uuid& token, TaskResult<Question> fetch
         message = e.what();
     }
     work_.reset();
-    if (active() && !interrupted() && phase() == StudyPhase::waiting) enterPhase(StudyPhase::reviewing);
+    if (active() && !interrupted() && practice_->phase() == StudyPhase::waiting) enterPhase(StudyPhase::reviewing);
     publish();
 }
 

@@ -11,26 +11,9 @@ namespace {
 constexpr int heartbeatMilliseconds = 15'000;
 }
 
-void AppModel::setStudyPhase(std::optional<StudyPhase> next, Date at, double uptime)
-{
-    if (phase() && sessionID()) {
-        double seconds = uptime - phaseUptime();
-        if (seconds < 0) seconds = 0;
-        if (seconds > 0)
-            records_->note([&](RecordsEdit& records) {
-                records.timeSpans.emplace_back(*sessionID(), phaseQuestionID(), *phase(), phaseStartedAt(), at, seconds);
-            });
-    }
-    phase = next;
-    phaseStartedAt = at;
-    phaseUptime = uptime;
-    phaseQuestionID = question() ? std::optional<std::string>(question()->id) : std::nullopt;
-    publish();
-}
-
 void AppModel::enterPhase(std::optional<StudyPhase> next)
 {
-    setStudyPhase(next, clock->now(), clock->uptime());
+    practice_->setStudyPhase(next, clock->now(), clock->uptime());
 }
 
 void AppModel::startHeartbeatTimer()
@@ -55,7 +38,7 @@ void AppModel::updateHeartbeat(Date at)
 {
     const auto index = openSessionIndex();
     if (!active() || !index) return;
-    setStudyPhase(phase(), at, clock->uptime());
+    practice_->setStudyPhase(practice_->phase(), at, clock->uptime());
     saveCheckpoint();
     records_->note([&](RecordsEdit& records) { records.sessions[*index].lastSeenAt = at; });
     persistAudit();
@@ -66,13 +49,13 @@ void AppModel::saveCheckpoint()
     const auto index = currentSessionIndex();
     if (!index) return;
     const auto& stored = store().sessions[*index];
-    if (stored.mock ? stored.mock->completedAt.has_value() : !question()) return;
+    if (stored.mock ? stored.mock->completedAt.has_value() : !practice_->question()) return;
     records_->note([&](RecordsEdit& records) {
         auto& record = records.sessions[*index];
         if (record.mock)
-            record.mock->answers[record.mock->currentSlot] = ExamAnswer(writtenAnswer(), choice(), drawingPNG());
+            record.mock->answers[record.mock->currentSlot] = ExamAnswer(practice_->writtenAnswer(), practice_->choice(), practice_->drawingPNG());
         else
-            record.practiceCheckpoint = PracticeCheckpoint{*question(), choice(), writtenAnswer(), drawingPNG(), submitted(), currentAttemptID()};
+            record.practiceCheckpoint = PracticeCheckpoint{*practice_->question(), practice_->choice(), practice_->writtenAnswer(), practice_->drawingPNG(), practice_->submitted(), practice_->currentAttemptID()};
     });
     publish();
 }

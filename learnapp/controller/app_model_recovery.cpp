@@ -26,10 +26,9 @@ void AppModel::recoverIfNeeded()
     strictMode = session.mode == "assessment";
     restoreSessionCourse(session);
 
-    sessionID = session.id;
-    selected = std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end());
+    practice_->open(session.id, std::nullopt);
+    selection_->chooseChapters(std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end()));
     session_.reopen();
-    question = std::nullopt;
     enterPhase(StudyPhase::paused);
     // Whatever the session's mode, the desktop is hidden before the student can do anything else.
     if (lock) lock->enterFocus();
@@ -45,10 +44,7 @@ void AppModel::restoreSessionCourse(const SessionRecord& session)
 {
     if (session.mock) {
         const auto& blueprint = session.mock->paper.blueprint;
-        usingCambridge = true;
-        courseCode = blueprint.courseCode;
-        courseTier = blueprint.tier.value_or(CourseTier::core);
-        configureCambridge();
+        selection_->useCourse(blueprint.courseCode, blueprint.tier.value_or(CourseTier::core));
         return;
     }
     const auto& goals = store().studyGoals;
@@ -60,10 +56,7 @@ void AppModel::restoreSessionCourse(const SessionRecord& session)
     const bool ofCourse = std::all_of(session.chapterIDs.begin(), session.chapterIDs.end(),
                                       [&](const std::string& id) { return courseChapters.contains(id); });
     if (!ofCourse) return;
-    usingCambridge = true;
-    courseCode = goal->courseCode;
-    courseTier = goal->tier.value_or(CourseTier::core);
-    configureCambridge();
+    selection_->useCourse(goal->courseCode, goal->tier.value_or(CourseTier::core));
 }
 
 void AppModel::prepareStudentEntry()
@@ -91,7 +84,7 @@ void AppModel::requestExit(bool quit)
     }
     if (starting()) {
         // Once the record is written the start only waits for the lock-down and is not cancelled.
-        if (sessionID()) return;
+        if (practice_->sessionID()) return;
         cancelStarting();
         if (quit) terminate();
         return;

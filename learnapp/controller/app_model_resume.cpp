@@ -51,7 +51,7 @@ void AppModel::requestResume()
     session_.beginResume();
     message = std::nullopt;
     // The interruption already drew a new token; the resume keeps the current one.
-    runOnMainThread(this, [this, token = generation()] { resume(token); });
+    runOnMainThread(this, [this, token = practice_->generation()] { resume(token); });
     publish();
 }
 
@@ -65,30 +65,22 @@ void AppModel::resume(const Uuid& token)
             mock.paper.validated();
             if (!mock.completedAt) {
                 const auto slotQuestion = mock.paper.questions.find(mock.currentSlot);
-                question = slotQuestion == mock.paper.questions.end() ? std::nullopt : std::optional(slotQuestion->second);
                 const auto answer = mock.answers.find(mock.currentSlot);
-                const auto saved = answer == mock.answers.end() ? ExamAnswer{} : answer->second;
-                choice = saved.choice;
-                writtenAnswer = saved.text;
-                drawingPNG = saved.drawingPNG;
+                practice_->showAnswer(
+                    slotQuestion == mock.paper.questions.end() ? std::nullopt : std::optional(slotQuestion->second),
+                    answer == mock.answers.end() ? ExamAnswer{} : answer->second);
             }
-        } else if (question()) {
+        } else if (practice_->question()) {
             // The question and the answer being typed stay as they are.
         } else if (record && record->practiceCheckpoint) {
-            const auto& checkpoint = *record->practiceCheckpoint;
-            question = checkpoint.question;
-            choice = checkpoint.choice;
-            writtenAnswer = checkpoint.text;
-            drawingPNG = checkpoint.drawingPNG;
-            submitted = checkpoint.submitted;
-            currentAttemptID = checkpoint.attemptID;
+            practice_->restore(*record->practiceCheckpoint);
         } else {
             configureAIProviderIfNeeded();
             fetchQuestion(std::nullopt, voidedQuestionIDs(), [this, token](TaskResult<Question> fetched) {
                 try {
                     auto fresh = fetched.get();
-                    if (!active() || !interrupted() || generation() != token) return;
-                    showQuestion(std::move(fresh));
+                    if (!active() || !interrupted() || practice_->generation() != token) return;
+                    practice_->showQuestion(std::move(fresh));
                 } catch (const std::exception& e) {
                     resumeFailed(token, e.what());
                     return;
@@ -106,7 +98,7 @@ void AppModel::resume(const Uuid& token)
 
 void AppModel::relock(const Uuid& token)
 {
-    if (!active() || !interrupted() || generation() != token) {
+    if (!active() || !interrupted() || practice_->generation() != token) {
         publish();
         return;
     }
@@ -129,7 +121,7 @@ void AppModel::relock(const Uuid& token)
 void AppModel::resumeFailed(const Uuid& token, const std::string& reason)
 {
     // A failure of a superseded resume is not this session's news.
-    if (active() && generation() == token) {
+    if (active() && practice_->generation() == token) {
         session_.resumeFailed();
         message = resumeFailure + reason;
     }
@@ -140,16 +132,16 @@ void AppModel::completeRecovery()
 {
     if (!session_.resumed()) return;
     const auto now = clock->now();
-    questionShownAt = now;
+    practice_->markShown(now);
     if (!lock || lock->isPracticeForeground()) handleFocusReturn(now);
     appendAudit(AuditKind::sessionResumed, "已自行恢复原会话，无管理员密码；历史异常保留，试卷截止时间不延长。");
 
     const auto mock = mockSession();
     const bool finished = handedIn(mock);
     std::optional<StudyPhase> next;
-    if (!finished) next = submitted() ? StudyPhase::reviewing : StudyPhase::answering;
-    setStudyPhase(next, now, clock->uptime());
-    if (finished) question = std::nullopt;
+    if (!finished) next = practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering;
+    practice_->setStudyPhase(next, now, clock->uptime());
+    if (finished) practice_->hideQuestion();
     if (mock && !finished) startExamClock();
 
     // Written answers whose AI marking was cut off by the interruption are queued again.

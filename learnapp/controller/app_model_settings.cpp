@@ -1,9 +1,7 @@
-// Course, tier and the administrator's settings. Changed only between sessions; each is kept in the
+// The curriculum as the source, and the administrator's settings. Changed only between sessions; each is kept in the
 // user defaults for the next launch.
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/settings_store.hpp"
-#include "learnkit/curriculum/curriculum_source.hpp"
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -29,37 +27,10 @@ GradeScale scaleFrom(const std::vector<std::string>& thresholds)
 
 } // namespace
 
-void AppModel::selectCourse(const std::string& code)
-{
-    if (!canBeginWork() || !usingCambridge()) return;
-    const auto* chosen = CambridgeCurriculum::courseWithID(code);
-    if (!chosen) return;
-    courseCode = code;
-    papers().dropPreparedPaper();
-    practiceTargetKey = std::nullopt;
-    // The student's exam goal for the new course decides the tier.
-    const auto goal = currentGoal();
-    courseTier = goal && goal->tier ? *goal->tier : chosen->defaultTier();
-    configureCambridge();
-    defaults->setText("courseCode", code);
-    publish();
-}
-
-void AppModel::selectTier(CourseTier tier)
-{
-    if (!canBeginWork() || !usingCambridge()) return;
-    courseTier = tier;
-    papers().dropPreparedPaper();
-    practiceTargetKey = std::nullopt;
-    currentProvider = std::make_shared<CambridgeQuestionProvider>(tier);
-    defaults->setText("courseTier", learnkit::rawValue(tier));
-    publish();
-}
-
 void AppModel::restoreCambridge()
 {
     if (!canBeginWork()) return;
-    leaveBank([this] { configureCambridge(); });
+    leaveBank([this] { selection_->useCambridge(); });
 }
 
 void AppModel::saveSettings(const std::vector<std::string>& thresholds, GradeStyle style, bool strict,

@@ -25,7 +25,7 @@ const std::string strictUnavailableDetail = "当前构建未配置自动评估�
 void AppModel::start()
 {
     if (cloudBusy() || cloudRestoring() || !canBeginWork() || presented(Sheet::studentProfile)) return;
-    if (!storageHealthy() || selected().empty()) return;
+    if (!storageHealthy() || selection_->selected().empty()) return;
 
     if (strictMode() && (!lock || !lock->assessmentAvailable())) {
         message = strictUnavailable;
@@ -45,9 +45,9 @@ void AppModel::start()
     message = std::nullopt;
     const auto pressedAt = clock->now();
     const auto pressedUptime = clock->uptime();
-    generation = Uuid::random();
+    practice_->renewGeneration();
     startTask = fetchQuestion(std::nullopt, std::nullopt,
-                              [this, token = generation(), pressedAt, pressedUptime](TaskResult<Question> fetched) {
+                              [this, token = practice_->generation(), pressedAt, pressedUptime](TaskResult<Question> fetched) {
                                   finishStart(token, pressedAt, pressedUptime, std::move(fetched));
                               });
     publish();
@@ -55,7 +55,7 @@ void AppModel::start()
 
 void AppModel::finishStart(const Uuid& token, Date pressedAt, double pressedUptime, TaskResult<Question> fetched)
 {
-    const auto current = [&] { return generation() == token; };
+    const auto current = [&] { return practice_->generation() == token; };
     try {
         const auto first = fetched.get();
         // A cancelled or superseded start drops its question.
@@ -76,9 +76,9 @@ void AppModel::finishStart(const Uuid& token, Date pressedAt, double pressedUpti
 // Throws when the record cannot be saved; the store is then as before.
 void AppModel::openSession(const Question& first, Date pressedAt, double pressedUptime)
 {
-    auto chapterIDs = std::vector<std::string>(selected().begin(), selected().end()); // a set: already ascending
+    auto chapterIDs = std::vector<std::string>(selection_->selected().begin(), selection_->selected().end()); // a set: already ascending
     const auto now = clock->now();
-    SessionRecord record(chapterIDs, source(), strictMode() ? "assessment" : "focus", bootIdentifier());
+    SessionRecord record(chapterIDs, selection_->source(), strictMode() ? "assessment" : "focus", bootIdentifier());
     record.startedAt = now;
     record.lastSeenAt = now;
     record.practiceCheckpoint = PracticeCheckpoint::unanswered(first);
@@ -93,22 +93,19 @@ void AppModel::openSession(const Question& first, Date pressedAt, double pressed
                                        clock->uptime() - pressedUptime);
     });
 
-    sessionID = record.id;
-    showQuestion(first);
-    focusWarning = std::nullopt;
+    practice_->open(record.id, first);
+    practice_->warnFocus(std::nullopt);
     enterPhase(StudyPhase::waiting);
 
-    defaults->setTexts("selectedChapters", chapterIDs);
+    selection_->saveChapters();
     lockDown();
 }
 
 void AppModel::openMockSession(const SessionRecord& record, std::optional<Question> first)
 {
-    sessionID = record.id;
-    selected = std::set<std::string>(record.chapterIDs.begin(), record.chapterIDs.end());
-    showQuestion(first.value_or(Question{}));
-    question = std::move(first);
-    focusWarning = std::nullopt;
+    practice_->open(record.id, std::move(first));
+    selection_->chooseChapters(std::set<std::string>(record.chapterIDs.begin(), record.chapterIDs.end()));
+    practice_->warnFocus(std::nullopt);
     session_.beginStart();
     publish();
     lockDown();
@@ -127,29 +124,31 @@ void AppModel::lockDown()
 
 void AppModel::cancelStarting()
 {
-    if (!starting() || active() || sessionID()) return;
+    if (!starting() || active() || practice_->sessionID()) return;
     if (startTask) startTask->cancel();
     startTask = std::nullopt;
     session_.abandonStart();
-    generation = Uuid::random();
+    practice_->renewGeneration();
     publish();
 }
 
 void AppModel::configureAIProviderIfNeeded()
 {
-    if (!usingCambridge() || !aiConfiguration().enabled) return;
-    auto targets = KnowledgeCatalog::targets(knowledgePoints(), courseTier());
-    if (const auto& key = practiceTargetKey()) {
+    if (!selection_->usingCambridge() || !aiConfiguration().enabled) return;
+    auto targets = KnowledgeCatalog::targets(knowledgePoints(), selection_->courseTier());
+    if (const auto& key = selection_->practiceTargetKey()) {
         std::erase_if(targets, [&](const KnowledgePoint& point) { return point.coverageKey() != *key; });
         if (targets.empty()) throw StudyError::service("推荐考点与当前练习层级不一致，请重新选择。");
     }
     std::set<std::string> used;
     for (const auto& attempt : studentAttempts())
         if (!attempt.isVoided()) used.insert(attempt.questionID);
-    currentProvider = std::make_shared<AIQuestionProvider>(ai_->engine(), std::move(targets), courseTier(),
-                                                       KnowledgeCatalog::requirementCoverage(practiceAttempts()),
-                                                       practiceEvidence(), std::move(used));
-    source = "Cambridge IGCSE 2027 · " + courseCode() + " · " + std::string(learnkit::rawValue(courseTier())) + " · 大纲约束 AI 原创题";
+    const auto tier = selection_->courseTier();
+    selection_->useProvider(std::make_shared<AIQuestionProvider>(ai_->engine(), std::move(targets), tier,
+                                                                 KnowledgeCatalog::requirementCoverage(practiceAttempts()),
+                                                                 practiceEvidence(), std::move(used)),
+                            "Cambridge IGCSE 2027 · " + selection_->courseCode() + " · " +
+                                std::string(learnkit::rawValue(tier)) + " · 大纲约束 AI 原创题");
 }
 
 void AppModel::archiveQuestion(const Question& candidate)
@@ -162,22 +161,12 @@ void AppModel::archiveQuestion(const Question& candidate)
     });
 }
 
-void AppModel::showQuestion(Question shown)
-{
-    question = std::move(shown);
-    choice = std::nullopt;
-    writtenAnswer = "";
-    drawingPNG = std::nullopt;
-    submitted = false;
-    currentAttemptID = std::nullopt;
-}
-
 TaskHandle AppModel::fetchQuestion(std::optional<std::string> excluding, std::optional<std::set<std::string>> rejecting,
                                    std::function<void(TaskResult<Question>)> done)
 {
     return runInBackground<Question>(
         this,
-        [source = currentProvider, chapterIDs = selected(), excluding = std::move(excluding),
+        [source = selection_->provider(), chapterIDs = selection_->selected(), excluding = std::move(excluding),
          rejecting = std::move(rejecting)](std::stop_token stop) {
             if (rejecting) return source->next(chapterIDs, excluding, *rejecting, stop);
             return source->next(chapterIDs, excluding, stop);

@@ -22,23 +22,23 @@ std::optional<std::string> pointKey(const Attempt& attempt)
 
 void AppModel::submit()
 {
-    if (!active() || interrupted() || busy() || submitted() || !question() || !sessionID()) return;
-    const auto& shown = *question();
+    if (!active() || interrupted() || busy() || practice_->submitted() || !practice_->question() || !practice_->sessionID()) return;
+    const auto& shown = *practice_->question();
     const auto now = clock->now();
 
     auto attempt = [&]() -> std::optional<Attempt> {
         if (shown.response) {
-            const bool drawnOnly = writtenAnswer().empty() && drawingPNG();
+            const bool drawnOnly = practice_->writtenAnswer().empty() && practice_->drawingPNG();
             try {
-                return Attempt::typed(*sessionID(), shown, drawnOnly ? "[附作图答案]" : writtenAnswer(), now);
+                return Attempt::typed(*practice_->sessionID(), shown, drawnOnly ? "[附作图答案]" : practice_->writtenAnswer(), now);
             } catch (const std::exception& e) {
                 message = e.what();
                 return std::nullopt;
             }
         }
-        const auto index = choice();
+        const auto index = practice_->choice();
         if (!index || *index < 0 || *index >= static_cast<std::int64_t>(shown.options.size())) return std::nullopt;
-        return Attempt::choice(*sessionID(), shown, *index, now);
+        return Attempt::choice(*practice_->sessionID(), shown, *index, now);
     }();
     if (!attempt) {
         publish();
@@ -46,26 +46,25 @@ void AppModel::submit()
     }
 
     // Closed before the copy, so the answering time survives a failed save.
-    setStudyPhase(StudyPhase::reviewing, now, clock->uptime());
+    practice_->setStudyPhase(StudyPhase::reviewing, now, clock->uptime());
     try {
         records_->change([&](RecordsEdit& records) {
             decorateAttempt(*attempt);
-            attempt->drawingPNG = drawingPNG();
+            attempt->drawingPNG = practice_->drawingPNG();
             records.attempts.push_back(*attempt);
             if (const auto index = currentSessionIndex()) {
                 auto& record = records.sessions[*index];
                 record.lastSeenAt = now;
-                record.practiceCheckpoint = PracticeCheckpoint{shown, choice(), writtenAnswer(), drawingPNG(), true, attempt->id};
+                record.practiceCheckpoint = PracticeCheckpoint{shown, practice_->choice(), practice_->writtenAnswer(), practice_->drawingPNG(), true, attempt->id};
             }
         });
     } catch (const std::exception& e) {
-        setStudyPhase(StudyPhase::answering, clock->now(), clock->uptime());
+        practice_->setStudyPhase(StudyPhase::answering, clock->now(), clock->uptime());
         message = std::string("答题记录保存失败，请重试：") + e.what();
         publish();
         return;
     }
-    submitted = true;
-    currentAttemptID = attempt->id;
+    practice_->markSubmitted(attempt->id);
     enqueueAI(attempt->id);
     publish();
 }
@@ -95,7 +94,7 @@ void AppModel::decorateAttempt(Attempt& attempt) const
         if (!firstShown || span.startedAt < *firstShown) firstShown = span.startedAt;
         if (span.phase == StudyPhase::answering) answering += span.seconds;
     }
-    attempt.shownAt = firstShown ? firstShown : questionShownAt();
+    attempt.shownAt = firstShown ? firstShown : practice_->questionShownAt();
     attempt.answerSeconds = answering;
 }
 

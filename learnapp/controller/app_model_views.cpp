@@ -27,8 +27,8 @@ Date AppModel::now() const
 
 std::vector<Attempt> AppModel::sessionAttempts() const
 {
-    if (!sessionID()) return {};
-    return attemptsOf(store(), {*sessionID()});
+    if (!practice_->sessionID()) return {};
+    return attemptsOf(store(), {*practice_->sessionID()});
 }
 
 std::vector<SessionRecord> AppModel::studentSessions() const
@@ -44,7 +44,7 @@ std::vector<Attempt> AppModel::studentAttempts() const
 Evaluation AppModel::lastEvaluation() const
 {
     const auto sessions = studentSessions();
-    if (sessions.empty()) return Evaluation::calculate({}, selected());
+    if (sessions.empty()) return Evaluation::calculate({}, selection_->selected());
     const auto& last = sessions.back();
     return Evaluation::calculate(attemptsOf(store(), {last.id}),
                                  std::set<std::string>(last.chapterIDs.begin(), last.chapterIDs.end()));
@@ -69,7 +69,7 @@ std::string AppModel::lastScoreText() const
 
 std::string AppModel::gradeText() const
 {
-    const auto percentage = Evaluation::calculate(sessionAttempts(), selected()).percentage;
+    const auto percentage = Evaluation::calculate(sessionAttempts(), selection_->selected()).percentage;
     if (!percentage) return emDash;
     if (gradeStyle() == GradeStyle::letters) return gradeScale().letter(*percentage);
     return numbers::fixed(*percentage, 0);
@@ -85,13 +85,6 @@ std::vector<Attempt> AppModel::reviewableAnswers() const
     return recordQueries::reviewableAnswers(studentAttempts());
 }
 
-bool AppModel::canSubmit() const
-{
-    if (question() && question()->response) return !text::isBlank(writtenAnswer()) || drawingPNG().has_value();
-    return choice().has_value();
-}
-
-
 StudentProfile AppModel::student() const
 {
     return StudentRecords::current(store(), clock->now());
@@ -99,8 +92,13 @@ StudentProfile AppModel::student() const
 
 std::optional<StudyGoal> AppModel::currentGoal() const
 {
+    return goalFor(selection_->courseCode());
+}
+
+std::optional<StudyGoal> AppModel::goalFor(const std::string& courseCode) const
+{
     // The student's latest goal for the course, whenever it was set.
-    const auto* goal = store().goal(student().id, courseCode(), Date(std::numeric_limits<double>::max()));
+    const auto* goal = store().goal(student().id, courseCode, Date(std::numeric_limits<double>::max()));
     if (!goal) return std::nullopt;
     return *goal;
 }
@@ -117,13 +115,13 @@ std::optional<std::size_t> AppModel::openSessionIndex() const
 
 std::optional<std::size_t> AppModel::lastSessionIndex(bool openOnly) const
 {
-    if (!sessionID()) return std::nullopt;
-    return recordQueries::lastSessionIndex(store(), *sessionID(), openOnly);
+    if (!practice_->sessionID()) return std::nullopt;
+    return recordQueries::lastSessionIndex(store(), *practice_->sessionID(), openOnly);
 }
 
 std::vector<KnowledgePoint> AppModel::knowledgePoints() const
 {
-    return KnowledgeCatalog::eligible(courseCode(), courseTier(), selected());
+    return KnowledgeCatalog::eligible(selection_->courseCode(), selection_->courseTier(), selection_->selected());
 }
 
 bool AppModel::canManagePersonalProfile() const

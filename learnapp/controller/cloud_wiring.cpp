@@ -8,11 +8,9 @@ namespace learnapp {
 
 using namespace learnkit;
 
-CloudAccountController::Activity CloudWiring::activity() const
+Activity CloudWiring::activity() const
 {
-    return {model_.storageHealthy(), model_.active(),       model_.starting(),
-            model_.busy(),           model_.calibrating(),  model_.gradingCount(),
-            model_.reports().explainingReportID().has_value()};
+    return model_.activity();
 }
 
 const LearningStore& CloudWiring::store() const
@@ -22,7 +20,7 @@ const LearningStore& CloudWiring::store() const
 
 const std::optional<QuestionBank>& CloudWiring::bank() const
 {
-    return model_.bank();
+    return model_.selection().bank();
 }
 
 const std::filesystem::path& CloudWiring::rootDirectory() const
@@ -44,14 +42,9 @@ void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
 {
     model_.records_->load(snapshot.learning);
     model_.papers().forgetPapers();
-    model_.set(&AppModel::practiceTargetKey, std::nullopt);
-    if (!snapshot.bank) {
-        // Without a bank the course's tier comes from the student's goal, as a course choice sets it.
-        const auto goal = model_.currentGoal();
-        const bool extended = model_.course() && model_.course()->id == "0580";
-        model_.set(&AppModel::courseTier,
-                   goal && goal->tier ? *goal->tier : extended ? CourseTier::extended : CourseTier::core);
-    }
+    model_.selection().setPracticeTarget(std::nullopt);
+    // Without a bank the course's tier comes from the student's goal, as a course choice sets it.
+    if (!snapshot.bank) model_.selection().takeGoalTier(model_.currentGoal());
     useSnapshotBank(snapshot.bank);
 }
 
@@ -62,15 +55,15 @@ void CloudWiring::replaceRecords(LearningStore records)
 
 void CloudWiring::useSnapshotBank(const std::optional<QuestionBank>& bank)
 {
-    if (bank) model_.useBank(*bank, "会员同步题库");
-    else model_.configureCambridge();
+    if (bank) model_.selection().useBank(*bank, "会员同步题库");
+    else model_.selection().useCambridge();
     model_.publish();
 }
 
 void CloudWiring::installLocalRecords(LearningStore records)
 {
     model_.records_->load(std::move(records));
-    model_.configureCambridge();
+    model_.selection().useCambridge();
     model_.publish();
 }
 

@@ -12,7 +12,7 @@ class CloudWiring final : public CloudAccountController::Host {
 public:
     explicit CloudWiring(AppModel& model) : model_(model) {}
 
-    CloudAccountController::Activity activity() const override;
+    Activity activity() const override;
     const learnkit::LearningStore& store() const override;
     const std::optional<learnkit::QuestionBank>& bank() const override;
     const std::filesystem::path& rootDirectory() const override;

@@ -76,28 +76,28 @@ GradeScale LearningWiring::gradeScale() const
 
 void LearningWiring::studentChanged()
 {
-    model_.set(&AppModel::practiceTargetKey, std::nullopt);
+    auto& selection = model_.selection();
+    selection.setPracticeTarget(std::nullopt);
     model_.set(&AppModel::detailCourseCode, std::nullopt);
     reports_->studentSwitched();
     model_.papers().dropPreparedPaper();
-    const auto goal = model_.currentGoal();
-    const bool extended = model_.course() && model_.course()->id == "0580";
-    model_.set(&AppModel::courseTier, goal && goal->tier ? *goal->tier : extended ? CourseTier::extended : CourseTier::core);
-    if (model_.usingCambridge()) model_.configureCambridge();
+    selection.takeGoalTier(model_.currentGoal());
+    if (selection.usingCambridge()) selection.useCambridge();
 }
 
 void LearningWiring::goalRecorded()
 {
-    model_.set(&AppModel::practiceTargetKey, std::nullopt);
+    model_.selection().setPracticeTarget(std::nullopt);
 }
 
 void LearningWiring::practise(const TargetedPractice& target)
 {
-    if (!model_.usingCambridge()) model_.configureCambridge();
-    model_.selectCourse(target.courseCode);
-    model_.selectTier(target.tier);
-    model_.set(&AppModel::selected, std::set<std::string>{target.chapterID});
-    model_.set(&AppModel::practiceTargetKey, target.coverageKey);
+    auto& selection = model_.selection();
+    if (!selection.usingCambridge()) selection.useCambridge();
+    selection.selectCourse(target.courseCode);
+    selection.selectTier(target.tier);
+    selection.chooseChapters({target.chapterID});
+    selection.setPracticeTarget(target.coverageKey);
     reports_->closeReports();
     model_.set(&AppModel::detailCourseCode, std::nullopt);
     model_.start();

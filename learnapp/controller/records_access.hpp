@@ -4,6 +4,7 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/date.hpp"
 
+#include <cstdint>
 #include <functional>
 
 namespace learnapp {
@@ -25,13 +26,17 @@ public:
     virtual learnkit::Date now() const = 0;
 };
 
-// What the rest of the controller is doing, for the guards of profile, goal and report operations.
+// What the rest of the controller is doing, for the guards of profile, goal, report and account
+// operations.
 struct Activity {
-    bool active = false;      // a practice session runs
-    bool starting = false;    // a start waits for its first question
-    bool busy = false;        // a fetch or other long operation runs
-    bool calibrating = false; // an AI-marking calibration runs
-    bool cloudBusy = false;   // a cloud operation runs
+    bool active = false;           // a practice session runs
+    bool starting = false;         // a start waits for its first question
+    bool busy = false;             // a fetch or other long operation runs
+    bool calibrating = false;      // an AI-marking calibration runs
+    bool cloudBusy = false;        // a cloud operation runs
+    bool storageHealthy = true;    // the records could be set up and loaded
+    std::int64_t gradingCount = 0; // written answers waiting for AI marking
+    bool explainingReport = false; // a report explanation runs
 };
 
 } // namespace learnapp

@@ -77,7 +77,7 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
 
     auto& model = delegate.model();
     EXPECT_TRUE(model.active());
-    EXPECT_EQ(model.sessionID(), open.id);
+    EXPECT_EQ(model.practice().sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
     EXPECT_FALSE(model.presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
     EXPECT_TRUE(model.cloud().cloudSyncScheduled());

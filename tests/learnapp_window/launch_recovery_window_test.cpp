@@ -29,8 +29,8 @@ TEST(LaunchRecoveryWindow, ASessionLeftOpenResumesWithoutAskingTheStudentToRetur
     EXPECT_EQ(model.message(), std::nullopt);
     EXPECT_FALSE(model.interrupted());
     EXPECT_FALSE(model.gate()) << "no password";
-    EXPECT_EQ(model.question(), open.practiceCheckpoint->question);
-    EXPECT_EQ(model.phase(), learnkit::StudyPhase::answering);
+    EXPECT_EQ(model.practice().question(), open.practiceCheckpoint->question);
+    EXPECT_EQ(model.practice().phase(), learnkit::StudyPhase::answering);
     EXPECT_TRUE(delegate.lock()->isPracticeForeground());
     delegate.lock()->restore();
 }

@@ -26,7 +26,14 @@ protected:
     void practise(const learnkit::Question& question)
     {
         openSession(question);
-        set(&AppModel::phase, learnkit::StudyPhase::answering);
+        enter(learnkit::StudyPhase::answering);
+    }
+
+    // The phase changes at this moment, with no time counted.
+    void enter(learnkit::StudyPhase phase)
+    {
+        model->practice().setStudyPhase(phase, model->now(), model->practice().phaseUptime());
+        settle();
     }
 
     learnapp::RootView root{*model};
@@ -44,10 +51,11 @@ TEST_F(ScreenContrastTest, ChoiceQuestionBeforeAndAfterSubmitting)
 {
     practise(choiceQuestion());
     expectReadable("choice, nothing chosen");
-    set(&AppModel::choice, std::int64_t(0));
+    model->practice().setChoice(0);
+    settle();
     expectReadable("choice, one chosen");
-    set(&AppModel::submitted, true);
-    set(&AppModel::phase, learnkit::StudyPhase::reviewing);
+    testsupport::AppModelTestBed::setSubmitted(*model, true);
+    enter(learnkit::StudyPhase::reviewing);
     expectReadable("choice, submitted");
 }
 
@@ -63,17 +71,19 @@ TEST_F(ScreenContrastTest, NumericAndWrittenQuestions)
     written.options.clear();
     written.response = writtenResponse();
     practise(written);
-    set(&AppModel::writtenAnswer, std::string("因为两数之和为四。"));
+    model->practice().setAnswerText("因为两数之和为四。");
+    settle();
     expectReadable("written");
 }
 
 TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
 {
     practise(choiceQuestion());
-    set(&AppModel::focusWarning, std::string("收到系统通知：刷题窗口失去活动窗口状态。"));
-    set(&AppModel::phase, learnkit::StudyPhase::paused);
+    model->practice().warnFocus("收到系统通知：刷题窗口失去活动窗口状态。");
+    enter(learnkit::StudyPhase::paused);
     expectReadable("focus lost");
-    set(&AppModel::focusWarning, std::nullopt);
+    model->practice().warnFocus(std::nullopt);
+    settle();
     model->assessmentInterrupted("评估会话被中断。");
     settle();
     expectReadable("interrupted");

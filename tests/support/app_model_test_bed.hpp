@@ -97,9 +97,18 @@ struct AppModelTestBed {
                              std::optional<learnkit::Question> shown)
     {
         model.records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
-        model.set(&learnapp::AppModel::sessionID, record.id);
-        model.set(&learnapp::AppModel::question, std::move(shown));
+        model.practice().open(record.id, std::move(shown));
         lockDown(model);
+    }
+
+    // The answer on screen handed in or not, everything else on screen kept as it is.
+    static void setSubmitted(learnapp::AppModel& model, bool submitted)
+    {
+        auto& practice = model.practice();
+        const bool shown = practice.question().has_value();
+        practice.restore({practice.question().value_or(learnkit::Question{}), practice.choice(), practice.writtenAnswer(),
+                          practice.drawingPNG(), submitted, practice.currentAttemptID()});
+        if (!shown) practice.hideQuestion();
     }
 
     // The lock-down reports the window locked. The session's start event is left out of the

@@ -53,7 +53,7 @@ struct PracticeFixture {
         record.startedAt = bed.clock->date;
         record.mock = learnkit::MockSession(paper, bed.clock->date);
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
-        model->set(&learnapp::AppModel::sessionID, record.id);
+        model->practice().open(record.id, model->practice().question());
         return record.id;
     }
 

@@ -43,7 +43,7 @@ struct RunningSession {
         record.studentID = model->student().id;
         record.mock = std::move(mock);
         AppModelTestBed::enterSession(*model, record, std::move(shown));
-        model->setStudyPhase(learnkit::StudyPhase::answering, bed.clock->date, bed.clock->awake);
+        model->practice().setStudyPhase(learnkit::StudyPhase::answering, bed.clock->date, bed.clock->awake);
     }
 
     void pass(double seconds) const { bed.pass(seconds); }

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
+#include "learnapp/controller/records_access.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
@@ -35,16 +36,6 @@ class CloudAccountController final : public QObject {
 
 public:
     // What the rest of the controller is doing, for the guards.
-    struct Activity {
-        bool storageHealthy = true;
-        bool active = false;
-        bool starting = false;
-        bool busy = false;
-        bool calibrating = false;
-        std::int64_t gradingCount = 0;
-        bool explainingReport = false;
-    };
-
     // What the component needs of the rest of the controller.
     class Host {
     public:

@@ -1,7 +1,6 @@
 #include "learnapp/controller/mock/mock_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/platform/clock.hpp"
 
 namespace learnapp {
@@ -35,7 +34,7 @@ void MockWiring::showAIStatus(const std::string& text)
 
 Activity MockWiring::activity() const
 {
-    return model_.learning->activity();
+    return model_.activity();
 }
 
 void MockWiring::setBusy(bool busy)
@@ -48,22 +47,22 @@ void MockWiring::setBusy(bool busy)
 
 bool MockWiring::usingCambridge() const
 {
-    return model_.usingCambridge();
+    return model_.selection().usingCambridge();
 }
 
 std::string MockWiring::courseCode() const
 {
-    return model_.courseCode();
+    return model_.selection().courseCode();
 }
 
 CourseTier MockWiring::courseTier() const
 {
-    return model_.courseTier();
+    return model_.selection().courseTier();
 }
 
 std::set<std::string> MockWiring::selectedChapters() const
 {
-    return model_.selected();
+    return model_.selection().selected();
 }
 
 AIConfiguration MockWiring::aiConfiguration() const
@@ -83,16 +82,17 @@ FileChooser& MockWiring::files()
 
 void MockWiring::practiseGoalCourse(const std::string& courseCode)
 {
-    if (!model_.usingCambridge()) model_.configureCambridge();
-    model_.selectCourse(courseCode);
-    model_.useExamGoalForPractice();
+    auto& selection = model_.selection();
+    if (!selection.usingCambridge()) selection.useCambridge();
+    selection.selectCourse(courseCode);
+    model_.selection().useExamGoalForPractice();
 }
 
 MockExamController::Session MockWiring::session() const
 {
     return {model_.active(),   model_.starting(),       model_.interrupted(),
             model_.busy(),     model_.cloudBusy(),      model_.cloudRestoring(),
-            model_.presented(AppModel::Sheet::studentProfile), model_.strictMode(), model_.sessionID()};
+            model_.presented(AppModel::Sheet::studentProfile), model_.strictMode(), model_.practice().sessionID()};
 }
 
 bool MockWiring::assessmentAvailable() const
@@ -122,21 +122,18 @@ void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Q
 
 MockExamController::Draft MockWiring::draft() const
 {
-    return {model_.question(), ExamAnswer(model_.writtenAnswer(), model_.choice(), model_.drawingPNG())};
+    return {model_.practice().question(), model_.practice().answer()};
 }
 
 void MockWiring::showDraft(MockExamController::Draft draft, std::optional<Date> shownAt)
 {
-    model_.set(&AppModel::question, std::move(draft.question));
-    model_.set(&AppModel::writtenAnswer, std::move(draft.answer.text));
-    model_.set(&AppModel::choice, draft.answer.choice);
-    model_.set(&AppModel::drawingPNG, std::move(draft.answer.drawingPNG));
-    if (shownAt) model_.set(&AppModel::questionShownAt, *shownAt);
+    model_.practice().showAnswer(std::move(draft.question), std::move(draft.answer));
+    if (shownAt) model_.practice().markShown(*shownAt);
 }
 
 void MockWiring::setStudyPhase(std::optional<StudyPhase> phase, Date at, double uptime)
 {
-    model_.setStudyPhase(phase, at, uptime);
+    model_.practice().setStudyPhase(phase, at, uptime);
 }
 
 void MockWiring::persistAudit()

@@ -94,9 +94,9 @@ ChapterList::ChapterList(AppModel& model, QWidget* parent) : QWidget(parent), mo
 
 std::vector<ChapterList::Entry> ChapterList::entries() const
 {
-    const auto* course = model_.usingCambridge() ? model_.course() : nullptr;
+    const auto* course = model_.selection().usingCambridge() ? model_.selection().course() : nullptr;
     std::vector<Entry> result;
-    for (const auto& chapter : model_.chapters()) {
+    for (const auto& chapter : model_.selection().chapters()) {
         result.push_back({chapter.id, chapter.subject, chapter.title, std::nullopt});
         if (course) result.back().detail = unitDetail(*course, chapter.id);
     }
@@ -107,7 +107,7 @@ void ChapterList::refresh()
 {
     auto current = entries();
     if (current != shown_) rebuild(std::move(current));
-    const auto& selected = model_.selected();
+    const auto& selected = model_.selection().selected();
     for (const auto& [id, row] : rows_) row->setChecked(selected.contains(id));
 }
 
@@ -156,7 +156,7 @@ QWidget* ChapterList::group(const std::string& subject, const std::vector<const 
 
 void ChapterList::toggle(const std::string& chapterID)
 {
-    model_.toggleChapter(chapterID);
+    model_.selection().toggleChapter(chapterID);
 }
 
 } // namespace learnapp

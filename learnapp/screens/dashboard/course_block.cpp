@@ -63,7 +63,7 @@ CourseBlock::CourseBlock(AppModel& model, QWidget* parent)
     for (const auto& course : learnkit::CambridgeCurriculum::courses())
         course_->addItem(QString::fromStdString(course.title + " · " + course.id), QString::fromStdString(course.id));
     connect(course_, &QComboBox::activated, this, [this](int index) {
-        model_.selectCourse(course_->itemData(index).toString().toStdString());
+        model_.selection().selectCourse(course_->itemData(index).toString().toStdString());
         refresh();
     });
 
@@ -88,7 +88,7 @@ QWidget* CourseBlock::tierPicker()
     extended_ = segment("dashboard.tierExtended", CourseTier::extended);
     auto choose = [this](QPushButton* button, CourseTier tier) {
         connect(button, &QPushButton::clicked, this, [this, tier] {
-            model_.selectTier(tier);
+            model_.selection().selectTier(tier);
             refresh();
         });
     };
@@ -105,7 +105,7 @@ QWidget* CourseBlock::goalRow()
     auto* useGoal = style::button("dashboard.useGoal", style::ButtonStyle::bordered);
     useGoal->setText(QStringLiteral("按考试目标选择练习"));
     useGoal->setFont(style::caption());
-    connect(useGoal, &QPushButton::clicked, this, [this] { model_.useExamGoalForPractice(); });
+    connect(useGoal, &QPushButton::clicked, this, [this] { model_.selection().useExamGoalForPractice(); });
 
     goalRow_ = style::row({goal_, nullptr, useGoal});
     goalRow_->setObjectName("dashboard.goalRow");
@@ -114,17 +114,17 @@ QWidget* CourseBlock::goalRow()
 
 void CourseBlock::refresh()
 {
-    const auto* course = model_.course();
-    course_->setCurrentIndex(course_->findData(QString::fromStdString(model_.courseCode())));
+    const auto* course = model_.selection().course();
+    course_->setCurrentIndex(course_->findData(QString::fromStdString(model_.selection().courseCode())));
 
     const bool tiered = course && course->tiered;
     tierRow_->setVisible(tiered);
-    core_->setChecked(model_.courseTier() == CourseTier::core);
-    extended_->setChecked(model_.courseTier() == CourseTier::extended);
+    core_->setChecked(model_.selection().courseTier() == CourseTier::core);
+    extended_->setChecked(model_.selection().courseTier() == CourseTier::extended);
 
     const auto goal = model_.currentGoal();
     goalRow_->setVisible(goal.has_value());
-    tierWarning_->setVisible(goal && tiered && goal->tier != model_.courseTier());
+    tierWarning_->setVisible(goal && tiered && goal->tier != model_.selection().courseTier());
     if (goal)
         goal_->setText(QStringLiteral("已保存考试目标：%1 · %2 个章节").arg(tierWord(goal->tier)).arg(goal->chapterIDs.size()));
 
@@ -133,12 +133,12 @@ void CourseBlock::refresh()
                          : QStringLiteral("启用管理员设置中的模型服务，可按细分考点出题并自动批改；当前使用本地首批模板。"));
     syllabus_->setVisible(course != nullptr);
     if (course) syllabus_->setText(QStringLiteral("查看官方适用大纲 · ") + QString::fromStdString(course->syllabus));
-    readingNote_->setVisible(model_.courseCode() == "0500");
+    readingNote_->setVisible(model_.selection().courseCode() == "0500");
 }
 
 void CourseBlock::openSyllabus()
 {
-    if (const auto* course = model_.course()) QDesktopServices::openUrl(QUrl(QString::fromStdString(course->source)));
+    if (const auto* course = model_.selection().course()) QDesktopServices::openUrl(QUrl(QString::fromStdString(course->source)));
 }
 
 } // namespace learnapp

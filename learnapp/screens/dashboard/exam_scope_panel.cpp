@@ -39,7 +39,7 @@ QWidget* ExamScopePanel::scopeHeader()
     source_ = style::label("dashboard.source", style::font(12), palette::muted(), true);
     auto* selectAll = style::plainButton("dashboard.selectAll", palette::accent(), style::font(13));
     selectAll->setText(QStringLiteral("全选"));
-    connect(selectAll, &QPushButton::clicked, this, [this] { model_.selectAllChapters(); });
+    connect(selectAll, &QPushButton::clicked, this, [this] { model_.selection().selectAllChapters(); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(7);
@@ -59,7 +59,7 @@ QWidget* ExamScopePanel::practiceTargetRow()
     note->setText(QStringLiteral("已选择报告推荐的细分考点"));
     auto* restore = style::button("dashboard.restoreRotation", style::ButtonStyle::bordered);
     restore->setText(QStringLiteral("恢复章节轮换"));
-    connect(restore, &QPushButton::clicked, this, [this] { model_.restoreChapterRotation(); });
+    connect(restore, &QPushButton::clicked, this, [this] { model_.selection().restoreChapterRotation(); });
 
     practiceTarget_ = style::row({note, nullptr, restore});
     practiceTarget_->setObjectName("dashboard.practiceTarget");
@@ -68,12 +68,12 @@ QWidget* ExamScopePanel::practiceTargetRow()
 
 void ExamScopePanel::refresh()
 {
-    const bool curriculum = model_.usingCambridge();
+    const bool curriculum = model_.selection().usingCambridge();
     courseBlock_->setVisible(curriculum);
     if (curriculum) courseBlock_->refresh();
     for (QWidget* panel : curriculumPanels_) panel->setVisible(curriculum);
-    source_->setText(QString::fromStdString(model_.source()));
-    practiceTarget_->setVisible(model_.practiceTargetKey().has_value());
+    source_->setText(QString::fromStdString(model_.selection().source()));
+    practiceTarget_->setVisible(model_.selection().practiceTargetKey().has_value());
     chapters_->refresh();
 }
 

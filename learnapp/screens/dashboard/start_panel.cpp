@@ -50,7 +50,7 @@ void StartPanel::refresh()
     const bool starting = model_.starting();
     cancel_->setVisible(starting);
     start_->setText(starting ? QStringLiteral("正在启动…") : QStringLiteral("开始专注刷题"));
-    start_->setEnabled(!model_.selected().empty() && !starting && !model_.busy());
+    start_->setEnabled(!model_.selection().selected().empty() && !starting && !model_.busy());
 }
 
 

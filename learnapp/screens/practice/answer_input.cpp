@@ -90,7 +90,7 @@ public:
         for (std::size_t i = 0; i < question_.options.size(); ++i) {
             const auto index = static_cast<std::int64_t>(i);
             auto* option = new OptionRow(index, question_.options[i]);
-            connect(option, &QAbstractButton::clicked, this, [this, index] { model_.setChoice(index); });
+            connect(option, &QAbstractButton::clicked, this, [this, index] { model_.practice().setChoice(index); });
             column->addWidget(option);
             options_.push_back(option);
         }
@@ -99,8 +99,8 @@ public:
 
     void refresh() override
     {
-        const bool submitted = model_.submitted();
-        const auto& choice = model_.choice();
+        const bool submitted = model_.practice().submitted();
+        const auto& choice = model_.practice().choice();
         for (std::size_t i = 0; i < options_.size(); ++i) {
             const auto index = static_cast<std::int64_t>(i);
             const bool chosen = choice == index;
@@ -137,7 +137,7 @@ public:
         field_->setPlaceholderText(QStringLiteral("输入数字答案"));
         field_->setFont(style::font(13));
         field_->setMinimumHeight(28);
-        connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.setAnswerText(utf8(text)); });
+        connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.practice().setAnswerText(utf8(text)); });
         auto* unit = style::label("question.unit", style::font(13), palette::muted());
         unit->setText(QString::fromStdString(question.response->unit.value_or("")));
 
@@ -150,9 +150,9 @@ public:
 
     void refresh() override
     {
-        const auto text = QString::fromStdString(model_.writtenAnswer());
+        const auto text = QString::fromStdString(model_.practice().writtenAnswer());
         if (field_->text() != text) field_->setText(text);
-        setEnabled(!model_.submitted() && !model_.busy());
+        setEnabled(!model_.practice().submitted() && !model_.busy());
     }
 
 private:
@@ -174,7 +174,7 @@ public:
         editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(box.arg(palette::canvas().name()).arg(8)));
         connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
             const auto text = utf8(editor_->toPlainText());
-            model_.setAnswerText(text);
+            model_.practice().setAnswerText(text);
         });
         saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         saved_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -197,8 +197,8 @@ public:
 
     void refresh() override
     {
-        const auto text = QString::fromStdString(model_.writtenAnswer());
-        const bool submitted = model_.submitted();
+        const auto text = QString::fromStdString(model_.practice().writtenAnswer());
+        const bool submitted = model_.practice().submitted();
         editor_->setVisible(!submitted);
         editor_->setEnabled(!model_.busy());
         if (editor_->toPlainText() != text) editor_->setPlainText(text);

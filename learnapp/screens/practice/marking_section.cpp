@@ -16,7 +16,7 @@ namespace {
 // The attempt submit() recorded last, searched from the newest.
 const learnkit::Attempt* currentAttempt(const AppModel& model)
 {
-    const auto& id = model.currentAttemptID();
+    const auto& id = model.practice().currentAttemptID();
     if (!id) return nullptr;
     const auto& attempts = model.store().attempts;
     for (auto i = attempts.size(); i-- > 0;)

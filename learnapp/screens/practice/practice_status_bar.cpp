@@ -62,7 +62,7 @@ void PracticeStatusBar::refresh()
 
 void PracticeStatusBar::refreshElapsed()
 {
-    const auto& id = model_.sessionID();
+    const auto& id = model_.practice().sessionID();
     const auto& sessions = model_.store().sessions;
     const auto record = std::find_if(sessions.begin(), sessions.end(), [&](const auto& session) { return id && session.id == *id; });
     if (record == sessions.end()) {

@@ -56,7 +56,7 @@ void PracticeView::refresh()
     interruption_->setVisible(interrupted);
     if (interrupted) interruption_->refresh();
 
-    const auto& question = model_.question();
+    const auto& question = model_.practice().question();
     if (card_ && (!question || card_->question() != *question)) {
         delete card_;
         card_ = nullptr;

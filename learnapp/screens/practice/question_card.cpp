@@ -79,13 +79,13 @@ QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget
     column->addWidget(marking_);
     column->addLayout(submitRow);
     // A keystroke redraws only the answer and the button, never what reads the records.
-    connect(&model_, &AppModel::answerDraftChanged, this, &QuestionCard::followDraft);
+    connect(&model_.practice(), &PracticeSessionController::draftChanged, this, &QuestionCard::followDraft);
     refresh();
 }
 
 void QuestionCard::refresh()
 {
-    const auto& chapters = model_.chapters();
+    const auto& chapters = model_.selection().chapters();
     const auto chapter = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == question_.chapterID; });
     chapter_->setText(chapter == chapters.end()
                           ? QString::fromStdString(question_.chapterID)
@@ -95,7 +95,7 @@ void QuestionCard::refresh()
                                 QString::number(wholeNumber(question_.points))));
 
     input_->refresh();
-    const bool submitted = model_.submitted();
+    const bool submitted = model_.practice().submitted();
     const bool busy = model_.busy();
     marking_->setVisible(submitted);
     if (submitted) marking_->refresh();
@@ -116,12 +116,12 @@ void QuestionCard::followDraft()
 
 void QuestionCard::enableSubmit()
 {
-    submit_->setEnabled(!model_.busy() && (model_.submitted() || model_.canSubmit()));
+    submit_->setEnabled(!model_.busy() && (model_.practice().submitted() || model_.practice().canSubmit()));
 }
 
 void QuestionCard::submitOrNext()
 {
-    if (model_.submitted())
+    if (model_.practice().submitted())
         model_.next();
     else
         model_.submit();

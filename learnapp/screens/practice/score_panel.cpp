@@ -78,7 +78,7 @@ ScorePanel::ScorePanel(AppModel& model, QWidget* parent)
 
 void ScorePanel::refresh()
 {
-    const auto evaluation = learnkit::Evaluation::calculate(model_.sessionAttempts(), model_.selected());
+    const auto evaluation = learnkit::Evaluation::calculate(model_.sessionAttempts(), model_.selection().selected());
 
     grade_->setText(QString::fromStdString(model_.gradeText()));
     outOf_->setVisible(model_.gradeStyle() == learnkit::GradeStyle::percentage);
@@ -92,8 +92,8 @@ void ScorePanel::refresh()
     coverage_->setText(QStringLiteral("%1 / %2").arg(evaluation.coveredChapters).arg(evaluation.selectedChapters));
 
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& chapter : model_.chapters())
-        if (model_.selected().contains(chapter.id)) shown.emplace_back(chapter.id, chapter.title);
+    for (const auto& chapter : model_.selection().chapters())
+        if (model_.selection().selected().contains(chapter.id)) shown.emplace_back(chapter.id, chapter.title);
     if (shown != shownChapters_) rebuildChapters(shown);
 
     for (const auto& entry : chapterEntries_) {

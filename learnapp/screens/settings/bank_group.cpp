@@ -72,7 +72,7 @@ std::string BankGroup::endpoint() const
 void BankGroup::refresh()
 {
     const bool busy = model_.busy();
-    source_->setText(QString::fromStdString(model_.source()));
+    source_->setText(QString::fromStdString(model_.selection().source()));
     exportSamples_->setEnabled(!busy);
     sync_->setText(busy ? QStringLiteral("正在同步…") : QStringLiteral("通过 HTTPS 同步题库"));
     sync_->setEnabled(!busy && !endpoint_->text().isEmpty());

@@ -37,9 +37,9 @@ TEST(AppModelAI, ASubmittedWrittenAnswerIsMarkedWithTheStoredKey)
         bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored");
     });
     ASSERT_TRUE(practice.startWith(testsupport::generatedQuestion()));
-    practice->setAnswerText("2 + 3 + 5 + 7 = 17");
+    practice->practice().setAnswerText("2 + 3 + 5 + 7 = 17");
     practice->submit();
-    const auto id = *practice->currentAttemptID();
+    const auto id = *practice->practice().currentAttemptID();
     const auto status = [&] {
         for (const auto& a : practice->store().attempts)
             if (a.id == id) return a.gradingStatus.value_or("");
@@ -57,13 +57,13 @@ TEST(AppModelAI, CurriculumPracticeWithAIAsksTheEngineForItsQuestions)
     AppModelTestBed bed;
     bed.settings->setBytes("aiConfiguration", json::encode(enabledFor("https://models.example.test/v1/chat/completions")));
     const auto model = bed.launch();
-    ASSERT_TRUE(model->usingCambridge());
+    ASSERT_TRUE(model->selection().usingCambridge());
     testsupport::FakeLockPort lock;
     lock.attach(*model);
     model->setLock(&lock);
     model->start();
-    EXPECT_TRUE(std::dynamic_pointer_cast<AIQuestionProvider>(model->provider()));
-    EXPECT_EQ(model->source(), "Cambridge IGCSE 2027 · 0580 · Extended · 大纲约束 AI 原创题");
+    EXPECT_TRUE(std::dynamic_pointer_cast<AIQuestionProvider>(model->selection().provider()));
+    EXPECT_EQ(model->selection().source(), "Cambridge IGCSE 2027 · 0580 · Extended · 大纲约束 AI 原创题");
     EXPECT_TRUE(waitUntil([&] { return bed.engine->calls > 0; }, patience));
 }
 
@@ -84,8 +84,8 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    ASSERT_EQ(model->courseCode(), "0580");
-    ASSERT_EQ(model->courseTier(), CourseTier::extended);
+    ASSERT_EQ(model->selection().courseCode(), "0580");
+    ASSERT_EQ(model->selection().courseTier(), CourseTier::extended);
     SessionRecord session({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
     session.endedAt = session.startedAt + 600;
     session.studentID = model->student().id;
@@ -120,8 +120,8 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
     EXPECT_LT(text.find("\"availableQuestions\""), text.find("\"gradedQuestions\"")) << "keys sorted";
 
     // No chapter selected: an empty list.
-    const auto chosen = model->selected();
-    for (const auto& id : chosen) model->toggleChapter(id);
+    const auto chosen = model->selection().selected();
+    for (const auto& id : chosen) model->selection().toggleChapter(id);
     model->exportKnowledgeCoverage();
     EXPECT_EQ(nlohmann::json::parse(*learnapp::readFileIfPresent(file)), nlohmann::json::array());
 }

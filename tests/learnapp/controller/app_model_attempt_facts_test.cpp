@@ -131,7 +131,7 @@ TEST(AppModelAttemptFacts, ShownTimeAndAnsweringSecondsComeFromTheQuestionsSpans
     EXPECT_EQ(attempt.answerSeconds, 17);
 
     // No span of the question: the time it was put on screen, and no answering time.
-    records.model->set(&AppModel::questionShownAt, std::optional(Date(444)));
+    records.model->practice().markShown(std::optional(Date(444)));
     auto unseen = records.answer(testsupport::demoChoice("q8"), Date(500), records.mine);
     records.model->decorateAttempt(unseen);
     EXPECT_EQ(unseen.shownAt, Date(444));
@@ -149,15 +149,15 @@ TEST(AppModelAttemptFacts, OnlyPendingWrittenAnswersToGeneratedQuestionsAreQueue
         EXPECT_TRUE(practice.startWith(question));
         answer(*practice);
         practice->submit();
-        EXPECT_TRUE(practice->submitted());
-        const auto id = *practice->currentAttemptID();
+        EXPECT_TRUE(practice->practice().submitted());
+        const auto id = *practice->practice().currentAttemptID();
         practice->enqueueAI(id); // a second hand-off of the same answer
         EXPECT_EQ(practice->ai().gradingQueue().size(), practice->ai().gradingIDs().size());
         EXPECT_EQ(practice->gradingCount(), static_cast<std::int64_t>(practice->ai().gradingIDs().size()));
         return practice->ai().gradingIDs().contains(id) ? practice->ai().gradingQueue().size() : 0u;
     };
-    const auto typed = [](AppModel& m) { m.set(&AppModel::writtenAnswer, std::string("2 + 3 + 5 + 7 = 17")); };
-    const auto chosen = [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(1)); };
+    const auto typed = [](AppModel& m) { m.practice().setAnswerText("2 + 3 + 5 + 7 = 17"); };
+    const auto chosen = [](AppModel& m) { m.practice().setChoice(1); };
 
     EXPECT_EQ(queuedAfterSubmitting(testsupport::generatedQuestion(), true, typed), 1u);
     EXPECT_EQ(queuedAfterSubmitting(testsupport::generatedQuestion(), false, typed), 0u);
@@ -165,5 +165,5 @@ TEST(AppModelAttemptFacts, OnlyPendingWrittenAnswersToGeneratedQuestionsAreQueue
     EXPECT_EQ(queuedAfterSubmitting(testsupport::demoChoice(), true, chosen), 0u);
     auto numeric = testsupport::generatedQuestion();
     numeric.response = testsupport::numericResponse(17);
-    EXPECT_EQ(queuedAfterSubmitting(numeric, true, [](AppModel& m) { m.set(&AppModel::writtenAnswer, std::string("17")); }), 0u);
+    EXPECT_EQ(queuedAfterSubmitting(numeric, true, [](AppModel& m) { m.practice().setAnswerText("17"); }), 0u);
 }

@@ -26,7 +26,7 @@ struct RunningSession {
         bed.writeRecords(store);
         model = bed.launch();
         model->records().change([](learnapp::RecordsEdit& s) { s.sessions[0].endedAt.reset(); });
-        model->set(&AppModel::sessionID, session);
+        model->practice().open(session, std::nullopt);
         AppModelTestBed::lockDown(*model);
     }
 };
@@ -65,7 +65,7 @@ TEST(AppModelAudit, EventOutsideASessionIsVisibleToEveryStudent)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.set(&AppModel::sessionID, std::nullopt);
+    model.practice().forgetSession();
     model.didUnlock();
     model.appendAudit(AuditKind::authenticationFailed, "管理员密码错误。");
     EXPECT_EQ(model.store().auditEvents.back().sessionID, std::nullopt);
@@ -167,12 +167,12 @@ TEST(AppModelAudit, CountsAndNumbers)
     // One voided question without an answer counts as shown.
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
     model.records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(Attempt::choice(session, question, 1, Date(3))); });
-    model.set(&AppModel::submitted, true);
+    testsupport::AppModelTestBed::setSubmitted(model, true);
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
-    model.set(&AppModel::submitted, false);
+    testsupport::AppModelTestBed::setSubmitted(model, false);
     EXPECT_EQ(model.displayedQuestionNumber(), 3);
 
-    model.set(&AppModel::sessionID, std::nullopt);
+    model.practice().forgetSession();
     EXPECT_EQ(model.focusWarningCount(), 0);
     EXPECT_TRUE(model.voidedQuestionIDs().empty());
 }

@@ -86,7 +86,7 @@ struct SourceState {
 
     static SourceState of(const AppModel& model, const AppModelTestBed& bed)
     {
-        return {model.source(), model.usingCambridge(), learnapp::readFileIfPresent(bed.root / "bank.json")};
+        return {model.selection().source(), model.selection().usingCambridge(), learnapp::readFileIfPresent(bed.root / "bank.json")};
     }
     bool operator==(const SourceState&) const = default;
 };
@@ -107,17 +107,17 @@ TEST(AppModelBank, AnImportedBankIsUsedAtOnceAndAfterTheNextLaunch)
     model->importBank();
     EXPECT_EQ(bed.files->openQuestions, 1);
     EXPECT_EQ(model->message(), "已导入 3 道题。");
-    EXPECT_EQ(model->source(), "本地题库 · physics.json");
-    EXPECT_FALSE(model->usingCambridge());
-    EXPECT_EQ(encoded(model->bank()), encoded(bank));
-    EXPECT_EQ(model->selected(), (std::set<std::string>{"c1", "c2"}));
-    EXPECT_NE(dynamic_cast<const BankQuestionProvider*>(model->provider().get()), nullptr);
+    EXPECT_EQ(model->selection().source(), "本地题库 · physics.json");
+    EXPECT_FALSE(model->selection().usingCambridge());
+    EXPECT_EQ(encoded(model->selection().bank()), encoded(bank));
+    EXPECT_EQ(model->selection().selected(), (std::set<std::string>{"c1", "c2"}));
+    EXPECT_NE(dynamic_cast<const BankQuestionProvider*>(model->selection().provider().get()), nullptr);
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 
     model.reset();
     model = bed.launch();
-    EXPECT_EQ(encoded(model->bank()), encoded(bank));
-    EXPECT_EQ(chapterIDs(model->chapters()), (std::set<std::string>{"c1", "c2"}));
+    EXPECT_EQ(encoded(model->selection().bank()), encoded(bank));
+    EXPECT_EQ(chapterIDs(model->selection().chapters()), (std::set<std::string>{"c1", "c2"}));
 }
 
 TEST(AppModelBank, AFailedImportChangesNothing)
@@ -168,14 +168,14 @@ TEST(AppModelBank, AnImportThatCannotKeepTheBankFileLeavesTheSource)
     AppModelTestBed::writeFile(bed.root / "chosen.json", json::encode(bankOf(2)));
     bed.files->answer = bed.root / "chosen.json";
     bed.breakWrites(bed.root / "bank.json");
-    const auto source = model->source();
+    const auto source = model->selection().source();
 
     model->importBank();
     ASSERT_TRUE(model->message());
     EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u);
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
-    EXPECT_EQ(model->source(), source);
-    EXPECT_TRUE(model->usingCambridge());
+    EXPECT_EQ(model->selection().source(), source);
+    EXPECT_TRUE(model->selection().usingCambridge());
 }
 
 TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
@@ -203,7 +203,7 @@ TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
         EXPECT_EQ(bed.files->suggestedNames.size(), cancelled ? 1u : 0u) << name;
         if (cancelled) {
             // The reset needs no question and went through; the others asked and stopped.
-            EXPECT_EQ(model->source(), "内置演示题库");
+            EXPECT_EQ(model->selection().source(), "内置演示题库");
             EXPECT_FALSE(model->busy());
         } else {
             EXPECT_EQ(SourceState::of(*model, bed), before) << name;
@@ -220,7 +220,7 @@ TEST(AppModelBank, AFetchedBankIsKeptForOfflinePractice)
     AppModelTestBed bed;
     auto model = launchTrusting(bed);
     model->set(&AppModel::endpoint, server.url(Scheme::https, "/v1/bank"));
-    model->set(&AppModel::selected, std::set<std::string>{"c2", "c10", "c1"});
+    model->selection().chooseChapters({"c2", "c10", "c1"});
     std::filesystem::remove(bed.recordsFile());
 
     model->fetchBank();
@@ -231,13 +231,13 @@ TEST(AppModelBank, AFetchedBankIsKeptForOfflinePractice)
 
     EXPECT_EQ(server.log(Scheme::https).last().body, R"({"schemaVersion":1,"chapterIDs":["c1","c10","c2"]})");
     EXPECT_EQ(model->message(), "已同步 40 道题，断网也可继续练习。");
-    EXPECT_EQ(model->source(), "在线题库");
-    EXPECT_EQ(encoded(model->bank()), encoded(bankOf(40)));
+    EXPECT_EQ(model->selection().source(), "在线题库");
+    EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(40)));
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 
     model.reset();
     model = bed.launch();
-    EXPECT_EQ(encoded(model->bank()), encoded(bankOf(40)));
+    EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(40)));
 }
 
 TEST(AppModelBank, FetchFailuresAreReportedAndKeepTheSource)
@@ -305,17 +305,17 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
     AppModelTestBed bed;
     AppModelTestBed::writeFile(bed.root / "bank.json", json::encode(bankOf(2)));
     auto model = bed.launch();
-    ASSERT_TRUE(model->bank());
+    ASSERT_TRUE(model->selection().bank());
 
     model->resetDemo();
     EXPECT_FALSE(model->message());
     EXPECT_FALSE(std::filesystem::exists(bed.root / "bank.json"));
-    EXPECT_FALSE(model->usingCambridge());
-    EXPECT_FALSE(model->bank());
-    EXPECT_NE(dynamic_cast<const DemoQuestionProvider*>(model->provider().get()), nullptr);
-    EXPECT_EQ(model->chapters(), Chapter::demo());
-    EXPECT_EQ(model->selected(), chapterIDs(Chapter::demo()));
-    EXPECT_EQ(model->source(), "内置演示题库");
+    EXPECT_FALSE(model->selection().usingCambridge());
+    EXPECT_FALSE(model->selection().bank());
+    EXPECT_NE(dynamic_cast<const DemoQuestionProvider*>(model->selection().provider().get()), nullptr);
+    EXPECT_EQ(model->selection().chapters(), Chapter::demo());
+    EXPECT_EQ(model->selection().selected(), chapterIDs(Chapter::demo()));
+    EXPECT_EQ(model->selection().source(), "内置演示题库");
 
     // Again without a bank file: still no message.
     model->resetDemo();
@@ -324,7 +324,7 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
     // The next launch no longer finds a bank.
     model.reset();
     model = bed.launch();
-    EXPECT_FALSE(model->bank());
+    EXPECT_FALSE(model->selection().bank());
 }
 
 TEST(AppModelBank, ABankFileThatCannotBeDeletedKeepsTheBankInUse)
@@ -333,13 +333,13 @@ TEST(AppModelBank, ABankFileThatCannotBeDeletedKeepsTheBankInUse)
     AppModelTestBed::writeFile(bed.root / "bank.json", json::encode(bankOf(2)));
     const auto model = bed.launch();
     bed.breakWrites(bed.root / "bank.json");
-    const auto source = model->source();
+    const auto source = model->selection().source();
 
     model->resetDemo();
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
-    EXPECT_EQ(model->source(), source);
-    EXPECT_TRUE(model->bank());
+    EXPECT_EQ(model->selection().source(), source);
+    EXPECT_TRUE(model->selection().bank());
 }
 
 TEST(AppModelBank, SignedInTheBankTravelsInTheMemberCache)
@@ -371,14 +371,14 @@ TEST(AppModelBank, SignedInTheBankTravelsInTheMemberCache)
     model->importBank();
     ASSERT_TRUE(model->message());
     EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u) << *model->message();
-    EXPECT_EQ(encoded(model->bank()), encoded(bankOf(3)));
+    EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(3)));
 }
 
 TEST(AppModelBank, SamplesAreBuiltInTheBackgroundAndExportedSorted)
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    model->selectTier(CourseTier::core);
+    model->selection().selectTier(CourseTier::core);
     const auto file = bed.root / "samples.json";
     bed.files->answer = file;
 
@@ -386,7 +386,7 @@ TEST(AppModelBank, SamplesAreBuiltInTheBackgroundAndExportedSorted)
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"Cambridge-2027-practice-samples.json"});
     EXPECT_TRUE(model->busy());
     model->resetDemo(); // refused while the samples are built
-    EXPECT_TRUE(model->usingCambridge());
+    EXPECT_TRUE(model->selection().usingCambridge());
     ASSERT_TRUE(finished(*model));
 
     EXPECT_EQ(model->message(), samplesExported);

@@ -151,29 +151,29 @@ TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
     const std::set<std::string> chosen{*goal.chapterIDs.begin()};
     goal.chapterIDs = chosen;
     model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
-    model->set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
+    model->selection().setPracticeTarget("0580-1.1");
 
-    model->useExamGoalForPractice();
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
-    EXPECT_EQ(dynamic_cast<const CambridgeQuestionProvider&>(*model->provider()).tier(), CourseTier::core);
-    EXPECT_EQ(model->selected(), chosen);
-    EXPECT_FALSE(model->practiceTargetKey());
+    model->selection().useExamGoalForPractice();
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
+    EXPECT_EQ(dynamic_cast<const CambridgeQuestionProvider&>(*model->selection().provider()).tier(), CourseTier::core);
+    EXPECT_EQ(model->selection().selected(), chosen);
+    EXPECT_FALSE(model->selection().practiceTargetKey());
 
     // A goal without a tier practises Core.
-    model->selectTier(CourseTier::extended);
+    model->selection().selectTier(CourseTier::extended);
     model->records().change([&](learnapp::RecordsEdit& s) {
         s.studyGoals.push_back(testsupport::studyGoal(model->student().id, "0580", std::nullopt, bed.clock->date + 2));
     });
-    model->useExamGoalForPractice();
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
-    EXPECT_EQ(model->selected(), testsupport::courseChapterIDs("0580"));
+    model->selection().useExamGoalForPractice();
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
+    EXPECT_EQ(model->selection().selected(), testsupport::courseChapterIDs("0580"));
 }
 
 TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
 {
     auto states = practising;
     states.emplace_back("busy", [](AppModel& m) { testsupport::holdBankFetch(m); });
-    states.emplace_back("bank in use", [](AppModel& m) { m.set(&AppModel::usingCambridge, false); });
+    states.emplace_back("bank in use", [](AppModel& m) { m.selection().useDemo(); });
     states.emplace_back("no goal", [](AppModel& m) { m.records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); }); });
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
@@ -181,14 +181,14 @@ TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
         auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
         goal.chapterIDs = {*goal.chapterIDs.begin()};
         model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
-        model->set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
+        model->selection().setPracticeTarget("0580-1.1");
         arrange(*model);
-        const auto selected = model->selected();
+        const auto selected = model->selection().selected();
 
-        model->useExamGoalForPractice();
-        EXPECT_EQ(model->courseTier(), CourseTier::extended) << name;
-        EXPECT_EQ(model->selected(), selected) << name;
-        EXPECT_TRUE(model->practiceTargetKey()) << name;
+        model->selection().useExamGoalForPractice();
+        EXPECT_EQ(model->selection().courseTier(), CourseTier::extended) << name;
+        EXPECT_EQ(model->selection().selected(), selected) << name;
+        EXPECT_TRUE(model->selection().practiceTargetKey()) << name;
     }
 }
 

@@ -39,7 +39,7 @@ TEST(AppModelEnd, LeavingTheResultsOfAHandedInMockClosesTheRecordAndUnlocks)
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"restore"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
     EXPECT_FALSE(model.active());
-    EXPECT_EQ(model.sessionID(), std::nullopt);
+    EXPECT_EQ(model.practice().sessionID(), std::nullopt);
     EXPECT_EQ(*running.bed.terminations, 0);
 }
 
@@ -132,34 +132,34 @@ TEST(AppModelEnd, UnlockingReturnsToIdle)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.set(&AppModel::submitted, true);
+    testsupport::AppModelTestBed::setSubmitted(model, true);
     model.next(); // the next question arrives once the event loop runs
     model.assessmentInterrupted("评估会话被中断。");
     model.requestResume();
     ASSERT_TRUE(model.resuming());
-    model.set(&AppModel::focusWarning, std::string("窗口失去焦点。"));
-    model.set(&AppModel::choice, std::optional<std::int64_t>(1));
-    model.set(&AppModel::writtenAnswer, std::string("答案"));
-    model.set(&AppModel::drawingPNG, json::Bytes{{1, 2}});
-    model.set(&AppModel::questionShownAt, running.bed.clock->date);
-    model.set(&AppModel::currentAttemptID, Uuid::random());
+    model.practice().warnFocus(std::string("窗口失去焦点。"));
+    model.practice().setChoice(1);
+    model.practice().setAnswerText("答案");
+    model.practice().setDrawing(json::Bytes{{1, 2}});
+    model.practice().markShown(running.bed.clock->date);
+    model.practice().markSubmitted(Uuid::random());
     model.set(&AppModel::message, std::string("提示"));
     model.startHeartbeatTimer();
-    const auto token = model.generation();
+    const auto token = model.practice().generation();
     running.pass(12);
 
     model.didUnlock();
 
     EXPECT_EQ(model.store().timeSpans.back().seconds, 12);
-    EXPECT_EQ(model.phase(), std::nullopt);
+    EXPECT_EQ(model.practice().phase(), std::nullopt);
     EXPECT_FALSE(model.active() || model.starting() || model.interrupted() || model.resuming() || model.recovering());
-    EXPECT_FALSE(model.focusWarning() || model.choice() || model.drawingPNG() || model.submitted());
-    EXPECT_EQ(model.writtenAnswer(), "");
-    EXPECT_FALSE(model.questionShownAt() || model.currentAttemptID() || model.sessionID());
+    EXPECT_FALSE(model.practice().focusWarning() || model.practice().choice() || model.practice().drawingPNG() || model.practice().submitted());
+    EXPECT_EQ(model.practice().writtenAnswer(), "");
+    EXPECT_FALSE(model.practice().questionShownAt() || model.practice().currentAttemptID() || model.practice().sessionID());
     EXPECT_FALSE(model.heartbeatRunning());
-    EXPECT_NE(model.generation(), token);
+    EXPECT_NE(model.practice().generation(), token);
     // Left as they are.
-    EXPECT_TRUE(model.question());
+    EXPECT_TRUE(model.practice().question());
     EXPECT_TRUE(model.busy());
     EXPECT_EQ(model.message(), "提示");
     EXPECT_EQ(*running.bed.terminations, 0);

@@ -18,8 +18,7 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     RunningSession running;
     auto& model = *running.model;
     const auto attempt = Uuid::random();
-    model.set(&AppModel::currentAttemptID, attempt);
-    model.set(&AppModel::choice, std::optional<std::int64_t>(2));
+    model.practice().restore({*model.practice().question(), 2, "", std::nullopt, false, attempt});
     running.pass(20);
     const auto lostAt = running.bed.clock->date;
 
@@ -34,14 +33,14 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     EXPECT_EQ(loss.chapterID, "math-algebra");
     EXPECT_EQ(loss.attemptID, attempt);
     EXPECT_FALSE(loss.lastKnownAliveAt);
-    EXPECT_EQ(model.focusWarning(), "检测到其他应用位于前台。");
+    EXPECT_EQ(model.practice().focusWarning(), "检测到其他应用位于前台。");
     EXPECT_EQ(model.focusWarningCount(), 1);
     EXPECT_FALSE(model.interrupted()); // only the record is marked
     EXPECT_TRUE(running.stored().interrupted);
     EXPECT_EQ(running.stored().lastSeenAt, lostAt);
     ASSERT_TRUE(running.stored().practiceCheckpoint);
     EXPECT_EQ(running.stored().practiceCheckpoint->choice, 2);
-    EXPECT_EQ(model.phase(), StudyPhase::paused);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
     ASSERT_EQ(model.store().timeSpans.size(), 1u);
     EXPECT_EQ(model.store().timeSpans[0].phase, StudyPhase::answering);
     EXPECT_EQ(model.store().timeSpans[0].seconds, 20);
@@ -57,8 +56,8 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     EXPECT_EQ(back.recordedAt, backAt);
     EXPECT_EQ(back.questionID, "q1");
     EXPECT_EQ(back.attemptID, attempt);
-    EXPECT_EQ(model.focusWarning(), std::nullopt);
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().focusWarning(), std::nullopt);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_TRUE(running.stored().interrupted); // the anomaly stays
     EXPECT_EQ(running.stored().lastSeenAt, backAt);
     EXPECT_EQ(model.focusWarningCount(), 1);
@@ -79,9 +78,9 @@ TEST(AppModelFocus, ReportsOutsideAnEpisodeOrASessionLeaveNoTrace)
     model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
 
     EXPECT_TRUE(model.store().auditEvents.empty());
-    EXPECT_FALSE(model.focusWarning());
+    EXPECT_FALSE(model.practice().focusWarning());
     EXPECT_FALSE(running.stored().interrupted);
-    EXPECT_EQ(model.phase(), std::nullopt); // closed by the unlock, not reopened by the reports
+    EXPECT_EQ(model.practice().phase(), std::nullopt); // closed by the unlock, not reopened by the reports
 }
 
 TEST(AppModelFocus, LossBeforeAnyQuestionRecordsNoQuestion)
@@ -101,10 +100,10 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
     };
     const Case cases[] = {
         {"answering", [](RunningSession&) {}, StudyPhase::answering},
-        {"submitted", [](RunningSession& r) { r.model->set(&AppModel::submitted, true); }, StudyPhase::reviewing},
+        {"submitted", [](RunningSession& r) { testsupport::AppModelTestBed::setSubmitted(*r.model, true); }, StudyPhase::reviewing},
         {"fetching the next question",
          [](RunningSession& r) {
-             r.model->set(&AppModel::submitted, true);
+             testsupport::AppModelTestBed::setSubmitted(*r.model, true);
              r.model->next(); // the demo source answers once the event loop runs
          },
          StudyPhase::waiting},
@@ -126,9 +125,9 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
         c.arrange(running);
         running.pass(3);
         model.handleFocusReturn(running.bed.clock->date);
-        EXPECT_EQ(model.phase(), c.expected) << c.name;
+        EXPECT_EQ(model.practice().phase(), c.expected) << c.name;
         EXPECT_EQ(running.events(AuditKind::focusReturned).size(), 1u) << c.name;
-        EXPECT_FALSE(model.focusWarning()) << c.name;
+        EXPECT_FALSE(model.practice().focusWarning()) << c.name;
     }
 }
 
@@ -143,18 +142,18 @@ TEST(AppModelFocus, SleepPausesAfterACheckpointAndWakeResumesUnlessInterrupted)
                           Case{false, true, StudyPhase::paused}}) {
         RunningSession running;
         auto& model = *running.model;
-        model.set(&AppModel::writtenAnswer, std::string("草稿"));
-        model.set(&AppModel::submitted, c.submitted);
+        model.practice().setAnswerText("草稿");
+        testsupport::AppModelTestBed::setSubmitted(model, c.submitted);
 
         model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
-        EXPECT_EQ(model.phase(), StudyPhase::paused);
+        EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
         ASSERT_TRUE(running.stored().practiceCheckpoint);
         EXPECT_EQ(running.stored().practiceCheckpoint->text, "草稿");
 
         if (c.interrupted) model.assessmentInterrupted("评估会话被中断。");
         running.pass(60);
         model.recordRuntimeEvent(AuditKind::systemWake, "系统已唤醒。");
-        EXPECT_EQ(model.phase(), c.afterWake);
+        EXPECT_EQ(model.practice().phase(), c.afterWake);
 
         const auto events = running.events(AuditKind::systemSleep).size() + running.events(AuditKind::systemWake).size();
         ASSERT_EQ(events, 2u);
@@ -172,7 +171,7 @@ TEST(AppModelFocus, DisplayChangeIsOnlyRecordedAndFocusLossIsHandedOn)
     RunningSession running;
     auto& model = *running.model;
     model.recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 2 个显示器。");
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     ASSERT_EQ(running.events(AuditKind::displaysChanged).size(), 1u);
     EXPECT_EQ(running.events(AuditKind::displaysChanged)[0].detail, "显示器配置已变化，当前连接 2 个显示器。");
 
@@ -180,10 +179,10 @@ TEST(AppModelFocus, DisplayChangeIsOnlyRecordedAndFocusLossIsHandedOn)
     model.recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
     ASSERT_EQ(running.events(AuditKind::focusLost).size(), 1u);
     EXPECT_EQ(running.events(AuditKind::focusLost)[0].detail, "窗口失去焦点。" + lossSuffix);
-    EXPECT_EQ(model.phase(), StudyPhase::paused);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
 
     // Before the session record exists nothing is recorded.
-    model.set(&AppModel::sessionID, std::nullopt);
+    model.practice().forgetSession();
     model.recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 1 个显示器。");
     EXPECT_EQ(model.store().auditEvents.size(), 2u);
 }

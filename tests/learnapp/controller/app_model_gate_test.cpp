@@ -205,10 +205,10 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
     RunningSession running;
     auto& model = *running.model;
     model.set(&AppModel::quitAfterUnlock, true);
-    model.set(&AppModel::submitted, true);
-    model.set(&AppModel::writtenAnswer, std::string("答案"));
+    testsupport::AppModelTestBed::setSubmitted(model, true);
+    model.practice().setAnswerText("答案");
     model.startHeartbeatTimer();
-    const auto token = model.generation();
+    const auto token = model.practice().generation();
     running.pass(40);
     openGate(model, Gate::exit);
     right(model);
@@ -229,13 +229,13 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"restore"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
     EXPECT_EQ(model.gate(), std::nullopt);
-    EXPECT_EQ(model.question(), std::nullopt);
-    EXPECT_FALSE(model.active() || model.interrupted() || model.submitted());
-    EXPECT_EQ(model.sessionID(), std::nullopt);
-    EXPECT_EQ(model.writtenAnswer(), "");
-    EXPECT_EQ(model.phase(), std::nullopt);
+    EXPECT_EQ(model.practice().question(), std::nullopt);
+    EXPECT_FALSE(model.active() || model.interrupted() || model.practice().submitted());
+    EXPECT_EQ(model.practice().sessionID(), std::nullopt);
+    EXPECT_EQ(model.practice().writtenAnswer(), "");
+    EXPECT_EQ(model.practice().phase(), std::nullopt);
     EXPECT_FALSE(model.heartbeatRunning());
-    EXPECT_NE(model.generation(), token);
+    EXPECT_NE(model.practice().generation(), token);
     EXPECT_EQ(*running.bed.terminations, 1);
     EXPECT_FALSE(model.quitAfterUnlock());
 }
@@ -296,9 +296,9 @@ TEST(AppModelGate, AFailedWriteKeepsTheSessionRunningWithItsTimeAccounting)
     RunningSession running;
     auto& model = *running.model;
     running.pass(10);
-    model.setStudyPhase(StudyPhase::reviewing, running.bed.clock->date, running.bed.clock->awake);
+    model.practice().setStudyPhase(StudyPhase::reviewing, running.bed.clock->date, running.bed.clock->awake);
     const auto before = model.store();
-    const auto phaseSince = model.phaseStartedAt();
+    const auto phaseSince = model.practice().phaseStartedAt();
     running.pass(25);
     running.bed.breakWrites(running.bed.recordsFile());
     openGate(model, Gate::exit);
@@ -309,10 +309,10 @@ TEST(AppModelGate, AFailedWriteKeepsTheSessionRunningWithItsTimeAccounting)
     EXPECT_EQ(model.gate(), Gate::exit);
     EXPECT_TRUE(model.active());
     EXPECT_FALSE(model.interrupted());
-    EXPECT_TRUE(model.question());
+    EXPECT_TRUE(model.practice().question());
     EXPECT_TRUE(running.lock.calls.empty());
-    EXPECT_EQ(model.phase(), StudyPhase::reviewing);
-    EXPECT_EQ(model.phaseStartedAt(), phaseSince);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
+    EXPECT_EQ(model.practice().phaseStartedAt(), phaseSince);
 
     // Once the disk is back, the next cut counts the whole stretch.
     running.bed.repairWrites(running.bed.recordsFile());

@@ -64,7 +64,7 @@ unsigned modeOf(const std::filesystem::path& path)
 template <class Source>
 bool serves(const AppModel& model)
 {
-    return dynamic_cast<const Source*>(model.provider().get()) != nullptr;
+    return dynamic_cast<const Source*>(model.selection().provider().get()) != nullptr;
 }
 
 // A source that is never asked here.
@@ -84,13 +84,13 @@ TEST(AppModelLaunch, FieldDefaultsWithoutTheCurriculum)
     bed.curriculumEnabled = false;
     const auto model = bed.launch();
 
-    EXPECT_EQ(model->chapters(), Chapter::demo());
-    EXPECT_EQ(model->selected(), (std::set<std::string>{"math-algebra", "math-geometry"}));
-    EXPECT_EQ(model->source(), "内置演示题库");
-    EXPECT_FALSE(model->usingCambridge());
+    EXPECT_EQ(model->selection().chapters(), Chapter::demo());
+    EXPECT_EQ(model->selection().selected(), (std::set<std::string>{"math-algebra", "math-geometry"}));
+    EXPECT_EQ(model->selection().source(), "内置演示题库");
+    EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_TRUE(serves<DemoQuestionProvider>(*model));
-    EXPECT_EQ(model->courseCode(), "0580");
-    EXPECT_EQ(model->courseTier(), CourseTier::extended);
+    EXPECT_EQ(model->selection().courseCode(), "0580");
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::extended);
     EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
     EXPECT_EQ(model->gradeScale(), (GradeScale{{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}));
     EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
@@ -123,13 +123,13 @@ TEST(AppModelLaunch, FirstRunOnAnEmptyFolder)
     // Curriculum practice of 0580 with every chapter selected.
     const auto* course = CambridgeCurriculum::courseWithID("0580");
     ASSERT_TRUE(course);
-    EXPECT_TRUE(model->usingCambridge());
-    EXPECT_EQ(model->course(), course);
-    EXPECT_EQ(model->chapters(), course->chapters());
-    EXPECT_EQ(model->selected(), idsOf(course->chapters()));
-    EXPECT_EQ(model->source(), "Cambridge IGCSE · 2027 · " + course->title + " 0580 · 原创练习（难度待校准）");
+    EXPECT_TRUE(model->selection().usingCambridge());
+    EXPECT_EQ(model->selection().course(), course);
+    EXPECT_EQ(model->selection().chapters(), course->chapters());
+    EXPECT_EQ(model->selection().selected(), idsOf(course->chapters()));
+    EXPECT_EQ(model->selection().source(), "Cambridge IGCSE · 2027 · " + course->title + " 0580 · 原创练习（难度待校准）");
     EXPECT_TRUE(serves<CambridgeQuestionProvider>(*model));
-    EXPECT_FALSE(model->bank());
+    EXPECT_FALSE(model->selection().bank());
     EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
 }
 
@@ -153,9 +153,9 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
         if (c.code) bed.settings->setText("courseCode", *c.code);
         if (c.tier) bed.settings->setText("courseTier", *c.tier);
         const auto model = bed.launch();
-        EXPECT_EQ(model->courseCode(), c.expectedCode);
-        EXPECT_EQ(model->courseTier(), c.expectedTier) << c.expectedCode;
-        EXPECT_EQ(model->chapters(), CambridgeCurriculum::courseWithID(c.expectedCode)->chapters());
+        EXPECT_EQ(model->selection().courseCode(), c.expectedCode);
+        EXPECT_EQ(model->selection().courseTier(), c.expectedTier) << c.expectedCode;
+        EXPECT_EQ(model->selection().chapters(), CambridgeCurriculum::courseWithID(c.expectedCode)->chapters());
     }
 
     const std::pair<std::optional<std::string>, GradeStyle> styles[] = {
@@ -220,7 +220,7 @@ TEST(AppModelLaunch, RestoresTheSavedChapterSelection)
     for (const auto& c : cases) {
         AppModelTestBed bed;
         bed.settings->setTexts("selectedChapters", c.saved);
-        EXPECT_EQ(bed.launch()->selected(), c.expected);
+        EXPECT_EQ(bed.launch()->selection().selected(), c.expected);
     }
 }
 
@@ -337,7 +337,7 @@ TEST(AppModelLaunch, MalformedRecordsLeaveStorageUnhealthy)
         EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json”的内容无法读取（")) << *model->message();
         EXPECT_TRUE(model->message()->ends_with("。修复数据后重新打开，刷题暂不可启动。"));
         EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
-        EXPECT_FALSE(model->selected().empty());                           // the later steps were skipped
+        EXPECT_FALSE(model->selection().selected().empty());                           // the later steps were skipped
         EXPECT_FALSE(model->cloud().cloudDirty());
     }
 }
@@ -351,11 +351,11 @@ TEST(AppModelLaunch, BankFileReplacesTheCurriculumSource)
 
     const auto model = bed.launch();
     EXPECT_TRUE(model->storageHealthy());
-    EXPECT_FALSE(model->usingCambridge());
-    EXPECT_EQ(json::encode(model->bank()), json::encode(smallBank()));
-    EXPECT_EQ(model->chapters(), smallBank().chapters);
-    EXPECT_EQ(model->selected(), std::set<std::string>{"c1"});
-    EXPECT_EQ(model->source(), "已接入题库");
+    EXPECT_FALSE(model->selection().usingCambridge());
+    EXPECT_EQ(json::encode(model->selection().bank()), json::encode(smallBank()));
+    EXPECT_EQ(model->selection().chapters(), smallBank().chapters);
+    EXPECT_EQ(model->selection().selected(), std::set<std::string>{"c1"});
+    EXPECT_EQ(model->selection().source(), "已接入题库");
     EXPECT_TRUE(serves<BankQuestionProvider>(*model));
 }
 
@@ -370,10 +370,10 @@ TEST(AppModelLaunch, AGivenSourceIsUsedAndTheSavedCourseIgnored)
     environment.questionProvider = std::make_shared<FixedSource>();
     const AppModel model(environment);
 
-    EXPECT_EQ(model.provider(), environment.questionProvider);
-    EXPECT_EQ(model.courseCode(), "0580");
-    EXPECT_FALSE(model.usingCambridge());
-    EXPECT_EQ(model.chapters(), Chapter::demo());
+    EXPECT_EQ(model.selection().provider(), environment.questionProvider);
+    EXPECT_EQ(model.selection().courseCode(), "0580");
+    EXPECT_FALSE(model.selection().usingCambridge());
+    EXPECT_EQ(model.selection().chapters(), Chapter::demo());
 }
 
 TEST(AppModelLaunch, BadBankFileLeavesStorageUnhealthy)
@@ -392,8 +392,8 @@ TEST(AppModelLaunch, BadBankFileLeavesStorageUnhealthy)
         EXPECT_FALSE(model->storageHealthy());
         if (!expected.empty()) EXPECT_EQ(model->message(), expected);
         else EXPECT_TRUE(model->message()->starts_with("初始化失败：“bank.json”的内容无法读取（"));
-        EXPECT_TRUE(model->usingCambridge()); // the curriculum source chosen before stays
-        EXPECT_FALSE(model->bank());
+        EXPECT_TRUE(model->selection().usingCambridge()); // the curriculum source chosen before stays
+        EXPECT_FALSE(model->selection().bank());
     }
 }
 
@@ -427,8 +427,8 @@ TEST(AppModelLaunch, SignedInWithTheMemberCache)
     EXPECT_EQ(model->cloud().cloudLastSync(), Date(50));
     EXPECT_FALSE(model->cloud().cloudConflict());
     EXPECT_TRUE(model->cloud().cloudDirty());
-    EXPECT_EQ(model->source(), "会员同步题库");
-    EXPECT_EQ(json::encode(model->bank()), json::encode(smallBank()));
+    EXPECT_EQ(model->selection().source(), "会员同步题库");
+    EXPECT_EQ(json::encode(model->selection().bank()), json::encode(smallBank()));
     EXPECT_TRUE(model->store().sessions[0].interrupted);
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 

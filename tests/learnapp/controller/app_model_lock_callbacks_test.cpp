@@ -35,7 +35,7 @@ TEST(AppModelLockCallbacks, AStartTheLockRefusesClosesItsRecordAsInterrupted)
         auto& clock = *practice.bed.clock;
         model.set(&AppModel::strictMode, true);
         ASSERT_TRUE(practice.startWith(demoChoice()));
-        const auto refused = *model.sessionID();
+        const auto refused = *model.practice().sessionID();
         if (!writable) practice.bed.breakWrites(practice.bed.recordsFile());
         clock.date = clock.date + 4;
         clock.awake += 4;
@@ -46,9 +46,9 @@ TEST(AppModelLockCallbacks, AStartTheLockRefusesClosesItsRecordAsInterrupted)
         EXPECT_EQ(model.storageHealthy(), writable);
         EXPECT_FALSE(model.active());
         EXPECT_FALSE(model.starting());
-        EXPECT_FALSE(model.question());
-        EXPECT_FALSE(model.sessionID());
-        EXPECT_FALSE(model.phase());
+        EXPECT_FALSE(model.practice().question());
+        EXPECT_FALSE(model.practice().sessionID());
+        EXPECT_FALSE(model.practice().phase());
 
         // Kept in memory either way; on disk when it could be written.
         const auto& record = practice.record();
@@ -77,7 +77,7 @@ TEST(AppModelLockCallbacks, TimeAfterARefusedStartIsNotCountedForTheNextSession)
     model.set(&AppModel::strictMode, true);
     clock.awake = 100;
     ASSERT_TRUE(practice.startWith(demoChoice()));
-    const auto refused = *model.sessionID();
+    const auto refused = *model.practice().sessionID();
     clock.awake = 106;
     practice.lock.reportFailedToBegin("系统拒绝");
 
@@ -86,7 +86,7 @@ TEST(AppModelLockCallbacks, TimeAfterARefusedStartIsNotCountedForTheNextSession)
     model.set(&AppModel::strictMode, false);
     model.set(&AppModel::message, std::nullopt);
     ASSERT_TRUE(practice.startWith(demoChoice("q2")));
-    const auto started = *model.sessionID();
+    const auto started = *model.practice().sessionID();
 
     double refusedSeconds = 0;
     for (const auto& span : model.store().timeSpans) {
@@ -103,15 +103,15 @@ TEST(AppModelLockCallbacks, AnInterruptionKeepsTheHalfTypedAnswerAndIsRecordedOn
     PracticeFixture practice;
     auto& model = *practice;
     ASSERT_TRUE(practice.startWith(testsupport::demoWritten()));
-    model.set(&AppModel::writtenAnswer, std::string("第一步：设 x"));
-    const auto token = model.generation();
+    model.practice().setAnswerText("第一步：设 x");
+    const auto token = model.practice().generation();
 
     practice.lock.reportInterrupted("评估会话被系统中断");
     EXPECT_TRUE(model.active());
     EXPECT_TRUE(model.interrupted());
     EXPECT_FALSE(model.resuming());
-    EXPECT_NE(model.generation(), token);
-    EXPECT_EQ(model.phase(), StudyPhase::paused);
+    EXPECT_NE(model.practice().generation(), token);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
     const auto saved = practice.bed.readRecords()->sessions.back();
     EXPECT_TRUE(saved.interrupted);
     ASSERT_TRUE(saved.practiceCheckpoint);
@@ -119,8 +119,8 @@ TEST(AppModelLockCallbacks, AnInterruptionKeepsTheHalfTypedAnswerAndIsRecordedOn
     EXPECT_EQ(practice.auditKinds(), (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted}));
     EXPECT_EQ(practice.lastEvent().detail, "评估会话被系统中断");
 
-    const auto renewed = model.generation();
+    const auto renewed = model.practice().generation();
     model.assessmentInterrupted("评估会话意外结束");
     EXPECT_EQ(practice.eventsOf(AuditKind::assessmentInterrupted), 1u);
-    EXPECT_EQ(model.generation(), renewed);
+    EXPECT_EQ(model.practice().generation(), renewed);
 }

@@ -55,7 +55,7 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
 {
     MockExamFlow flow;
     auto* app = flow.app.get();
-    ASSERT_EQ(app->courseCode(), "0455");
+    ASSERT_EQ(app->selection().courseCode(), "0455");
     const auto component = "0455-P1"; // forty multiple-choice questions
     app->papers().selectPaper(component);
 
@@ -87,7 +87,7 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     flow.breakWrites();
     app->startMock();
     EXPECT_TRUE(app->message()->starts_with("模拟考试启动失败："));
-    EXPECT_FALSE(app->sessionID() || app->active() || flow.lock.focusApplied);
+    EXPECT_FALSE(app->practice().sessionID() || app->active() || flow.lock.focusApplied);
     flow.repairWrites();
 
     flow.bed.clock->date = Date(900'000'000);
@@ -100,9 +100,9 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
 
     // Answer Q1 right and Q2 wrong; a draft that cannot be saved leaves the records alone.
     const auto& q1 = paper.questions.at("Q1");
-    app->setChoice(q1.correctIndex);
+    app->practice().setChoice(q1.correctIndex);
     app->mockExam().navigateMock("Q2");
-    app->setChoice(q1.correctIndex == 0 ? 1 : 0);
+    app->practice().setChoice(q1.correctIndex == 0 ? 1 : 0);
     const auto unsaved = flow.recordsText();
     flow.breakWrites();
     EXPECT_FALSE(app->mockExam().saveMockDraft());

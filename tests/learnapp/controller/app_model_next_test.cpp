@@ -18,9 +18,9 @@ struct Reviewing : PracticeFixture {
     Reviewing()
     {
         EXPECT_TRUE(startWith(demoChoice("q1")));
-        model->set(&learnapp::AppModel::choice, std::optional<std::int64_t>(1));
+        model->practice().setChoice(1);
         model->submit();
-        EXPECT_TRUE(model->submitted());
+        EXPECT_TRUE(model->practice().submitted());
     }
 
     // Presses next and waits until the source was asked.
@@ -40,15 +40,15 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
     Reviewing practice;
     auto& model = *practice;
     model.records().change([&](learnapp::RecordsEdit& s) {
-        s.auditEvents.emplace_back(model.sessionID(), AuditKind::questionVoided, "", Date(1), std::nullopt, std::string("qv"));
+        s.auditEvents.emplace_back(model.practice().sessionID(), AuditKind::questionVoided, "", Date(1), std::nullopt, std::string("qv"));
     });
     practice.bed.clock->date = practice.bed.clock->date + 50;
 
     ASSERT_TRUE(practice.pressNext());
     EXPECT_TRUE(model.busy());
-    EXPECT_EQ(model.phase(), StudyPhase::waiting);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::waiting);
     const auto call = practice.provider->call(1);
-    EXPECT_EQ(call.chapterIDs, model.selected());
+    EXPECT_EQ(call.chapterIDs, model.selection().selected());
     EXPECT_EQ(call.excluding, "q1");
     EXPECT_EQ(call.rejecting, std::set<std::string>{"qv"});
     model.next(); // a second press while the first fetch runs
@@ -56,13 +56,13 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
 
     practice.provider->answer(testsupport::generatedQuestion());
     ASSERT_TRUE(practice.settled());
-    EXPECT_EQ(model.question(), testsupport::generatedQuestion());
-    EXPECT_FALSE(model.choice());
-    EXPECT_EQ(model.writtenAnswer(), "");
-    EXPECT_FALSE(model.submitted());
-    EXPECT_FALSE(model.currentAttemptID());
-    EXPECT_EQ(model.questionShownAt(), practice.bed.clock->date);
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().question(), testsupport::generatedQuestion());
+    EXPECT_FALSE(model.practice().choice());
+    EXPECT_EQ(model.practice().writtenAnswer(), "");
+    EXPECT_FALSE(model.practice().submitted());
+    EXPECT_FALSE(model.practice().currentAttemptID());
+    EXPECT_EQ(model.practice().questionShownAt(), practice.bed.clock->date);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     const auto saved = practice.bed.readRecords();
     EXPECT_EQ(saved->sessions.back().practiceCheckpoint,
               (PracticeCheckpoint::unanswered(testsupport::generatedQuestion())));
@@ -78,7 +78,7 @@ TEST(AppModelNext, DoesNothingUntilTheAnswerIsSubmittedOrWhileTheSessionCannotMo
         std::optional<StudyPhase> phase;
     };
     const Case cases[] = {
-        {"not submitted", [](AppModel& m) { m.set(&AppModel::submitted, false); }, 1, StudyPhase::reviewing},
+        {"not submitted", [](AppModel& m) { testsupport::AppModelTestBed::setSubmitted(m, false); }, 1, StudyPhase::reviewing},
         {"busy", [](AppModel& m) { m.next(); }, 2, StudyPhase::waiting},
         {"interrupted", [](AppModel& m) { m.assessmentInterrupted("评估会话被中断。"); }, 1, StudyPhase::paused},
         {"no session", [](AppModel& m) { m.didUnlock(); }, 1, std::nullopt},
@@ -86,14 +86,14 @@ TEST(AppModelNext, DoesNothingUntilTheAnswerIsSubmittedOrWhileTheSessionCannotMo
     for (const auto& c : cases) {
         Reviewing practice;
         c.prepare(*practice);
-        const auto token = practice->generation();
+        const auto token = practice->practice().generation();
         practice->next();
         testsupport::spin(20);
         // A fetch already under way reaches the source on its own thread.
         testsupport::waitUntil([&] { return practice.provider->callCount() >= c.fetches; });
         EXPECT_EQ(practice.provider->callCount(), c.fetches) << c.name;
-        EXPECT_EQ(practice->generation(), token) << c.name;
-        EXPECT_EQ(practice->phase(), c.phase) << c.name;
+        EXPECT_EQ(practice->practice().generation(), token) << c.name;
+        EXPECT_EQ(practice->practice().phase(), c.phase) << c.name;
     }
 }
 
@@ -107,10 +107,10 @@ TEST(AppModelNext, AFailedFetchShowsItsErrorAndLeavesTheAnsweredQuestion)
         practice.provider->fail(StudyError::service("没有取得未作废的新题，请管理员检查所选章节题库。"));
         ASSERT_TRUE(practice.settled());
         EXPECT_EQ(model.message(), "没有取得未作废的新题，请管理员检查所选章节题库。") << ended;
-        EXPECT_EQ(model.question()->id, "q1");
+        EXPECT_EQ(model.practice().question()->id, "q1");
         // The end cleared the answer state and closed the phase; the question stays on screen.
-        EXPECT_EQ(model.submitted(), !ended);
-        EXPECT_EQ(model.phase(), ended ? std::nullopt : std::optional(StudyPhase::reviewing));
+        EXPECT_EQ(model.practice().submitted(), !ended);
+        EXPECT_EQ(model.practice().phase(), ended ? std::nullopt : std::optional(StudyPhase::reviewing));
     }
 }
 
@@ -128,7 +128,7 @@ TEST(AppModelNext, AQuestionForASessionThatMovedOnIsDropped)
         const auto before = practice.recordsText();
         practice.provider->answer(demoChoice("late"));
         ASSERT_TRUE(practice.settled()) << name;
-        EXPECT_EQ(model.question()->id, "q1") << name;
+        EXPECT_EQ(model.practice().question()->id, "q1") << name;
         EXPECT_EQ(practice.recordsText(), before) << name;
         EXPECT_FALSE(model.message()) << name;
     }
@@ -138,11 +138,11 @@ TEST(AppModelNext, AQuestionArrivingAfterFocusWasLostStartsPaused)
 {
     Reviewing practice;
     ASSERT_TRUE(practice.pressNext());
-    practice->set(&AppModel::focusWarning, std::optional<std::string>("离开前台"));
+    practice->practice().warnFocus(std::optional<std::string>("离开前台"));
     practice.provider->answer(demoChoice("q2"));
     ASSERT_TRUE(practice.settled());
-    EXPECT_EQ(practice->question()->id, "q2");
-    EXPECT_EQ(practice->phase(), StudyPhase::paused);
+    EXPECT_EQ(practice->practice().question()->id, "q2");
+    EXPECT_EQ(practice->practice().phase(), StudyPhase::paused);
 }
 
 TEST(AppModelNext, AFailedSaveKeepsTheCheckpointAndArchiveAsBefore)
@@ -153,10 +153,10 @@ TEST(AppModelNext, AFailedSaveKeepsTheCheckpointAndArchiveAsBefore)
     practice.bed.breakWrites(practice.bed.recordsFile());
     practice.provider->answer(testsupport::generatedQuestion());
     ASSERT_TRUE(practice.settled());
-    EXPECT_EQ(model.question()->id, "q1");
-    EXPECT_TRUE(model.submitted());
+    EXPECT_EQ(model.practice().question()->id, "q1");
+    EXPECT_TRUE(model.practice().submitted());
     ASSERT_TRUE(model.message());
-    EXPECT_EQ(model.phase(), StudyPhase::reviewing);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
     EXPECT_TRUE(model.store().questionArchive.empty());
     EXPECT_EQ(practice.record().practiceCheckpoint->question.id, "q1");
     EXPECT_TRUE(practice.record().practiceCheckpoint->submitted);

@@ -25,9 +25,9 @@ struct Session {
         record.mock = std::move(mock);
         id = record.id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
-        model->set(&AppModel::sessionID, id);
+        model->practice().open(id, std::nullopt);
         model->didLock();
-        model->set(&AppModel::question, testsupport::choiceQuestion("q1", "math-algebra"));
+        model->practice().showQuestion(testsupport::choiceQuestion("q1", "math-algebra"));
     }
 
     const SessionRecord& record() const { return model->store().sessions.back(); }
@@ -40,12 +40,12 @@ TEST(AppModelPhases, SpansComeFromUptimeNotTheWallClock)
     Session session;
     auto& model = *session.model;
 
-    model.setStudyPhase(StudyPhase::answering, Date(1000), 50);
-    model.setStudyPhase(StudyPhase::answering, Date(1001), 50); // no time passed: nothing
+    model.practice().setStudyPhase(StudyPhase::answering, Date(1000), 50);
+    model.practice().setStudyPhase(StudyPhase::answering, Date(1001), 50); // no time passed: nothing
     EXPECT_TRUE(model.store().timeSpans.empty());
 
     // An hour asleep: the wall clock moved 3630 s, the machine was awake 30 s.
-    model.setStudyPhase(StudyPhase::reviewing, Date(4631), 80);
+    model.practice().setStudyPhase(StudyPhase::reviewing, Date(4631), 80);
     ASSERT_EQ(model.store().timeSpans.size(), 1u);
     const auto& span = model.store().timeSpans[0];
     EXPECT_EQ(span.sessionID, session.id);
@@ -56,32 +56,32 @@ TEST(AppModelPhases, SpansComeFromUptimeNotTheWallClock)
     EXPECT_EQ(span.seconds, 30);
 
     // An uptime that went backwards counts as no time.
-    model.setStudyPhase(StudyPhase::paused, Date(5000), 10);
+    model.practice().setStudyPhase(StudyPhase::paused, Date(5000), 10);
     EXPECT_EQ(model.store().timeSpans.size(), 1u);
 
     // No phase: the last stretch is recorded, then nothing until a phase is set.
-    model.set(&AppModel::question, std::nullopt);
-    model.setStudyPhase(std::nullopt, Date(5010), 20);
+    model.practice().hideQuestion();
+    model.practice().setStudyPhase(std::nullopt, Date(5010), 20);
     ASSERT_EQ(model.store().timeSpans.size(), 2u);
     EXPECT_EQ(model.store().timeSpans[1].phase, StudyPhase::paused);
     EXPECT_EQ(model.store().timeSpans[1].questionID, "q1");
-    model.setStudyPhase(StudyPhase::waiting, Date(5100), 200);
+    model.practice().setStudyPhase(StudyPhase::waiting, Date(5100), 200);
     EXPECT_EQ(model.store().timeSpans.size(), 2u);
-    EXPECT_EQ(model.phaseQuestionID(), std::nullopt);
+    EXPECT_EQ(model.practice().phaseQuestionID(), std::nullopt);
 }
 
 TEST(AppModelPhases, WithoutASessionOnlyThePhaseMoves)
 {
     Session session;
     auto& model = *session.model;
-    model.set(&AppModel::sessionID, std::nullopt);
-    model.setStudyPhase(StudyPhase::answering, Date(10), 10);
-    model.setStudyPhase(StudyPhase::waiting, Date(20), 40);
+    model.practice().forgetSession();
+    model.practice().setStudyPhase(StudyPhase::answering, Date(10), 10);
+    model.practice().setStudyPhase(StudyPhase::waiting, Date(20), 40);
     EXPECT_TRUE(model.store().timeSpans.empty());
-    EXPECT_EQ(model.phase(), StudyPhase::waiting);
-    EXPECT_EQ(model.phaseStartedAt(), Date(20));
-    EXPECT_EQ(model.phaseUptime(), 40);
-    EXPECT_EQ(model.phaseQuestionID(), "q1");
+    EXPECT_EQ(model.practice().phase(), StudyPhase::waiting);
+    EXPECT_EQ(model.practice().phaseStartedAt(), Date(20));
+    EXPECT_EQ(model.practice().phaseUptime(), 40);
+    EXPECT_EQ(model.practice().phaseQuestionID(), "q1");
 }
 
 TEST(AppModelPhases, OneHeartbeatHowEverOftenItIsStarted)
@@ -102,15 +102,15 @@ TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)
     auto& model = *session.model;
     auto& clock = *session.bed.clock;
     clock.awake = 100;
-    model.setStudyPhase(StudyPhase::answering, Date(1000), 100);
-    model.set(&AppModel::choice, std::optional<std::int64_t>(2));
-    model.set(&AppModel::writtenAnswer, std::string("draft"));
+    model.practice().setStudyPhase(StudyPhase::answering, Date(1000), 100);
+    model.practice().setChoice(2);
+    model.practice().setAnswerText("draft");
 
     clock.awake = 115;
     model.updateHeartbeat(Date(1015));
     ASSERT_EQ(model.store().timeSpans.size(), 1u);
     EXPECT_EQ(model.store().timeSpans[0].seconds, 15);
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_EQ(session.record().lastSeenAt, Date(1015));
     ASSERT_TRUE(session.record().practiceCheckpoint);
     EXPECT_EQ(session.record().practiceCheckpoint->question.id, "q1");
@@ -139,7 +139,7 @@ TEST(AppModelPhases, CheckpointOfAMockStoresTheAnswerOfItsSlot)
     MockSession mock(paper, Date(0));
     Session session(mock);
     auto& model = *session.model;
-    model.set(&AppModel::writtenAnswer, std::string("x = 3"));
+    model.practice().setAnswerText("x = 3");
 
     model.saveCheckpoint();
     const auto& running = *session.record().mock;
@@ -149,7 +149,7 @@ TEST(AppModelPhases, CheckpointOfAMockStoresTheAnswerOfItsSlot)
 
     // A handed-in paper keeps its answers.
     model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().mock->completedAt = Date(5); });
-    model.set(&AppModel::writtenAnswer, std::string("changed"));
+    model.practice().setAnswerText("changed");
     model.saveCheckpoint();
     EXPECT_EQ(session.record().mock->answers.at(running.currentSlot).text, "x = 3");
 }
@@ -159,8 +159,8 @@ TEST(AppModelPhases, ChangesOfOneTurnArePublishedOnce)
     Session session;
     auto& model = *session.model;
     const int signals = testsupport::deliveredChanges(model, [&] {
-        model.setStudyPhase(StudyPhase::answering, Date(1), 1);
-        model.set(&AppModel::writtenAnswer, std::string("a"));
+        model.practice().setStudyPhase(StudyPhase::answering, Date(1), 1);
+        model.practice().setAnswerText("a");
         model.appendAudit(AuditKind::systemWake, "");
     });
     EXPECT_EQ(signals, 1);

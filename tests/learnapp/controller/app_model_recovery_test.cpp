@@ -65,27 +65,27 @@ TEST(AppModelRecovery, ACrashedStrictSessionIsLockedAtOnceAndResumedFromItsCheck
     EXPECT_TRUE(model.active());
     EXPECT_TRUE(model.interrupted());
     EXPECT_TRUE(model.resuming());
-    EXPECT_FALSE(model.question()); // not before the resumption brings it back
-    EXPECT_EQ(model.sessionID(), later.id);
-    EXPECT_EQ(model.selected(), (std::set<std::string>{"math-geometry", "physics-motion"}));
+    EXPECT_FALSE(model.practice().question()); // not before the resumption brings it back
+    EXPECT_EQ(model.practice().sessionID(), later.id);
+    EXPECT_EQ(model.selection().selected(), (std::set<std::string>{"math-geometry", "physics-motion"}));
     EXPECT_EQ(model.store().activeStudentID, model.store().students.front().id);
-    EXPECT_EQ(model.phase(), StudyPhase::paused);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
     EXPECT_TRUE(model.heartbeatRunning());
     EXPECT_EQ(practice.lock.calls, std::vector<std::string>{"enterFocus"});
     EXPECT_FALSE(model.gate()); // no password
 
     ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));
-    EXPECT_EQ(model.question(), testsupport::demoWritten());
-    EXPECT_EQ(model.choice(), 2);
-    EXPECT_EQ(model.writtenAnswer(), "v = s / t");
-    EXPECT_EQ(model.drawingPNG(), drawing);
-    EXPECT_TRUE(model.submitted());
-    EXPECT_EQ(model.currentAttemptID(), attemptID);
+    EXPECT_EQ(model.practice().question(), testsupport::demoWritten());
+    EXPECT_EQ(model.practice().choice(), 2);
+    EXPECT_EQ(model.practice().writtenAnswer(), "v = s / t");
+    EXPECT_EQ(model.practice().drawingPNG(), drawing);
+    EXPECT_TRUE(model.practice().submitted());
+    EXPECT_EQ(model.practice().currentAttemptID(), attemptID);
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "beginAssessment"}));
 
     practice.lock.reportBegan();
     EXPECT_FALSE(model.interrupted());
-    EXPECT_EQ(model.phase(), StudyPhase::reviewing);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
     EXPECT_EQ(practice.auditKinds(), (std::vector<AuditKind>{AuditKind::unexpectedExitDetected, AuditKind::unexpectedExitDetected,
                                                              AuditKind::sessionResumed}));
     const auto saved = practice.bed.readRecords();
@@ -110,7 +110,7 @@ TEST(AppModelRecovery, ASessionWithoutCheckpointGetsAFreshQuestion)
     practice.provider->answer(testsupport::generatedQuestion());
     ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
     EXPECT_FALSE(model.interrupted());
-    EXPECT_EQ(model.question(), testsupport::generatedQuestion());
+    EXPECT_EQ(model.practice().question(), testsupport::generatedQuestion());
     EXPECT_EQ(practice.record().practiceCheckpoint->question, testsupport::generatedQuestion());
     EXPECT_TRUE(model.store().questionArchive.empty()); // a resumed question is not archived
 }
@@ -142,12 +142,12 @@ TEST(AppModelRecovery, TheSessionsCourseReturnsWhenItsGoalStillCoversItsChapters
         });
         auto& model = *practice;
         model.recoverIfNeeded();
-        EXPECT_EQ(model.usingCambridge(), c.cambridge) << c.name;
-        EXPECT_EQ(model.courseCode(), c.course) << c.name;
+        EXPECT_EQ(model.selection().usingCambridge(), c.cambridge) << c.name;
+        EXPECT_EQ(model.selection().courseCode(), c.course) << c.name;
         if (c.mock) {
-            EXPECT_EQ(model.courseTier(), CourseTier::core) << c.name;
+            EXPECT_EQ(model.selection().courseTier(), CourseTier::core) << c.name;
         }
-        EXPECT_EQ(model.selected(), std::set<std::string>(c.chapters.begin(), c.chapters.end())) << c.name;
+        EXPECT_EQ(model.selection().selected(), std::set<std::string>(c.chapters.begin(), c.chapters.end())) << c.name;
         ASSERT_TRUE(waitUntil([&] { return !model.resuming(); })) << c.name;
     }
 }
@@ -207,7 +207,7 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
             EXPECT_EQ(practice->quitAfterUnlock(), c.quit) << c.name;
             EXPECT_EQ(practice->gateError(), "") << c.name;
         }
-        if (practice.provider->callCount() == 1 && !practice->sessionID()) practice.provider->answer(testsupport::demoChoice());
+        if (practice.provider->callCount() == 1 && !practice->practice().sessionID()) practice.provider->answer(testsupport::demoChoice());
     }
 }
 

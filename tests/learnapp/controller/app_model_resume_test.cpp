@@ -22,7 +22,7 @@ struct Interrupted : PracticeFixture {
         model->set(&AppModel::strictMode, strict);
         EXPECT_TRUE(startWith(first));
         if (strict) lock.reportBegan();
-        model->set(&AppModel::writtenAnswer, std::string("先求面积"));
+        model->practice().setAnswerText("先求面积");
         lock.reportInterrupted("评估会话被系统中断");
         EXPECT_TRUE(model->interrupted());
     }
@@ -44,10 +44,10 @@ TEST(AppModelResume, TheQuestionOnScreenComesBackWithItsAnswerAndTheResumptionIs
 
     EXPECT_FALSE(model.interrupted());
     EXPECT_TRUE(model.active());
-    EXPECT_EQ(model.writtenAnswer(), "先求面积");
-    EXPECT_EQ(model.question()->id, "w1");
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
-    EXPECT_EQ(model.questionShownAt(), practice.bed.clock->date);
+    EXPECT_EQ(model.practice().writtenAnswer(), "先求面积");
+    EXPECT_EQ(model.practice().question()->id, "w1");
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().questionShownAt(), practice.bed.clock->date);
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "enterFocus"}));
     EXPECT_EQ(practice.auditKinds(), (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted,
                                                              AuditKind::sessionResumed}));
@@ -103,7 +103,7 @@ TEST(AppModelResume, AFailedWriteLeavesTheSessionInterruptedForAnotherTry)
     ASSERT_TRUE(model.message());
     EXPECT_TRUE(model.message()->starts_with("恢复失败，答案保留，可点击重试：")) << *model.message();
     EXPECT_TRUE(model.interrupted());
-    EXPECT_EQ(model.writtenAnswer(), "先求面积");
+    EXPECT_EQ(model.practice().writtenAnswer(), "先求面积");
     EXPECT_EQ(practice.lock.calls.size(), 1u);
 
     practice.bed.repairWrites(practice.bed.recordsFile());
@@ -138,7 +138,7 @@ TEST(AppModelResume, StrictModeResumesOnceTheNewAssessmentSessionHasBegun)
         EXPECT_TRUE(model.active());
         EXPECT_TRUE(model.interrupted());
         EXPECT_FALSE(model.resuming());
-        EXPECT_TRUE(model.sessionID());
+        EXPECT_TRUE(model.practice().sessionID());
         EXPECT_EQ(practice.lastEvent().kind, AuditKind::assessmentStartFailed);
         EXPECT_EQ(practice.lastEvent().detail, "正式评估模式未能启动：系统拒绝");
     }
@@ -150,7 +150,7 @@ TEST(AppModelResume, AResumeOvertakenByTheEndOfTheSessionLeavesNoTrace)
     auto& model = *practice;
     model.requestResume();
     // The administrator ends the session before the resume runs: unlocking draws a new token.
-    model.set(&AppModel::generation, Uuid::random());
+    model.practice().renewGeneration();
     testsupport::spin(50);
     EXPECT_TRUE(model.interrupted());
     EXPECT_EQ(practice.eventsOf(AuditKind::sessionResumed), 0u);
@@ -170,19 +170,19 @@ TEST(AppModelResume, AMockComesBackOnItsSlotAndKeepsItsDeadline)
     ASSERT_EQ(deadline, Date(36000 + 5400));
 
     const auto slot = model.mockSession()->currentSlot;
-    model.set(&AppModel::question, paper.questions.at(slot));
-    model.set(&AppModel::writtenAnswer, std::string("x = 4"));
+    model.practice().showQuestion(paper.questions.at(slot));
+    model.practice().setAnswerText("x = 4");
     clock.date = Date(36600);
     practice.lock.reportInterrupted("评估会话被系统中断");
     // Meanwhile the screen lost its answer; the checkpoint has it.
-    model.set(&AppModel::writtenAnswer, std::string());
+    model.practice().setAnswerText("");
     clock.date = Date(37800); // twenty minutes later
     model.requestResume();
     ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
 
     EXPECT_FALSE(model.interrupted());
-    EXPECT_EQ(model.question(), paper.questions.at(slot));
-    EXPECT_EQ(model.writtenAnswer(), "x = 4");
+    EXPECT_EQ(model.practice().question(), paper.questions.at(slot));
+    EXPECT_EQ(model.practice().writtenAnswer(), "x = 4");
     EXPECT_EQ(model.mockSession()->deadline, deadline);
     EXPECT_TRUE(model.examClockRunning());
 }
@@ -201,8 +201,8 @@ TEST(AppModelResume, AHandedInMockNeedsNoLockToResume)
     model.requestResume();
     EXPECT_FALSE(model.interrupted());
     EXPECT_FALSE(model.resuming());
-    EXPECT_FALSE(model.question());
-    EXPECT_FALSE(model.phase());
+    EXPECT_FALSE(model.practice().question());
+    EXPECT_FALSE(model.practice().phase());
     EXPECT_FALSE(model.examClockRunning());
     EXPECT_TRUE(practice.lock.calls.empty());
     EXPECT_EQ(practice.lastEvent().kind, AuditKind::sessionResumed);
@@ -221,7 +221,7 @@ TEST(AppModelResume, WrittenAnswersLeftUnmarkedAreQueuedForAIMarkingAgain)
     // The service is unreachable: the marking fails and the answer stays pending.
     practice.bed.engine->failing = true;
     model.submit();
-    ASSERT_TRUE(model.submitted());
+    ASSERT_TRUE(model.practice().submitted());
     ASSERT_EQ(model.gradingCount(), 1);
     ASSERT_TRUE(waitUntil([&] { return model.gradingCount() == 0; }, 60000));
 
@@ -229,6 +229,6 @@ TEST(AppModelResume, WrittenAnswersLeftUnmarkedAreQueuedForAIMarkingAgain)
     practice.lock.reportInterrupted("评估会话被系统中断");
     model.requestResume();
     ASSERT_TRUE(practice.resumed());
-    EXPECT_EQ(model.ai().gradingIDs(), std::set<Uuid>{*model.currentAttemptID()});
-    EXPECT_EQ(model.phase(), StudyPhase::reviewing);
+    EXPECT_EQ(model.ai().gradingIDs(), std::set<Uuid>{*model.practice().currentAttemptID()});
+    EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
 }

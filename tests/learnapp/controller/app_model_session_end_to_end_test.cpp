@@ -35,10 +35,10 @@ TEST(AppModelSessionEndToEnd, AFocusSessionWithAnAnomalyEndsThroughTheGateAndQui
     model.handleFocusReturn(practice.bed.clock->date);
     EXPECT_EQ(model.focusWarningCount(), 1);
 
-    model.set(&AppModel::choice, std::optional<std::int64_t>(1));
+    model.practice().setChoice(1);
     practice.bed.pass(12);
     model.submit();
-    ASSERT_TRUE(model.submitted());
+    ASSERT_TRUE(model.practice().submitted());
     practice.bed.pass(15);
     model.updateHeartbeat(practice.bed.clock->date);
 
@@ -104,7 +104,7 @@ TEST(AppModelSessionEndToEnd, AQuestionArrivingAfterTheEndIsDropped)
     PracticeFixture practice;
     auto& model = *practice;
     ASSERT_TRUE(practice.startWith(demoChoice("q1")));
-    model.set(&AppModel::choice, std::optional<std::int64_t>(1));
+    model.practice().setChoice(1);
     model.submit();
     model.next();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 2; }));
@@ -114,7 +114,7 @@ TEST(AppModelSessionEndToEnd, AQuestionArrivingAfterTheEndIsDropped)
     ASSERT_FALSE(model.active());
     practice.provider->answer(demoChoice("q2"));
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    EXPECT_EQ(model.question(), std::nullopt);
+    EXPECT_EQ(model.practice().question(), std::nullopt);
     EXPECT_FALSE(practice.record().practiceCheckpoint->question.id == "q2");
 }
 

@@ -14,14 +14,14 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
     ASSERT_TRUE(practice.startWith(testsupport::demoChoice("q1")));
     ASSERT_TRUE(model.active());
 
-    model.set(&AppModel::choice, std::optional<std::int64_t>(1));
+    model.practice().setChoice(1);
     model.submit();
     practice.provider->answer(testsupport::demoWritten("w2"));
     model.next();
     ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
-    EXPECT_EQ(model.question()->id, "w2");
+    EXPECT_EQ(model.practice().question()->id, "w2");
 
-    model.set(&AppModel::writtenAnswer, std::string("半句"));
+    model.practice().setAnswerText("半句");
     practice.lock.reportInterrupted("评估会话被系统中断");
     model.requestExit(false); // ending early still needs the administrator
     EXPECT_EQ(model.gate(), AppModel::Gate::exit);
@@ -32,9 +32,9 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
     model.requestResume();
     ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
     EXPECT_FALSE(model.interrupted());
-    EXPECT_EQ(model.writtenAnswer(), "半句");
+    EXPECT_EQ(model.practice().writtenAnswer(), "半句");
     model.submit();
-    EXPECT_TRUE(model.submitted());
+    EXPECT_TRUE(model.practice().submitted());
 
     model.requestExit(true);
     EXPECT_EQ(model.gate(), AppModel::Gate::exit);

@@ -28,12 +28,12 @@ void prepareTargetedPractice(AppModel& model)
     model.records().change([&](learnapp::RecordsEdit& s) { s.examPapers.push_back(paper); });
     model.papers().useSavedPaper(paper.id);
     ASSERT_TRUE(model.preparedPaper());
-    model.set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
+    model.selection().setPracticeTarget("0580-1.1");
 }
 
 CourseTier providerTier(const AppModel& model)
 {
-    return dynamic_cast<const CambridgeQuestionProvider&>(*model.provider()).tier();
+    return dynamic_cast<const CambridgeQuestionProvider&>(*model.selection().provider()).tier();
 }
 
 std::string thrownText(const std::function<void()>& action)
@@ -54,22 +54,22 @@ TEST(AppModelSettings, ACourseTakesItsTierFromTheStudentsGoal)
     const auto model = bed.launch();
     // Without goals: Extended for 0580, Core for every other course.
     model->records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); });
-    model->selectCourse("0653");
-    EXPECT_EQ(model->courseCode(), "0653");
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
+    model->selection().selectCourse("0653");
+    EXPECT_EQ(model->selection().courseCode(), "0653");
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
     EXPECT_EQ(providerTier(*model), CourseTier::core);
-    EXPECT_EQ(model->selected(), testsupport::courseChapterIDs("0653"));
-    model->selectCourse("0580");
-    EXPECT_EQ(model->courseTier(), CourseTier::extended);
+    EXPECT_EQ(model->selection().selected(), testsupport::courseChapterIDs("0653"));
+    model->selection().selectCourse("0580");
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::extended);
 
     // A goal with a tier wins.
     const auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
     model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
-    model->selectTier(CourseTier::extended);
+    model->selection().selectTier(CourseTier::extended);
     prepareTargetedPractice(*model);
-    model->selectCourse("0580"); // the same course again still clears the paper and the target
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
-    EXPECT_FALSE(model->preparedPaper() || model->practiceTargetKey());
+    model->selection().selectCourse("0580"); // the same course again still clears the paper and the target
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
+    EXPECT_FALSE(model->preparedPaper() || model->selection().practiceTargetKey());
 
     // Only the course is remembered; the tier keeps its stored value.
     EXPECT_EQ(bed.settings->text("courseCode"), "0580");
@@ -80,17 +80,17 @@ TEST(AppModelSettings, ChangingTheTierKeepsTheChaptersAndTheLabel)
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    const std::set<std::string> chosen{*model->selected().begin()};
-    model->set(&AppModel::selected, chosen);
-    const auto label = model->source();
+    const std::set<std::string> chosen{*model->selection().selected().begin()};
+    model->selection().chooseChapters(chosen);
+    const auto label = model->selection().source();
     prepareTargetedPractice(*model);
 
-    model->selectTier(CourseTier::core);
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
+    model->selection().selectTier(CourseTier::core);
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
     EXPECT_EQ(providerTier(*model), CourseTier::core);
-    EXPECT_EQ(model->selected(), chosen);
-    EXPECT_EQ(model->source(), label);
-    EXPECT_FALSE(model->preparedPaper() || model->practiceTargetKey());
+    EXPECT_EQ(model->selection().selected(), chosen);
+    EXPECT_EQ(model->selection().source(), label);
+    EXPECT_FALSE(model->preparedPaper() || model->selection().practiceTargetKey());
     EXPECT_EQ(bed.settings->text("courseTier"), "Core");
 }
 
@@ -100,24 +100,24 @@ TEST(AppModelSettings, SelectionsAreRefusedSilentlyWhilePractisingOrUsingABank)
         {"active", [](AppModel& m) { m.didLock(); }},
         {"starting", [](AppModel& m) { m.start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
-        {"bank in use", [](AppModel& m) { m.set(&AppModel::usingCambridge, false); }},
+        {"bank in use", [](AppModel& m) { m.selection().useDemo(); }},
     };
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
         prepareTargetedPractice(*model);
         arrange(*model);
-        model->selectCourse("0653");
-        model->selectTier(CourseTier::core);
-        EXPECT_EQ(model->courseCode(), "0580") << name;
-        EXPECT_EQ(model->courseTier(), CourseTier::extended) << name;
+        model->selection().selectCourse("0653");
+        model->selection().selectTier(CourseTier::core);
+        EXPECT_EQ(model->selection().courseCode(), "0580") << name;
+        EXPECT_EQ(model->selection().courseTier(), CourseTier::extended) << name;
         EXPECT_TRUE(model->preparedPaper()) << name;
         EXPECT_FALSE(bed.settings->text("courseCode") || bed.settings->text("courseTier")) << name;
     }
     AppModelTestBed bed;
     const auto model = bed.launch();
-    model->selectCourse("9999");
-    EXPECT_EQ(model->courseCode(), "0580");
+    model->selection().selectCourse("9999");
+    EXPECT_EQ(model->selection().courseCode(), "0580");
 }
 
 TEST(AppModelSettings, RestoringTheCurriculumDropsTheBankFile)
@@ -125,19 +125,19 @@ TEST(AppModelSettings, RestoringTheCurriculumDropsTheBankFile)
     AppModelTestBed bed;
     AppModelTestBed::writeFile(bed.root / "bank.json", json::encode(smallBank()));
     const auto model = bed.launch();
-    ASSERT_FALSE(model->usingCambridge());
+    ASSERT_FALSE(model->selection().usingCambridge());
 
     model->restoreCambridge();
     EXPECT_FALSE(std::filesystem::exists(bed.root / "bank.json"));
-    EXPECT_TRUE(model->usingCambridge());
-    EXPECT_FALSE(model->bank());
-    EXPECT_EQ(model->selected(), testsupport::courseChapterIDs("0580"));
+    EXPECT_TRUE(model->selection().usingCambridge());
+    EXPECT_FALSE(model->selection().bank());
+    EXPECT_EQ(model->selection().selected(), testsupport::courseChapterIDs("0580"));
     EXPECT_FALSE(model->message());
 
     // Without a bank file it still returns to the curriculum.
-    model->set(&AppModel::usingCambridge, false);
+    model->selection().useDemo();
     model->restoreCambridge();
-    EXPECT_TRUE(model->usingCambridge());
+    EXPECT_TRUE(model->selection().usingCambridge());
 }
 
 TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
@@ -151,8 +151,8 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
     model->restoreCambridge();
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
-    EXPECT_FALSE(model->usingCambridge());
-    EXPECT_TRUE(model->bank());
+    EXPECT_FALSE(model->selection().usingCambridge());
+    EXPECT_TRUE(model->selection().bank());
 
     model->set(&AppModel::message, std::nullopt);
     testsupport::holdBankFetch(*model);
@@ -172,10 +172,10 @@ TEST(AppModelSettings, SignedInTheMemberCacheLosesTheBank)
     cache.snapshot.bank = smallBank();
     AppModelTestBed::writeFile(folder / "account.json", json::encode(cache));
     const auto model = bed.launch();
-    ASSERT_FALSE(model->usingCambridge());
+    ASSERT_FALSE(model->selection().usingCambridge());
 
     model->restoreCambridge();
-    EXPECT_TRUE(model->usingCambridge());
+    EXPECT_TRUE(model->selection().usingCambridge());
     const auto written = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(folder / "account.json"));
     EXPECT_FALSE(written.snapshot.bank);
 }

@@ -24,7 +24,7 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
     testsupport::FakeCloudServer cloud(testsupport::FakeCloudServer::Scheme::http);
     std::unique_ptr<testsupport::HeldCloudOperation> held;
     const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
-        {"no chapter", [](AppModel& m) { m.set(&AppModel::selected, std::set<std::string>{}); }},
+        {"no chapter", [](AppModel& m) { m.selection().chooseChapters({}); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
         {"profile sheet", [](AppModel& m) { m.present(AppModel::Sheet::studentProfile); }},
         {"storage", [](AppModel& m) { m.records().markUnhealthy(); }},
@@ -82,14 +82,14 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     PracticeFixture practice;
     auto& model = *practice;
     auto& clock = *practice.bed.clock;
-    model.set(&AppModel::selected, std::set<std::string>{"physics-motion", "math-geometry", "chemistry-atoms"});
+    model.selection().chooseChapters({"physics-motion", "math-geometry", "chemistry-atoms"});
     clock.date = Date(1000);
     clock.awake = 50;
     model.start();
     EXPECT_TRUE(model.starting());
     EXPECT_TRUE(model.startPending());
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
-    EXPECT_EQ(practice.provider->call(0).chapterIDs, model.selected());
+    EXPECT_EQ(practice.provider->call(0).chapterIDs, model.selection().selected());
     EXPECT_EQ(practice.provider->call(0).excluding, std::nullopt);
     EXPECT_EQ(practice.provider->call(0).rejecting, std::nullopt);
 
@@ -127,10 +127,10 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     EXPECT_EQ(practice.lock.calls, std::vector<std::string>{"enterFocus"});
     EXPECT_TRUE(model.active());
     EXPECT_FALSE(model.starting());
-    EXPECT_EQ(model.sessionID(), record.id);
-    EXPECT_EQ(model.question(), demoChoice());
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
-    EXPECT_EQ(model.questionShownAt(), Date(1003));
+    EXPECT_EQ(model.practice().sessionID(), record.id);
+    EXPECT_EQ(model.practice().question(), demoChoice());
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().questionShownAt(), Date(1003));
     EXPECT_TRUE(model.heartbeatRunning());
     EXPECT_EQ(practice.auditKinds(), std::vector<AuditKind>{AuditKind::sessionStarted});
     EXPECT_EQ(practice.lastEvent().detail, "刷题界面已启用。");
@@ -178,22 +178,22 @@ TEST(AppModelStart, ACancelledStartDropsItsLateQuestion)
     const auto before = practice.recordsText();
     model.start();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
-    const auto token = model.generation();
+    const auto token = model.practice().generation();
 
     model.cancelStarting();
     EXPECT_FALSE(model.starting());
     EXPECT_FALSE(model.startPending());
-    EXPECT_NE(model.generation(), token);
-    const auto renewed = model.generation();
+    EXPECT_NE(model.practice().generation(), token);
+    const auto renewed = model.practice().generation();
     model.cancelStarting(); // nothing left to cancel
-    EXPECT_EQ(model.generation(), renewed);
+    EXPECT_EQ(model.practice().generation(), renewed);
 
     practice.provider->answer(demoChoice());
     testsupport::spin(50);
     EXPECT_EQ(practice.recordsText(), before);
     EXPECT_FALSE(model.starting());
     EXPECT_FALSE(model.message());
-    EXPECT_FALSE(model.sessionID());
+    EXPECT_FALSE(model.practice().sessionID());
     EXPECT_TRUE(practice.lock.calls.empty());
 }
 
@@ -217,7 +217,7 @@ TEST(AppModelStart, ASupersededStartNeitherEndsNorFeedsTheNewerOne)
     practice.provider->answer(demoChoice("fresh"));
     ASSERT_TRUE(waitUntil([&] { return model.active(); }));
     ASSERT_EQ(model.store().sessions.size(), 1u);
-    EXPECT_EQ(model.question()->id, "fresh");
+    EXPECT_EQ(model.practice().question()->id, "fresh");
 }
 
 TEST(AppModelStart, AFailedFetchOrSaveLeavesTheRecordsAsTheyWere)
@@ -241,7 +241,7 @@ TEST(AppModelStart, AFailedFetchOrSaveLeavesTheRecordsAsTheyWere)
         EXPECT_EQ(practice.recordsText(), before);
         EXPECT_FALSE(model.starting());
         EXPECT_FALSE(model.active());
-        EXPECT_FALSE(model.sessionID());
+        EXPECT_FALSE(model.practice().sessionID());
         EXPECT_EQ(model.message(), practice.writeError());
         EXPECT_TRUE(practice.lock.calls.empty());
     }
@@ -276,11 +276,11 @@ TEST(AppModelStart, TargetedPracticeOutsideTheTierIsRefusedWhenAIWritesTheQuesti
 {
     testsupport::AppModelTestBed bed; // the curriculum source of the saved course
     auto model = bed.launch();
-    ASSERT_TRUE(model->usingCambridge());
+    ASSERT_TRUE(model->selection().usingCambridge());
     auto ai = model->aiConfiguration();
     ai.enabled = true;
     model->ai().useConfiguration(ai);
-    model->set(&AppModel::practiceTargetKey, std::optional<std::string>("0580-none:Extended:Content:1"));
+    model->selection().setPracticeTarget("0580-none:Extended:Content:1");
     model->start();
     EXPECT_EQ(model->message(), "推荐考点与当前练习层级不一致，请重新选择。");
     EXPECT_FALSE(model->starting());

@@ -32,21 +32,21 @@ TEST(AppModelSubmission, AChoiceIsGradedStoredAndCheckpointedTogether)
 {
     Answering practice;
     auto& model = *practice;
-    model.set(&AppModel::choice, std::optional<std::int64_t>(1));
+    model.practice().setChoice(1);
     model.submit();
 
     ASSERT_EQ(model.store().attempts.size(), 1u);
     const auto& attempt = model.store().attempts[0];
-    EXPECT_EQ(attempt.sessionID, *model.sessionID());
+    EXPECT_EQ(attempt.sessionID, *model.practice().sessionID());
     EXPECT_EQ(attempt.selectedIndex, 1);
     EXPECT_TRUE(attempt.correct);
     EXPECT_EQ(attempt.date, practice.bed.clock->date);
     EXPECT_EQ(attempt.purpose, "independent");
     EXPECT_EQ(attempt.answerSeconds, 30);
     EXPECT_FALSE(attempt.drawingPNG);
-    EXPECT_TRUE(model.submitted());
-    EXPECT_EQ(model.currentAttemptID(), attempt.id);
-    EXPECT_EQ(model.phase(), StudyPhase::reviewing);
+    EXPECT_TRUE(model.practice().submitted());
+    EXPECT_EQ(model.practice().currentAttemptID(), attempt.id);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
     EXPECT_FALSE(model.message());
 
     const auto saved = practice.bed.readRecords();
@@ -69,17 +69,17 @@ TEST(AppModelSubmission, NothingHappensWithoutAValidChoiceOrOutsideAnAnsweringSe
     };
     const Case cases[] = {
         {"no choice", [](AppModel&) {}},
-        {"below", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(-1)); }},
-        {"one past", [](AppModel& m) { m.set(&AppModel::choice, std::optional<std::int64_t>(3)); }},
+        {"below", [](AppModel& m) { m.practice().setChoice(-1); }},
+        {"one past", [](AppModel& m) { m.practice().setChoice(3); }},
         {"interrupted",
          [](AppModel& m) {
-             m.set(&AppModel::choice, std::optional<std::int64_t>(1));
+             m.practice().setChoice(1);
              m.assessmentInterrupted("评估会话被中断。");
          },
          StudyPhase::paused},
         {"inactive",
          [](AppModel& m) {
-             m.set(&AppModel::choice, std::optional<std::int64_t>(1));
+             m.practice().setChoice(1);
              m.didUnlock();
          },
          std::nullopt},
@@ -89,9 +89,9 @@ TEST(AppModelSubmission, NothingHappensWithoutAValidChoiceOrOutsideAnAnsweringSe
         c.prepare(*practice);
         practice->submit();
         EXPECT_TRUE(practice->store().attempts.empty()) << c.name;
-        EXPECT_FALSE(practice->submitted()) << c.name;
+        EXPECT_FALSE(practice->practice().submitted()) << c.name;
         EXPECT_FALSE(practice->message()) << c.name;
-        EXPECT_EQ(practice->phase(), c.phase) << c.name;
+        EXPECT_EQ(practice->practice().phase(), c.phase) << c.name;
     }
 }
 
@@ -111,15 +111,15 @@ TEST(AppModelSubmission, AWrittenAnswerMayBeADrawingAloneButNeverBlankText)
     for (const auto& c : cases) {
         Answering practice(demoWritten());
         auto& model = *practice;
-        model.set(&AppModel::writtenAnswer, c.text);
-        if (c.drawn) model.set(&AppModel::drawingPNG, drawing);
+        model.practice().setAnswerText(c.text);
+        if (c.drawn) model.practice().setDrawing(drawing);
         model.submit();
 
         if (!c.stored) {
             EXPECT_EQ(model.message(), emptyAnswer) << c.text;
             EXPECT_TRUE(model.store().attempts.empty());
-            EXPECT_FALSE(model.submitted());
-            EXPECT_EQ(model.phase(), StudyPhase::answering);
+            EXPECT_FALSE(model.practice().submitted());
+            EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
             continue;
         }
         ASSERT_EQ(model.store().attempts.size(), 1u) << c.text;
@@ -138,7 +138,7 @@ TEST(AppModelSubmission, AFailedSaveKeepsTheAnswerOnScreenForAnotherTry)
     Answering practice;
     auto& model = *practice;
     const auto before = practice.record();
-    model.set(&AppModel::choice, std::optional<std::int64_t>(2));
+    model.practice().setChoice(2);
     practice.bed.breakWrites(practice.bed.recordsFile());
     model.submit();
 
@@ -146,10 +146,10 @@ TEST(AppModelSubmission, AFailedSaveKeepsTheAnswerOnScreenForAnotherTry)
     EXPECT_TRUE(model.message()->starts_with("答题记录保存失败，请重试：")) << *model.message();
     EXPECT_TRUE(model.store().attempts.empty());
     EXPECT_EQ(practice.record().practiceCheckpoint, before.practiceCheckpoint);
-    EXPECT_FALSE(model.submitted());
-    EXPECT_EQ(model.choice(), 2);
-    EXPECT_EQ(model.phase(), StudyPhase::answering);
-    EXPECT_EQ(model.phaseStartedAt(), practice.bed.clock->date);
+    EXPECT_FALSE(model.practice().submitted());
+    EXPECT_EQ(model.practice().choice(), 2);
+    EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
+    EXPECT_EQ(model.practice().phaseStartedAt(), practice.bed.clock->date);
     // The answering time already spent is kept.
     const auto& spans = model.store().timeSpans;
     ASSERT_FALSE(spans.empty());
@@ -158,6 +158,6 @@ TEST(AppModelSubmission, AFailedSaveKeepsTheAnswerOnScreenForAnotherTry)
 
     practice.bed.repairWrites(practice.bed.recordsFile());
     model.submit();
-    EXPECT_TRUE(model.submitted());
+    EXPECT_TRUE(model.practice().submitted());
     EXPECT_EQ(practice.bed.readRecords()->attempts.size(), 1u);
 }

@@ -54,7 +54,7 @@ TEST(AppModelViews, NothingOnScreen)
     EXPECT_EQ(model.lastScoreText(), emDash);
     EXPECT_EQ(model.currentSessionIndex(), std::nullopt);
     EXPECT_EQ(model.mockSession(), std::nullopt);
-    EXPECT_FALSE(model.canSubmit());
+    EXPECT_FALSE(model.practice().canSubmit());
 }
 
 TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
@@ -140,7 +140,7 @@ TEST(AppModelViews, GradeOfTheRunningSession)
         s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(1)), Attempt::choice(session.id, choiceQuestion("c2"), 0, Date(2)),
                       Attempt::choice(session.id, choiceQuestion("c3"), 1, Date(3))};
     });
-    model.set(&AppModel::sessionID, session.id);
+    model.practice().open(session.id, std::nullopt);
     EXPECT_EQ(model.currentSessionIndex(), 1u); // the newest record with the id
     EXPECT_EQ(model.sessionAttempts().size(), 3u);
     EXPECT_EQ(model.gradeText(), "67");
@@ -170,11 +170,8 @@ TEST(AppModelViews, CanSubmit)
         {std::nullopt, "", std::nullopt, 0, true},
     };
     for (const auto& c : cases) {
-        model.set(&AppModel::question, c.question);
-        model.set(&AppModel::writtenAnswer, c.text);
-        model.set(&AppModel::drawingPNG, c.drawing);
-        model.set(&AppModel::choice, c.choice);
-        EXPECT_EQ(model.canSubmit(), c.expected) << c.text;
+        model.practice().showAnswer(c.question, learnkit::ExamAnswer(c.text, c.choice, c.drawing));
+        EXPECT_EQ(model.practice().canSubmit(), c.expected) << c.text;
     }
 }
 

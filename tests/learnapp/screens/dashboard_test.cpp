@@ -242,32 +242,36 @@ TEST_F(DashboardTest, TheScoreAndSelectionTilesShowTheLastScoreAndEverySelectedI
     EXPECT_EQ(unit("dashboard.scoreMetric"), "练习等级");
 
     // An id without a row still counts; only "全选" removes it.
-    auto selection = model->selected();
+    auto selection = model->selection().selected();
     selection.insert("not-a-chapter");
-    set(&AppModel::selected, selection);
-    EXPECT_EQ(metric("dashboard.selectionMetric"), QString::number(model->chapters().size() + 1));
+    model->selection().chooseChapters(selection);
+    settle();
+    EXPECT_EQ(metric("dashboard.selectionMetric"), QString::number(model->selection().chapters().size() + 1));
     EXPECT_EQ(unit("dashboard.selectionMetric"), "个章节");
     click(view, "dashboard.selectAll");
-    EXPECT_EQ(metric("dashboard.selectionMetric"), QString::number(model->chapters().size()));
-    EXPECT_FALSE(model->selected().contains("not-a-chapter"));
+    EXPECT_EQ(metric("dashboard.selectionMetric"), QString::number(model->selection().chapters().size()));
+    EXPECT_FALSE(model->selection().selected().contains("not-a-chapter"));
 }
 
 TEST_F(DashboardTest, WithNoChaptersSelectAllEmptiesTheSelectionAndStartingIsImpossible)
 {
-    model->set(&AppModel::usingCambridge, false);
-    set(&AppModel::chapters, {});
+    model->selection().useBank({}, "本地题库");
+    settle();
     EXPECT_TRUE(all(view, "dashboard.subjectGroup").empty());
     click(view, "dashboard.selectAll");
-    EXPECT_TRUE(model->selected().empty());
+    EXPECT_TRUE(model->selection().selected().empty());
     EXPECT_EQ(metric("dashboard.selectionMetric"), "0");
     EXPECT_FALSE(enabled(view, "start.start"));
 }
 
 TEST_F(DashboardTest, ChaptersAreGroupedBySubjectInPlainOrderKeepingTheSourceOrderWithin)
 {
-    model->set(&AppModel::usingCambridge, false);
-    set(&AppModel::chapters, {Chapter{"p1", "物理", "力与运动"}, Chapter{"m1", "数学", "代数"}, Chapter{"b1", "biology", "Cells"},
-                              Chapter{"m2", "数学", "几何"}});
+    model->selection().useBank({1,
+                                {Chapter{"p1", "物理", "力与运动"}, Chapter{"m1", "数学", "代数"}, Chapter{"b1", "biology", "Cells"},
+                                 Chapter{"m2", "数学", "几何"}},
+                                {}},
+                               "本地题库");
+    settle();
     const std::vector<std::pair<QString, QStringList>> expected{
         {"BIOLOGY", {"Cells"}}, {"数学", {"代数", "几何"}}, {"物理", {"力与运动"}}};
     EXPECT_EQ(groups(), expected);
@@ -276,9 +280,9 @@ TEST_F(DashboardTest, ChaptersAreGroupedBySubjectInPlainOrderKeepingTheSourceOrd
 
 TEST_F(DashboardTest, AChapterRowSwitchesItsChapterAndOnlyTheMarkFollows)
 {
-    model->set(&AppModel::usingCambridge, false);
-    model->set(&AppModel::chapters, {Chapter{"m1", "数学", "代数"}, Chapter{"m2", "数学", "几何"}});
-    set(&AppModel::selected, {"m1"});
+    model->selection().useBank({1, {Chapter{"m1", "数学", "代数"}, Chapter{"m2", "数学", "几何"}}, {}}, "本地题库");
+    model->selection().chooseChapters({"m1"});
+    settle();
     QPointer<QAbstractButton> second = row("m2");
     EXPECT_TRUE(row("m1")->isChecked());
     EXPECT_FALSE(second->isChecked());
@@ -286,10 +290,10 @@ TEST_F(DashboardTest, AChapterRowSwitchesItsChapterAndOnlyTheMarkFollows)
     EXPECT_FALSE(shown(*second, "dashboard.chapterChecked"));
 
     click(view, "dashboard.chapter"); // the first row
-    EXPECT_EQ(model->selected(), std::set<std::string>{});
+    EXPECT_EQ(model->selection().selected(), std::set<std::string>{});
     second->click();
     settle();
-    EXPECT_EQ(model->selected(), std::set<std::string>{"m2"});
+    EXPECT_EQ(model->selection().selected(), std::set<std::string>{"m2"});
     ASSERT_FALSE(second.isNull()) << "a selection change does not rebuild the rows";
     EXPECT_TRUE(second->isChecked());
     EXPECT_TRUE(shown(*second, "dashboard.chapterChecked"));
@@ -298,12 +302,9 @@ TEST_F(DashboardTest, AChapterRowSwitchesItsChapterAndOnlyTheMarkFollows)
 
 TEST_F(DashboardTest, CurriculumChaptersShowTheTopicsOfTheirUnit)
 {
-    ASSERT_TRUE(model->usingCambridge());
-    ASSERT_EQ(model->courseCode(), "0580");
-    const auto& course = *model->course();
-    auto chapters = model->chapters();
-    chapters.push_back(Chapter{"cambridge-2027-0580-99", chapters.front().subject, "没有对应单元"});
-    set(&AppModel::chapters, chapters);
+    ASSERT_TRUE(model->selection().usingCambridge());
+    ASSERT_EQ(model->selection().courseCode(), "0580");
+    const auto& course = *model->selection().course();
 
     const auto details = shownLabels("dashboard.unitDetail");
     ASSERT_EQ(details.size(), course.units.size());
@@ -311,7 +312,8 @@ TEST_F(DashboardTest, CurriculumChaptersShowTheTopicsOfTheirUnit)
     for (const auto& topic : course.units.front().topics) firstTopics << QString::fromStdString(topic);
     EXPECT_EQ(details.front()->text(), firstTopics.join(" · "));
 
-    set(&AppModel::usingCambridge, false);
+    model->selection().useBank({1, model->selection().chapters(), {}}, "本地题库");
+    settle();
     EXPECT_TRUE(shownLabels("dashboard.unitDetail").empty());
 }
 
@@ -321,10 +323,10 @@ TEST_F(DashboardTest, WithoutTheCurriculumTheCourseBlockAndItsPanelsAreAbsent)
                                     "dashboard.mockSetup"};
     for (const char* name : curriculumOnly) EXPECT_TRUE(shown(view, name)) << name;
     EXPECT_TRUE(shown(view, "dashboard.learningOverview"));
-    EXPECT_EQ(text(view, "dashboard.source"), QString::fromStdString(model->source()));
+    EXPECT_EQ(text(view, "dashboard.source"), QString::fromStdString(model->selection().source()));
 
-    model->set(&AppModel::usingCambridge, false);
-    set(&AppModel::source, std::string("本地题库 · bank.json"));
+    model->selection().useBank({}, "本地题库 · bank.json");
+    settle();
     for (const char* name : curriculumOnly) EXPECT_FALSE(shown(view, name)) << name;
     EXPECT_TRUE(shown(view, "dashboard.learningOverview"));
     EXPECT_EQ(text(view, "dashboard.source"), "本地题库 · bank.json");
@@ -342,7 +344,7 @@ TEST_F(DashboardTest, TheCoursePickerAsksTheControllerAndKeepsShowingItsChoice)
     EXPECT_EQ(text(view, "dashboard.syllabus"), "查看官方适用大纲 · 2025–2027");
 
     chooseCourse("0500");
-    EXPECT_EQ(model->courseCode(), "0500");
+    EXPECT_EQ(model->selection().courseCode(), "0500");
     EXPECT_EQ(picker->currentData().toString(), "0500");
     EXPECT_FALSE(shown(view, "dashboard.tierPicker")) << "English has no tiers";
     EXPECT_TRUE(shown(view, "dashboard.readingNote"));
@@ -352,27 +354,27 @@ TEST_F(DashboardTest, TheCoursePickerAsksTheControllerAndKeepsShowingItsChoice)
     testsupport::holdBankFetch(*model);
     settle();
     chooseCourse("0580");
-    EXPECT_EQ(model->courseCode(), "0500");
+    EXPECT_EQ(model->selection().courseCode(), "0500");
     EXPECT_EQ(picker->currentData().toString(), "0500") << "a refused choice shows the unchanged course";
 }
 
 TEST_F(DashboardTest, TheTierPickerAsksTheControllerAndKeepsShowingItsChoice)
 {
-    ASSERT_EQ(model->courseTier(), CourseTier::extended);
+    ASSERT_EQ(model->selection().courseTier(), CourseTier::extended);
     auto* core = find<QAbstractButton>(view, "dashboard.tierCore");
     auto* extended = find<QAbstractButton>(view, "dashboard.tierExtended");
     EXPECT_EQ(core->text(), "Core");
     EXPECT_TRUE(extended->isChecked());
 
     click(view, "dashboard.tierCore");
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
     EXPECT_TRUE(core->isChecked());
     EXPECT_FALSE(extended->isChecked());
 
     testsupport::holdBankFetch(*model);
     settle();
     click(view, "dashboard.tierExtended");
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
     EXPECT_TRUE(core->isChecked());
     EXPECT_FALSE(extended->isChecked()) << "a refused choice shows the unchanged tier";
 }
@@ -393,7 +395,7 @@ TEST_F(DashboardTest, TheGoalLineNamesTheSavedGoalAndWarnsWhenTheTierDiffers)
                           Case{"0500", std::nullopt, CourseTier::core, "已保存考试目标：无分层 · 2 个章节", false}}) {
         const auto where = testing::Message() << c.line << " practised " << learnkit::rawValue(c.practised);
         chooseCourse(c.course);
-        model->selectTier(c.practised);
+        model->selection().selectTier(c.practised);
         change([&](learnapp::RecordsEdit& s) { s.studyGoals.whole() = {testsupport::studyGoal(student, c.course, c.goalTier)}; });
         EXPECT_TRUE(shown(view, "dashboard.goalRow")) << where;
         EXPECT_EQ(text(view, "dashboard.goal"), QString::fromUtf8(c.line)) << where;
@@ -411,11 +413,12 @@ TEST_F(DashboardTest, TheGoalButtonPractisesTheSavedGoalAndTheNoteRowExportsTheR
     auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core);
     goal.chapterIDs = {"cambridge-2027-0580-2", "cambridge-2027-0580-5"};
     change([&](learnapp::RecordsEdit& s) { s.studyGoals.whole() = {goal}; });
-    set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
+    model->selection().setPracticeTarget("0580-1.1");
+    settle();
     click(view, "dashboard.useGoal");
-    EXPECT_EQ(model->selected(), goal.chapterIDs);
-    EXPECT_EQ(model->courseTier(), CourseTier::core);
-    EXPECT_FALSE(model->practiceTargetKey());
+    EXPECT_EQ(model->selection().selected(), goal.chapterIDs);
+    EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
+    EXPECT_FALSE(model->selection().practiceTargetKey());
     EXPECT_EQ(metric("dashboard.selectionMetric"), "2");
 
     click(view, "dashboard.exportRecords");
@@ -439,24 +442,25 @@ TEST_F(DashboardTest, TheAINoteFollowsTheServiceAndTheSyllabusLinkOpensTheCourse
     click(view, "dashboard.syllabus");
     QDesktopServices::unsetUrlHandler("https");
     ASSERT_EQ(catcher.opened.size(), 1);
-    EXPECT_EQ(catcher.opened[0], QUrl(QString::fromStdString(model->course()->source)));
+    EXPECT_EQ(catcher.opened[0], QUrl(QString::fromStdString(model->selection().course()->source)));
 }
 
 TEST_F(DashboardTest, RestoringChapterRotationClearsTheRecommendedPointOnlyBetweenSessions)
 {
     EXPECT_FALSE(shown(view, "dashboard.practiceTarget"));
-    set(&AppModel::practiceTargetKey, std::string("0580-1.1"));
+    model->selection().setPracticeTarget("0580-1.1");
+    settle();
     EXPECT_TRUE(shown(view, "dashboard.practiceTarget"));
 
     model->didLock();
     settle();
     click(view, "dashboard.restoreRotation");
-    EXPECT_EQ(model->practiceTargetKey(), "0580-1.1");
+    EXPECT_EQ(model->selection().practiceTargetKey(), "0580-1.1");
 
     model->didUnlock();
     settle();
     click(view, "dashboard.restoreRotation");
-    EXPECT_FALSE(model->practiceTargetKey());
+    EXPECT_FALSE(model->selection().practiceTargetKey());
     EXPECT_FALSE(shown(view, "dashboard.practiceTarget"));
 }
 

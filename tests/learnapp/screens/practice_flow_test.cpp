@@ -64,7 +64,7 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
     all<QAbstractButton>(root, "question.option").at(1)->click();
     settle();
     click(root, "question.submit");
-    ASSERT_TRUE(model.submitted());
+    ASSERT_TRUE(model.practice().submitted());
     EXPECT_EQ(text(root, "question.markingStatus"), "答案已评分 · 1 / 1 分");
     EXPECT_EQ(text(root, "practice.grade"), "100");
     EXPECT_EQ(text(root, "question.submit"), "下一道题");
@@ -74,13 +74,13 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
     EXPECT_EQ(text(root, "question.submit"), "加载中…");
     EXPECT_FALSE(enabled(root, "question.submit"));
     practice.provider->answer(demoWritten("w1"));
-    ASSERT_TRUE(waitFor([&] { return model.question() && model.question()->id == "w1" && !model.busy(); }));
+    ASSERT_TRUE(waitFor([&] { return model.practice().question() && model.practice().question()->id == "w1" && !model.busy(); }));
     EXPECT_EQ(text(root, "question.position"), "第 2 题 · 书面作答 · 1 分");
     EXPECT_FALSE(enabled(root, "question.submit"));
     find<QPlainTextEdit>(root, "question.writtenAnswer")->setPlainText("Four, because 2 and 2 make 4.");
     settle();
     click(root, "question.submit");
-    ASSERT_TRUE(model.submitted());
+    ASSERT_TRUE(model.practice().submitted());
     EXPECT_EQ(text(root, "question.markingStatus"), "答案已保存 · 待批改/复核");
     EXPECT_EQ(text(root, "question.savedAnswer"), "Four, because 2 and 2 make 4.");
     EXPECT_EQ(text(root, "practice.pending"), "1 题");

@@ -19,8 +19,8 @@ class PracticeScreenTest : public ScreenTest {
 protected:
     PracticeScreenTest()
     {
-        model->set(&AppModel::chapters, {{"c1", "数学", "数与运算"}, {"c2", "数学", "代数"}, {"c3", "物理", "运动"}});
-        model->set(&AppModel::selected, {"c1", "c3", "gone"});
+        model->selection().useBank({1, {{"c1", "数学", "数与运算"}, {"c2", "数学", "代数"}, {"c3", "物理", "运动"}}, {}}, "本地题库");
+        model->selection().chooseChapters({"c1", "c3", "gone"});
         screen.resize(1180, 830);
         screen.show();
         settle();
@@ -77,7 +77,8 @@ TEST_F(PracticeScreenTest, ElapsedMinutesCountFromTheSessionsStartAndTickEverySe
     bed.clock->date = bed.clock->date + 3600;
     EXPECT_TRUE(waitUntil([&] { return text(screen, "practice.elapsed") == "专注 61 分钟"; }, 2500));
 
-    set(&AppModel::sessionID, learnkit::Uuid::random());
+    model->practice().open(learnkit::Uuid::random(), model->practice().question());
+    settle();
     EXPECT_EQ(text(screen, "practice.elapsed"), "") << "no record with that id";
     EXPECT_EQ(text(screen, "practice.status"), "专注刷题进行中");
 }
@@ -160,7 +161,8 @@ TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelect
     EXPECT_EQ(percents[1]->text(), "未评估");
     EXPECT_EQ(bars[1]->value(), 0);
 
-    set(&AppModel::selected, {"c2"});
+    model->selection().chooseChapters({"c2"});
+    settle();
     ASSERT_EQ(all<QLabel>(screen, "practice.chapterTitle").size(), 1u);
     EXPECT_EQ(all<QLabel>(screen, "practice.chapterTitle")[0]->text(), "代数");
 }
@@ -178,10 +180,12 @@ TEST_F(PracticeScreenTest, ANewQuestionReplacesTheCard)
     openSession(choiceQuestion("q1"));
     auto next = choiceQuestion("q2");
     next.prompt = "3 + 3 = ?";
-    set(&AppModel::question, next);
+    model->practice().showQuestion(next);
+    settle();
     ASSERT_EQ(all<QLabel>(screen, "question.prompt").size(), 1u);
     EXPECT_EQ(text(screen, "question.prompt"), "3 + 3 = ?");
-    set(&AppModel::question, std::nullopt);
+    model->practice().hideQuestion();
+    settle();
     EXPECT_TRUE(all<QLabel>(screen, "question.prompt").empty());
 }
 

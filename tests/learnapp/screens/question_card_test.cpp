@@ -20,8 +20,8 @@ protected:
     // Next questions are asked of a source that does not answer: the fetch stays under way.
     QuestionCardTest() : ScreenTest(std::make_shared<ScriptedProvider>())
     {
-        model->set(&AppModel::chapters, {{"c1", "数学", "数与运算"}});
-        model->set(&AppModel::selected, {"c1"});
+        // The demo chapters: the scripted source keeps the controller off the curriculum.
+        model->selection().chooseChapters({"math-algebra"});
         screen.resize(1180, 830);
         screen.show();
         settle();
@@ -39,7 +39,7 @@ protected:
     static Question writtenQuestion()
     {
         auto q = generatedQuestion();
-        q.chapterID = "c1";
+        q.chapterID = "math-algebra";
         return q;
     }
 
@@ -62,10 +62,10 @@ protected:
 
 TEST_F(QuestionCardTest, HeaderNamesChapterNumberFormAndPoints)
 {
-    auto q = choiceQuestion("q1", "c1");
+    auto q = choiceQuestion("q1", "math-algebra");
     q.points = 2.9;
     openSession(q);
-    EXPECT_EQ(text(screen, "question.chapter"), "数学 / 数与运算");
+    EXPECT_EQ(text(screen, "question.chapter"), "数学 / 代数与方程");
     EXPECT_EQ(text(screen, "question.position"), "第 1 题 · 单选题 · 2 分");
     EXPECT_FALSE(shown(screen, "question.curriculum"));
     EXPECT_FALSE(shown(screen, "question.stimuli"));
@@ -74,12 +74,14 @@ TEST_F(QuestionCardTest, HeaderNamesChapterNumberFormAndPoints)
     unknown.chapterID = "cambridge-2027-0580-9";
     unknown.context = mathsContext();
     unknown.context->tier.reset();
-    set(&AppModel::question, unknown);
+    model->practice().showQuestion(unknown);
+    settle();
     EXPECT_EQ(text(screen, "question.chapter"), "cambridge-2027-0580-9");
     EXPECT_EQ(text(screen, "question.position"), "第 1 题 · 计算填空 · 1 分");
     EXPECT_EQ(text(screen, "question.curriculum"), "0580 · 2027 · 统一课程 · 原创练习 · 考试难度待审核校准");
 
-    set(&AppModel::question, writtenQuestion());
+    model->practice().showQuestion(writtenQuestion());
+    settle();
     EXPECT_EQ(text(screen, "question.curriculum"), "0580 · 2027 · Extended · 原创练习 · 考试难度待审核校准");
     EXPECT_EQ(text(screen, "question.position"), "第 1 题 · 书面作答 · 3 分");
     EXPECT_TRUE(shown(screen, "question.stimuli"));
@@ -87,7 +89,7 @@ TEST_F(QuestionCardTest, HeaderNamesChapterNumberFormAndPoints)
 
 TEST_F(QuestionCardTest, RecordTextsAreShownLiterally)
 {
-    auto q = choiceQuestion("q1", "c1");
+    auto q = choiceQuestion("q1", "math-algebra");
     q.prompt = "<b>x</b> &amp; %1";
     q.options = {"<i>a</i>", "b"};
     openSession(q);
@@ -99,7 +101,7 @@ TEST_F(QuestionCardTest, RecordTextsAreShownLiterally)
 
 TEST_F(QuestionCardTest, AChoiceEnablesSubmittingAndTheMarksFollowTheAnswer)
 {
-    auto q = choiceQuestion("q1", "c1");
+    auto q = choiceQuestion("q1", "math-algebra");
     q.points = 2;
     const auto session = openSession(q);
     ASSERT_EQ(options().size(), 3u);
@@ -111,7 +113,7 @@ TEST_F(QuestionCardTest, AChoiceEnablesSubmittingAndTheMarksFollowTheAnswer)
 
     options()[2]->click();
     settle();
-    EXPECT_EQ(model->choice(), 2);
+    EXPECT_EQ(model->practice().choice(), 2);
     EXPECT_TRUE(enabled(screen, "question.submit"));
     EXPECT_EQ(mark(2), "circle.inset.filled");
     EXPECT_EQ(mark(0), "");
@@ -147,10 +149,10 @@ TEST_F(QuestionCardTest, TheNumericFieldWritesTheAnswerAndLocksWithItsUnitAfterS
     EXPECT_FALSE(enabled(screen, "question.submit"));
 
     type("question.numericAnswer", "   ");
-    EXPECT_EQ(model->writtenAnswer(), "   ");
+    EXPECT_EQ(model->practice().writtenAnswer(), "   ");
     EXPECT_FALSE(enabled(screen, "question.submit"));
     type("question.numericAnswer", "75");
-    EXPECT_EQ(model->writtenAnswer(), "75");
+    EXPECT_EQ(model->practice().writtenAnswer(), "75");
     EXPECT_TRUE(enabled(screen, "question.submit"));
 
     answer(Attempt::typed(session, numericQuestion(), "75", bed.clock->date));
@@ -159,8 +161,8 @@ TEST_F(QuestionCardTest, TheNumericFieldWritesTheAnswerAndLocksWithItsUnitAfterS
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已评分 · 1 / 1 分");
 
     // The controller clears the answer for the next question.
-    set(&AppModel::submitted, false);
-    set(&AppModel::writtenAnswer, std::string());
+    model->practice().showQuestion(model->practice().question());
+    settle();
     EXPECT_EQ(find<QLineEdit>(screen, "question.numericAnswer")->text(), "");
     EXPECT_TRUE(enabled(screen, "question.numericAnswer"));
 }
@@ -174,12 +176,14 @@ TEST_F(QuestionCardTest, AWrittenAnswerCountsWordsAndNeedsTextOrADrawing)
     type("question.writtenAnswer", " \n\t \u2028 ");
     EXPECT_EQ(text(screen, "question.wordCount"), "0 words · 提交后保存，按分项评分细则批改");
     EXPECT_FALSE(enabled(screen, "question.submit"));
-    set(&AppModel::drawingPNG, learnkit::json::Bytes{{0x89, 0x50}});
+    model->practice().setDrawing(learnkit::json::Bytes{{0x89, 0x50}});
+    settle();
     EXPECT_TRUE(enabled(screen, "question.submit"));
-    set(&AppModel::drawingPNG, std::nullopt);
+    model->practice().setDrawing(std::nullopt);
+    settle();
 
     type("question.writtenAnswer", "The primes are 2, 3, 5 and 7.\nSum: 17");
-    EXPECT_EQ(model->writtenAnswer(), "The primes are 2, 3, 5 and 7.\nSum: 17");
+    EXPECT_EQ(model->practice().writtenAnswer(), "The primes are 2, 3, 5 and 7.\nSum: 17");
     EXPECT_EQ(text(screen, "question.wordCount"), "10 words · 提交后保存，按分项评分细则批改");
     EXPECT_TRUE(enabled(screen, "question.submit"));
 
@@ -214,10 +218,12 @@ TEST_F(QuestionCardTest, TheDrawingAreaAppearsOnlyWhereDrawingIsAllowed)
     openSession(q);
     EXPECT_FALSE(shown(screen, "question.drawing"));
     q.generated->drawingAllowed = true;
-    set(&AppModel::question, q);
+    model->practice().showQuestion(q);
+    settle();
     EXPECT_TRUE(shown(screen, "question.drawing"));
     q.generated.reset();
-    set(&AppModel::question, q);
+    model->practice().showQuestion(q);
+    settle();
     EXPECT_FALSE(shown(screen, "question.drawing"));
     EXPECT_FALSE(shown(screen, "question.stimuli"));
 }
@@ -245,11 +251,14 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     store.attempts.back().earnedPoints = 3;
     store.attempts.back().aiGrade = learnkit::AIGrade{};
     model->records().load(store);
-    set(&AppModel::currentAttemptID, std::nullopt);
+    const auto& practice = model->practice();
+    model->practice().restore({*practice.question(), practice.choice(), practice.writtenAnswer(), practice.drawingPNG(), true, std::nullopt});
+    settle();
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已保存 · 待批改/复核");
     EXPECT_FALSE(shown(screen, "question.aiGrade"));
 
-    set(&AppModel::currentAttemptID, store.attempts.back().id);
+    model->practice().markSubmitted(store.attempts.back().id);
+    settle();
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已评分 · 3 / 3 分");
     EXPECT_TRUE(shown(screen, "question.aiGrade"));
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.header"), "AI 暂定评分");

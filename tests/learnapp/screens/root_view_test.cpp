@@ -125,7 +125,8 @@ TEST_F(RootViewTest, TheDashboardShowsWhatChangedWhileASessionHidIt)
     EXPECT_FALSE(shown(root, "dashboard.recentSessions"));
 
     openSession(testsupport::choiceQuestion());
-    set(&AppModel::selected, {});
+    model->selection().chooseChapters({});
+    settle();
     model->didUnlock();
     settle();
     EXPECT_EQ(screen(), "root.dashboard");

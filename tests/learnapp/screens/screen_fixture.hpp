@@ -188,7 +188,7 @@ protected:
         useLock();
         model->set(&AppModel::strictMode, true);
         model->start();
-        ASSERT_TRUE(waitUntil([&] { return model->sessionID().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return model->practice().sessionID().has_value(); }));
         settle();
     }
 
@@ -198,13 +198,12 @@ protected:
         learnkit::SessionRecord record;
         record.id = learnkit::Uuid::random();
         record.startedAt = bed.clock->date - secondsAgo;
-        record.chapterIDs.assign(model->selected().begin(), model->selected().end());
+        record.chapterIDs.assign(model->selection().selected().begin(), model->selection().selected().end());
         record.mode = "focus";
         auto store = model->store();
         store.sessions.push_back(record);
         model->records().load(store);
-        model->set(&AppModel::sessionID, record.id);
-        model->set(&AppModel::question, question);
+        model->practice().open(record.id, question);
         model->didLock();
         settle();
         return record.id;
@@ -216,8 +215,8 @@ protected:
         auto store = model->store();
         store.attempts.push_back(attempt);
         model->records().load(store);
-        model->set(&AppModel::currentAttemptID, attempt.id);
-        set(&AppModel::submitted, true);
+        model->practice().markSubmitted(attempt.id);
+        settle();
         return attempt;
     }
 

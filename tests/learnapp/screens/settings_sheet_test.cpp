@@ -235,15 +235,16 @@ TEST_F(SettingsSheetTest, TheStrictModeExplanationFollowsTheAssessmentEntitlemen
 TEST_F(SettingsSheetTest, TheBankPartShowsTheSourceAndReturnsToTheCurriculum)
 {
     const auto sheet = open();
-    set(&AppModel::source, std::string("本地题库 · bank.json"));
+    model->selection().useBank(learnkit::QuestionBank{}, "本地题库 · bank.json");
+    settle();
     EXPECT_EQ(text(*sheet, "settings.source"), "本地题库 · bank.json");
 
     const auto bankFile = model->directory() / "bank.json";
     AppModelTestBed::writeFile(bankFile, "{}");
     click(*sheet, "settings.restoreCambridge");
     EXPECT_FALSE(std::filesystem::exists(bankFile));
-    EXPECT_TRUE(model->usingCambridge());
-    EXPECT_EQ(text(*sheet, "settings.source"), QString::fromStdString(model->source()));
+    EXPECT_TRUE(model->selection().usingCambridge());
+    EXPECT_EQ(text(*sheet, "settings.source"), QString::fromStdString(model->selection().source()));
 
     for (const char* action : {"settings.importBank", "settings.resetDemo", "settings.restoreCambridge"})
         EXPECT_TRUE(enabled(*sheet, action)) << action;
@@ -261,7 +262,7 @@ TEST_F(SettingsSheetTest, TheBankButtonsActThroughTheController)
     EXPECT_EQ(model->message(), std::nullopt);
 
     click(*sheet, "settings.resetDemo");
-    EXPECT_FALSE(model->usingCambridge());
+    EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_EQ(text(*sheet, "settings.source"), "内置演示题库");
 }
 

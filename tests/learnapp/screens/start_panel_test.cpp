@@ -21,11 +21,13 @@ TEST_F(StartPanelTest, TheStartButtonFollowsSelectionStartingAndBusy)
         EXPECT_EQ(enabled(panel, "start.start"), startEnabled) << where;
         EXPECT_EQ(shown(panel, "start.cancel"), cancelShown) << where;
     };
-    const auto chapters = model->selected();
+    const auto chapters = model->selection().selected();
     expect("idle", "开始专注刷题", true, false);
-    set(&AppModel::selected, {});
+    model->selection().chooseChapters({});
+    settle();
     expect("no chapters", "开始专注刷题", false, false);
-    set(&AppModel::selected, chapters);
+    model->selection().chooseChapters(chapters);
+    settle();
 
     {
         const testsupport::SilentServer server;

@@ -224,7 +224,7 @@ TEST(CloudLogin, LogoutReturnsToThisMachinesRecordsOnceEverythingIsSent)
     EXPECT_TRUE(std::filesystem::exists(folder / "account.json"));
     EXPECT_EQ(m->store().attempts.size(), local.attempts.size());
     EXPECT_EQ(m.studentName(5), "");
-    EXPECT_TRUE(m->usingCambridge());
+    EXPECT_TRUE(m->selection().usingCambridge());
     EXPECT_FALSE(m.cloud().cloudLocalMode());
     EXPECT_TRUE(m.cloud().cloudBackups().empty());
 }

@@ -249,5 +249,5 @@ TEST(CloudSync, ASyncThatBringsAnOpenSessionClosesTheAccountSheetAndResumesIt)
     ASSERT_TRUE(sync(*practice));
     EXPECT_FALSE(practice->cloud().cloudVisible());
     EXPECT_TRUE(practice->active());
-    EXPECT_EQ(practice->sessionID(), open.id);
+    EXPECT_EQ(practice->practice().sessionID(), open.id);
 }
