@@ -81,11 +81,11 @@ protected:
 TEST_F(MarkingWidgetsWindowTest, PracticeWithMaterialADrawnAnswerAndAnAIGrade)
 {
     auto question = generatedQuestion();
-    question.chapterID = model->chapters().front().id;
+    question.chapterID = model->selection().chapters().front().id;
     question.generated->drawingAllowed = true;
     question.generated->stimuli = material();
     openSession(question);
-    set(&AppModel::phase, learnkit::StudyPhase::answering);
+    model->practice().setStudyPhase(learnkit::StudyPhase::answering, model->now(), model->practice().phaseUptime());
     expectReadable(root, "practice-material");
 
     reveal("question.drawing");
@@ -93,12 +93,12 @@ TEST_F(MarkingWidgetsWindowTest, PracticeWithMaterialADrawnAnswerAndAnAIGrade)
     mouseStroke(canvas, {{40, 220}, {140, 160}, {240, 120}, {340, 100}, {440, 95}});
     penStroke(canvas, {{40, 240}, {440, 240}});
     settle();
-    ASSERT_TRUE(model->drawingPNG());
+    ASSERT_TRUE(model->practice().drawingPNG());
     expectReadable(root, "practice-drawing");
 
     model->submit();
     settle();
-    ASSERT_TRUE(model->submitted());
+    ASSERT_TRUE(model->practice().submitted());
     model->records().change([&](learnapp::RecordsEdit& s) {
         auto& attempt = s.attempts.whole().back();
         attempt.aiGrade = grade(false);

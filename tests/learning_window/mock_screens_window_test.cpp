@@ -59,7 +59,7 @@ TEST_F(MockScreensWindowTest, WrittenPaperWithInsert)
 TEST_F(MockScreensWindowTest, ChoicePaperNearTheDeadlineAfterFocusLosses)
 {
     startMock(choicePaper());
-    model->setChoice(1);
+    model->practice().setChoice(1);
     model->handleFocusLoss("窗口失去焦点", bed.clock->date);
     model->handleFocusReturn(bed.clock->date);
     bed.clock->date = model->mockSession()->deadline - 125;
@@ -71,12 +71,12 @@ TEST_F(MockScreensWindowTest, ChoicePaperNearTheDeadlineAfterFocusLosses)
 TEST_F(MockScreensWindowTest, ResultWithAGradedAndAWaitingAnswer)
 {
     startMock(optionalPaper());
-    model->setAnswerText("Demand rises because subsidies lower the price of each journey.");
+    model->practice().setAnswerText("Demand rises because subsidies lower the price of each journey.");
     for (const char* slot : {"Q2", "Q3", "Q4"}) {
         model->mockExam().navigateMock(slot);
         model->mockExam().toggleMockOption(slot);
     }
-    model->setAnswerText("Costs fall.");
+    model->practice().setAnswerText("Costs fall.");
     model->finishMock(false, bed.clock->date);
     settle();
     ASSERT_TRUE(model->mockSession()->completedAt);

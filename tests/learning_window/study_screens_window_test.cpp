@@ -70,7 +70,7 @@ TEST_F(StudyScreensWindowTest, StudyScheduleWithAPreparedAndARunningPaper)
 
 TEST_F(StudyScreensWindowTest, DailyPaperPanelOnTheDashboard)
 {
-    const auto blueprint = learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30, model->selected());
+    const auto blueprint = learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30, model->selection().selected());
     auto saved = filledPaper(blueprint);
     saved.id = learnkit::Uuid::random();
     model->records().change([&](learnapp::RecordsEdit& s) { s.examPapers.push_back(saved); });

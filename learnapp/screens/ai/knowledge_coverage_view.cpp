@@ -101,7 +101,7 @@ void KnowledgeCoverageView::refresh()
     const auto points = model_.knowledgePoints();
     const auto attempts = model_.practiceAttempts();
     const auto pointCounts = KnowledgeCatalog::coverage(attempts, points);
-    const auto targets = KnowledgeCatalog::targets(points, model_.courseTier());
+    const auto targets = KnowledgeCatalog::targets(points, model_.selection().courseTier());
     const auto requirementCounts = KnowledgeCatalog::requirementCoverage(attempts);
 
     const auto practised

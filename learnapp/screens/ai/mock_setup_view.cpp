@@ -40,8 +40,8 @@ std::vector<ExamPaper> MockSetupView::savedPapers(const AppModel& model)
     const auto& stored = model.store().examPapers;
     for (auto paper = stored.rbegin(); paper != stored.rend(); ++paper) {
         const auto& blueprint = paper->blueprint;
-        if (blueprint.isDailyPractice() || blueprint.courseCode != model.courseCode()) continue;
-        if (blueprint.tier && *blueprint.tier != model.courseTier()) continue;
+        if (blueprint.isDailyPractice() || blueprint.courseCode != model.selection().courseCode()) continue;
+        if (blueprint.tier && *blueprint.tier != model.selection().courseTier()) continue;
         papers.push_back(*paper);
     }
     return papers;
@@ -149,7 +149,7 @@ void MockSetupView::refresh()
 
 void MockSetupView::refreshComponents()
 {
-    const auto blueprints = ExamBlueprints::papers(model_.courseCode(), model_.courseTier());
+    const auto blueprints = ExamBlueprints::papers(model_.selection().courseCode(), model_.selection().courseTier());
     QStringList ids;
     for (const auto& blueprint : blueprints) ids << text(blueprint.id);
     if (ids != componentIDs_ || component_->count() == 0) {

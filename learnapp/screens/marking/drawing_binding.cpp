@@ -6,8 +6,8 @@ namespace learnapp {
 
 DrawingBinding answerDrawing(AppModel& model)
 {
-    return {[&model] { return model.drawingPNG(); },
-            [&model](std::optional<learnkit::json::Bytes> png) { model.setDrawing(std::move(png)); }};
+    return {[&model] { return model.practice().drawingPNG(); },
+            [&model](std::optional<learnkit::json::Bytes> png) { model.practice().setDrawing(std::move(png)); }};
 }
 
 } // namespace learnapp

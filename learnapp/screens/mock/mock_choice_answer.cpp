@@ -28,7 +28,7 @@ MockChoiceAnswer::MockChoiceAnswer(AppModel& model, const learnkit::Question& qu
         row->content().addWidget(unchosen, 0, Qt::AlignVCenter);
         row->content().addWidget(chosen, 0, Qt::AlignVCenter);
         row->content().addWidget(text, 1, Qt::AlignVCenter);
-        connect(row, &QAbstractButton::clicked, this, [this, index] { model_.setChoice(index); });
+        connect(row, &QAbstractButton::clicked, this, [this, index] { model_.practice().setChoice(index); });
         column->addWidget(row);
         rows_.push_back(row);
     }
@@ -37,7 +37,7 @@ MockChoiceAnswer::MockChoiceAnswer(AppModel& model, const learnkit::Question& qu
 
 void MockChoiceAnswer::refresh()
 {
-    const auto& choice = model_.choice();
+    const auto& choice = model_.practice().choice();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const bool chosen = choice == static_cast<std::int64_t>(i);
         rows_[i]->setFill(chosen ? palette::faded(palette::accent(), 0.12) : palette::canvas());

@@ -74,7 +74,7 @@ MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, l
     column->addWidget(style::note("mock.rules", QStringLiteral("切换题目时保存当前答案。选答题须按右侧要求选择；仅选入的题计分。"
                                                                "未作答/到时未完成的必答题按组件总分计零分。")));
 
-    connect(&model_, &AppModel::answerDraftChanged, this, &MockQuestionBlock::followDraft);
+    connect(&model_.practice(), &PracticeSessionController::draftChanged, this, &MockQuestionBlock::followDraft);
     refresh();
 }
 

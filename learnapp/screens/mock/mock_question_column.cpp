@@ -28,8 +28,8 @@ MockQuestionColumn::MockQuestionColumn(AppModel& model, bool showInsert, QWidget
 
 void MockQuestionColumn::followSession(const learnkit::MockSession& mock)
 {
-    if (sessionID_ == model_.sessionID()) return;
-    sessionID_ = model_.sessionID();
+    if (sessionID_ == model_.practice().sessionID()) return;
+    sessionID_ = model_.practice().sessionID();
     delete insert_;
     insert_ = nullptr;
     if (mock.paper.sharedStimuli.empty()) return;
@@ -52,7 +52,7 @@ void MockQuestionColumn::refresh()
                           .arg(blueprint.calculator ? QStringLiteral("允许使用计算器") : QStringLiteral("不使用计算器")));
     followSession(*mock);
 
-    const auto& question = model_.question();
+    const auto& question = model_.practice().question();
     const auto& slots = blueprint.slots;
     const auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.id == mock->currentSlot; });
     const bool shows = question && slot != slots.end();

@@ -21,7 +21,7 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: white; border: none;"
                                           " border-radius: 10px; padding: 8px; }")
                                .arg(palette::canvas().name()));
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { model_.setAnswerText(editor_->toPlainText().toStdString()); });
+    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { model_.practice().setAnswerText(editor_->toPlainText().toStdString()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +38,7 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
 
 void MockWrittenAnswer::refresh()
 {
-    const auto text = QString::fromStdString(model_.writtenAnswer());
+    const auto text = QString::fromStdString(model_.practice().writtenAnswer());
     if (editor_->toPlainText() != text) editor_->setPlainText(text);
     words_->setText(QStringLiteral("%1 words · 可填写带编号的分项答案").arg(wordCount(text)));
     if (drawing_) drawing_->refresh(true);

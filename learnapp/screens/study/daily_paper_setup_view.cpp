@@ -43,13 +43,13 @@ int lengthIndex(std::int64_t minutes)
 std::optional<std::optional<double>> latestDailyScore(const AppModel& model)
 {
     const auto sessions = model.studentSessions();
-    const auto* course = model.course();
+    const auto* course = model.selection().course();
     const bool tiered = course && course->tiered;
     for (auto session = sessions.rbegin(); session != sessions.rend(); ++session) {
         if (!session->mock || !session->mock->completedAt) continue;
         const auto& blueprint = session->mock->paper.blueprint;
-        if (!blueprint.isDailyPractice() || blueprint.courseCode != model.courseCode()) continue;
-        if (tiered ? blueprint.tier != model.courseTier() : blueprint.tier.has_value()) continue;
+        if (!blueprint.isDailyPractice() || blueprint.courseCode != model.selection().courseCode()) continue;
+        if (tiered ? blueprint.tier != model.selection().courseTier() : blueprint.tier.has_value()) continue;
         return session->mock->score(model.store().attempts, session->id);
     }
     return std::nullopt;
@@ -125,7 +125,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
 void DailyPaperSetupView::refresh()
 {
     const bool busy = model_.busy();
-    const auto minutes = model_.student().dailyMinutes(model_.courseCode());
+    const auto minutes = model_.student().dailyMinutes(model_.selection().courseCode());
     lengths_->setCurrent(lengthIndex(minutes));
     lengths_->setEnabled(!busy);
     showScope(minutes);
@@ -133,7 +133,7 @@ void DailyPaperSetupView::refresh()
     const auto preparation = model_.dailyPaperPreparation();
     const bool inFlight = preparation && preparation->isInFlight();
     generate_->setText(inFlight ? QStringLiteral("正在生成每日小卷…") : QStringLiteral("生成每日小卷"));
-    generate_->setEnabled(!busy && model_.aiConfiguration().enabled && !model_.selected().empty());
+    generate_->setEnabled(!busy && model_.aiConfiguration().enabled && !model_.selection().selected().empty());
     cancel_->setVisible(inFlight);
     progress_->setVisible(preparation.has_value());
     if (preparation) progress_->setState(*preparation);
@@ -146,10 +146,10 @@ void DailyPaperSetupView::refresh()
 void DailyPaperSetupView::showScope(std::int64_t minutes)
 {
     try {
-        const auto blueprint = DailyPaperBlueprints::make(model_.courseCode(), model_.courseTier(), minutes, model_.selected());
+        const auto blueprint = DailyPaperBlueprints::make(model_.selection().courseCode(), model_.selection().courseTier(), minutes, model_.selection().selected());
         style::setTextColour(scope_, palette::accent());
         scope_->setText(QStringLiteral("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
-                            .arg(model_.selected().size())
+                            .arg(model_.selection().selected().size())
                             .arg(blueprint.slots.size())
                             .arg(wholeNumber(blueprint.marks)));
     } catch (const std::exception&) {
@@ -165,8 +165,8 @@ void DailyPaperSetupView::showSavedPapers()
     const auto& papers = model_.store().examPapers;
     for (auto paper = papers.rbegin(); paper != papers.rend(); ++paper) {
         const auto& blueprint = paper->blueprint;
-        if (!blueprint.isDailyPractice() || blueprint.courseCode != model_.courseCode()) continue;
-        if (blueprint.tier && *blueprint.tier != model_.courseTier()) continue;
+        if (!blueprint.isDailyPractice() || blueprint.courseCode != model_.selection().courseCode()) continue;
+        if (blueprint.tier && *blueprint.tier != model_.selection().courseTier()) continue;
         auto* entry = menu->addAction(QStringLiteral("%1 分钟 · %2 章 · %3")
                                           .arg(blueprint.minutes)
                                           .arg(blueprint.dailyChapterIDs->size())

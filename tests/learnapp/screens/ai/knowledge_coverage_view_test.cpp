@@ -90,12 +90,12 @@ TEST_F(KnowledgeCoverageViewTest, OtherCoursesAndTiersAndEmptySelectionsCountNot
 {
     auto panel = open();
     click(*panel, "coverage.toggle");
-    model->selectTier(learnkit::CourseTier::core);
+    model->selection().selectTier(learnkit::CourseTier::core);
     settle();
     EXPECT_EQ(text(*panel, "coverage.points"), "细分考点练习 · 0 / 3");
     EXPECT_EQ(text(*panel, "coverage.requirements"), "大纲条目已评分覆盖：0 / 4");
 
-    set(&AppModel::selected, std::set<std::string>{});
+    model->selection().chooseChapters({});
     EXPECT_EQ(text(*panel, "coverage.points"), "细分考点练习 · 0 / 0");
     EXPECT_EQ(text(*panel, "coverage.requirements"), "大纲条目已评分覆盖：0 / 0");
     EXPECT_TRUE(rows(*panel).isEmpty());

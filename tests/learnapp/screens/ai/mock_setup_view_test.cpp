@@ -98,7 +98,7 @@ TEST_F(MockSetupViewTest, OffersTheRoutesComponentsAndGeneratesOnlyWithAServiceA
     EXPECT_FALSE(enabled(*panel, "mockSetup.generate"));
 
     // Another tier offers its own components.
-    model->selectTier(CourseTier::core);
+    model->selection().selectTier(CourseTier::core);
     settle();
     EXPECT_EQ(picker->count(), static_cast<int>(ExamBlueprints::papers("0580", CourseTier::core).size()) + 1);
 }

@@ -33,7 +33,7 @@ struct AnswerBlock {
         view.resize(520, 360);
         view.show();
         settle();
-        QObject::connect(&model, &AppModel::answerDraftChanged, &view, [this] { view.refresh(true); });
+        QObject::connect(&model.practice(), &learnapp::PracticeSessionController::draftChanged, &view, [this] { view.refresh(true); });
         QObject::connect(&model, &AppModel::changed, &view, [this] { view.refresh(true); });
     }
     learnapp::DrawingCanvas& canvas() { return view.board().canvas(); }
@@ -68,8 +68,8 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     {
         AnswerBlock block(*first);
         mouseStroke(block.canvas(), {{20, 20}, {200, 150}, {400, 60}});
-        ASSERT_TRUE(first->drawingPNG());
-        drawn = *first->drawingPNG();
+        ASSERT_TRUE(first->practice().drawingPNG());
+        drawn = *first->practice().drawingPNG();
         EXPECT_EQ(learnapp::decodeDrawing(drawn).size(), QSize(520, DrawingAnswerView::boardHeight));
     }
     first->updateHeartbeat(first.bed.clock->date);
@@ -85,21 +85,21 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     });
     auto& model = *second;
     model.recoverIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return model.question() && !model.interrupted() && !model.resuming(); }, patience));
-    EXPECT_EQ(model.question(), question);
-    EXPECT_EQ(model.drawingPNG(), drawn);
+    ASSERT_TRUE(waitUntil([&] { return model.practice().question() && !model.interrupted() && !model.resuming(); }, patience));
+    EXPECT_EQ(model.practice().question(), question);
+    EXPECT_EQ(model.practice().drawingPNG(), drawn);
     AnswerBlock block(model);
     EXPECT_TRUE(block.canvas().hasPicture());
     EXPECT_EQ(block.canvas().lastData(), drawn);
 
     // Drawn on further and submitted: the attempt keeps the last picture and the marker sees it.
     mouseStroke(block.canvas(), {{30, 250}, {480, 250}});
-    const auto submittedDrawing = model.drawingPNG();
+    const auto submittedDrawing = model.practice().drawingPNG();
     ASSERT_TRUE(submittedDrawing);
     ASSERT_NE(submittedDrawing, drawn);
     model.submit();
-    ASSERT_TRUE(model.submitted());
-    const auto id = *model.currentAttemptID();
+    ASSERT_TRUE(model.practice().submitted());
+    const auto id = *model.practice().currentAttemptID();
     ASSERT_TRUE(waitUntil([&] { return model.gradingCount() == 0 && model.store().attempts.back().aiGrade; }, patience))
         << model.aiStatus();
     const auto stored = second.bed.readRecords()->attempts.back();
@@ -110,7 +110,7 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     // Submitted, the block only shows the picture.
     block.view.refresh(false);
     mouseStroke(block.canvas(), {{10, 10}, {100, 100}});
-    EXPECT_EQ(model.drawingPNG(), submittedDrawing);
+    EXPECT_EQ(model.practice().drawingPNG(), submittedDrawing);
 }
 
 TEST(DrawnAnswer, EachMockQuestionKeepsItsOwnDrawing)
@@ -125,7 +125,7 @@ TEST(DrawnAnswer, EachMockQuestionKeepsItsOwnDrawing)
     AnswerBlock block(model);
 
     mouseStroke(block.canvas(), {{20, 20}, {200, 150}});
-    const auto firstDrawing = model.drawingPNG();
+    const auto firstDrawing = model.practice().drawingPNG();
     ASSERT_TRUE(firstDrawing);
 
     model.mockExam().navigateMock(secondSlot);
@@ -133,7 +133,7 @@ TEST(DrawnAnswer, EachMockQuestionKeepsItsOwnDrawing)
     ASSERT_EQ(model.mockSession()->currentSlot, secondSlot);
     EXPECT_FALSE(block.canvas().hasPicture()) << "another question starts on the empty grid";
     mouseStroke(block.canvas(), {{300, 40}, {300, 200}});
-    const auto secondDrawing = model.drawingPNG();
+    const auto secondDrawing = model.practice().drawingPNG();
     ASSERT_TRUE(secondDrawing);
 
     model.mockExam().navigateMock(firstSlot);

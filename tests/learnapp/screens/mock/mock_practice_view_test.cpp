@@ -43,7 +43,7 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
     auto* editor = find<QPlainTextEdit>(root, "mock.writtenAnswer");
     editor->setPlainText("  Demand   rises\n quickly  ");
     settle();
-    EXPECT_EQ(model->writtenAnswer(), "  Demand   rises\n quickly  ");
+    EXPECT_EQ(model->practice().writtenAnswer(), "  Demand   rises\n quickly  ");
     EXPECT_EQ(text(root, "mock.wordCount"), "3 words · 可填写带编号的分项答案");
     EXPECT_FALSE(slotHasDraft(0));
 
@@ -159,7 +159,7 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     for (std::size_t row = 0; row < 4; ++row) EXPECT_EQ(marked(row), "circle");
     options[2]->click();
     settle();
-    EXPECT_EQ(model->choice(), 2);
+    EXPECT_EQ(model->practice().choice(), 2);
     EXPECT_EQ(marked(2), "largecircle.fill.circle");
     EXPECT_EQ(marked(1), "circle");
     EXPECT_EQ(model->mockSession()->answers.count("Q1"), 0u); // nothing saved yet
@@ -211,16 +211,16 @@ TEST_F(MockPracticeViewTest, MaterialDrawingAndFocusWarningsShowOnlyWhenThereAre
     auto& canvas = dynamic_cast<learnapp::DrawingAnswerView*>(find(root, "mock.drawing"))->board().canvas();
     mouseStroke(canvas, {{20, 20}, {80, 60}, {140, 30}});
     settle();
-    ASSERT_TRUE(model->drawingPNG());
-    const auto drawn = *model->drawingPNG();
+    ASSERT_TRUE(model->practice().drawingPNG());
+    const auto drawn = *model->practice().drawingPNG();
     slotRows().at(2)->click();
     settle();
-    EXPECT_FALSE(model->drawingPNG());
+    EXPECT_FALSE(model->practice().drawingPNG());
     EXPECT_EQ(model->mockSession()->answers.at("Q2").drawingPNG, drawn);
     EXPECT_TRUE(slotHasDraft(1));
     slotRows().at(1)->click();
     settle();
-    EXPECT_EQ(model->drawingPNG(), drawn);
+    EXPECT_EQ(model->practice().drawingPNG(), drawn);
 
     for (int episode = 0; episode < 2; ++episode) {
         model->handleFocusLoss("窗口失去焦点", bed.clock->date);

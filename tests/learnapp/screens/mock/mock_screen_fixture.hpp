@@ -24,8 +24,8 @@ protected:
     // Saves `paper`, loads it as the prepared paper of its course and starts it as a mock now.
     void startMock(const learnkit::ExamPaper& paper)
     {
-        model->selectCourse(paper.blueprint.courseCode);
-        if (paper.blueprint.tier) model->selectTier(*paper.blueprint.tier);
+        model->selection().selectCourse(paper.blueprint.courseCode);
+        if (paper.blueprint.tier) model->selection().selectTier(*paper.blueprint.tier);
         auto store = model->store();
         store.examPapers.push_back(paper);
         model->records().load(store);

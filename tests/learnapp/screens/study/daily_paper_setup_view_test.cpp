@@ -68,8 +68,8 @@ TEST_F(DailyPaperSetupViewTest, TheScopeLineShowsTheBudgetOfTheStudentsLength)
     EXPECT_EQ(lengths[0]->text(), "30 分钟");
     EXPECT_EQ(lengths[3]->text(), "60 分钟");
     EXPECT_TRUE(lengths[0]->isChecked());
-    const auto chapters = model->selected().size();
-    const auto thirty = DailyPaperBlueprints::make("0580", CourseTier::extended, 30, model->selected());
+    const auto chapters = model->selection().selected().size();
+    const auto thirty = DailyPaperBlueprints::make("0580", CourseTier::extended, 30, model->selection().selected());
     EXPECT_EQ(text(view, "dailyPaper.scope"), QString("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
                                                   .arg(chapters)
                                                   .arg(thirty.slots.size())
@@ -79,7 +79,7 @@ TEST_F(DailyPaperSetupViewTest, TheScopeLineShowsTheBudgetOfTheStudentsLength)
     settle();
     EXPECT_EQ(student().dailyMinutes("0580"), 50);
     EXPECT_TRUE(lengths[2]->isChecked());
-    const auto fifty = DailyPaperBlueprints::make("0580", CourseTier::extended, 50, model->selected());
+    const auto fifty = DailyPaperBlueprints::make("0580", CourseTier::extended, 50, model->selection().selected());
     EXPECT_TRUE(text(view, "dailyPaper.scope").contains(QString("抽取 %1 道结构题").arg(fifty.slots.size())));
     EXPECT_GT(fifty.slots.size(), thirty.slots.size());
 }
@@ -92,7 +92,7 @@ TEST_F(DailyPaperSetupViewTest, GeneratingNeedsAChapterAndTheService)
     EXPECT_TRUE(text(view, "dailyPaper.scope").startsWith("本次范围："));
 
     useAI(true);
-    set(&AppModel::selected, std::set<std::string>{});
+    model->selection().chooseChapters({});
     EXPECT_EQ(text(view, "dailyPaper.scope"), "请在下方至少选择一个章节。");
     EXPECT_EQ(find(view, "dailyPaper.scope")->palette().color(QPalette::WindowText), learnapp::palette::orange());
     EXPECT_FALSE(enabled(view, "dailyPaper.generate"));
@@ -185,7 +185,7 @@ TEST_F(DailyPaperSetupViewTest, SavedPapersOfThisCourseAndTierAreOfferedNewestFi
     EXPECT_FALSE(model->preparedPaper()->blueprint.isDailyPractice());
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
 
-    model->selectTier(CourseTier::core);
+    model->selection().selectTier(CourseTier::core);
     settle();
     EXPECT_EQ(savedEntries().size(), 2) << "the core paper and the untiered one";
 }
