@@ -96,6 +96,7 @@ TEST_F(KnowledgeCoverageViewTest, OtherCoursesAndTiersAndEmptySelectionsCountNot
     EXPECT_EQ(text(*panel, "coverage.requirements"), "大纲条目已评分覆盖：0 / 4");
 
     model->selection().chooseChapters({});
+    settle();
     EXPECT_EQ(text(*panel, "coverage.points"), "细分考点练习 · 0 / 0");
     EXPECT_EQ(text(*panel, "coverage.requirements"), "大纲条目已评分覆盖：0 / 0");
     EXPECT_TRUE(rows(*panel).isEmpty());

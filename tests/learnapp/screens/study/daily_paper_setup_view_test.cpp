@@ -93,6 +93,7 @@ TEST_F(DailyPaperSetupViewTest, GeneratingNeedsAChapterAndTheService)
 
     useAI(true);
     model->selection().chooseChapters({});
+    settle();
     EXPECT_EQ(text(view, "dailyPaper.scope"), "请在下方至少选择一个章节。");
     EXPECT_EQ(find(view, "dailyPaper.scope")->palette().color(QPalette::WindowText), learnapp::palette::orange());
     EXPECT_FALSE(enabled(view, "dailyPaper.generate"));
