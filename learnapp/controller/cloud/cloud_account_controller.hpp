@@ -35,7 +35,6 @@ class CloudAccountController final : public QObject {
     Q_OBJECT
 
 public:
-    // What the rest of the controller is doing, for the guards.
     // What the component needs of the rest of the controller.
     class Host {
     public:
