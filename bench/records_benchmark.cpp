@@ -28,7 +28,7 @@ std::filesystem::path benchFolder()
 {
     const char* configured = std::getenv("FOCUSDESK_BENCH_DIR");
     auto folder = (configured && *configured ? std::filesystem::path(configured) : std::filesystem::temp_directory_path())
-        / "focusdesk-records-bench";
+                  / "focusdesk-records-bench";
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -96,7 +96,9 @@ void timeReading(benchmark::State& state, Read read)
         auto store = read();
         benchmark::DoNotOptimize(store.attempts.data());
         state.PauseTiming();
-        { const auto discarded = std::move(store); }
+        {
+            const auto discarded = std::move(store);
+        }
         state.ResumeTiming();
     }
     countBytes(state);
@@ -191,7 +193,8 @@ ReportTime lastFullWeek(const LearningStore& store)
 {
     const auto calendar = store.students.front().calendar();
     const auto now = store.attempts.back().date + 3600;
-    return {now, learnkit::LearningReports::interval(learnkit::ReportPeriod::week, calendar.addingDays(now, -7), std::nullopt, calendar)};
+    return {now, learnkit::LearningReports::interval(learnkit::ReportPeriod::week, calendar.addingDays(now, -7), std::nullopt,
+                                                     calendar)};
 }
 
 // The week report of the last full week with nothing kept from an earlier report (the first one
@@ -261,7 +264,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
-                seconds_[run.run_name.function_name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds_[run.run_name.function_name]
+                    = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
     void Finalize() override
     {
@@ -272,7 +276,8 @@ public:
                 const auto it = seconds_.find(name);
                 if (it == seconds_.end()) continue;
                 const double ratio = it->second / raw->second;
-                std::printf("%s / RawWrite (medians) = %.2f (goal: at most 1.50): %s\n", name, ratio, ratio <= 1.5 ? "met" : "missed");
+                std::printf("%s / RawWrite (medians) = %.2f (goal: at most 1.50): %s\n", name, ratio,
+                            ratio <= 1.5 ? "met" : "missed");
             }
         }
         if (const auto report = seconds_.find("BuildReport"); report != seconds_.end())

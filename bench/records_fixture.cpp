@@ -89,14 +89,16 @@ private:
     {
         const auto* c = CambridgeCurriculum::courseWithID(course);
         const auto unit = chapter.substr(chapter.rfind('-') + 1);
-        return {course, c->syllabus, c->tiered ? std::optional(CourseTier::extended) : std::nullopt, unit, "原创练习 · 考试难度待审核校准"};
+        return {course, c->syllabus, c->tiered ? std::optional(CourseTier::extended) : std::nullopt, unit,
+                "原创练习 · 考试难度待审核校准"};
     }
     std::vector<MarkCriterion> rubric(const std::string& course, int count)
     {
         std::vector<MarkCriterion> lines;
         for (int i = 0; i < count; ++i)
-            lines.push_back({"C" + std::to_string(i + 1), i % 2 ? "AO2" : "AO1", static_cast<double>(between(1, 3)), pick(criteria),
-                             pick(answers), std::vector<std::string>{course + "-" + std::to_string(between(1, 9)) + ".1:Core:Content:1"}});
+            lines.push_back({"C" + std::to_string(i + 1), i % 2 ? "AO2" : "AO1", static_cast<double>(between(1, 3)),
+                             pick(criteria), pick(answers),
+                             std::vector<std::string>{course + "-" + std::to_string(between(1, 9)) + ".1:Core:Content:1"}});
         return lines;
     }
     double total(const std::vector<MarkCriterion>& lines)
@@ -106,7 +108,8 @@ private:
         return sum;
     }
 
-    Question aiQuestion(const std::string& course, const std::string& chapter, Date at, std::optional<std::string> component = {});
+    Question aiQuestion(const std::string& course, const std::string& chapter, Date at,
+                        std::optional<std::string> component = {});
     Question writtenTask(const std::string& course, const std::string& chapter);
     Question numericQuestion(const std::string& course, const std::string& chapter);
     Question choiceQuestion(const std::string& course, const std::string& chapter);
@@ -128,21 +131,32 @@ private:
     WeeklyReports reports_{*this};
 };
 
-Question Generator::aiQuestion(const std::string& course, const std::string& chapter, Date at, std::optional<std::string> component)
+Question Generator::aiQuestion(const std::string& course, const std::string& chapter, Date at,
+                               std::optional<std::string> component)
 {
     GeneratedSpecification g;
     g.knowledgeIDs = {course + "-" + std::to_string(between(1, 9)) + ".1"};
     g.rubric = rubric(course, between(2, 5));
-    if (chance(0.3)) g.stimuli = {{"S1", "Source data", pick(prompts), {{"Month", "Sales"}, {"Jan", "3800"}, {"Feb", "4100"}}, {}, "", ""}};
+    if (chance(0.3))
+        g.stimuli = {{"S1", "Source data", pick(prompts), {{"Month", "Sales"}, {"Jan", "3800"}, {"Feb", "4100"}}, {}, "", ""}};
     g.requirementID = g.knowledgeIDs[0] + ":Core:Content:1";
     g.componentID = std::move(component);
     g.model = models[0];
     g.reviewerModel = models[1];
-    g.review = {true, true, true, true, true, {}, "Independent solution agrees with the mark scheme; demand matches the component."};
+    g.review
+        = {true, true, true, true, true, {}, "Independent solution agrees with the mark scheme; demand matches the component."};
     g.createdAt = at - uniform(5, 60);
     g.referenceDigest = std::string(64, "0123456789abcdef"[questions_ % 16]);
-    Question q{"gen-" + std::to_string(++questions_), chapter, pick(prompts), {}, -1, pick(explanations), total(g.rubric),
-               ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, {}}, context(course, chapter), g};
+    Question q{"gen-" + std::to_string(++questions_),
+               chapter,
+               pick(prompts),
+               {},
+               -1,
+               pick(explanations),
+               total(g.rubric),
+               ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, {}},
+               context(course, chapter),
+               g};
     return q;
 }
 
@@ -150,22 +164,44 @@ Question Generator::writtenTask(const std::string& course, const std::string& ch
 {
     std::vector<std::string> points;
     for (int i = between(2, 4); i > 0; --i) points.push_back(pick(criteria));
-    return {"task-" + std::to_string(++questions_), chapter, pick(prompts), {}, -1, pick(explanations), 6,
-            ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, points}, context(course, chapter),
+    return {"task-" + std::to_string(++questions_),
+            chapter,
+            pick(prompts),
+            {},
+            -1,
+            pick(explanations),
+            6,
+            ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, points},
+            context(course, chapter),
             std::nullopt};
 }
 
 Question Generator::numericQuestion(const std::string& course, const std::string& chapter)
 {
-    return {"num-" + std::to_string(++questions_), chapter, pick(prompts), {}, -1, pick(explanations), 2,
-            ResponseSpecification{ResponseKind::numeric, 12.0, 0.05, "m/s", {}}, context(course, chapter), std::nullopt};
+    return {"num-" + std::to_string(++questions_),
+            chapter,
+            pick(prompts),
+            {},
+            -1,
+            pick(explanations),
+            2,
+            ResponseSpecification{ResponseKind::numeric, 12.0, 0.05, "m/s", {}},
+            context(course, chapter),
+            std::nullopt};
 }
 
 Question Generator::choiceQuestion(const std::string& course, const std::string& chapter)
 {
-    return {"mc-" + std::to_string(++questions_), chapter, pick(prompts),
-            {"It increases", "It decreases", "It stays the same", "It cannot be determined"}, between(0, 3), pick(explanations), 1,
-            std::nullopt, context(course, chapter), std::nullopt};
+    return {"mc-" + std::to_string(++questions_),
+            chapter,
+            pick(prompts),
+            {"It increases", "It decreases", "It stays the same", "It cannot be determined"},
+            between(0, 3),
+            pick(explanations),
+            1,
+            std::nullopt,
+            context(course, chapter),
+            std::nullopt};
 }
 
 Question Generator::practiceQuestion(const std::string& course, Date at)
@@ -184,13 +220,16 @@ Question Generator::practiceQuestion(const std::string& course, Date at)
 
 Attempt Generator::answer(const Uuid& session, const Question& question, Date at)
 {
-    Attempt a = question.response ? Attempt::typed(session, question, question.response->kind == ResponseKind::numeric ? "12.02" : pick(answers), at)
+    Attempt a = question.response ? Attempt::typed(session, question,
+                                                   question.response->kind == ResponseKind::numeric ? "12.02" : pick(answers), at)
                                   : Attempt::choice(session, question, between(0, 3), at);
     a.id = uuid();
     if (question.response && question.response->kind == ResponseKind::written) {
         AIGrade grade;
-        for (const auto& line : question.generated ? question.generated->rubric : std::vector<MarkCriterion>{{"C1", "AO1", 6, "", "", {}}})
-            grade.awards.push_back({line.id, std::max(0.0, line.marks - between(0, 1)), "学生写出了关键步骤并给出结论。", pick(feedbacks)});
+        for (const auto& line :
+             question.generated ? question.generated->rubric : std::vector<MarkCriterion>{{"C1", "AO1", 6, "", "", {}}})
+            grade.awards.push_back(
+                {line.id, std::max(0.0, line.marks - between(0, 1)), "学生写出了关键步骤并给出结论。", pick(feedbacks)});
         grade.feedback = pick(feedbacks);
         grade.confidence = uniform(0.55, 0.98);
         grade.needsReview = grade.confidence < 0.65;
@@ -202,8 +241,8 @@ Attempt Generator::answer(const Uuid& session, const Question& question, Date at
         a.criterionMarks = grade.awards;
         a.aiGrade = std::move(grade);
         if (chance(0.05)) {
-            a.gradeRevisions = std::vector<GradeRevision>{{a.earnedPoints, *a.earnedPoints + 1, "复核后加一分", at + 86400, a.criterionMarks,
-                                                           a.criterionMarks, a.gradedAt, a.gradingStatus}};
+            a.gradeRevisions = std::vector<GradeRevision>{{a.earnedPoints, *a.earnedPoints + 1, "复核后加一分", at + 86400,
+                                                           a.criterionMarks, a.criterionMarks, a.gradedAt, a.gradingStatus}};
             a.gradingStatus = "humanReviewed";
             a.gradingNote = "步骤完整，结论正确。";
         }
@@ -288,7 +327,8 @@ void Generator::mockSession(const PaperBlueprint& blueprint, Date start)
     ExamPaper paper;
     paper.id = uuid();
     paper.blueprint = blueprint;
-    if (blueprint.materialInstructions) paper.sharedStimuli = {{"A", "Text A", std::string(pick(prompts)) + " " + pick(answers), {}, {}, "", ""}};
+    if (blueprint.materialInstructions)
+        paper.sharedStimuli = {{"A", "Text A", std::string(pick(prompts)) + " " + pick(answers), {}, {}, "", ""}};
     for (const auto& slot : blueprint.slots) {
         const auto chapter = blueprint.dailyChapterIDs ? blueprint.dailyChapterIDs->front() : chapterOf(blueprint.courseCode);
         auto q = aiQuestion(blueprint.courseCode, chapter, start - 3600, blueprint.id);
@@ -298,7 +338,8 @@ void Generator::mockSession(const PaperBlueprint& blueprint, Date start)
     paper.createdAt = start - 3600;
     store_.examPapers.push_back(paper);
 
-    SessionRecord session({}, (blueprint.isDailyPractice() ? "每日小卷 · " : "模拟考试 · ") + blueprint.id, "focus", std::nullopt);
+    SessionRecord session({}, (blueprint.isDailyPractice() ? "每日小卷 · " : "模拟考试 · ") + blueprint.id, "focus",
+                          std::nullopt);
     session.id = uuid();
     session.startedAt = start;
     session.studentID = student_.id;
@@ -332,12 +373,14 @@ void Generator::calibration(Date at)
 {
     for (int i = 0; i < 40; ++i) {
         auto q = aiQuestion("0580", chapterOf("0580"), at);
-        store_.calibrationCases.push_back({"case-" + std::to_string(i + 1), q, pick(answers), q.points - 1, 1, "教师批改样本 · 2025 年春季"});
+        store_.calibrationCases.push_back(
+            {"case-" + std::to_string(i + 1), q, pick(answers), q.points - 1, 1, "教师批改样本 · 2025 年春季"});
     }
     for (int r = 0; r < 12; ++r) {
         CalibrationReport report{uuid(), models[0], models[1], at + r * 86400.0 * 30, {}};
         for (const auto& c : store_.calibrationCases) {
-            AIGrade grade{{{"C1", c.expectedMarks, "关键步骤齐全", pick(feedbacks)}}, pick(feedbacks), 0.8, false, models[0], report.date};
+            AIGrade grade{
+                {{"C1", c.expectedMarks, "关键步骤齐全", pick(feedbacks)}}, pick(feedbacks), 0.8, false, models[0], report.date};
             report.outcomes.push_back({c.id, c.expectedMarks, c.tolerance, grade, std::nullopt});
         }
         store_.calibrationReports.push_back(std::move(report));
@@ -356,7 +399,7 @@ LearningStore Generator::run(int days)
     student_.replaceWeekendMiniPapers = true; // weekend courses sit their full paper instead
     store_.students = {student_};
     store_.activeStudentID = student_.id;
-    store_.bootstrapInsights(first, student_.timeZoneID); // a goal per course
+    store_.bootstrapInsights(first, student_.timeZoneID);  // a goal per course
     for (auto& goal : store_.studyGoals) goal.id = uuid(); // bootstrap draws ids from the system
 
     calibration(first + 86400 * 30);
@@ -366,8 +409,10 @@ LearningStore Generator::run(int days)
         Date start = today + 16 * 3600; // after school
         for (const auto& task : StudySchedule::tasks(today, student_, store_.studyGoals)) {
             if (chance(0.09)) continue; // a day off for this course
-            if (task.kind == ScheduledPaperKind::full || chance(0.2)) mockSession(task.blueprint, start);
-            else practiceSession(task.blueprint.courseCode, start);
+            if (task.kind == ScheduledPaperKind::full || chance(0.2))
+                mockSession(task.blueprint, start);
+            else
+                practiceSession(task.blueprint.courseCode, start);
             start = store_.attempts.back().date + 600;
         }
     }

@@ -36,7 +36,8 @@ void summarise(CourseInsight& insight, const std::vector<KnowledgePoint>& target
     const auto* course = CambridgeCurriculum::courseWithID(insight.goal.courseCode);
     insight.chapters = LearningInsights::chapterInsights(*course, insight.goal, targets, insight.points);
     insight.score = LearningInsights::courseScore(insight.chapters);
-    insight.provisional = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
+    insight.provisional
+        = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
 }
 
 } // namespace
@@ -57,7 +58,8 @@ void WeeklyReports::observe(Course& course, const DateInterval& week)
         const auto known = std::find_if(points.begin(), points.end(), [&](const PointEvidence& p) { return p.id == key; });
         if (known != points.end()) {
             // Drifts toward a typical 70 rather than wandering off to 0 or 100.
-            if (random_.chance(0.35)) answered(*known, known->percentage + 0.1 * (70 - known->percentage) + random_.uniform(-12, 12));
+            if (random_.chance(0.35))
+                answered(*known, known->percentage + 0.1 * (70 - known->percentage) + random_.uniform(-12, 12));
         } else if (random_.chance(0.03)) {
             PointEvidence p{key, target.chapterID(), target.syllabusID + " · " + target.title, 0, 0, {}, {}, false};
             answered(p, random_.uniform(35, 95));
@@ -98,8 +100,10 @@ void WeeklyReports::addCourse(StudyReport& report, const LearningStore& store, c
         } else {
             ++s.pending;
         }
-        if (independent(*a)) ++independentPerDay[static_cast<int>((a->date - week.start) / day)];
-        else ++insight.corrections;
+        if (independent(*a))
+            ++independentPerDay[static_cast<int>((a->date - week.start) / day)];
+        else
+            ++insight.corrections;
     }
     if (s.graded > 0 && possible > 0) s.rawPercentage = 100 * earned / possible;
     *insight.mappedAnswers += s.submitted / 2;
@@ -165,15 +169,17 @@ StudyReport WeeklyReports::report(const LearningStore& store, const StudentProfi
             continue;
         }
         ++r.submitted;
-        if (a.isGraded()) ++r.graded;
-        else ++r.pending;
+        if (a.isGraded())
+            ++r.graded;
+        else
+            ++r.pending;
         if (!independent(a)) ++r.corrections;
         days.insert(static_cast<int>((a.date - week.start) / day));
     }
     r.learningDays = static_cast<std::int64_t>(days.size());
     for (const auto& span : store.timeSpans) {
         if (!week.contains(span.startedAt)) continue;
-        auto& seconds = span.phase == StudyPhase::answering ? r.answerSeconds
+        auto& seconds = span.phase == StudyPhase::answering   ? r.answerSeconds
                         : span.phase == StudyPhase::reviewing ? r.reviewSeconds
                         : span.phase == StudyPhase::waiting   ? r.waitingSeconds
                                                               : r.pauseSeconds;

@@ -31,7 +31,8 @@ private:
 
     // Appends the goal's summary and daily progress; the course's evidence moves on by the week.
     void addCourse(learnkit::StudyReport& report, const learnkit::LearningStore& store, const learnkit::StudyGoal& goal,
-                   std::int64_t dailyTarget, const std::vector<const learnkit::Attempt*>& answers, const learnkit::DateInterval& week);
+                   std::int64_t dailyTarget, const std::vector<const learnkit::Attempt*>& answers,
+                   const learnkit::DateInterval& week);
     void observe(Course& course, const learnkit::DateInterval& week);
     void explain(learnkit::StudyReport& report);
 

@@ -8,9 +8,8 @@ std::filesystem::path accountDirectory(const std::filesystem::path& root, std::s
                                        const learnkit::CloudAccount& account)
 {
     const auto first = endpoint.find_first_not_of('/');
-    const auto trimmed = first == std::string_view::npos
-                             ? std::string_view()
-                             : endpoint.substr(first, endpoint.find_last_not_of('/') - first + 1);
+    const auto trimmed = first == std::string_view::npos ? std::string_view()
+                                                         : endpoint.substr(first, endpoint.find_last_not_of('/') - first + 1);
     return root / "accounts" / learnkit::sha256Hex(trimmed) / account.id.string();
 }
 

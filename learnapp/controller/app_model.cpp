@@ -1,8 +1,8 @@
 #include "learnapp/controller/app_model.hpp"
 
+#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
-#include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/controller/reports_controller.hpp"
@@ -32,8 +32,10 @@ AppModel::AppModel(Environment environment, QObject* parent)
         publish();
     });
     records_->setWriter([this](const learnkit::LearningStore& records) {
-        if (cloudSession()) cloud_->saveCloudCache();
-        else records_->writeRecordsFile(records);
+        if (cloudSession())
+            cloud_->saveCloudCache();
+        else
+            records_->writeRecordsFile(records);
     });
     launch(environment);
     wireGate();
@@ -41,15 +43,9 @@ AppModel::AppModel(Environment environment, QObject* parent)
     mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return ai_->engine(); });
 }
 
-StudentsController& AppModel::students()
-{
-    return learning->students();
-}
+StudentsController& AppModel::students() { return learning->students(); }
 
-ReportsController& AppModel::reports()
-{
-    return learning->reports();
-}
+ReportsController& AppModel::reports() { return learning->reports(); }
 
 Activity AppModel::activity() const
 {
@@ -57,25 +53,13 @@ Activity AppModel::activity() const
     return {active(), starting(), busy(), calibrating(), cloudBusy(), storageHealthy(), gradingCount(), explaining};
 }
 
-PaperPreparationController& AppModel::papers()
-{
-    return mockWiring->papers();
-}
+PaperPreparationController& AppModel::papers() { return mockWiring->papers(); }
 
-const PaperPreparationController& AppModel::papers() const
-{
-    return mockWiring->papers();
-}
+const PaperPreparationController& AppModel::papers() const { return mockWiring->papers(); }
 
-MockExamController& AppModel::mockExam()
-{
-    return mockWiring->mockExam();
-}
+MockExamController& AppModel::mockExam() { return mockWiring->mockExam(); }
 
-const MockExamController& AppModel::mockExam() const
-{
-    return mockWiring->mockExam();
-}
+const MockExamController& AppModel::mockExam() const { return mockWiring->mockExam(); }
 
 AppModel::~AppModel()
 {
@@ -87,45 +71,21 @@ AppModel::~AppModel()
     cloud_.reset();
 }
 
-std::string_view AppModel::rawValue(Gate gate)
-{
-    return GateController::rawValue(gate);
-}
+std::string_view AppModel::rawValue(Gate gate) { return GateController::rawValue(gate); }
 
-std::optional<AppModel::Gate> AppModel::gateFromRawValue(std::string_view raw)
-{
-    return GateController::fromRawValue(raw);
-}
+std::optional<AppModel::Gate> AppModel::gateFromRawValue(std::string_view raw) { return GateController::fromRawValue(raw); }
 
-learnkit::GradeScale AppModel::defaultGradeScale()
-{
-    return {{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}};
-}
+learnkit::GradeScale AppModel::defaultGradeScale() { return {{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}; }
 
-std::string AppModel::builtInCloudEndpoint()
-{
-    return CloudAccountController::builtInEndpoint();
-}
+std::string AppModel::builtInCloudEndpoint() { return CloudAccountController::builtInEndpoint(); }
 
-const std::optional<learnkit::CloudSession>& AppModel::cloudSession() const
-{
-    return cloud_->cloudSession();
-}
+const std::optional<learnkit::CloudSession>& AppModel::cloudSession() const { return cloud_->cloudSession(); }
 
-bool AppModel::cloudBusy() const
-{
-    return cloud_->cloudBusy();
-}
+bool AppModel::cloudBusy() const { return cloud_->cloudBusy(); }
 
-bool AppModel::cloudRestoring() const
-{
-    return cloud_->cloudRestoring();
-}
+bool AppModel::cloudRestoring() const { return cloud_->cloudRestoring(); }
 
-bool AppModel::cloudLocalMode() const
-{
-    return cloud_->cloudLocalMode();
-}
+bool AppModel::cloudLocalMode() const { return cloud_->cloudLocalMode(); }
 
 void AppModel::publish()
 {

@@ -4,25 +4,25 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
+#include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
-#include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
-#include "learnkit/records/course_catalog.hpp"
-#include "learnkit/records/course_insight.hpp"
-#include "learnkit/records/exam_paper.hpp"
-#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/curriculum/question_provider.hpp"
 #include "learnkit/records/administrator_password.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/chapter.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/evaluation.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/grade_scale.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/records/question.hpp"
@@ -442,8 +442,7 @@ private:
     // Session end (app_model_end.cpp)
     // Closes the current session's record, or every open record while recovering, each with its
     // own event of `kind`; an unfinished mock in a closed record is marked abandoned.
-    void closeSessionRecords(RecordsEdit& records, learnkit::AuditKind kind, const std::string& detail,
-                             learnkit::Date end) const;
+    void closeSessionRecords(RecordsEdit& records, learnkit::AuditKind kind, const std::string& detail, learnkit::Date end) const;
     // The authorised end: the lock-down controller ends the assessment session or restores the
     // window, then unlocks.
     void releaseLock();

@@ -16,25 +16,27 @@ void AppModel::openGate(Gate asked)
     gate_->open(asked);
 }
 
-void AppModel::closeGate()
-{
-    gate_->close();
-}
+void AppModel::closeGate() { gate_->close(); }
 
 void AppModel::present(Sheet sheet)
 {
     // A course's details open only with a course chosen for them; the account sheet is the cloud
     // component's, which has its own guards.
-    if (sheet == Sheet::cloud) cloud_->openCloudAccount();
-    else if (sheet != Sheet::courseDetail) sheet_ = sheet;
+    if (sheet == Sheet::cloud)
+        cloud_->openCloudAccount();
+    else if (sheet != Sheet::courseDetail)
+        sheet_ = sheet;
     publish();
 }
 
 void AppModel::dismiss(Sheet sheet)
 {
-    if (sheet == Sheet::courseDetail) detailCourseCode = std::nullopt;
-    else if (sheet == Sheet::cloud) cloud_->closeCloudAccount();
-    else if (sheet_ == sheet) sheet_ = std::nullopt;
+    if (sheet == Sheet::courseDetail)
+        detailCourseCode = std::nullopt;
+    else if (sheet == Sheet::cloud)
+        cloud_->closeCloudAccount();
+    else if (sheet_ == sheet)
+        sheet_ = std::nullopt;
     publish();
 }
 

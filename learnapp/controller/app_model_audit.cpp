@@ -19,20 +19,14 @@ void AppModel::appendAudit(AuditKind kind, const std::string& detail)
     persistAudit();
 }
 
-void AppModel::persistAudit()
-{
-    records_->saveKeeping();
-}
+void AppModel::persistAudit() { records_->saveKeeping(); }
 
 std::vector<AuditEvent> AppModel::visibleAuditEvents() const
 {
     return recordQueries::visibleAuditEvents(store(), recordQueries::sessionIDsOf(store(), student().id));
 }
 
-std::int64_t AppModel::anomalyCount() const
-{
-    return recordQueries::anomalyCount(visibleAuditEvents());
-}
+std::int64_t AppModel::anomalyCount() const { return recordQueries::anomalyCount(visibleAuditEvents()); }
 
 std::int64_t AppModel::focusWarningCount() const
 {
@@ -46,8 +40,8 @@ std::set<std::string> AppModel::voidedQuestionIDs() const
 
 std::int64_t AppModel::displayedQuestionNumber() const
 {
-    return static_cast<std::int64_t>(sessionAttempts().size()) + recordQueries::voidedUnansweredCount(store(), practice_->sessionID()) +
-           (practice_->submitted() ? 0 : 1);
+    return static_cast<std::int64_t>(sessionAttempts().size())
+           + recordQueries::voidedUnansweredCount(store(), practice_->sessionID()) + (practice_->submitted() ? 0 : 1);
 }
 
 } // namespace learnapp

@@ -60,7 +60,8 @@ std::vector<PointEvidence> AppModel::practiceEvidence() const
     std::optional<CourseTier> tier;
     if (current && current->tiered) tier = selection_->courseTier();
     const auto profile = student();
-    const StudyGoal goal{Uuid::random(), profile.id, selection_->courseCode(), CambridgeCurriculum::examYear, tier, selection_->selected(), now()};
+    const StudyGoal goal{Uuid::random(),         profile.id, selection_->courseCode(), CambridgeCurriculum::examYear, tier,
+                         selection_->selected(), now()};
     return LearningInsights::course(store(), goal, profile.calendar(), now()).points;
 }
 

@@ -23,7 +23,8 @@ void AppModel::handleFocusLoss(const std::string& detail, Date at)
             record.lastSeenAt = at;
         });
     }
-    appendQuestionEvent(AuditKind::focusLost, detail + " 已记录为异常。保留题目和答案，无需管理员恢复；此事件不直接判定违规。", at);
+    appendQuestionEvent(AuditKind::focusLost, detail + " 已记录为异常。保留题目和答案，无需管理员恢复；此事件不直接判定违规。",
+                        at);
 }
 
 void AppModel::handleFocusReturn(Date at)
@@ -38,9 +39,12 @@ void AppModel::handleFocusReturn(Date at)
     // An interrupted session gets its phase from the resume.
     if (!interrupted()) {
         const auto mock = mockSession();
-        if (mock && mock->completedAt) enterPhase(std::nullopt);
-        else if (busy()) enterPhase(StudyPhase::waiting);
-        else enterPhase(practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering);
+        if (mock && mock->completedAt)
+            enterPhase(std::nullopt);
+        else if (busy())
+            enterPhase(StudyPhase::waiting);
+        else
+            enterPhase(practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering);
     }
     appendQuestionEvent(AuditKind::focusReturned, "刷题窗口重新位于前台。原题与答案保留，已记录的异常不会撤销。", at);
 }
@@ -49,10 +53,9 @@ void AppModel::appendQuestionEvent(AuditKind kind, const std::string& detail, Da
 {
     const auto& shown = practice_->question();
     records_->note([&](RecordsEdit& records) {
-        records.auditEvents.emplace_back(practice_->sessionID(), kind, detail, at, std::nullopt,
-                                         shown ? std::optional<std::string>(shown->id) : std::nullopt,
-                                         shown ? std::optional<std::string>(shown->chapterID) : std::nullopt,
-                                         practice_->currentAttemptID());
+        records.auditEvents.emplace_back(
+            practice_->sessionID(), kind, detail, at, std::nullopt, shown ? std::optional<std::string>(shown->id) : std::nullopt,
+            shown ? std::optional<std::string>(shown->chapterID) : std::nullopt, practice_->currentAttemptID());
     });
     persistAudit();
     publish();
@@ -62,9 +65,7 @@ void AppModel::recordRuntimeEvent(AuditKind kind, const std::string& detail)
 {
     if (!active() || !practice_->sessionID()) return;
     switch (kind) {
-    case AuditKind::focusLost:
-        handleFocusLoss(detail, clock->now());
-        return;
+    case AuditKind::focusLost: handleFocusLoss(detail, clock->now()); return;
     case AuditKind::systemSleep:
         saveCheckpoint();
         enterPhase(StudyPhase::paused);
@@ -72,8 +73,7 @@ void AppModel::recordRuntimeEvent(AuditKind kind, const std::string& detail)
     case AuditKind::systemWake:
         if (!interrupted()) enterPhase(practice_->submitted() ? StudyPhase::reviewing : StudyPhase::answering);
         break;
-    default:
-        break;
+    default: break;
     }
     appendAudit(kind, detail);
 }

@@ -18,16 +18,15 @@ void AppModel::wireGate()
     connect(gate_.get(), &GateController::exitAccepted, this, &AppModel::endSessionByAdministrator);
 }
 
-void AppModel::authenticate(const std::string& password)
-{
-    gate_->authenticate(password);
-}
+void AppModel::authenticate(const std::string& password) { gate_->authenticate(password); }
 
 void AppModel::gateDismissed()
 {
     const auto destination = gate_->takeDestination();
-    if (destination == Gate::review) sheet_ = Sheet::review;
-    else if (destination == Gate::settings) sheet_ = Sheet::settings;
+    if (destination == Gate::review)
+        sheet_ = Sheet::review;
+    else if (destination == Gate::settings)
+        sheet_ = Sheet::settings;
     publish();
 }
 

@@ -29,8 +29,10 @@ template <class T>
 T decodeFile(const std::filesystem::path& file, const std::string& text)
 {
     try {
-        if constexpr (std::is_same_v<T, LearningStore>) return readLearningStore(text);
-        else return json::decode<T>(text);
+        if constexpr (std::is_same_v<T, LearningStore>)
+            return readLearningStore(text);
+        else
+            return json::decode<T>(text);
     } catch (const json::Error& e) {
         throw FileError(file, e.what());
     }
@@ -51,7 +53,9 @@ void AppModel::launch(const Environment& environment)
     clock = environment.clock ? environment.clock : std::make_shared<SystemClock>();
     practice_ = std::make_unique<PracticeSessionController>(
         clock->now(), clock->uptime(),
-        [this](StudyTimeSpan span) { records_->note([&](RecordsEdit& records) { records.timeSpans.push_back(std::move(span)); }); },
+        [this](StudyTimeSpan span) {
+            records_->note([&](RecordsEdit& records) { records.timeSpans.push_back(std::move(span)); });
+        },
         this);
     connect(practice_.get(), &PracticeSessionController::changed, this, &AppModel::publish);
     bootIdentifier = environment.bootIdentifier;
@@ -80,15 +84,17 @@ void AppModel::launch(const Environment& environment)
         *cloudWiring,
         CloudAccountController::Environment{
             defaults,
-            environment.cloudCredentials ? environment.cloudCredentials
-                                         : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud",
-                                                                                  std::make_shared<LibsecretStore>()),
+            environment.cloudCredentials
+                ? environment.cloudCredentials
+                : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud", std::make_shared<LibsecretStore>()),
             environment.httpSession},
         this);
     connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
     // A folder of its own without a credential store: work with the local records.
-    if (environment.dataDirectory && !environment.cloudCredentials) cloud_->startInLocalMode();
-    else cloud_->loadMemberSession();
+    if (environment.dataDirectory && !environment.cloudCredentials)
+        cloud_->startInLocalMode();
+    else
+        cloud_->loadMemberSession();
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 
     try {
@@ -167,9 +173,9 @@ void AppModel::markInterrupted(RecordsEdit& records, const std::vector<std::size
     for (const auto i : open) {
         auto& session = records.sessions[i];
         session.interrupted = true;
-        records.auditEvents.emplace_back(session.id, AuditKind::unexpectedExitDetected,
-                                         "启动时发现上次会话没有管理员正常结束记录。可能涉及强退、崩溃、断电或重启，具体原因未知。", now,
-                                         session.lastSeenAt);
+        records.auditEvents.emplace_back(
+            session.id, AuditKind::unexpectedExitDetected,
+            "启动时发现上次会话没有管理员正常结束记录。可能涉及强退、崩溃、断电或重启，具体原因未知。", now, session.lastSeenAt);
         if (session.bootSessionID && bootIdentifier() && *session.bootSessionID != *bootIdentifier())
             records.auditEvents.emplace_back(
                 session.id, AuditKind::deviceRebootDetected,

@@ -21,8 +21,8 @@ bool isWritten(const Attempt& attempt)
 }
 
 // The criterion marks must add up to the total and fit the question's rubric.
-void checkCriteria(const std::vector<CriterionAward>& criteria, double marks, const std::string& note,
-                   const Question& question, Date now)
+void checkCriteria(const std::vector<CriterionAward>& criteria, double marks, const std::string& note, const Question& question,
+                   Date now)
 {
     double sum = 0;
     for (const auto& award : criteria) sum += award.marks;
@@ -42,8 +42,7 @@ void AppModel::gradeAnswer(const Uuid& attemptID, double marks, const std::strin
     if (found == attempts.end() || found->isVoided()) throw refused();
     const auto own = studentAttempts();
     if (std::none_of(own.begin(), own.end(), [&](const Attempt& a) { return a.id == attemptID; })) throw refused();
-    if (!isWritten(*found) || !std::isfinite(marks) || found->points < 0 || marks < 0 || marks > found->points)
-        throw refused();
+    if (!isWritten(*found) || !std::isfinite(marks) || found->points < 0 || marks < 0 || marks > found->points) throw refused();
 
     const auto now = clock->now();
     if (criteria) checkCriteria(*criteria, marks, note, *found->questionSnapshot, now);

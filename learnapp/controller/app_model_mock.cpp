@@ -5,69 +5,30 @@
 
 namespace learnapp {
 
-const std::string& AppModel::generationProgress() const
-{
-    return papers().generationProgress();
-}
+const std::string& AppModel::generationProgress() const { return papers().generationProgress(); }
 
-const std::optional<PaperPreparationState>& AppModel::paperPreparation() const
-{
-    return papers().paperPreparation();
-}
+const std::optional<PaperPreparationState>& AppModel::paperPreparation() const { return papers().paperPreparation(); }
 
-const std::optional<learnkit::ExamPaper>& AppModel::preparedPaper() const
-{
-    return papers().preparedPaper();
-}
+const std::optional<learnkit::ExamPaper>& AppModel::preparedPaper() const { return papers().preparedPaper(); }
 
-const std::string& AppModel::selectedPaperID() const
-{
-    return papers().selectedPaperID();
-}
+const std::string& AppModel::selectedPaperID() const { return papers().selectedPaperID(); }
 
-std::optional<PaperPreparationState> AppModel::dailyPaperPreparation() const
-{
-    return papers().dailyPaperPreparation();
-}
+std::optional<PaperPreparationState> AppModel::dailyPaperPreparation() const { return papers().dailyPaperPreparation(); }
 
-std::optional<PaperPreparationState> AppModel::fullPaperPreparation() const
-{
-    return papers().fullPaperPreparation();
-}
+std::optional<PaperPreparationState> AppModel::fullPaperPreparation() const { return papers().fullPaperPreparation(); }
 
-std::optional<double> AppModel::latestQualificationScore() const
-{
-    return papers().latestQualificationScore(studentSessions());
-}
+std::optional<double> AppModel::latestQualificationScore() const { return papers().latestQualificationScore(studentSessions()); }
 
-std::optional<learnkit::MockSession> AppModel::mockSession() const
-{
-    return mockExam().mockSession();
-}
+std::optional<learnkit::MockSession> AppModel::mockSession() const { return mockExam().mockSession(); }
 
-std::optional<double> AppModel::mockScore() const
-{
-    return mockExam().mockScore();
-}
+std::optional<double> AppModel::mockScore() const { return mockExam().mockScore(); }
 
-bool AppModel::examClockRunning() const
-{
-    return mockExam().examClockRunning();
-}
+bool AppModel::examClockRunning() const { return mockExam().examClockRunning(); }
 
-void AppModel::startMock()
-{
-    mockExam().startMock(papers().preparedPaper());
-}
+void AppModel::startMock() { mockExam().startMock(papers().preparedPaper()); }
 
-void AppModel::finishMock(bool automatic, learnkit::Date now)
-{
-    mockExam().finishMock(automatic, now);
-}
+void AppModel::finishMock(bool automatic, learnkit::Date now) { mockExam().finishMock(automatic, now); }
 
-void AppModel::checkExamDeadline(learnkit::Date now)
-{
-    mockExam().checkExamDeadline(now);
-}
+void AppModel::checkExamDeadline(learnkit::Date now) { mockExam().checkExamDeadline(now); }
 
 } // namespace learnapp

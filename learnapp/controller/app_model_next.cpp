@@ -17,7 +17,8 @@ void AppModel::next()
     practice_->renewGeneration();
     auto shownID = practice_->question() ? std::optional(practice_->question()->id) : std::nullopt;
     // The AI source chooses its next point from the student's evidence as it stands now.
-    if (const auto ai = std::dynamic_pointer_cast<AIQuestionProvider>(selection_->provider())) ai->updateEvidence(practiceEvidence());
+    if (const auto ai = std::dynamic_pointer_cast<AIQuestionProvider>(selection_->provider()))
+        ai->updateEvidence(practiceEvidence());
     fetchQuestion(std::move(shownID), voidedQuestionIDs(), [this, token = practice_->generation()](TaskResult<Question> fetched) {
         showFetchedQuestion(token, std::move(fetched));
     });

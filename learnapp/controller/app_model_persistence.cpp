@@ -7,9 +7,6 @@ namespace learnapp {
 
 using namespace learnkit;
 
-void AppModel::persist()
-{
-    records_->save();
-}
+void AppModel::persist() { records_->save(); }
 
 } // namespace learnapp

@@ -11,10 +11,7 @@ namespace {
 constexpr int heartbeatMilliseconds = 15'000;
 }
 
-void AppModel::enterPhase(std::optional<StudyPhase> next)
-{
-    practice_->setStudyPhase(next, clock->now(), clock->uptime());
-}
+void AppModel::enterPhase(std::optional<StudyPhase> next) { practice_->setStudyPhase(next, clock->now(), clock->uptime()); }
 
 void AppModel::startHeartbeatTimer()
 {
@@ -53,9 +50,12 @@ void AppModel::saveCheckpoint()
     records_->note([&](RecordsEdit& records) {
         auto& record = records.sessions[*index];
         if (record.mock)
-            record.mock->answers[record.mock->currentSlot] = ExamAnswer(practice_->writtenAnswer(), practice_->choice(), practice_->drawingPNG());
+            record.mock->answers[record.mock->currentSlot]
+                = ExamAnswer(practice_->writtenAnswer(), practice_->choice(), practice_->drawingPNG());
         else
-            record.practiceCheckpoint = PracticeCheckpoint{*practice_->question(), practice_->choice(), practice_->writtenAnswer(), practice_->drawingPNG(), practice_->submitted(), practice_->currentAttemptID()};
+            record.practiceCheckpoint
+                = PracticeCheckpoint{*practice_->question(),  practice_->choice(),    practice_->writtenAnswer(),
+                                     practice_->drawingPNG(), practice_->submitted(), practice_->currentAttemptID()};
     });
     publish();
 }

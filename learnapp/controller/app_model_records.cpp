@@ -4,24 +4,12 @@
 
 namespace learnapp {
 
-const learnkit::LearningStore& AppModelRecords::store() const
-{
-    return records_.store();
-}
+const learnkit::LearningStore& AppModelRecords::store() const { return records_.store(); }
 
-bool AppModelRecords::storageHealthy() const
-{
-    return records_.storageHealthy();
-}
+bool AppModelRecords::storageHealthy() const { return records_.storageHealthy(); }
 
-void AppModelRecords::change(const std::function<void(RecordsEdit&)>& apply)
-{
-    records_.records().change(apply);
-}
+void AppModelRecords::change(const std::function<void(RecordsEdit&)>& apply) { records_.records().change(apply); }
 
-learnkit::Date AppModelRecords::now() const
-{
-    return records_.now();
-}
+learnkit::Date AppModelRecords::now() const { return records_.now(); }
 
 } // namespace learnapp

@@ -19,7 +19,7 @@ void AppModel::recoverIfNeeded()
 
     // Saved with the next write of the resumed session.
     records_->note([&](RecordsEdit& records) {
-        records.activeStudentID = session.studentID ? session.studentID
+        records.activeStudentID = session.studentID          ? session.studentID
                                   : records.students.empty() ? std::nullopt
                                                              : std::optional(records.students.front().id);
     });

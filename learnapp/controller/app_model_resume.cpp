@@ -13,10 +13,7 @@ namespace {
 
 const std::string resumeFailure = "恢复失败，答案保留，可点击重试：";
 
-bool handedIn(const std::optional<MockSession>& mock)
-{
-    return mock && mock->completedAt;
-}
+bool handedIn(const std::optional<MockSession>& mock) { return mock && mock->completedAt; }
 
 } // namespace
 
@@ -66,9 +63,9 @@ void AppModel::resume(const Uuid& token)
             if (!mock.completedAt) {
                 const auto slotQuestion = mock.paper.questions.find(mock.currentSlot);
                 const auto answer = mock.answers.find(mock.currentSlot);
-                practice_->showAnswer(
-                    slotQuestion == mock.paper.questions.end() ? std::nullopt : std::optional(slotQuestion->second),
-                    answer == mock.answers.end() ? ExamAnswer{} : answer->second);
+                practice_->showAnswer(slotQuestion == mock.paper.questions.end() ? std::nullopt
+                                                                                 : std::optional(slotQuestion->second),
+                                      answer == mock.answers.end() ? ExamAnswer{} : answer->second);
             }
         } else if (practice_->question()) {
             // The question and the answer being typed stay as they are.

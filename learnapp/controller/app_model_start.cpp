@@ -76,7 +76,8 @@ void AppModel::finishStart(const Uuid& token, Date pressedAt, double pressedUpti
 // Throws when the record cannot be saved; the store is then as before.
 void AppModel::openSession(const Question& first, Date pressedAt, double pressedUptime)
 {
-    auto chapterIDs = std::vector<std::string>(selection_->selected().begin(), selection_->selected().end()); // a set: already ascending
+    auto chapterIDs
+        = std::vector<std::string>(selection_->selected().begin(), selection_->selected().end()); // a set: already ascending
     const auto now = clock->now();
     SessionRecord record(chapterIDs, selection_->source(), strictMode() ? "assessment" : "focus", bootIdentifier());
     record.startedAt = now;
@@ -147,8 +148,8 @@ void AppModel::configureAIProviderIfNeeded()
     selection_->useProvider(std::make_shared<AIQuestionProvider>(ai_->engine(), std::move(targets), tier,
                                                                  KnowledgeCatalog::requirementCoverage(practiceAttempts()),
                                                                  practiceEvidence(), std::move(used)),
-                            "Cambridge IGCSE 2027 · " + selection_->courseCode() + " · " +
-                                std::string(learnkit::rawValue(tier)) + " · 大纲约束 AI 原创题");
+                            "Cambridge IGCSE 2027 · " + selection_->courseCode() + " · " + std::string(learnkit::rawValue(tier))
+                                + " · 大纲约束 AI 原创题");
 }
 
 void AppModel::archiveQuestion(const Question& candidate)

@@ -22,7 +22,8 @@ std::optional<std::string> pointKey(const Attempt& attempt)
 
 void AppModel::submit()
 {
-    if (!active() || interrupted() || busy() || practice_->submitted() || !practice_->question() || !practice_->sessionID()) return;
+    if (!active() || interrupted() || busy() || practice_->submitted() || !practice_->question() || !practice_->sessionID())
+        return;
     const auto& shown = *practice_->question();
     const auto now = clock->now();
 
@@ -30,7 +31,8 @@ void AppModel::submit()
         if (shown.response) {
             const bool drawnOnly = practice_->writtenAnswer().empty() && practice_->drawingPNG();
             try {
-                return Attempt::typed(*practice_->sessionID(), shown, drawnOnly ? "[附作图答案]" : practice_->writtenAnswer(), now);
+                return Attempt::typed(*practice_->sessionID(), shown, drawnOnly ? "[附作图答案]" : practice_->writtenAnswer(),
+                                      now);
             } catch (const std::exception& e) {
                 message = e.what();
                 return std::nullopt;
@@ -55,7 +57,8 @@ void AppModel::submit()
             if (const auto index = currentSessionIndex()) {
                 auto& record = records.sessions[*index];
                 record.lastSeenAt = now;
-                record.practiceCheckpoint = PracticeCheckpoint{shown, practice_->choice(), practice_->writtenAnswer(), practice_->drawingPNG(), true, attempt->id};
+                record.practiceCheckpoint = PracticeCheckpoint{
+                    shown, practice_->choice(), practice_->writtenAnswer(), practice_->drawingPNG(), true, attempt->id};
             }
         });
     } catch (const std::exception& e) {
@@ -76,13 +79,12 @@ void AppModel::decorateAttempt(Attempt& attempt) const
 
     const auto key = pointKey(attempt);
     const auto calendar = student().calendar();
-    const auto onAnotherDay = [&](const Attempt& a) {
-        return calendar.startOfDay(a.date) != calendar.startOfDay(attempt.date);
-    };
+    const auto onAnotherDay = [&](const Attempt& a) { return calendar.startOfDay(a.date) != calendar.startOfDay(attempt.date); };
     if (std::any_of(earlier.begin(), earlier.end(), [&](const Attempt& a) { return a.questionID == attempt.questionID; }))
         attempt.purpose = "correction";
-    else if (key && std::any_of(earlier.begin(), earlier.end(),
-                                [&](const Attempt& a) { return pointKey(a) == key && onAnotherDay(a); }))
+    else if (key && std::any_of(earlier.begin(), earlier.end(), [&](const Attempt& a) {
+                 return pointKey(a) == key && onAnotherDay(a);
+             }))
         attempt.purpose = "retest";
     else
         attempt.purpose = "independent";

@@ -1,7 +1,7 @@
 // Read-only views over the records, computed afresh on every read.
 #include "learnapp/controller/app_model.hpp"
-#include "learnkit/insights/student_records.hpp"
 #include "learnapp/platform/clock.hpp"
+#include "learnkit/insights/student_records.hpp"
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/numbers.hpp"
@@ -20,10 +20,7 @@ const std::string emDash = "\u2014";
 
 } // namespace
 
-Date AppModel::now() const
-{
-    return clock->now();
-}
+Date AppModel::now() const { return clock->now(); }
 
 std::vector<Attempt> AppModel::sessionAttempts() const
 {
@@ -31,15 +28,9 @@ std::vector<Attempt> AppModel::sessionAttempts() const
     return attemptsOf(store(), {*practice_->sessionID()});
 }
 
-std::vector<SessionRecord> AppModel::studentSessions() const
-{
-    return sessionsOf(store(), student().id);
-}
+std::vector<SessionRecord> AppModel::studentSessions() const { return sessionsOf(store(), student().id); }
 
-std::vector<Attempt> AppModel::studentAttempts() const
-{
-    return attemptsOf(store(), sessionIDsOf(store(), student().id));
-}
+std::vector<Attempt> AppModel::studentAttempts() const { return attemptsOf(store(), sessionIDsOf(store(), student().id)); }
 
 Evaluation AppModel::lastEvaluation() const
 {
@@ -75,25 +66,13 @@ std::string AppModel::gradeText() const
     return numbers::fixed(*percentage, 0);
 }
 
-std::vector<Attempt> AppModel::pendingAnswers() const
-{
-    return recordQueries::pendingAnswers(studentAttempts());
-}
+std::vector<Attempt> AppModel::pendingAnswers() const { return recordQueries::pendingAnswers(studentAttempts()); }
 
-std::vector<Attempt> AppModel::reviewableAnswers() const
-{
-    return recordQueries::reviewableAnswers(studentAttempts());
-}
+std::vector<Attempt> AppModel::reviewableAnswers() const { return recordQueries::reviewableAnswers(studentAttempts()); }
 
-StudentProfile AppModel::student() const
-{
-    return StudentRecords::current(store(), clock->now());
-}
+StudentProfile AppModel::student() const { return StudentRecords::current(store(), clock->now()); }
 
-std::optional<StudyGoal> AppModel::currentGoal() const
-{
-    return goalFor(selection_->courseCode());
-}
+std::optional<StudyGoal> AppModel::currentGoal() const { return goalFor(selection_->courseCode()); }
 
 std::optional<StudyGoal> AppModel::goalFor(const std::string& courseCode) const
 {
@@ -103,15 +82,9 @@ std::optional<StudyGoal> AppModel::goalFor(const std::string& courseCode) const
     return *goal;
 }
 
-std::optional<std::size_t> AppModel::currentSessionIndex() const
-{
-    return lastSessionIndex(false);
-}
+std::optional<std::size_t> AppModel::currentSessionIndex() const { return lastSessionIndex(false); }
 
-std::optional<std::size_t> AppModel::openSessionIndex() const
-{
-    return lastSessionIndex(true);
-}
+std::optional<std::size_t> AppModel::openSessionIndex() const { return lastSessionIndex(true); }
 
 std::optional<std::size_t> AppModel::lastSessionIndex(bool openOnly) const
 {
@@ -130,6 +103,5 @@ bool AppModel::canManagePersonalProfile() const
     const auto& sessions = store().sessions;
     return std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); });
 }
-
 
 } // namespace learnapp

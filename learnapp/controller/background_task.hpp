@@ -54,12 +54,11 @@ private:
 // Runs `work` on a pool thread and hands its result to `done` on the main thread, unless `receiver`
 // was destroyed meanwhile. The main thread never waits for the work.
 template <class T>
-TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> work,
-                           std::function<void(TaskResult<T>)> done)
+TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> work, std::function<void(TaskResult<T>)> done)
 {
     std::stop_source source;
-    QThreadPool::globalInstance()->start([guard = QPointer<QObject>(receiver), token = source.get_token(),
-                                          work = std::move(work), done = std::move(done)]() mutable {
+    QThreadPool::globalInstance()->start([guard = QPointer<QObject>(receiver), token = source.get_token(), work = std::move(work),
+                                          done = std::move(done)]() mutable {
         auto result = [&] {
             try {
                 return TaskResult<T>::success(work(token));

@@ -8,30 +8,15 @@ namespace learnapp {
 
 using namespace learnkit;
 
-Activity CloudWiring::activity() const
-{
-    return model_.activity();
-}
+Activity CloudWiring::activity() const { return model_.activity(); }
 
-const LearningStore& CloudWiring::store() const
-{
-    return model_.store();
-}
+const LearningStore& CloudWiring::store() const { return model_.store(); }
 
-const std::optional<QuestionBank>& CloudWiring::bank() const
-{
-    return model_.selection().bank();
-}
+const std::optional<QuestionBank>& CloudWiring::bank() const { return model_.selection().bank(); }
 
-const std::filesystem::path& CloudWiring::rootDirectory() const
-{
-    return model_.rootDirectory();
-}
+const std::filesystem::path& CloudWiring::rootDirectory() const { return model_.rootDirectory(); }
 
-const std::filesystem::path& CloudWiring::directory() const
-{
-    return model_.directory();
-}
+const std::filesystem::path& CloudWiring::directory() const { return model_.directory(); }
 
 void CloudWiring::useDirectory(const std::filesystem::path& directory)
 {
@@ -48,15 +33,14 @@ void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
     useSnapshotBank(snapshot.bank);
 }
 
-void CloudWiring::replaceRecords(LearningStore records)
-{
-    model_.records_->load(std::move(records));
-}
+void CloudWiring::replaceRecords(LearningStore records) { model_.records_->load(std::move(records)); }
 
 void CloudWiring::useSnapshotBank(const std::optional<QuestionBank>& bank)
 {
-    if (bank) model_.selection().useBank(*bank, "会员同步题库");
-    else model_.selection().useCambridge();
+    if (bank)
+        model_.selection().useBank(*bank, "会员同步题库");
+    else
+        model_.selection().useCambridge();
     model_.publish();
 }
 
@@ -67,25 +51,13 @@ void CloudWiring::installLocalRecords(LearningStore records)
     model_.publish();
 }
 
-AIConfiguration CloudWiring::aiConfiguration() const
-{
-    return model_.aiConfiguration();
-}
+AIConfiguration CloudWiring::aiConfiguration() const { return model_.aiConfiguration(); }
 
-void CloudWiring::setAIConfiguration(const AIConfiguration& configuration)
-{
-    model_.ai().useConfiguration(configuration);
-}
+void CloudWiring::setAIConfiguration(const AIConfiguration& configuration) { model_.ai().useConfiguration(configuration); }
 
-void CloudWiring::recoverIfNeeded()
-{
-    model_.recoverIfNeeded();
-}
+void CloudWiring::recoverIfNeeded() { model_.recoverIfNeeded(); }
 
-void CloudWiring::prepareStudentEntry()
-{
-    model_.prepareStudentEntry();
-}
+void CloudWiring::prepareStudentEntry() { model_.prepareStudentEntry(); }
 
 void CloudWiring::closeStudentProfile(bool endEntryStep)
 {
@@ -93,9 +65,6 @@ void CloudWiring::closeStudentProfile(bool endEntryStep)
     model_.dismiss(AppModel::Sheet::studentProfile);
 }
 
-Date CloudWiring::now() const
-{
-    return model_.now();
-}
+Date CloudWiring::now() const { return model_.now(); }
 
 } // namespace learnapp

@@ -1,8 +1,8 @@
 #include "learnapp/controller/learning_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnkit/ai/study_ai_engine.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnkit/ai/study_ai_engine.hpp"
 #include "learnkit/support/study_error.hpp"
 
 namespace learnapp {
@@ -33,30 +33,15 @@ LearningWiring::LearningWiring(AppModel& model)
 
 LearningWiring::~LearningWiring() = default;
 
-Activity LearningWiring::activity() const
-{
-    return model_.activity();
-}
+Activity LearningWiring::activity() const { return model_.activity(); }
 
-AIConfiguration LearningWiring::aiConfiguration() const
-{
-    return model_.aiConfiguration();
-}
+AIConfiguration LearningWiring::aiConfiguration() const { return model_.aiConfiguration(); }
 
-void LearningWiring::showMessage(const std::string& text)
-{
-    model_.set(&AppModel::message, text);
-}
+void LearningWiring::showMessage(const std::string& text) { model_.set(&AppModel::message, text); }
 
-bool LearningWiring::settingsOpen() const
-{
-    return model_.presented(AppModel::Sheet::settings);
-}
+bool LearningWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
 
-bool LearningWiring::profileSheetOpen() const
-{
-    return model_.presented(AppModel::Sheet::studentProfile);
-}
+bool LearningWiring::profileSheetOpen() const { return model_.presented(AppModel::Sheet::studentProfile); }
 
 void LearningWiring::closeProfileSheet()
 {
@@ -64,15 +49,9 @@ void LearningWiring::closeProfileSheet()
     model_.dismiss(AppModel::Sheet::studentProfile);
 }
 
-GradeStyle LearningWiring::gradeStyle() const
-{
-    return model_.gradeStyle();
-}
+GradeStyle LearningWiring::gradeStyle() const { return model_.gradeStyle(); }
 
-GradeScale LearningWiring::gradeScale() const
-{
-    return model_.gradeScale();
-}
+GradeScale LearningWiring::gradeScale() const { return model_.gradeScale(); }
 
 void LearningWiring::studentChanged()
 {
@@ -85,10 +64,7 @@ void LearningWiring::studentChanged()
     if (selection.usingCambridge()) selection.useCambridge();
 }
 
-void LearningWiring::goalRecorded()
-{
-    model_.selection().setPracticeTarget(std::nullopt);
-}
+void LearningWiring::goalRecorded() { model_.selection().setPracticeTarget(std::nullopt); }
 
 void LearningWiring::practise(const TargetedPractice& target)
 {
@@ -103,14 +79,8 @@ void LearningWiring::practise(const TargetedPractice& target)
     model_.start();
 }
 
-std::shared_ptr<ReportExplainer> LearningWiring::explainer()
-{
-    return std::make_shared<EngineExplainer>(model_.ai().engine());
-}
+std::shared_ptr<ReportExplainer> LearningWiring::explainer() { return std::make_shared<EngineExplainer>(model_.ai().engine()); }
 
-FileChooser& LearningWiring::files()
-{
-    return *model_.files;
-}
+FileChooser& LearningWiring::files() { return *model_.files; }
 
 } // namespace learnapp

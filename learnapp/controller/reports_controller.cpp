@@ -29,10 +29,7 @@ ReportsController::~ReportsController()
     if (explanationTask_) explanationTask_->cancel();
 }
 
-void ReportsController::recordsChanged()
-{
-    Q_EMIT changed();
-}
+void ReportsController::recordsChanged() { Q_EMIT changed(); }
 
 void ReportsController::openReports(std::optional<Uuid> id)
 {
@@ -93,7 +90,9 @@ void ReportsController::explainReport(const Uuid& id)
     const auto token = explanationToken_;
     explanationTask_ = runInBackground<ReportNarrative>(
         this, [explainer, report = *found](std::stop_token stop) { return explainer->explain(report, stop); },
-        [this, token, report = *found](TaskResult<ReportNarrative> result) { explanationArrived(token, report, std::move(result)); });
+        [this, token, report = *found](TaskResult<ReportNarrative> result) {
+            explanationArrived(token, report, std::move(result));
+        });
 }
 
 void ReportsController::explanationArrived(const Uuid& token, const StudyReport& report, TaskResult<ReportNarrative> result)
@@ -110,7 +109,8 @@ void ReportsController::explanationArrived(const Uuid& token, const StudyReport&
             const auto at = records_.now();
             records_.change([&](RecordsEdit& s) {
                 const auto& list = s.reportSnapshots();
-                const auto index = std::find_if(list.begin(), list.end(), [&](const StudyReport& r) { return r.id == report.id; }) - list.begin();
+                const auto index = std::find_if(list.begin(), list.end(), [&](const StudyReport& r) { return r.id == report.id; })
+                                   - list.begin();
                 auto& target = s.reportSnapshots[static_cast<std::size_t>(index)];
                 target.aiExplanation = narrative.rendered(facts);
                 target.aiModel = model;

@@ -87,7 +87,7 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::ReportDigest::AnswerTexts digestAnswers_; // the answers' digest bytes, kept between reports
+    learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes, kept between reports
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

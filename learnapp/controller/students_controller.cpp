@@ -1,7 +1,7 @@
 #include "learnapp/controller/students_controller.hpp"
 
-#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/insights/student_records.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/study_error.hpp"
@@ -18,15 +18,9 @@ StudentsController::StudentsController(RecordsAccess& records, Host& host, QObje
 {
 }
 
-void StudentsController::recordsChanged()
-{
-    Q_EMIT changed();
-}
+void StudentsController::recordsChanged() { Q_EMIT changed(); }
 
-StudentProfile StudentsController::student() const
-{
-    return StudentRecords::current(records_.store(), records_.now());
-}
+StudentProfile StudentsController::student() const { return StudentRecords::current(records_.store(), records_.now()); }
 
 std::vector<SessionRecord> StudentsController::studentSessions() const
 {
@@ -53,10 +47,7 @@ std::vector<DailyCourseProgress> StudentsController::todayCourseProgress() const
     return StudentRecords::todayProgress(records_.store(), student(), records_.now());
 }
 
-Date StudentsController::latestStudentGradingDate() const
-{
-    return StudentRecords::latestGradingDate(studentAttempts());
-}
+Date StudentsController::latestStudentGradingDate() const { return StudentRecords::latestGradingDate(studentAttempts()); }
 
 std::optional<StudyReport> StudentsController::latestReport() const
 {
@@ -158,8 +149,9 @@ void StudentsController::persistStudent(const StudentProfile& profile)
         people.activeStudentID = r.activeStudentID();
         people.studyGoals = r.studyGoals();
         if (known) {
-            *std::find_if(people.students.begin(), people.students.end(),
-                          [&](const StudentProfile& p) { return p.id == profile.id; }) = profile;
+            *std::find_if(people.students.begin(), people.students.end(), [&](const StudentProfile& p) {
+                return p.id == profile.id;
+            }) = profile;
         } else {
             people.students.push_back(profile);
             people.activeStudentID = profile.id;
@@ -206,7 +198,8 @@ void StudentsController::startTargeted(const PracticeRecommendation& recommendat
     std::optional<KnowledgePoint> point;
     const auto tier = goal && goal->tier ? *goal->tier : CourseTier::core;
     if (goal) {
-        const auto targets = KnowledgeCatalog::targets(KnowledgeCatalog::eligible(goal->courseCode, tier, goal->chapterIDs), tier);
+        const auto targets
+            = KnowledgeCatalog::targets(KnowledgeCatalog::eligible(goal->courseCode, tier, goal->chapterIDs), tier);
         const auto found = std::find_if(targets.begin(), targets.end(),
                                         [&](const KnowledgePoint& p) { return p.coverageKey() == recommendation.knowledgeID; });
         if (found != targets.end()) point = *found;

@@ -2,15 +2,15 @@
 
 #include "learnapp/controller/records_access.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
+#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/daily_course_progress.hpp"
-#include "learnkit/records/practice_recommendation.hpp"
-#include "learnkit/records/study_report.hpp"
-#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/grade_scale.hpp"
+#include "learnkit/records/practice_recommendation.hpp"
 #include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_report.hpp"
 
 #include <QObject>
 

@@ -39,10 +39,7 @@ void syncFolder(const std::filesystem::path& folder)
 // ".<target name>.XXXXXX", the last six from mkstemp's alphabet.
 constexpr std::string_view temporarySuffix = ".XXXXXX";
 
-bool isMkstempCharacter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 } // namespace
 

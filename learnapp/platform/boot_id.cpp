@@ -11,10 +11,7 @@ namespace {
 constexpr std::size_t maximumLength = 128;
 }
 
-std::optional<std::string> identifier()
-{
-    return identifier("/proc/sys/kernel/random/boot_id");
-}
+std::optional<std::string> identifier() { return identifier("/proc/sys/kernel/random/boot_id"); }
 
 std::optional<std::string> identifier(const std::filesystem::path& source)
 {

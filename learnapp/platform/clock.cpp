@@ -4,10 +4,7 @@
 
 namespace learnapp {
 
-learnkit::Date SystemClock::now() const
-{
-    return learnkit::Date::now();
-}
+learnkit::Date SystemClock::now() const { return learnkit::Date::now(); }
 
 double SystemClock::uptime() const
 {

@@ -63,8 +63,8 @@ QLabel* coverLabel(const QString& text, const QColor& colour, int pixelSize, con
 
 CoverWindow::CoverWindow(QScreen& screen)
     // Left unmanaged by the window manager: exactly the screen's area, above its panels, never focused.
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::BypassWindowManagerHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                           | Qt::BypassWindowManagerHint)
 {
     setObjectName("cover");
     setAttribute(Qt::WA_ShowWithoutActivating);

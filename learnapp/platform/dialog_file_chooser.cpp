@@ -41,9 +41,6 @@ void DialogFileChooser::chooseSaveFile(const std::string& suggestedName, Done do
     ask(QFileDialog::AcceptSave, QString::fromStdString(suggestedName), std::move(done));
 }
 
-void DialogFileChooser::chooseOpenFile(Done done)
-{
-    ask(QFileDialog::AcceptOpen, {}, std::move(done));
-}
+void DialogFileChooser::chooseOpenFile(Done done) { ask(QFileDialog::AcceptOpen, {}, std::move(done)); }
 
 } // namespace learnapp

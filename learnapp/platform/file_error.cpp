@@ -5,8 +5,7 @@
 namespace learnapp {
 
 FileError::FileError(const std::string& action, const std::filesystem::path& path, int error)
-    : std::runtime_error(action + "“" + path.filename().string() + "”：" + std::generic_category().message(error)),
-      error_(error)
+    : std::runtime_error(action + "“" + path.filename().string() + "”：" + std::generic_category().message(error)), error_(error)
 {
 }
 

@@ -18,9 +18,6 @@ InstanceLock::InstanceLock(const std::filesystem::path& file)
     }
 }
 
-InstanceLock::~InstanceLock()
-{
-    ::close(descriptor);
-}
+InstanceLock::~InstanceLock() { ::close(descriptor); }
 
 } // namespace learnapp

@@ -21,8 +21,17 @@ const SecretSchema& schema()
     static const SecretSchema value = {
         "com.focusdesk.Secret",
         SECRET_SCHEMA_NONE,
-        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return value;
 }
@@ -70,8 +79,8 @@ void LibsecretStore::write(const std::string& service, const std::string& accoun
         const std::string value(secret);
         const std::string label = "FocusDesk " + service + " " + account;
         GError* error = nullptr;
-        secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
-                                   "service", service.c_str(), "account", account.c_str(), nullptr);
+        secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error, "service",
+                                   service.c_str(), "account", account.c_str(), nullptr);
         if (error) fail(error);
     });
 }
@@ -80,8 +89,7 @@ void LibsecretStore::remove(const std::string& service, const std::string& accou
 {
     offGuiThread([&] {
         GError* error = nullptr;
-        secret_password_clear_sync(&schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(),
-                                   nullptr);
+        secret_password_clear_sync(&schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), nullptr);
         if (error) fail(error);
     });
 }

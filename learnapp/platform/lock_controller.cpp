@@ -57,10 +57,7 @@ LockController::LockController(LockClient& model, QWidget& window, std::unique_p
 
 LockController::~LockController() = default;
 
-bool LockController::isProtected() const
-{
-    return focusApplied_ || session_ || model_.isActive() || model_.isStarting();
-}
+bool LockController::isProtected() const { return focusApplied_ || session_ || model_.isActive() || model_.isStarting(); }
 
 bool LockController::ownsWindow(const QWindow* window) const
 {
@@ -145,8 +142,8 @@ void LockController::coverScreens()
 void LockController::bringToFront()
 {
     if (window_.isMinimized() || !window_.isVisible()) {
-        window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) |
-                               (focusApplied_ ? Qt::WindowFullScreen : Qt::WindowNoState));
+        window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized)
+                               | (focusApplied_ ? Qt::WindowFullScreen : Qt::WindowNoState));
         window_.show();
     }
     window_.raise();
@@ -176,8 +173,9 @@ void LockController::startForegroundMonitoring()
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LockController::focusWindowChanged));
     window_.installEventFilter(this);
     desktopWatcher_ = std::make_unique<x11::DesktopWatcher>();
-    connect(desktopWatcher_.get(), &x11::DesktopWatcher::switched, this,
-            [this] { checkForeground(detailDesktopChanged); }, Qt::QueuedConnection);
+    connect(
+        desktopWatcher_.get(), &x11::DesktopWatcher::switched, this, [this] { checkForeground(detailDesktopChanged); },
+        Qt::QueuedConnection);
     sleepWatcher_->start();
 
     foregroundTimer_ = std::make_unique<QTimer>();
@@ -232,8 +230,7 @@ void LockController::displaysChanged()
 {
     if (!focusApplied_) return;
     const auto count = QGuiApplication::screens().size();
-    model_.recordRuntimeEvent(AuditKind::displaysChanged,
-                              "显示器配置已变化，当前连接 " + std::to_string(count) + " 个显示器。");
+    model_.recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 " + std::to_string(count) + " 个显示器。");
     coverScreens();
 }
 
@@ -263,8 +260,7 @@ void LockController::restore()
     if (savedFlags_) applyWindowFlags(*savedFlags_);
     if (window_.windowHandle()) x11::setOnAllDesktops(*window_.windowHandle(), false);
     window_.setWindowState(savedState_);
-    if (savedGeometry_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-        window_.setGeometry(*savedGeometry_);
+    if (savedGeometry_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) window_.setGeometry(*savedGeometry_);
     window_.update();
     focusApplied_ = false;
     authorizedEnd_ = false;
@@ -279,10 +275,7 @@ std::vector<QRect> LockController::coverGeometries() const
 
 // Strict mode ---------------------------------------------------------------------------------
 
-bool LockController::assessmentAvailable() const
-{
-    return backend_->available();
-}
+bool LockController::assessmentAvailable() const { return backend_->available(); }
 
 void LockController::beginAssessment()
 {
@@ -302,44 +295,56 @@ void LockController::endAssessment()
 
 void LockController::assessmentDidBegin(std::shared_ptr<AssessmentSession>)
 {
-    QMetaObject::invokeMethod(this, [this] {
-        enterFocus();
-        model_.didLock();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            enterFocus();
+            model_.didLock();
+        },
+        Qt::QueuedConnection);
 }
 
 void LockController::assessmentFailedToBegin(std::shared_ptr<AssessmentSession>, std::string error)
 {
-    QMetaObject::invokeMethod(this, [this, error = std::move(error)] {
-        session_.reset();
-        restore();
-        model_.lockFailed(reasonFailedToBegin + error);
-        // A resume that could not re-lock keeps the desktop hidden while the student retries.
-        if (model_.isActive() && model_.isInterrupted()) enterFocus();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, error = std::move(error)] {
+            session_.reset();
+            restore();
+            model_.lockFailed(reasonFailedToBegin + error);
+            // A resume that could not re-lock keeps the desktop hidden while the student retries.
+            if (model_.isActive() && model_.isInterrupted()) enterFocus();
+        },
+        Qt::QueuedConnection);
 }
 
 void LockController::assessmentWasInterrupted(std::shared_ptr<AssessmentSession> session, std::string error)
 {
-    QMetaObject::invokeMethod(this, [this, session = std::move(session), error = std::move(error)] {
-        model_.assessmentInterrupted(error);
-        session->end();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = std::move(session), error = std::move(error)] {
+            model_.assessmentInterrupted(error);
+            session->end();
+        },
+        Qt::QueuedConnection);
 }
 
 void LockController::assessmentDidEnd(std::shared_ptr<AssessmentSession>)
 {
-    QMetaObject::invokeMethod(this, [this] {
-        session_.reset();
-        if (authorizedEnd_) {
-            restore();
-            model_.didUnlock();
-            return;
-        }
-        if (!model_.isInterrupted()) model_.assessmentInterrupted(reasonEndedUnexpectedly);
-        enterFocus();
-        model_.requestResume();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            session_.reset();
+            if (authorizedEnd_) {
+                restore();
+                model_.didUnlock();
+                return;
+            }
+            if (!model_.isInterrupted()) model_.assessmentInterrupted(reasonEndedUnexpectedly);
+            enterFocus();
+            model_.requestResume();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace learnapp

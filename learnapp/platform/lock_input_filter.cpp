@@ -27,13 +27,11 @@ LockInputVerdict lockInputVerdict(const QEvent& event, bool protectedNow, bool g
 {
     if (!protectedNow) return LockInputVerdict::pass;
     switch (event.type()) {
-    case QEvent::KeyPress:
-        return keyVerdict(static_cast<const QKeyEvent&>(event), gateOpen);
+    case QEvent::KeyPress: return keyVerdict(static_cast<const QKeyEvent&>(event), gateOpen);
     case QEvent::ShortcutOverride:
         // Announces a key press that follows: keys we take must not fire a menu shortcut first.
-        return keyVerdict(static_cast<const QKeyEvent&>(event), gateOpen) == LockInputVerdict::pass
-            ? LockInputVerdict::pass
-            : LockInputVerdict::swallow;
+        return keyVerdict(static_cast<const QKeyEvent&>(event), gateOpen) == LockInputVerdict::pass ? LockInputVerdict::pass
+                                                                                                    : LockInputVerdict::swallow;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -42,10 +40,8 @@ LockInputVerdict lockInputVerdict(const QEvent& event, bool protectedNow, bool g
     case QEvent::NonClientAreaMouseButtonDblClick:
         return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton ? LockInputVerdict::pass
                                                                                  : LockInputVerdict::swallow;
-    case QEvent::ContextMenu:
-        return LockInputVerdict::swallow;
-    default:
-        return LockInputVerdict::pass;
+    case QEvent::ContextMenu: return LockInputVerdict::swallow;
+    default: return LockInputVerdict::pass;
     }
 }
 

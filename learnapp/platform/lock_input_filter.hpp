@@ -11,10 +11,10 @@ namespace learnapp {
 class LockClient;
 
 enum class LockInputVerdict {
-    pass,           // deliver unchanged
-    swallow,        // drop the event
-    exitRequest,    // drop it and ask for the exit gate
-    quitRequest,    // drop it and ask for the exit gate, quitting afterwards
+    pass,        // deliver unchanged
+    swallow,     // drop the event
+    exitRequest, // drop it and ask for the exit gate
+    quitRequest, // drop it and ask for the exit gate, quitting afterwards
 };
 
 // What happens to one input event while the lock-down may be in force. Plain typing (with Shift,

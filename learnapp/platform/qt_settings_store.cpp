@@ -8,15 +8,9 @@ namespace learnapp {
 
 namespace {
 
-QString qKey(std::string_view key)
-{
-    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
-}
+QString qKey(std::string_view key) { return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())); }
 
-QString qText(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
+QString qText(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())); }
 
 } // namespace
 
@@ -25,10 +19,7 @@ QtSettingsStore::QtSettingsStore()
 {
 }
 
-QtSettingsStore::QtSettingsStore(const QString& iniFile)
-    : settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
-{
-}
+QtSettingsStore::QtSettingsStore(const QString& iniFile) : settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
 
 // An INI file keeps no types: what another run wrote reads back as text, so texts are parsed here
 // (never with the process locale).
@@ -81,15 +72,9 @@ std::optional<std::vector<std::string>> QtSettingsStore::texts(std::string_view 
     return result;
 }
 
-void QtSettingsStore::setText(std::string_view key, std::string_view value)
-{
-    settings->setValue(qKey(key), qText(value));
-}
+void QtSettingsStore::setText(std::string_view key, std::string_view value) { settings->setValue(qKey(key), qText(value)); }
 
-void QtSettingsStore::setBoolean(std::string_view key, bool value)
-{
-    settings->setValue(qKey(key), value);
-}
+void QtSettingsStore::setBoolean(std::string_view key, bool value) { settings->setValue(qKey(key), value); }
 
 void QtSettingsStore::setNumber(std::string_view key, double value)
 {
@@ -108,9 +93,6 @@ void QtSettingsStore::setTexts(std::string_view key, const std::vector<std::stri
     settings->setValue(qKey(key), list);
 }
 
-void QtSettingsStore::remove(std::string_view key)
-{
-    settings->remove(qKey(key));
-}
+void QtSettingsStore::remove(std::string_view key) { settings->remove(qKey(key)); }
 
 } // namespace learnapp

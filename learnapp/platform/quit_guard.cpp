@@ -6,8 +6,7 @@
 
 namespace learnapp {
 
-QuitGuard::QuitGuard(LockClient& model, std::function<const LockPort*()> lock, std::function<void()> terminate,
-                     QObject* parent)
+QuitGuard::QuitGuard(LockClient& model, std::function<const LockPort*()> lock, std::function<void()> terminate, QObject* parent)
     : QObject(parent), model_(model), lock_(std::move(lock)), terminate_(std::move(terminate))
 {
 }

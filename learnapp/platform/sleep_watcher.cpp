@@ -15,10 +15,7 @@ const QString login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
 
 SleepWatcher::SleepWatcher(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
 
-SleepWatcher::~SleepWatcher()
-{
-    stop();
-}
+SleepWatcher::~SleepWatcher() { stop(); }
 
 void SleepWatcher::start()
 {

@@ -14,10 +14,7 @@
 namespace learnapp::x11 {
 namespace {
 
-xcb_window_t rootWindow(xcb_connection_t* c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
+xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
@@ -37,10 +34,7 @@ std::optional<std::uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, 
 
 } // namespace
 
-bool connected()
-{
-    return connection() != nullptr;
-}
+bool connected() { return connection() != nullptr; }
 
 bool onCurrentDesktop(const QWindow& window)
 {

@@ -3,25 +3,25 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/reports_controller.hpp"
-#include "learnapp/screens/review/answer_review_view.hpp"
 #include "learnapp/screens/audit/audit_banner.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
-#include "learnapp/screens/dashboard/dashboard_view.hpp"
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
 #include "learnapp/screens/common/message_alert.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/sheet_host.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
 #include "learnapp/screens/gate/password_gate.hpp"
 #include "learnapp/screens/learning/course_detail_view.hpp"
 #include "learnapp/screens/mock/mock_practice_view.hpp"
+#include "learnapp/screens/practice/practice_view.hpp"
 #include "learnapp/screens/reports/learning_reports_view.hpp"
+#include "learnapp/screens/review/answer_review_view.hpp"
+#include "learnapp/screens/settings/settings_view.hpp"
 #include "learnapp/screens/students/student_profile_view.hpp"
 #include "learnapp/screens/study/study_guide_cards.hpp"
 #include "learnapp/screens/study/study_guide_view.hpp"
 #include "learnapp/screens/study/study_schedule_view.hpp"
-#include "learnapp/screens/practice/practice_view.hpp"
-#include "learnapp/screens/settings/settings_view.hpp"
-#include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/common/style.hpp"
 
 namespace learnapp {
 namespace {
@@ -118,10 +118,11 @@ void RootView::addSheets()
             if (!model_.detailCourseCode()) return std::nullopt;
             return QString::fromStdString(*model_.detailCourseCode());
         },
-        .make = [this] {
-            return new CourseDetailView(model_.students(), *model_.detailCourseCode(),
-                                        [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
-        },
+        .make =
+            [this] {
+                return new CourseDetailView(model_.students(), *model_.detailCourseCode(),
+                                            [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
+            },
         .close = [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
     });
 

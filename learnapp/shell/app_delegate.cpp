@@ -26,7 +26,8 @@ AppModel::Environment ending(AppModel::Environment environment, const std::funct
 
 AppDelegate::AppDelegate(AppModel::Environment environment, std::function<void()> terminate)
     : model_(std::make_unique<AppModel>(ending(std::move(environment), terminate))),
-      quitGuard_(*model_, [this]() -> const LockPort* { return lock_.get(); }, std::move(terminate))
+      quitGuard_(
+          *model_, [this]() -> const LockPort* { return lock_.get(); }, std::move(terminate))
 {
     connect(&terminationSignals_, &TerminationSignals::received, this, [this] { quitGuard_.quitRequested(); });
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
@@ -35,17 +36,13 @@ AppDelegate::AppDelegate(AppModel::Environment environment, std::function<void()
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::defaultTerminate()
-{
-    QCoreApplication::quit();
-}
+void AppDelegate::defaultTerminate() { QCoreApplication::quit(); }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     window_ = std::make_unique<MainWindow>([this] { quitGuard_.closeRequested(); });
     window_->setCentralWidget(new RootView(*model_));
-    if (QScreen* screen = window_->screen())
-        window_->move(screen->availableGeometry().center() - window_->rect().center());
+    if (QScreen* screen = window_->screen()) window_->move(screen->availableGeometry().center() - window_->rect().center());
 
     lock_ = std::make_unique<LockController>(*model_, *window_);
     model_->setLock(lock_.get());

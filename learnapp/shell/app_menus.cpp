@@ -26,8 +26,7 @@ void installMenus(QMainWindow& window, std::function<void()> quitRequested)
 
     QMenu* application = bar->addMenu(QStringLiteral("FocusDesk"));
     application->addAction(QStringLiteral("关于 FocusDesk"), &window, [&window] {
-        QMessageBox::about(&window, QStringLiteral("关于 FocusDesk"),
-                           QStringLiteral("FocusDesk " FOCUSDESK_VERSION));
+        QMessageBox::about(&window, QStringLiteral("关于 FocusDesk"), QStringLiteral("FocusDesk " FOCUSDESK_VERSION));
     });
     application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("退出 FocusDesk"), std::move(quitRequested));

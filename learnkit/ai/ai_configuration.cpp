@@ -9,7 +9,8 @@ const AIConfiguration& AIConfiguration::remotePreset()
 {
     // The proxy's host is a deployment setting.
     static const AIConfiguration preset{
-        false, AIServiceKind::compatible, "https://ai.focusdesk.app/v1/chat/completions", "gpt-5.5", "", true, true, "medium", true,
+        false, AIServiceKind::compatible, "https://ai.focusdesk.app/v1/chat/completions", "gpt-5.5", "", true, true, "medium",
+        true,
     };
     return preset;
 }
@@ -17,7 +18,8 @@ const AIConfiguration& AIConfiguration::remotePreset()
 http::Url AIConfiguration::validatedURL() const
 {
     const auto refused = [] {
-        return StudyError::service("请输入模型名称和完整 API 地址；远程接口须用 HTTPS，本机可用 HTTP，地址不能含密码或查询参数。");
+        return StudyError::service(
+            "请输入模型名称和完整 API 地址；远程接口须用 HTTPS，本机可用 HTTP，地址不能含密码或查询参数。");
     };
     const auto url = http::parseUrl(endpoint);
     if (!url) throw refused();

@@ -37,7 +37,8 @@ std::string AIHTTPClient::complete(const std::string& system, const std::string&
 }
 
 std::string AIHTTPClient::send(const std::string& system, const std::string& user, const std::string& model,
-                               const std::optional<ModelImage>& image, std::optional<AIOutputShape> shape, std::stop_token stop) const
+                               const std::optional<ModelImage>& image, std::optional<AIOutputShape> shape,
+                               std::stop_token stop) const
 {
     const auto url = configuration_.validatedURL();
     if (apiKey_.find_first_of("\r\n") != std::string::npos) throw keyOrImageRefused();
@@ -46,7 +47,8 @@ std::string AIHTTPClient::send(const std::string& system, const std::string& use
     http::Request request;
     request.method = "POST";
     request.url = url.text;
-    request.headers = {{"Content-Type", "application/json"}, {"User-Agent", "Mozilla/5.0 FocusDesk/0.12.2"}, {"Accept", "application/json"}};
+    request.headers
+        = {{"Content-Type", "application/json"}, {"User-Agent", "Mozilla/5.0 FocusDesk/0.12.2"}, {"Accept", "application/json"}};
     if (!apiKey_.empty()) request.headers.push_back({"Authorization", "Bearer " + apiKey_});
     request.body = aiwire::requestBody(configuration_, {system, user, model, image, shape});
     request.timeout = std::chrono::seconds(300);

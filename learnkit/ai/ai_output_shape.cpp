@@ -46,7 +46,8 @@ Json stimulus()
 
 Json award()
 {
-    return object({{"criterionID", type("string")}, {"marks", type("number")}, {"evidence", type("string")}, {"feedback", type("string")}});
+    return object(
+        {{"criterionID", type("string")}, {"marks", type("number")}, {"evidence", type("string")}, {"feedback", type("string")}});
 }
 
 } // namespace
@@ -54,8 +55,7 @@ Json award()
 nlohmann::json schema(AIOutputShape shape)
 {
     switch (shape) {
-    case AIOutputShape::connection:
-        return object({{"ok", type("boolean")}});
+    case AIOutputShape::connection: return object({{"ok", type("boolean")}});
     case AIOutputShape::question:
         return object({{"prompt", type("string")},
                        {"kind", {{"type", "string"}, {"enum", Json::array({"written", "numeric", "multipleChoice"})}}},
@@ -78,10 +78,12 @@ nlohmann::json schema(AIOutputShape shape)
                        {"rubricVerified", type("boolean")},
                        {"concerns", arrayOf(type("string"))},
                        {"rationale", type("string")}});
-    case AIOutputShape::material:
-        return object({{"stimuli", arrayOf(stimulus())}});
+    case AIOutputShape::material: return object({{"stimuli", arrayOf(stimulus())}});
     case AIOutputShape::grade:
-        return object({{"awards", arrayOf(award())}, {"feedback", type("string")}, {"confidence", type("number")}, {"needsReview", type("boolean")}});
+        return object({{"awards", arrayOf(award())},
+                       {"feedback", type("string")},
+                       {"confidence", type("number")},
+                       {"needsReview", type("boolean")}});
     case AIOutputShape::report:
         return object({{"paragraphs", arrayOf(object({{"factID", type("string")}, {"suggestion", type("string")}}))}});
     }

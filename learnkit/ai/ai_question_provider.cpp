@@ -25,7 +25,8 @@ void AIQuestionProvider::updateEvidence(std::vector<PointEvidence> evidence)
     }
 }
 
-Question AIQuestionProvider::next(const std::set<std::string>& chapterIDs, const std::optional<std::string>& excluding, std::stop_token stop) const
+Question AIQuestionProvider::next(const std::set<std::string>& chapterIDs, const std::optional<std::string>& excluding,
+                                  std::stop_token stop) const
 {
     return next(chapterIDs, excluding, {}, std::move(stop));
 }
@@ -38,7 +39,8 @@ Question AIQuestionProvider::next(const std::set<std::string>& chapterIDs, const
     {
         const std::lock_guard lock(mutex_);
         std::vector<KnowledgePoint> candidates;
-        std::ranges::copy_if(points_, std::back_inserter(candidates), [&](const KnowledgePoint& p) { return chapterIDs.contains(p.chapterID()); });
+        std::ranges::copy_if(points_, std::back_inserter(candidates),
+                             [&](const KnowledgePoint& p) { return chapterIDs.contains(p.chapterID()); });
         chosen = PracticePlanner::next(candidates, evidence_, sequence_, counts_, Date::now());
         avoiding = used_;
     }

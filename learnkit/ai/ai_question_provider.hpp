@@ -21,12 +21,14 @@ namespace learnkit {
 class AIQuestionProvider : public QuestionProvider {
 public:
     AIQuestionProvider(std::shared_ptr<StudyAIEngine> engine, std::vector<KnowledgePoint> points, CourseTier tier,
-                       std::map<std::string, std::int64_t> counts, std::vector<PointEvidence> evidence, std::set<std::string> used);
+                       std::map<std::string, std::int64_t> counts, std::vector<PointEvidence> evidence,
+                       std::set<std::string> used);
 
     // Replaces the evidence; each entry raises the count of its point to its independent answers.
     void updateEvidence(std::vector<PointEvidence> evidence);
 
-    Question next(const std::set<std::string>& chapterIDs, const std::optional<std::string>& excluding, std::stop_token stop) const override;
+    Question next(const std::set<std::string>& chapterIDs, const std::optional<std::string>& excluding,
+                  std::stop_token stop) const override;
     Question next(const std::set<std::string>& chapterIDs, const std::optional<std::string>& excluding,
                   const std::set<std::string>& rejecting, std::stop_token stop) const override;
 

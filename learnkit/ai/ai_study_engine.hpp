@@ -17,7 +17,8 @@ public:
     // The most slot generations a whole paper keeps in flight on an OpenAI-compatible service.
     static constexpr int remotePaperConcurrency = 6;
 
-    AIStudyEngine(AIConfiguration configuration, std::shared_ptr<const AITransport> transport, std::shared_ptr<SyllabusSource> source);
+    AIStudyEngine(AIConfiguration configuration, std::shared_ptr<const AITransport> transport,
+                  std::shared_ptr<SyllabusSource> source);
 
     Question generate(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot,
                       const std::optional<PaperBlueprint>& paper, const std::vector<Stimulus>& shared,

@@ -21,14 +21,16 @@ Json compatibleBody(const AIConfiguration& configuration, const Prompt& prompt)
     Json user = {{"role", "user"}, {"content", prompt.user}};
     if (prompt.image) {
         const auto url = "data:image/png;base64," + base64Encode(*prompt.image);
-        user["content"] = Json::array({{{"type", "text"}, {"text", prompt.user}}, {{"type", "image_url"}, {"image_url", {{"url", url}}}}});
+        user["content"]
+            = Json::array({{{"type", "text"}, {"text", prompt.user}}, {{"type", "image_url"}, {"image_url", {{"url", url}}}}});
     }
     Json body = {{"model", prompt.model},
                  {"stream", false},
                  {"messages", Json::array({{{"role", "system"}, {"content", prompt.system}}, std::move(user)})}};
     if (strictShape(configuration, prompt)) {
-        body["response_format"] = {{"type", "json_schema"},
-                                   {"json_schema", {{"name", rawValue(*prompt.shape)}, {"strict", true}, {"schema", schema(*prompt.shape)}}}};
+        body["response_format"]
+            = {{"type", "json_schema"},
+               {"json_schema", {{"name", rawValue(*prompt.shape)}, {"strict", true}, {"schema", schema(*prompt.shape)}}}};
     } else {
         body["response_format"] = {{"type", "json_object"}};
     }
@@ -95,7 +97,8 @@ const std::string& ollamaContent(const Json& reply)
 
 std::string requestBody(const AIConfiguration& configuration, const Prompt& prompt)
 {
-    const Json body = configuration.kind == AIServiceKind::ollama ? ollamaBody(configuration, prompt) : compatibleBody(configuration, prompt);
+    const Json body
+        = configuration.kind == AIServiceKind::ollama ? ollamaBody(configuration, prompt) : compatibleBody(configuration, prompt);
     return body.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

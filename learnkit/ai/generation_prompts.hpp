@@ -1,8 +1,8 @@
 #pragma once
 
 #include "learnkit/records/exam_blueprint.hpp"
-#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/generated.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -65,8 +65,8 @@ std::size_t longestPassage(const std::vector<Stimulus>& draft)
 
 class InsertPhase {
 public:
-    InsertPhase(const PaperBlueprint& blueprint, const std::string& assessment, const AIConfiguration& config, const AITransport& transport,
-                const StudyAIEngine::Updates& updates, const std::stop_token& stop)
+    InsertPhase(const PaperBlueprint& blueprint, const std::string& assessment, const AIConfiguration& config,
+                const AITransport& transport, const StudyAIEngine::Updates& updates, const std::stop_token& stop)
         : b_(blueprint), assessment_(assessment), config_(config), transport_(transport), updates_(updates), stop_(stop),
           range_(wordRange(blueprint))
     {
@@ -153,8 +153,9 @@ private:
 
 } // namespace
 
-std::vector<Stimulus> insertMaterial(const PaperBlueprint& blueprint, const std::string& assessment, const AIConfiguration& config,
-                                     const AITransport& transport, const StudyAIEngine::Updates& updates, const std::stop_token& stop)
+std::vector<Stimulus> insertMaterial(const PaperBlueprint& blueprint, const std::string& assessment,
+                                     const AIConfiguration& config, const AITransport& transport,
+                                     const StudyAIEngine::Updates& updates, const std::stop_token& stop)
 {
     return InsertPhase(blueprint, assessment, config, transport, updates, stop).run();
 }

@@ -25,7 +25,8 @@ void fields(V& v, Material& m)
 
 // The shared insert of a paper with material instructions: at most three requests, each reply's
 // length, ids and tables counted and checked here rather than trusted. Throws when no insert passes.
-std::vector<Stimulus> insertMaterial(const PaperBlueprint& blueprint, const std::string& assessment, const AIConfiguration& config,
-                                     const AITransport& transport, const StudyAIEngine::Updates& updates, const std::stop_token& stop);
+std::vector<Stimulus> insertMaterial(const PaperBlueprint& blueprint, const std::string& assessment,
+                                     const AIConfiguration& config, const AITransport& transport,
+                                     const StudyAIEngine::Updates& updates, const std::stop_token& stop);
 
 } // namespace learnkit

@@ -17,7 +17,10 @@ std::string describe(const std::exception_ptr& error)
 
 } // namespace
 
-TransportFailure::TransportFailure(std::exception_ptr underlying) : underlying_(std::move(underlying)), text_(describe(underlying_)) {}
+TransportFailure::TransportFailure(std::exception_ptr underlying)
+    : underlying_(std::move(underlying)), text_(describe(underlying_))
+{
+}
 
 std::string callModel(const AITransport& transport, const ModelRequest& request, const std::stop_token& stop)
 {

@@ -46,7 +46,7 @@ bool assessmentPage(const std::string& text)
 {
     const auto has = [&](std::string_view words) { return text.find(words) != std::string::npos; };
     return has("Assessment overview") || has("Weighting for assessment")
-        || (has("Details of the assessment") && !has("Coursework Portfolio") && !has("Speaking and Listening Test"));
+           || (has("Details of the assessment") && !has("Coursework Portfolio") && !has("Speaking and Listening Test"));
 }
 
 } // namespace
@@ -121,7 +121,8 @@ std::string OfficialSyllabusSource::reference(const KnowledgePoint& point, std::
         if (index < 0 || index >= count) continue;
         if (point.courseCode == "0653" && point.targetRequirement) {
             const bool extended = point.targetRequirement->scope == CourseTier::extended;
-            const auto text = document->columnText(index, extended ? SyllabusDocument::Column::right : SyllabusDocument::Column::left);
+            const auto text
+                = document->columnText(index, extended ? SyllabusDocument::Column::right : SyllabusDocument::Column::left);
             if (!text || text->empty()) continue;
             blocks.push_back("Target " + point.syllabusID + " " + point.title + ". Reference page " + pageNumber(index) + ", "
                              + (extended ? "Extended" : "Core") + " column (Core left / Supplement right):\n" + *text);

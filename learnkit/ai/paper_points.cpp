@@ -39,7 +39,8 @@ std::optional<Points> courseCandidates(const PaperBlueprint& b, const ExamSlot& 
                                        const std::set<std::string>& used)
 {
     const auto unused = [&](const KnowledgePoint& p) { return !used.contains(p.coverageKey()); };
-    const auto skill = [&](std::string_view id) { return where(points, [&](const KnowledgePoint& p) { return p.syllabusID == id; }); };
+    const auto skill
+        = [&](std::string_view id) { return where(points, [&](const KnowledgePoint& p) { return p.syllabusID == id; }); };
     if (b.courseCode == "0653" && !b.dailyChapterIDs && !sciencePractical(b)) {
         const char subject = "BCP"[position % 3];
         const auto subjectPoints = where(points, [&](const KnowledgePoint& p) { return p.unitID.starts_with(subject); });
@@ -90,8 +91,9 @@ std::vector<PaperWork> paperWorks(const PaperBlueprint& b, CourseTier tier, Syll
         const auto& slot = b.slots[i];
         const auto& unit = units[i % units.size()];
         const auto inUnit = [&](const KnowledgePoint& p) { return p.unitID == unit; };
-        auto candidates = courseCandidates(b, slot, i, points, used)
-                              .value_or(where(points, [&](const KnowledgePoint& p) { return inUnit(p) && !used.contains(p.coverageKey()); }));
+        auto candidates = courseCandidates(b, slot, i, points, used).value_or(where(points, [&](const KnowledgePoint& p) {
+            return inUnit(p) && !used.contains(p.coverageKey());
+        }));
         if (candidates.empty()) candidates = where(points, inUnit);
         if (candidates.empty()) throw StudyError::service("模拟卷没有可用考点。");
         const auto& point = candidates[uniformIndex(random, candidates.size())];

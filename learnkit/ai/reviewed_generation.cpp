@@ -41,8 +41,8 @@ std::string textForm(const std::exception& error)
 std::string structuralFeedback(const std::exception& error)
 {
     return "Previous output failed structural verification: " + textForm(error)
-        + ". Correct the JSON/marks in the supplied draft if available; return the complete corrected task. IMPORTANT: "
-          "answer/tolerance/unit must be null for written, the worked answer goes only in explanation.";
+           + ". Correct the JSON/marks in the supplied draft if available; return the complete corrected task. IMPORTANT: "
+             "answer/tolerance/unit must be null for written, the worked answer goes only in explanation.";
 }
 
 void checkStructure(const GeneratedDraft& draft, const std::optional<ExamSlot>& slot)
@@ -60,14 +60,15 @@ void checkStructure(const GeneratedDraft& draft, const std::optional<ExamSlot>& 
 
 bool acceptedReview(const ContentReview& r)
 {
-    return r.accepted && r.syllabusAligned && r.answerVerified && r.examDemandAppropriate && r.rubricVerified && r.concerns.empty()
-        && !r.rationale.empty();
+    return r.accepted && r.syllabusAligned && r.answerVerified && r.examDemandAppropriate && r.rubricVerified
+           && r.concerns.empty() && !r.rationale.empty();
 }
 
 std::string rejectionFeedback(const ContentReview& review)
 {
-    std::string text = "Repair every listed concern in the supplied unaccepted draft; keep its correct parts rather than inventing another "
-                       "unrelated task: ";
+    std::string text
+        = "Repair every listed concern in the supplied unaccepted draft; keep its correct parts rather than inventing another "
+          "unrelated task: ";
     for (std::size_t i = 0; i < review.concerns.size(); ++i) text += (i ? "; " : "") + review.concerns[i];
     return text;
 }
@@ -84,7 +85,8 @@ Question AIStudyEngine::generate(const KnowledgePoint& point, CourseTier tier, c
                                  const std::optional<PaperBlueprint>& paper, const std::vector<Stimulus>& shared,
                                  const std::set<std::string>& avoiding, std::stop_token stop)
 {
-    return generateReviewed(point, tier, slot, paper, shared, avoiding, std::nullopt, [](const PaperGenerationEvent&) {}, std::move(stop));
+    return generateReviewed(
+        point, tier, slot, paper, shared, avoiding, std::nullopt, [](const PaperGenerationEvent&) {}, std::move(stop));
 }
 
 Question AIStudyEngine::generateReviewed(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot,
@@ -110,7 +112,8 @@ Question AIStudyEngine::generateReviewed(const KnowledgePoint& point, CourseTier
         std::optional<GeneratedDraft> candidate;
         try {
             try {
-                const auto reply = callModel(*transport_, {authorSystemPrompt(), author, config_.model, std::nullopt, AIOutputShape::question}, stop);
+                const auto reply = callModel(
+                    *transport_, {authorSystemPrompt(), author, config_.model, std::nullopt, AIOutputShape::question}, stop);
                 candidate = json::decode<GeneratedDraft>(reply);
             } catch (const json::Error& e) {
                 throw Repair{structuralFeedback(e), repair.priorDraft};
@@ -119,13 +122,16 @@ Question AIStudyEngine::generateReviewed(const KnowledgePoint& point, CourseTier
                 checkStructure(*candidate, slot);
                 updates({Stage::reviewing, slotID, attempt});
                 const auto user = reviewerUserText(values, *candidate);
-                const auto reply = callModel(*transport_, {reviewerSystemPrompt(), user, reviewer, std::nullopt, AIOutputShape::review}, stop);
+                const auto reply
+                    = callModel(*transport_, {reviewerSystemPrompt(), user, reviewer, std::nullopt, AIOutputShape::review}, stop);
                 const auto review = json::decode<ContentReview>(reply);
                 if (!acceptedReview(review)) throw Repair{rejectionFeedback(review), candidate};
-                const auto question = learnkit::question(*candidate, aim, tier, paper ? std::optional<std::string>(paper->id) : std::nullopt,
-                                                          config_.model, reviewer, review, excerpt, shared);
+                const auto question
+                    = learnkit::question(*candidate, aim, tier, paper ? std::optional<std::string>(paper->id) : std::nullopt,
+                                         config_.model, reviewer, review, excerpt, shared);
                 if (avoiding.contains(question.id))
-                    throw Repair{"The prior draft repeated an already used/voided question. Create different actual content, not only an ID.",
+                    throw Repair{"The prior draft repeated an already used/voided question. Create different actual content, not "
+                                 "only an ID.",
                                  std::nullopt};
                 return question;
             } catch (const Repair&) {

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "learnkit/ai/ai_transport.hpp"
+#include "learnkit/records/ai_grade.hpp"
 #include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/knowledge_catalog.hpp"
-#include "learnkit/records/report_narrative.hpp"
-#include "learnkit/records/study_report.hpp"
-#include "learnkit/records/ai_grade.hpp"
 #include "learnkit/records/paper_generation_event.hpp"
 #include "learnkit/records/question.hpp"
+#include "learnkit/records/report_narrative.hpp"
+#include "learnkit/records/study_report.hpp"
 
 #include <functional>
 #include <optional>
@@ -34,14 +34,16 @@ public:
     // An original question for the point, reviewed by a second model call.
     virtual Question generate(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot,
                               const std::optional<PaperBlueprint>& paper, const std::vector<Stimulus>& shared,
-                              const std::set<std::string>& avoiding, std::stop_token stop) = 0;
+                              const std::set<std::string>& avoiding, std::stop_token stop)
+        = 0;
     // A whole paper for the blueprint, reporting finished slots.
     virtual ExamPaper paper(const PaperBlueprint& blueprint, CourseTier tier, const Progress& progress, std::stop_token stop) = 0;
     // The same, reporting each stage; by default made from the finished-slot reports.
     virtual ExamPaper paper(const PaperBlueprint& blueprint, CourseTier tier, const Updates& updates, std::stop_token stop);
     // Two independent markings of a written or drawn answer, combined.
     virtual AIGrade grade(const Question& question, const std::string& answer, const std::optional<ModelImage>& drawing,
-                          const std::vector<Stimulus>& shared, std::stop_token stop) = 0;
+                          const std::vector<Stimulus>& shared, std::stop_token stop)
+        = 0;
     virtual void testConnection(std::stop_token stop) = 0;
     // Suggestions that cite the report's own facts; by default not supported.
     virtual ReportNarrative explain(const StudyReport& report, std::stop_token stop);

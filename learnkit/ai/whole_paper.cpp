@@ -96,7 +96,8 @@ ExamPaper AIStudyEngine::paper(const PaperBlueprint& blueprint, CourseTier tier,
     }
     const auto works = paperWorks(blueprint, tier, *source_, systemRandom(), stop);
     const auto generateSlot = [&](const PaperWork& work, const std::set<std::string>& avoiding, std::stop_token token) {
-        return generateReviewed(work.point, tier, work.slot, blueprint, shared, avoiding, work.reference, updates, std::move(token));
+        return generateReviewed(work.point, tier, work.slot, blueprint, shared, avoiding, work.reference, updates,
+                                std::move(token));
     };
 
     std::map<std::string, Question> questions;
@@ -115,7 +116,8 @@ ExamPaper AIStudyEngine::paper(const PaperBlueprint& blueprint, CourseTier tier,
         std::size_t next = 0;
         const auto startNext = [&] {
             const auto& work = works[next++];
-            slots.start(next - 1, [&generateSlot, &work](std::stop_token token) { return generateSlot(work, {}, std::move(token)); });
+            slots.start(next - 1,
+                        [&generateSlot, &work](std::stop_token token) { return generateSlot(work, {}, std::move(token)); });
         };
         while (next < works.size() && next < static_cast<std::size_t>(remotePaperConcurrency)) startNext();
         while (slots.running() > 0) {
@@ -146,7 +148,8 @@ ExamPaper AIStudyEngine::paper(const PaperBlueprint& blueprint, CourseTier tier,
     const auto total = static_cast<int>(blueprint.slots.size());
     // Ready events come from this thread only, so the set needs no lock.
     const Updates adapter = [&](const PaperGenerationEvent& event) {
-        if (event.stage == Stage::ready && event.slotID && ready.insert(*event.slotID).second) progress(static_cast<int>(ready.size()), total);
+        if (event.stage == Stage::ready && event.slotID && ready.insert(*event.slotID).second)
+            progress(static_cast<int>(ready.size()), total);
     };
     return paper(blueprint, tier, adapter, std::move(stop));
 }

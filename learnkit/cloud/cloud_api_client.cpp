@@ -38,10 +38,7 @@ void fields(V& v, Credentials& c)
 
 StudyError invalidReply() { return StudyError::service("云端响应无效，未更改本地资料。"); }
 
-bool usableToken(const std::string& token)
-{
-    return !token.empty() && token.find_first_of("\r\n") == std::string::npos;
-}
+bool usableToken(const std::string& token) { return !token.empty() && token.find_first_of("\r\n") == std::string::npos; }
 
 } // namespace
 
@@ -96,16 +93,14 @@ void CloudAPIClient::logout(const std::string& token, std::stop_token stop) cons
     cloudreply::logout(exchange("v1/auth/logout", "POST", &token, &body, stop));
 }
 
-CloudRevision CloudAPIClient::pull(const std::string& token, std::optional<std::int64_t> revision,
-                                   std::stop_token stop) const
+CloudRevision CloudAPIClient::pull(const std::string& token, std::optional<std::int64_t> revision, std::stop_token stop) const
 {
     const auto path = revision ? "v1/backups/" + std::to_string(*revision) : std::string("v1/snapshot");
     return cloudreply::pull(exchange(path, "GET", &token, nullptr, stop));
 }
 
 CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRevision, const CloudSnapshot& snapshot,
-                                   const std::string& deviceID, const std::string& mutationID,
-                                   std::stop_token stop) const
+                                   const std::string& deviceID, const std::string& mutationID, std::stop_token stop) const
 {
     snapshot.validated();
     const auto body = json::encode(Update{baseRevision, &snapshot, deviceID, mutationID});

@@ -45,8 +45,8 @@ public:
 
 private:
     // The one exchange: returns the body of a 2xx reply.
-    std::string exchange(std::string_view path, const std::string& method, const std::string* token,
-                         const std::string* body, const std::stop_token& stop) const;
+    std::string exchange(std::string_view path, const std::string& method, const std::string* token, const std::string* body,
+                         const std::stop_token& stop) const;
 
     http::Url endpoint_;
     http::Session session_;

@@ -112,8 +112,8 @@ Json mergeCollection(const std::string& key, const Json* base, const Json& local
     const auto remoteIndex = index(remote);
 
     const auto ordering = orderingOf(key);
-    const std::string conflict = std::string("两台电脑同时修改了同一条") + ordering.label
-                                 + "，已保留双方副本并暂停同步。请在账号页面选择要保留的版本。";
+    const std::string conflict
+        = std::string("两台电脑同时修改了同一条") + ordering.label + "，已保留双方副本并暂停同步。请在账号页面选择要保留的版本。";
     auto merged = Json::array();
     std::unordered_set<std::string> seen;
     for (const auto* side : {&baseIndex, &localIndex, &remoteIndex}) {
@@ -141,10 +141,7 @@ Version optionalMember(const Json& object, const std::string& key)
 
 } // namespace
 
-bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapshot>& b)
-{
-    return canonical(a) == canonical(b);
-}
+bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapshot>& b) { return canonical(a) == canonical(b); }
 
 CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapshot& local,
                     const std::optional<CloudSnapshot>& remote)
@@ -170,8 +167,7 @@ CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapsho
     for (const auto& key : keys) {
         const auto* localRecords = member(localLearning, key);
         const auto* remoteRecords = member(remoteLearning, key);
-        if (!arrayOfObjects(localRecords) || !arrayOfObjects(remoteRecords))
-            throw StudyError::storage("同步资料格式无效。");
+        if (!arrayOfObjects(localRecords) || !arrayOfObjects(remoteRecords)) throw StudyError::storage("同步资料格式无效。");
         merged[key] = mergeCollection(key, member(baseLearning, key), *localRecords, *remoteRecords);
     }
 
@@ -186,8 +182,10 @@ CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapsho
     const auto* bank = decide(optionalMember(baseTop, "bank"), localBank, optionalMember(remoteTop, "bank"),
                               "两台电脑同时修改了题库，已保留双方副本并暂停同步。");
     if (bank != localBank) {
-        if (bank) result["bank"] = *bank;
-        else result.erase("bank");
+        if (bank)
+            result["bank"] = *bank;
+        else
+            result.erase("bank");
     }
 
     auto snapshot = json::fromValue<CloudSnapshot>(result);

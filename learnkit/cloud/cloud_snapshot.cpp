@@ -27,9 +27,8 @@ bool uniqueIDs(const std::vector<Record>& records)
 bool idsUnique(const LearningStore& s)
 {
     return uniqueIDs(s.students) && uniqueIDs(s.sessions) && uniqueIDs(s.attempts) && uniqueIDs(s.auditEvents)
-           && uniqueIDs(s.examPapers) && uniqueIDs(s.questionArchive) && uniqueIDs(s.studyGoals)
-           && uniqueIDs(s.timeSpans) && uniqueIDs(s.reportSnapshots) && uniqueIDs(s.calibrationCases)
-           && uniqueIDs(s.calibrationReports);
+           && uniqueIDs(s.examPapers) && uniqueIDs(s.questionArchive) && uniqueIDs(s.studyGoals) && uniqueIDs(s.timeSpans)
+           && uniqueIDs(s.reportSnapshots) && uniqueIDs(s.calibrationCases) && uniqueIDs(s.calibrationReports);
 }
 
 template <class Record>
@@ -50,11 +49,9 @@ bool ownershipHolds(const LearningStore& s)
     const auto isSession = [&](const Uuid& id) { return sessions.contains(id); };
 
     if (s.activeStudentID && !isStudent(*s.activeStudentID)) return false;
-    if (!std::ranges::all_of(s.sessions,
-                             [&](const SessionRecord& r) { return !r.studentID || isStudent(*r.studentID); }))
+    if (!std::ranges::all_of(s.sessions, [&](const SessionRecord& r) { return !r.studentID || isStudent(*r.studentID); }))
         return false;
-    if (!std::ranges::all_of(s.attempts,
-                             [&](const Attempt& a) { return isSession(a.sessionID) && positive(a.points); }))
+    if (!std::ranges::all_of(s.attempts, [&](const Attempt& a) { return isSession(a.sessionID) && positive(a.points); }))
         return false;
     if (!std::ranges::all_of(s.studyGoals, [&](const StudyGoal& g) { return isStudent(g.studentID); })) return false;
     if (!std::ranges::all_of(s.timeSpans, [&](const StudyTimeSpan& t) {

@@ -25,11 +25,12 @@ std::string replacedAll(std::string text, std::string_view placeholder, const st
     return text;
 }
 
-std::string writtenPrompt(const WrittenTask& task, const CambridgeCourse& course, const PracticeDraws& d, const std::string& place)
+std::string writtenPrompt(const WrittenTask& task, const CambridgeCourse& course, const PracticeDraws& d,
+                          const std::string& place)
 {
     if (course.id == "0264" || course.id == "0455" || course.id == "0452")
-        return "Scenario " + place + "-" + fmt(double(d.c)) + ": the values A, B and C are " + fmt(d.a) + ", " + fmt(d.b) + " and "
-            + fmt(double(d.c)) + ". Use only values requested in the task.\n\n" + task.prompt;
+        return "Scenario " + place + "-" + fmt(double(d.c)) + ": the values A, B and C are " + fmt(d.a) + ", " + fmt(d.b)
+               + " and " + fmt(double(d.c)) + ". Use only values requested in the task.\n\n" + task.prompt;
     if (course.id == "0500") return replacedAll(task.prompt, "{place}", place);
     return replacedAll(replacedAll(task.prompt, "{a}", fmt(d.a)), "{b}", fmt(d.b));
 }
@@ -93,7 +94,8 @@ Question CambridgeQuestionProvider::generate(const Chapter& chapter) const
         question.prompt = std::move(task->prompt);
         question.explanation = std::move(task->explanation);
         question.points = task->marks;
-        question.response = ResponseSpecification{ResponseKind::numeric, task->answer, task->tolerance, std::move(task->unit), {}};
+        question.response
+            = ResponseSpecification{ResponseKind::numeric, task->answer, task->tolerance, std::move(task->unit), {}};
     } else {
         std::string key = course->id + "-" + unit->id;
         if (key == "0500-W") {
@@ -108,7 +110,8 @@ Question CambridgeQuestionProvider::generate(const Chapter& chapter) const
         question.prompt = writtenPrompt(written, *course, draws, drawElement(*random_, places));
         question.explanation = written.guidance;
         question.points = written.marks;
-        question.response = ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, written.criteria};
+        question.response
+            = ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, written.criteria};
     }
     question.id = identity(chapter.id, tier_, question.prompt);
     return question;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/curriculum/question_provider.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/support/random.hpp"
 
 namespace learnkit {

@@ -36,16 +36,16 @@ ObjectiveMarks positive(ObjectiveMarks marks)
 }
 
 struct Layout {
-    std::int64_t total = 0;            // Q
-    std::vector<std::int64_t> marks;   // per slot
+    std::int64_t total = 0;          // Q
+    std::vector<std::int64_t> marks; // per slot
 };
 
 Layout pacedLayout(CourseTier tier, std::int64_t minutes)
 {
     // Mathematics pacing follows the mark rate of the non-calculator component, whatever the course.
     const auto reference = ExamBlueprints::papers("0580", tier).front();
-    const auto total = static_cast<std::int64_t>(std::round(reference.marks * static_cast<double>(minutes)
-                                                            / static_cast<double>(reference.minutes)));
+    const auto total = static_cast<std::int64_t>(
+        std::round(reference.marks * static_cast<double>(minutes) / static_cast<double>(reference.minutes)));
     const auto count = (total + 4) / 5;
     Layout layout{total, {}};
     for (std::int64_t j = 0; j < count; ++j) layout.marks.push_back(total / count + (j < total % count ? 1 : 0));
@@ -96,26 +96,27 @@ ObjectiveMarks slotObjectives(std::string_view course, const std::set<std::strin
 std::string instructions(std::int64_t minutes, const std::string& minutesText, std::optional<std::string> pacingNote)
 {
     auto text = "Daily timed mini-paper, not a full official component. This task should take about " + minutesText
-        + " minutes including reading and checking. Assess the selected syllabus skill with exam-style reasoning and "
-          "meaningful partial credit, but keep the number of subparts and response length within this time. Supply all "
-          "needed data. For English, use a self-contained ORIGINAL short passage of at most "
-        + numbers::integer(minutes * 10)
-        + " words when reading is assessed; for writing require a focused response of about " + numbers::integer(minutes * 4)
-        + " words at most. Do not impose full Paper 1/2 word counts or assess unselected reading/writing chapters.";
+                + " minutes including reading and checking. Assess the selected syllabus skill with exam-style reasoning and "
+                  "meaningful partial credit, but keep the number of subparts and response length within this time. Supply all "
+                  "needed data. For English, use a self-contained ORIGINAL short passage of at most "
+                + numbers::integer(minutes * 10)
+                + " words when reading is assessed; for writing require a focused response of about "
+                + numbers::integer(minutes * 4)
+                + " words at most. Do not impose full Paper 1/2 word counts or assess unselected reading/writing chapters.";
     if (pacingNote) text += *pacingNote;
     return text;
 }
 
 std::string pacingNote(double marks, const std::string& minutesText, CourseTier tier)
 {
-    return " Mathematics pacing budget: " + numbers::fixed(marks, 1) + " marks, approximately " + minutesText
-        + " minutes at the " + std::string(rawValue(tier))
-        + " component mark rate. Include meaningful labelled subparts with their individual marks, typically 2\u20134 "
-          "subparts; supply specific expressions, values, data and all required diagrams. A short problem is acceptable "
-          "when its mark allocation is proportionate; do not pad a trivial calculation with prose to consume time. AO2 "
-          "criteria must genuinely assess analysis/connections/reasoning rather than relabel routine substitution. The "
-          "whole paper follows the component mark/time budget, but this is an uncalibrated original mini-paper, not an "
-          "official paper. Scientific calculator allowed.";
+    return " Mathematics pacing budget: " + numbers::fixed(marks, 1) + " marks, approximately " + minutesText + " minutes at the "
+           + std::string(rawValue(tier))
+           + " component mark rate. Include meaningful labelled subparts with their individual marks, typically 2\u20134 "
+             "subparts; supply specific expressions, values, data and all required diagrams. A short problem is acceptable "
+             "when its mark allocation is proportionate; do not pad a trivial calculation with prose to consume time. AO2 "
+             "criteria must genuinely assess analysis/connections/reasoning rather than relabel routine substitution. The "
+             "whole paper follows the component mark/time budget, but this is an uncalibrated original mini-paper, not an "
+             "official paper. Scientific calculator allowed.";
 }
 
 } // namespace
@@ -137,8 +138,8 @@ PaperBlueprint build(std::string_view course, CourseTier tier, std::int64_t minu
 
     const auto layout = paced ? pacedLayout(tier, minutes) : evenLayout(course, minutes);
     const auto count = static_cast<std::int64_t>(layout.marks.size());
-    const auto mathematicsObjectives =
-        paced && course == "0580" ? pacedMathematicsObjectives(tier, layout) : std::vector<ObjectiveMarks>{};
+    const auto mathematicsObjectives
+        = paced && course == "0580" ? pacedMathematicsObjectives(tier, layout) : std::vector<ObjectiveMarks>{};
 
     PaperBlueprint b;
     b.id = std::string(course) + "-D" + numbers::integer(minutes) + (paced ? "-v2" : "");
@@ -151,14 +152,14 @@ PaperBlueprint build(std::string_view course, CourseTier tier, std::int64_t minu
     b.calculator = course != "0500";
     for (std::size_t j = 0; j < layout.marks.size(); ++j) {
         const double r = static_cast<double>(layout.marks[j]);
-        const auto minutesText = paced ? numbers::fixed(r * static_cast<double>(minutes) / b.marks, 1)
-                                       : numbers::integer(minutes / count);
+        const auto minutesText
+            = paced ? numbers::fixed(r * static_cast<double>(minutes) / b.marks, 1) : numbers::integer(minutes / count);
         ExamSlot slot;
         slot.id = "Q" + numbers::integer(static_cast<std::int64_t>(j) + 1);
         slot.marks = r;
         slot.kind = "written";
-        slot.instructions =
-            instructions(minutes, minutesText, paced ? std::optional(pacingNote(r, minutesText, tier)) : std::nullopt);
+        slot.instructions
+            = instructions(minutes, minutesText, paced ? std::optional(pacingNote(r, minutesText, tier)) : std::nullopt);
         slot.objectiveMarks = mathematicsObjectives.empty() ? slotObjectives(course, chapters, j, r) : mathematicsObjectives[j];
         b.slots.push_back(std::move(slot));
     }

@@ -60,7 +60,8 @@ Question DemoQuestionProvider::next(const std::set<std::string>& chapterIDs, con
     auto task = compose(chapter.id, a, b, *random_);
 
     // Every answer is at least 2, so the four values always differ.
-    std::array<std::int64_t, 4> values{task.answer, task.answer + 1, task.answer + b + 2, std::max<std::int64_t>(task.answer - 1, 0)};
+    std::array<std::int64_t, 4> values{task.answer, task.answer + 1, task.answer + b + 2,
+                                       std::max<std::int64_t>(task.answer - 1, 0)};
     shuffle(values.begin(), values.end(), *random_);
     Question question;
     question.id = "demo-v1-" + chapter.id + "-" + task.seed;

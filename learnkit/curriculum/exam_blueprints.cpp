@@ -19,10 +19,7 @@ ExamSlot slot(double marks, std::string instructions, std::string kind = written
     return {{}, marks, std::move(kind), std::move(instructions), std::move(choiceGroup), {}};
 }
 
-std::vector<ExamSlot> repeated(std::size_t count, const ExamSlot& s)
-{
-    return std::vector<ExamSlot>(count, s);
-}
+std::vector<ExamSlot> repeated(std::size_t count, const ExamSlot& s) { return std::vector<ExamSlot>(count, s); }
 
 struct Layout {
     int paper = 0;
@@ -87,56 +84,52 @@ std::vector<PaperBlueprint> mathematics(CourseTier tier)
 
 std::vector<PaperBlueprint> english()
 {
-    const auto composition = [](const char* instructions) {
-        return slot(40, instructions, written, "composition");
-    };
+    const auto composition = [](const char* instructions) { return slot(40, instructions, written, "composition"); };
     return {
-        component(
-            "0500", std::nullopt,
-            {1,
-             "Paper 1 \u00B7 Reading",
-             120,
-             80,
-             0.5,
-             {
-                 slot(20, "Text A comprehension: explicit/inferred meanings with varied short subquestions, all reading "
-                          "objectives as appropriate. Total 20 reading marks."),
-                 slot(20, "Text B: (a) own-words continuous summary, no more than 120 words, reading 10 + writing 5; (b) "
-                          "attitudes/opinions inference and evaluation 5 reading marks."),
-                 slot(20, "Text C: short-answer subquestions total 10 reading marks; writer's language effects response "
-                          "about 200\u2013250 words, 10 reading marks. Award explained effects, not terminology alone."),
-                 slot(20, "Text C: extended reading response about 250\u2013300 words, "
-                          "letter/report/journal/speech/interview/article; 10 reading + 10 writing marks."),
-             },
-             {},
-             "Create three ORIGINAL engaging texts, clearly labelled Text A, Text B, Text C, with explicit/inferred "
-             "attitudes and rich language; they may share a theme. Combined text body approximately 1400 words. Ensure Q3 "
-             "and Q4 both use Text C.",
-             std::vector<std::int64_t>{1250, 1550}}),
-        component(
-            "0500", std::nullopt,
-            {2,
-             "Paper 2 \u00B7 Directed Writing and Composition",
-             120,
-             80,
-             0.5,
-             {
-                 slot(40, "Section A: (a) evaluation/analysis R3/R4 5 marks; (b) directed "
-                          "persuasive/discursive/argumentative speech/letter/article/report about 250\u2013350 words, "
-                          "reading 10 + writing 25 marks. Use the common insert."),
-                 composition("Section B descriptive composition, 350\u2013450 words, first distinct descriptive title. "
-                             "Rubric content/structure 16, style/accuracy 24."),
-                 composition("Section B descriptive composition, 350\u2013450 words, second distinct descriptive title. "
-                             "Rubric content/structure 16, style/accuracy 24."),
-                 composition("Section B narrative composition, 350\u2013450 words, first distinct narrative title. Rubric "
-                             "content/structure 16, style/accuracy 24."),
-                 composition("Section B narrative composition, 350\u2013450 words, second distinct narrative title. "
-                             "Rubric content/structure 16, style/accuracy 24."),
-             },
-             {{"composition", 1}},
-             "Create one or two ORIGINAL opinion texts, contrasting viewpoints suitable for directed writing analysis. "
-             "Combined text body 550\u2013650 words.",
-             std::vector<std::int64_t>{550, 650}}),
+        component("0500", std::nullopt,
+                  {1,
+                   "Paper 1 \u00B7 Reading",
+                   120,
+                   80,
+                   0.5,
+                   {
+                       slot(20, "Text A comprehension: explicit/inferred meanings with varied short subquestions, all reading "
+                                "objectives as appropriate. Total 20 reading marks."),
+                       slot(20, "Text B: (a) own-words continuous summary, no more than 120 words, reading 10 + writing 5; (b) "
+                                "attitudes/opinions inference and evaluation 5 reading marks."),
+                       slot(20, "Text C: short-answer subquestions total 10 reading marks; writer's language effects response "
+                                "about 200\u2013250 words, 10 reading marks. Award explained effects, not terminology alone."),
+                       slot(20, "Text C: extended reading response about 250\u2013300 words, "
+                                "letter/report/journal/speech/interview/article; 10 reading + 10 writing marks."),
+                   },
+                   {},
+                   "Create three ORIGINAL engaging texts, clearly labelled Text A, Text B, Text C, with explicit/inferred "
+                   "attitudes and rich language; they may share a theme. Combined text body approximately 1400 words. Ensure Q3 "
+                   "and Q4 both use Text C.",
+                   std::vector<std::int64_t>{1250, 1550}}),
+        component("0500", std::nullopt,
+                  {2,
+                   "Paper 2 \u00B7 Directed Writing and Composition",
+                   120,
+                   80,
+                   0.5,
+                   {
+                       slot(40, "Section A: (a) evaluation/analysis R3/R4 5 marks; (b) directed "
+                                "persuasive/discursive/argumentative speech/letter/article/report about 250\u2013350 words, "
+                                "reading 10 + writing 25 marks. Use the common insert."),
+                       composition("Section B descriptive composition, 350\u2013450 words, first distinct descriptive title. "
+                                   "Rubric content/structure 16, style/accuracy 24."),
+                       composition("Section B descriptive composition, 350\u2013450 words, second distinct descriptive title. "
+                                   "Rubric content/structure 16, style/accuracy 24."),
+                       composition("Section B narrative composition, 350\u2013450 words, first distinct narrative title. Rubric "
+                                   "content/structure 16, style/accuracy 24."),
+                       composition("Section B narrative composition, 350\u2013450 words, second distinct narrative title. "
+                                   "Rubric content/structure 16, style/accuracy 24."),
+                   },
+                   {{"composition", 1}},
+                   "Create one or two ORIGINAL opinion texts, contrasting viewpoints suitable for directed writing analysis. "
+                   "Combined text body 550\u2013650 words.",
+                   std::vector<std::int64_t>{550, 650}}),
     };
 }
 
@@ -149,7 +142,11 @@ std::vector<PaperBlueprint> business()
                                         "Include definition/knowledge, contextual application, developed analysis and "
                                         "supported evaluation. Total 20 marks."))}),
         component("0264", std::nullopt,
-                  {2, "Paper 2 \u00B7 Case Study", 90, 80, 0.5,
+                  {2,
+                   "Paper 2 \u00B7 Case Study",
+                   90,
+                   80,
+                   0.5,
                    repeated(4, slot(20, "Use the SAME common business case. Structured subparts totalling 20 marks, "
                                         "prioritise application/analysis and justified evaluation. Use different business "
                                         "issues for each question.")),
@@ -254,8 +251,7 @@ ObjectiveMarks oneMark(bool first, const char* firstObjective, const char* other
     return {{first ? firstObjective : otherObjective, 1}};
 }
 
-ObjectiveMarks objectiveMarks(std::string_view course, CourseTier tier, const PaperBlueprint& b, std::size_t i,
-                              const ExamSlot& s)
+ObjectiveMarks objectiveMarks(std::string_view course, CourseTier tier, const PaperBlueprint& b, std::size_t i, const ExamSlot& s)
 {
     const bool firstPaper = b.id.ends_with("P1");
     if (course == "0580") {
@@ -299,7 +295,8 @@ std::vector<PaperBlueprint> papers(std::string_view course, CourseTier tier)
     auto result = basePapers(course, tier);
     for (auto& b : result) {
         b.calculator = calculatorAllowed(course, b);
-        for (std::size_t i = 0; i < b.slots.size(); ++i) b.slots[i].objectiveMarks = objectiveMarks(course, tier, b, i, b.slots[i]);
+        for (std::size_t i = 0; i < b.slots.size(); ++i)
+            b.slots[i].objectiveMarks = objectiveMarks(course, tier, b, i, b.slots[i]);
     }
     return result;
 }

@@ -97,7 +97,8 @@ const ExamPaper& ExamPaper::validated() const
         if (!fits(b, slot, questions.at(slot.id))) fail(incomplete);
     if (!materialWithinRange(*this)) fail("模拟卷阅读材料长度不符合该组件要求。");
     if (b.courseCode == "0500" && b.id.ends_with("P1") && !englishReadingTexts(*this)) fail("英语阅读模拟卷须包含 Text A/B/C。");
-    if (b.courseCode == "0264" && b.id.ends_with("P2") && !businessCaseTables(*this)) fail("商务案例模拟卷须包含至少两张数据表。");
+    if (b.courseCode == "0264" && b.id.ends_with("P2") && !businessCaseTables(*this))
+        fail("商务案例模拟卷须包含至少两张数据表。");
     return *this;
 }
 

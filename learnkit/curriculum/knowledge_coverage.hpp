@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/attempt.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 
 #include <cstdint>
 #include <map>

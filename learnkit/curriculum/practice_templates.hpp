@@ -11,8 +11,8 @@ namespace learnkit {
 
 // The random values that dress one curriculum practice task.
 struct PracticeDraws {
-    double a = 0; // 3...24
-    double b = 0; // 4...18
+    double a = 0;       // 3...24
+    double b = 0;       // 4...18
     std::int64_t c = 0; // 2...7
 };
 

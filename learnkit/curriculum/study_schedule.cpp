@@ -62,8 +62,8 @@ bool sits(const ScheduledPaperTask& task, const SessionRecord& session, const Da
     if (paper.courseCode != task.blueprint.courseCode || paper.tier != task.blueprint.tier) return false;
     if (task.kind == ScheduledPaperKind::full) return !paper.isDailyPractice() && paper.id == task.blueprint.id;
     return paper.isDailyPractice()
-        && std::all_of(paper.dailyChapterIDs->begin(), paper.dailyChapterIDs->end(),
-                       [&](const std::string& id) { return goal.chapterIDs.contains(id); });
+           && std::all_of(paper.dailyChapterIDs->begin(), paper.dailyChapterIDs->end(),
+                          [&](const std::string& id) { return goal.chapterIDs.contains(id); });
 }
 
 } // namespace
@@ -78,7 +78,8 @@ ScheduledPaperProgress ScheduledPaperTask::progress(const LearningStore& store, 
         matched = true;
         const auto counted = countedAttempts(store, session->id);
         if (counted.empty()) continue;
-        const bool marking = std::any_of(counted.begin(), counted.end(), [](const Attempt* a) { return a->responseText && !a->earnedPoints; });
+        const bool marking
+            = std::any_of(counted.begin(), counted.end(), [](const Attempt* a) { return a->responseText && !a->earnedPoints; });
         return marking ? ScheduledPaperProgress::pending : ScheduledPaperProgress::graded;
     }
     return matched ? ScheduledPaperProgress::blank : ScheduledPaperProgress::notStarted;

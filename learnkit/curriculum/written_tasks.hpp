@@ -9,7 +9,7 @@ namespace learnkit {
 
 // An exam-style written task for a unit without a numeric template.
 struct WrittenTask {
-    std::string prompt; // may hold "{place}" (0500) or "{a}" and "{b}" (0653); other courses speak of A, B and C
+    std::string prompt;   // may hold "{place}" (0500) or "{a}" and "{b}" (0653); other courses speak of A, B and C
     std::string guidance; // marking note, shown as the explanation
     double marks = 0;
     std::vector<std::string> criteria;

@@ -100,10 +100,7 @@ std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& stu
     return result;
 }
 
-bool gradedAfter(const Attempt& attempt, Date at)
-{
-    return isWritten(attempt) && attempt.gradedAt && *attempt.gradedAt > at;
-}
+bool gradedAfter(const Attempt& attempt, Date at) { return isWritten(attempt) && attempt.gradedAt && *attempt.gradedAt > at; }
 
 Attempt gradingKnown(const Attempt& attempt, Date at)
 {
@@ -158,8 +155,10 @@ KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Dat
     KnownAnswers known;
     for (const auto* attempt : attempts(store, goal.studentID, filter)) {
         if (!(attempt->date <= asOf) || !matcher(*attempt)) continue;
-        if (gradedAfter(*attempt, asOf)) known.list.push_back(&known.regraded.emplace_back(gradingKnown(*attempt, asOf)));
-        else known.list.push_back(attempt);
+        if (gradedAfter(*attempt, asOf))
+            known.list.push_back(&known.regraded.emplace_back(gradingKnown(*attempt, asOf)));
+        else
+            known.list.push_back(attempt);
     }
     return known;
 }

@@ -21,8 +21,7 @@ int reviewIntervalDays(double percentage)
     return 7;
 }
 
-PointEvidence evidenceFor(const KnowledgePoint& target, const std::vector<Observation>& observations,
-                          const Calendar& calendar)
+PointEvidence evidenceFor(const KnowledgePoint& target, const std::vector<Observation>& observations, const Calendar& calendar)
 {
     const auto used = std::min(observations.size(), weighedObservations);
     double earned = 0;
@@ -68,8 +67,7 @@ std::optional<double> mean(const std::vector<double>& values)
 } // namespace
 
 std::vector<ChapterInsight> chapterInsights(const CambridgeCourse& course, const StudyGoal& goal,
-                                            const std::vector<KnowledgePoint>& targets,
-                                            const std::vector<PointEvidence>& points)
+                                            const std::vector<KnowledgePoint>& targets, const std::vector<PointEvidence>& points)
 {
     std::vector<ChapterInsight> result;
     for (const auto& chapter : course.chapters()) {
@@ -77,8 +75,8 @@ std::vector<ChapterInsight> chapterInsights(const CambridgeCourse& course, const
         std::vector<double> percentages;
         for (const auto& point : points)
             if (point.chapterID == chapter.id) percentages.push_back(point.percentage);
-        const auto total = std::count_if(targets.begin(), targets.end(),
-                                         [&](const KnowledgePoint& t) { return t.chapterID() == chapter.id; });
+        const auto total
+            = std::count_if(targets.begin(), targets.end(), [&](const KnowledgePoint& t) { return t.chapterID() == chapter.id; });
         result.push_back({chapter.id, chapter.title, mean(percentages), static_cast<std::int64_t>(percentages.size()),
                           static_cast<std::int64_t>(total)});
     }
@@ -99,7 +97,8 @@ std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyG
 {
     std::vector<const SessionRecord*> mocks;
     for (const auto& session : store.sessions) {
-        if (session.studentID != goal.studentID || !session.mock || !(session.startedAt <= asOf) || !filter.keeps(session)) continue;
+        if (session.studentID != goal.studentID || !session.mock || !(session.startedAt <= asOf) || !filter.keeps(session))
+            continue;
         const auto& mock = *session.mock;
         const auto& blueprint = mock.paper.blueprint;
         if (blueprint.isDailyPractice() || blueprint.courseCode != goal.courseCode || blueprint.tier != goal.tier) continue;
@@ -116,7 +115,8 @@ std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyG
     std::vector<MockScoreRecord> result;
     for (const auto* session : mocks) {
         const auto& mock = *session->mock;
-        result.push_back({session->id, mock.paper.blueprint.title, *mock.completedAt, mock.score(bySession[session->id]), mock.abandoned});
+        result.push_back(
+            {session->id, mock.paper.blueprint.title, *mock.completedAt, mock.score(bySession[session->id]), mock.abandoned});
     }
     return result;
 }
@@ -154,7 +154,7 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
     insight.independentAnswers = static_cast<std::int64_t>(graded.size());
     insight.mappedAnswers = static_cast<std::int64_t>(observed.mapped.size());
     insight.corrections = countOf(known.list, [](const Attempt* a) { return !a->isVoided() && !a->isUnanswered(); })
-        - static_cast<std::int64_t>(independentAnswers.size());
+                          - static_cast<std::int64_t>(independentAnswers.size());
     insight.pending = countOf(known.list, [](const Attempt* a) { return !a->isVoided() && a->responseText && !a->earnedPoints; });
     insight.voided = countOf(known.list, [](const Attempt* a) { return a->isVoided(); });
     insight.unmapped = countOf(graded, [&](const Attempt* a) { return !observed.mapped.contains(a->id); });
@@ -162,7 +162,8 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
     for (const auto* attempt : graded)
         if (observed.mapped.contains(attempt->id)) days.insert(calendar.startOfDay(attempt->date));
     insight.learningDays = static_cast<std::int64_t>(days.size());
-    insight.provisional = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
+    insight.provisional
+        = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
     insight.mockScores = mockScores(store, goal, asOf, filter);
     return insight;
 }

@@ -1,7 +1,7 @@
 #include "learnkit/insights/daily_progress.hpp"
 
-#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/insights/answer_selection.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
 
 #include <map>

@@ -28,8 +28,8 @@ std::vector<CriterionAward> awardsOf(const Attempt& attempt)
 
 const CriterionAward* awardFor(const std::vector<CriterionAward>& awards, const MarkCriterion& criterion)
 {
-    const auto it = std::find_if(awards.begin(), awards.end(),
-                                 [&](const CriterionAward& a) { return a.criterionID == criterion.id; });
+    const auto it
+        = std::find_if(awards.begin(), awards.end(), [&](const CriterionAward& a) { return a.criterionID == criterion.id; });
     return it == awards.end() ? nullptr : &*it;
 }
 

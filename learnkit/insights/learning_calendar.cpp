@@ -10,8 +10,8 @@ CalendarMonth month(Date date, const Calendar& calendar, const std::vector<Attem
     CalendarMonth shown;
     shown.start = interval.start;
     // Digits without grouping, whatever the locale groups.
-    shown.title = calendar.format(interval.start, "y", "en_US_POSIX") + " 年 " + calendar.format(interval.start, "M", "en_US_POSIX") +
-                  " 月";
+    shown.title = calendar.format(interval.start, "y", "en_US_POSIX") + " 年 "
+                  + calendar.format(interval.start, "M", "en_US_POSIX") + " 月";
     // Weekday numbers run from 1 (Sunday): Monday first gives Sunday six leading cells.
     shown.padding = (calendar.weekday(interval.start) + 5) % 7;
     shown.days = calendar.daysBetween(interval.start, interval.end);

@@ -13,10 +13,10 @@ namespace learnkit {
 
 // One month of study activity laid out Monday first.
 struct CalendarMonth {
-    Date start;             // the first day of the month, at its start
-    std::string title;      // "2027 年 3 月"
-    int padding = 0;        // empty cells before day 1
-    int days = 0;           // 28 to 31
+    Date start;                          // the first day of the month, at its start
+    std::string title;                   // "2027 年 3 月"
+    int padding = 0;                     // empty cells before day 1
+    int days = 0;                        // 28 to 31
     std::map<Date, std::int64_t> counts; // answers per day start
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/date_interval.hpp"

@@ -23,7 +23,8 @@ Evidence weakestFirst(const Evidence& evidence)
 Evidence earliestDueFirst(const Evidence& evidence, Date now)
 {
     Evidence due;
-    std::copy_if(evidence.begin(), evidence.end(), std::back_inserter(due), [&](const PointEvidence* e) { return e->dueAt <= now; });
+    std::copy_if(evidence.begin(), evidence.end(), std::back_inserter(due),
+                 [&](const PointEvidence* e) { return e->dueAt <= now; });
     std::stable_sort(due.begin(), due.end(), [](const auto* a, const auto* b) { return a->dueAt < b->dueAt; });
     return due;
 }
@@ -67,8 +68,8 @@ std::vector<PracticeRecommendation> recommendations(const CourseInsight& insight
     return result;
 }
 
-KnowledgePoint next(const std::vector<KnowledgePoint>& points, const std::vector<PointEvidence>& evidence,
-                    std::int64_t sequence, const std::map<std::string, std::int64_t>& counts, Date now, RandomSource& random)
+KnowledgePoint next(const std::vector<KnowledgePoint>& points, const std::vector<PointEvidence>& evidence, std::int64_t sequence,
+                    const std::map<std::string, std::int64_t>& counts, Date now, RandomSource& random)
 {
     std::set<std::string> keys;
     for (const auto& p : points) keys.insert(p.coverageKey());
@@ -88,7 +89,8 @@ KnowledgePoint next(const std::vector<KnowledgePoint>& points, const std::vector
     default: break;
     }
     if (chosen) {
-        const auto match = std::find_if(points.begin(), points.end(), [&](const KnowledgePoint& p) { return p.coverageKey() == chosen->id; });
+        const auto match
+            = std::find_if(points.begin(), points.end(), [&](const KnowledgePoint& p) { return p.coverageKey() == chosen->id; });
         if (match != points.end()) return *match;
     }
     return KnowledgeCatalog::next(points, counts, {}, random);

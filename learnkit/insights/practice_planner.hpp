@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/practice_recommendation.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/random.hpp"
@@ -24,8 +24,7 @@ std::vector<PracticeRecommendation> recommendations(const CourseInsight& insight
 // The point for the next generated question: by `sequence` modulo 3 the weakest point, the
 // earliest due review, or the least-practised point (random among ties). Evidence for points
 // outside `points` is ignored. Throws StudyError::service when `points` is empty.
-KnowledgePoint next(const std::vector<KnowledgePoint>& points, const std::vector<PointEvidence>& evidence,
-                    std::int64_t sequence, const std::map<std::string, std::int64_t>& counts, Date now,
-                    RandomSource& random = systemRandom());
+KnowledgePoint next(const std::vector<KnowledgePoint>& points, const std::vector<PointEvidence>& evidence, std::int64_t sequence,
+                    const std::map<std::string, std::int64_t>& counts, Date now, RandomSource& random = systemRandom());
 
 } // namespace learnkit::PracticePlanner

@@ -66,9 +66,8 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
     const auto reference = selection.reference;
     const auto startOfInterval = selection.interval.start;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
-    const auto start = asOf(reference, [reference, startOfInterval](const Attempt& a) {
-        return a.date <= reference && a.date < startOfInterval;
-    });
+    const auto start = asOf(
+        reference, [reference, startOfInterval](const Attempt& a) { return a.date <= reference && a.date < startOfInterval; });
     std::vector<ReportCourseSummary> result;
     for (const auto& course : CambridgeCurriculum::courses()) {
         const auto* goal = store.goal(student.id, course.id, selection.reference);

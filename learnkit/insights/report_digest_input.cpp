@@ -93,7 +93,11 @@ private:
     template <class T>
     void put(const T& value)
     {
-        if constexpr (requires { typename T::value_type; value.begin(); requires std::is_same_v<T, std::vector<typename T::value_type>>; }) {
+        if constexpr (requires {
+                          typename T::value_type;
+                          value.begin();
+                          requires std::is_same_v<T, std::vector<typename T::value_type>>;
+                      }) {
             append("[");
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (i > 0) append(",");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "learnkit/records/exam_blueprint.hpp"
-#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
+#include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"
@@ -26,8 +26,8 @@ struct MockInput {
     const PaperBlueprint* blueprint = nullptr;
     std::optional<Date> completedAt;
     bool abandoned = false;
-    std::vector<std::string> selectedOptions; // ascending
-    std::vector<std::string> voidedSlots;     // ascending
+    std::vector<std::string> selectedOptions;       // ascending
+    std::vector<std::string> voidedSlots;           // ascending
     std::map<std::string, std::string> questionIDs; // slot id to question id
 };
 

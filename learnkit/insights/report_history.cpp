@@ -42,8 +42,8 @@ std::vector<StudyReport> ofStudent(const std::vector<StudyReport>& stored, const
 
 std::optional<StudyReport> find(const std::vector<StudyReport>& stored, const Uuid& id, const Uuid& studentID)
 {
-    const auto found =
-        std::find_if(stored.begin(), stored.end(), [&](const StudyReport& r) { return r.id == id && r.studentID == studentID; });
+    const auto found = std::find_if(stored.begin(), stored.end(),
+                                    [&](const StudyReport& r) { return r.id == id && r.studentID == studentID; });
     if (found == stored.end()) return std::nullopt;
     return *found;
 }

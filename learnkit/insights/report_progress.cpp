@@ -9,7 +9,8 @@ namespace {
 
 const PointEvidence* findPoint(const CourseInsight& insight, const std::string& id)
 {
-    const auto found = std::find_if(insight.points.begin(), insight.points.end(), [&](const PointEvidence& p) { return p.id == id; });
+    const auto found
+        = std::find_if(insight.points.begin(), insight.points.end(), [&](const PointEvidence& p) { return p.id == id; });
     return found == insight.points.end() ? nullptr : &*found;
 }
 

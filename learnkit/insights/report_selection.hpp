@@ -1,10 +1,10 @@
 #pragma once
 
 #include "learnkit/insights/report_digest_input.hpp"
-#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/date_interval.hpp"
@@ -26,12 +26,12 @@ inline bool awaitsMarks(const Attempt& a) { return a.responseText && !a.earnedPo
 struct ReportSelection {
     DateInterval interval;
     Date now;
-    Date reference;                              // the earlier of the last instant of the interval and now
-    std::vector<const Attempt*> studentAnswers;  // the student's, dated at or before now
-    std::vector<const Attempt*> periodAnswers;   // of those, dated in the interval
-    std::vector<const Attempt*> submitted;       // of those, neither voided nor unanswered
-    std::unordered_set<Uuid> independentIDs;     // first genuine answer per question over the whole history
-    std::unordered_set<Uuid> studentSessionIDs;  // sessions carrying the student's id
+    Date reference;                                 // the earlier of the last instant of the interval and now
+    std::vector<const Attempt*> studentAnswers;     // the student's, dated at or before now
+    std::vector<const Attempt*> periodAnswers;      // of those, dated in the interval
+    std::vector<const Attempt*> submitted;          // of those, neither voided nor unanswered
+    std::unordered_set<Uuid> independentIDs;        // first genuine answer per question over the whole history
+    std::unordered_set<Uuid> studentSessionIDs;     // sessions carrying the student's id
     std::vector<const StudyTimeSpan*> studentSpans; // spans of those sessions, any time
     std::vector<const SessionRecord*> periodSessions;
 

@@ -13,6 +13,9 @@ inline constexpr std::string_view correction = "correction"; // Attempt::purpose
 // criteria may name only the objective.
 inline constexpr std::string_view firstLanguageEnglish = "0500";
 
-inline std::string objectiveKey(std::string_view objective) { return std::string(firstLanguageEnglish) + "-" + std::string(objective); }
+inline std::string objectiveKey(std::string_view objective)
+{
+    return std::string(firstLanguageEnglish) + "-" + std::string(objective);
+}
 
 } // namespace learnkit::words

@@ -1,8 +1,8 @@
 #include "learnkit/insights/student_records.hpp"
 
-#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/insights/course_mastery.hpp"
 #include "learnkit/insights/daily_progress.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
@@ -52,7 +52,8 @@ Date latestGradingDate(const std::vector<Attempt>& attempts)
 std::optional<StudyReport> latestReport(const LearningStore& store, const Uuid& studentID)
 {
     const auto& reports = store.reportSnapshots;
-    const auto found = std::find_if(reports.rbegin(), reports.rend(), [&](const StudyReport& r) { return r.studentID == studentID; });
+    const auto found
+        = std::find_if(reports.rbegin(), reports.rend(), [&](const StudyReport& r) { return r.studentID == studentID; });
     if (found == reports.rend()) return std::nullopt;
     return *found;
 }
@@ -65,9 +66,8 @@ bool anySessionOpen(const LearningStore& store)
 bool nameTaken(const LearningStore& store, std::string_view trimmedName, const std::optional<Uuid>& except)
 {
     const auto folded = text::caseFolded(trimmedName);
-    return std::any_of(store.students.begin(), store.students.end(), [&](const StudentProfile& p) {
-        return p.id != except && text::caseFolded(p.name) == folded;
-    });
+    return std::any_of(store.students.begin(), store.students.end(),
+                       [&](const StudentProfile& p) { return p.id != except && text::caseFolded(p.name) == folded; });
 }
 
 std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now)
@@ -107,9 +107,6 @@ std::string courseScoreText(const CourseInsight& insight, GradeStyle style, cons
     return numbers::fixed(*insight.score, 1) + " / 100 · 暂定";
 }
 
-std::size_t targetCount(const StudyGoal& goal)
-{
-    return goal.targets().size();
-}
+std::size_t targetCount(const StudyGoal& goal) { return goal.targets().size(); }
 
 } // namespace learnkit

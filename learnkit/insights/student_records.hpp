@@ -1,12 +1,12 @@
 #pragma once
 
+#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/daily_course_progress.hpp"
-#include "learnkit/records/study_report.hpp"
-#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/grade_scale.hpp"
 #include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/support/date.hpp"
 
 #include <optional>

@@ -32,8 +32,8 @@ bool fitsRubric(const AIGrade& grade, const std::vector<MarkCriterion>& rubric)
     if (!(grade.confidence >= 0 && grade.confidence <= 1)) return false; // NaN fails too
     if (grade.feedback.empty()) return false;
     return std::all_of(grade.awards.begin(), grade.awards.end(), [&](const CriterionAward& award) {
-        const auto criterion = std::find_if(rubric.begin(), rubric.end(),
-                                            [&](const MarkCriterion& c) { return c.id == award.criterionID; });
+        const auto criterion
+            = std::find_if(rubric.begin(), rubric.end(), [&](const MarkCriterion& c) { return c.id == award.criterionID; });
         return fitsCriterion(award, *criterion);
     });
 }

@@ -74,8 +74,8 @@ Attempt Attempt::typed(Uuid sessionID, const Question& question, std::string_vie
         const auto number = typedNumber(text);
         if (!number || !std::isfinite(*number) || !response.answer)
             throw StudyError::service("请输入有限的数字，单位已在题目中指定。");
-        const bool right = response.tolerance ? std::fabs(*number - *response.answer) <= *response.tolerance
-                                              : *number == *response.answer;
+        const bool right
+            = response.tolerance ? std::fabs(*number - *response.answer) <= *response.tolerance : *number == *response.answer;
         attempt.earnedPoints = right ? question.points : 0.0;
         attempt.gradedAt = date;
         attempt.correct = right;

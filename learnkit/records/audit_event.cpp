@@ -38,8 +38,7 @@ AuditEvent::AuditEvent(std::optional<Uuid> sessionID, AuditKind kind, std::strin
                        std::optional<Date> lastKnownAliveAt, std::optional<std::string> questionID,
                        std::optional<std::string> chapterID, std::optional<Uuid> attemptID)
     : id(Uuid::random()), sessionID(sessionID), kind(kind), recordedAt(recordedAt), detail(std::move(detail)),
-      lastKnownAliveAt(lastKnownAliveAt), questionID(std::move(questionID)), chapterID(std::move(chapterID)),
-      attemptID(attemptID)
+      lastKnownAliveAt(lastKnownAliveAt), questionID(std::move(questionID)), chapterID(std::move(chapterID)), attemptID(attemptID)
 {
 }
 

@@ -10,19 +10,16 @@ namespace learnkit {
 
 namespace {
 
-bool withinPoints(double marks, double points)
-{
-    return std::isfinite(marks) && marks >= 0 && marks <= points;
-}
+bool withinPoints(double marks, double points) { return std::isfinite(marks) && marks >= 0 && marks <= points; }
 
 } // namespace
 
 const CalibrationCase& CalibrationCase::validated() const
 {
-    const bool valid = !id.empty() && !answer.empty() && text::hasAtMostGraphemes(answer, 20000)
-        && question.validResponse() && question.validGenerated() && question.generated && question.response
-        && question.response->kind == ResponseKind::written && withinPoints(expectedMarks, question.points)
-        && withinPoints(tolerance, question.points) && !text::isBlank(referenceNote);
+    const bool valid = !id.empty() && !answer.empty() && text::hasAtMostGraphemes(answer, 20000) && question.validResponse()
+                       && question.validGenerated() && question.generated && question.response
+                       && question.response->kind == ResponseKind::written && withinPoints(expectedMarks, question.points)
+                       && withinPoints(tolerance, question.points) && !text::isBlank(referenceNote);
     if (!valid) throw StudyError::service("校准样本须包含有效题目、答案、人工参考分数、容差与来源说明。");
     return *this;
 }
@@ -33,10 +30,7 @@ std::optional<double> CalibrationOutcome::absoluteError() const
     return std::abs(grade->earned() - expected);
 }
 
-bool CalibrationOutcome::passed() const
-{
-    return grade && !error && *absoluteError() <= tolerance && !grade->needsReview;
-}
+bool CalibrationOutcome::passed() const { return grade && !error && *absoluteError() <= tolerance && !grade->needsReview; }
 
 double CalibrationReport::passRate() const
 {

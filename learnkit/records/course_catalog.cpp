@@ -6,7 +6,6 @@ namespace learnkit {
 
 namespace {
 
-
 struct UnitRow {
     std::string_view id, title, topics; // topics joined with "|"
 };
@@ -31,9 +30,14 @@ std::vector<std::string> splitTopics(std::string_view joined)
 std::vector<CourseRow> courseRows()
 {
     return {
-        {"0580", "数学", "2025–2027", "/Images/662466-2025-2027-syllabus.pdf", true,
+        {"0580",
+         "数学",
+         "2025–2027",
+         "/Images/662466-2025-2027-syllabus.pdf",
+         true,
          {
-             {"1", "数与运算", "整数与数的类型|集合|幂与根|分数、小数、百分数|运算顺序|估算与精度|比与比例|变化率与百分比|标准形式|时间与金钱"},
+             {"1", "数与运算",
+              "整数与数的类型|集合|幂与根|分数、小数、百分数|运算顺序|估算与精度|比与比例|变化率与百分比|标准形式|时间与金钱"},
              {"2", "代数与图像", "表达式与代入|展开与因式分解|方程与不等式|公式变形|数列|函数与图像"},
              {"3", "坐标几何", "坐标|直线梯度|长度与中点|直线方程|平行与垂直"},
              {"4", "几何", "角与多边形|对称与相似|全等|圆与角|作图与轨迹|方位角"},
@@ -43,12 +47,20 @@ std::vector<CourseRow> courseRows()
              {"8", "概率", "概率与相对频率|树状图|独立与相关事件|条件概率"},
              {"9", "统计", "数据表示与抽样|平均数与离散程度|频数与累计频数|直方图|散点图与相关"},
          }},
-        {"0500", "第一语言英语", "2027–2029", "/Images/718783-2027-2029-syllabus.pdf", false,
+        {"0500",
+         "第一语言英语",
+         "2027–2029",
+         "/Images/718783-2027-2029-syllabus.pdf",
+         false,
          {
              {"R", "阅读", "明确与隐含含义|观点与态度|分析和评价|作者语言效果|选择信息与概括"},
              {"W", "写作", "定向写作|描述写作|叙事写作|结构与衔接|语体、词汇与语言准确性"},
          }},
-        {"0264", "商务", "2027–2029", "/Images/718123-2027-2029-syllabus.pdf", false,
+        {"0264",
+         "商务",
+         "2027–2029",
+         "/Images/718123-2027-2029-syllabus.pdf",
+         false,
          {
              {"1", "商业活动", "商业活动与经济部门|创业、企业规模与成长|企业组织形式|企业目标与利益相关者"},
              {"2", "企业中的人员", "人力资源管理|组织与管理|沟通方式|员工激励"},
@@ -57,7 +69,11 @@ std::vector<CourseRow> courseRows()
              {"5", "财务信息与决策", "融资|现金流预测|盈亏|财务状况|账目分析"},
              {"6", "外部因素", "经济环境|国际经济|环境|伦理|压力团体"},
          }},
-        {"0455", "经济学", "2027–2029", "/Images/718148-2027-2029-syllabus.pdf", false,
+        {"0455",
+         "经济学",
+         "2027–2029",
+         "/Images/718148-2027-2029-syllabus.pdf",
+         false,
          {
              {"1", "基本经济问题", "稀缺性|生产要素|机会成本|生产可能性曲线"},
              {"2", "资源配置", "市场作用|需求与供给|价格决定与变动|需求与供给价格弹性|市场制度|市场失灵|混合经济"},
@@ -66,7 +82,11 @@ std::vector<CourseRow> courseRows()
              {"5", "经济发展", "生活水平|贫困|人口|国家间发展差异"},
              {"6", "国际贸易与全球化", "专业化与自由贸易|全球化与贸易限制|汇率|国际收支经常账户"},
          }},
-        {"0653", "综合科学", "2025–2027", "/Images/662474-2025-2027-syllabus.pdf", true,
+        {"0653",
+         "综合科学",
+         "2025–2027",
+         "/Images/662474-2025-2027-syllabus.pdf",
+         true,
          {
              {"B1", "生物的特征", "生命活动与分类"},
              {"B2", "细胞", "细胞结构、功能与放大倍数"},
@@ -103,7 +123,11 @@ std::vector<CourseRow> courseRows()
              {"P5", "空间物理", "地球与太阳系|恒星与宇宙"},
              {"EXP", "实验技能（跨章节）", "变量控制|测量与记录|数据、图表与结论|误差与改进|实验安全"},
          }},
-        {"0452", "会计", "2027–2029", "/Images/718141-2027-2029-syllabus.pdf", false,
+        {"0452",
+         "会计",
+         "2027–2029",
+         "/Images/718141-2027-2029-syllabus.pdf",
+         false,
          {
              {"1", "会计基础", "会计目的|会计等式"},
              {"2", "数据来源与记录", "复式记账|业务凭证|原始账簿"},
@@ -120,8 +144,12 @@ std::vector<CambridgeCourse> buildCourses()
 {
     std::vector<CambridgeCourse> courses;
     for (const auto& row : courseRows()) {
-        CambridgeCourse course{std::string(row.id), std::string(row.title), std::string(row.syllabus),
-                               "https://" + std::string(CambridgeCurriculum::syllabusHost) + std::string(row.sourcePath), row.tiered, {}};
+        CambridgeCourse course{std::string(row.id),
+                               std::string(row.title),
+                               std::string(row.syllabus),
+                               "https://" + std::string(CambridgeCurriculum::syllabusHost) + std::string(row.sourcePath),
+                               row.tiered,
+                               {}};
         for (const auto& unit : row.units)
             course.units.push_back({std::string(unit.id), std::string(unit.title), splitTopics(unit.topics)});
         courses.push_back(std::move(course));

@@ -13,15 +13,12 @@ double CourseInsight::coverage() const
 
 bool CourseInsight::sufficient() const
 {
-    const bool everyChapterAssessed =
-        std::all_of(chapters.begin(), chapters.end(), [](const ChapterInsight& c) { return c.assessed >= 1; });
+    const bool everyChapterAssessed
+        = std::all_of(chapters.begin(), chapters.end(), [](const ChapterInsight& c) { return c.assessed >= 1; });
     return mappedAnswers.value_or(independentAnswers) >= sufficientAnswers && learningDays >= sufficientDays
-        && coverage() >= sufficientCoverage && everyChapterAssessed;
+           && coverage() >= sufficientCoverage && everyChapterAssessed;
 }
 
-std::string CourseInsight::evidenceLabel() const
-{
-    return sufficient() ? "范围已达到初步评级要求" : "画像建立中 · 已测范围得分";
-}
+std::string CourseInsight::evidenceLabel() const { return sufficient() ? "范围已达到初步评级要求" : "画像建立中 · 已测范围得分"; }
 
 } // namespace learnkit

@@ -27,10 +27,7 @@ bool ExamSlot::matchesRubric(const std::vector<MarkCriterion>& rubric) const
     return totals == objectiveMarks;
 }
 
-std::vector<ExamSlot> PaperBlueprint::requiredSlots() const
-{
-    return answerSlots({});
-}
+std::vector<ExamSlot> PaperBlueprint::requiredSlots() const { return answerSlots({}); }
 
 bool PaperBlueprint::validChoices(const std::set<std::string>& selected) const
 {
@@ -39,8 +36,8 @@ bool PaperBlueprint::validChoices(const std::set<std::string>& selected) const
         if (!optional) return false;
     }
     for (const auto& [group, required] : choicesRequired) {
-        const auto chosen = std::ranges::count_if(
-            slots, [&](const ExamSlot& s) { return s.choiceGroup == group && selected.contains(s.id); });
+        const auto chosen
+            = std::ranges::count_if(slots, [&](const ExamSlot& s) { return s.choiceGroup == group && selected.contains(s.id); });
         if (chosen != required) return false;
     }
     return true;

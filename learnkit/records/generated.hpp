@@ -21,8 +21,8 @@ struct ContentReview {
 
     bool passed() const
     {
-        return accepted && syllabusAligned && answerVerified && examDemandAppropriate && rubricVerified
-            && concerns.empty() && !rationale.empty();
+        return accepted && syllabusAligned && answerVerified && examDemandAppropriate && rubricVerified && concerns.empty()
+               && !rationale.empty();
     }
 
     bool operator==(const ContentReview&) const = default;

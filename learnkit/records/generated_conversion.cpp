@@ -41,10 +41,7 @@ void fields(V& v, StudentContent& c)
     v("unit", c.unit);
 }
 
-bool fitsLength(const std::string& text)
-{
-    return !text.empty() && text::hasAtMostGraphemes(text, maximumTextLength);
-}
+bool fitsLength(const std::string& text) { return !text.empty() && text::hasAtMostGraphemes(text, maximumTextLength); }
 
 bool validDraftRubric(const GeneratedDraft& draft, std::string_view course, CourseTier tier)
 {
@@ -57,9 +54,9 @@ bool validDraftRubric(const GeneratedDraft& draft, std::string_view course, Cour
 void checkGeneral(const GeneratedDraft& draft, const KnowledgePoint& point, CourseTier tier, const ContentReview& review)
 {
     const bool valid = fitsLength(draft.prompt) && !text::containsIgnoringCase(draft.prompt, "Native progress fixture")
-        && fitsLength(draft.explanation) && isWholeNumber(draft.points) && draft.points >= 1
-        && draft.points <= maximumPoints && draft.knowledgeIDs == std::vector<std::string>{point.id}
-        && validDraftRubric(draft, point.courseCode, tier) && validStimuli(draft.stimuli) && review.passed();
+                       && fitsLength(draft.explanation) && isWholeNumber(draft.points) && draft.points >= 1
+                       && draft.points <= maximumPoints && draft.knowledgeIDs == std::vector<std::string>{point.id}
+                       && validDraftRubric(draft, point.courseCode, tier) && validStimuli(draft.stimuli) && review.passed();
     if (!valid) throw StudyError::service(refused);
 }
 
@@ -70,10 +67,7 @@ std::vector<std::string> requirements(const std::vector<MarkCriterion>& rubric)
     return texts;
 }
 
-bool hasAutomaticMarking(const GeneratedDraft& draft)
-{
-    return draft.answer || draft.tolerance || draft.unit;
-}
+bool hasAutomaticMarking(const GeneratedDraft& draft) { return draft.answer || draft.tolerance || draft.unit; }
 
 // The answer form the draft's kind asks for; absent for multiple choice.
 std::optional<ResponseSpecification> responseFor(const GeneratedDraft& draft)
@@ -85,7 +79,8 @@ std::optional<ResponseSpecification> responseFor(const GeneratedDraft& draft)
     }
     if (draft.kind == "numeric") {
         if (draft.drawingAllowed) throw StudyError::service("带步骤或作图的题须用书面作答。");
-        return ResponseSpecification{ResponseKind::numeric, draft.answer, draft.tolerance, draft.unit, requirements(draft.rubric)};
+        return ResponseSpecification{ResponseKind::numeric, draft.answer, draft.tolerance, draft.unit,
+                                     requirements(draft.rubric)};
     }
     if (draft.kind == "written") {
         if (hasAutomaticMarking(draft)) throw StudyError::service("书面题不能包含数字自动评分字段。");
@@ -106,11 +101,15 @@ std::vector<std::string> sortedOptions(const std::vector<std::string>& options)
 }
 
 // Stored ids depend on this exact text: keep the canonical form and the field list unchanged.
-std::string questionID(const GeneratedDraft& draft, std::string_view course, CourseTier tier,
-                       const std::vector<Stimulus>& shared)
+std::string questionID(const GeneratedDraft& draft, std::string_view course, CourseTier tier, const std::vector<Stimulus>& shared)
 {
-    StudentContent content{std::string(course),   tier,   text::trimmed(draft.prompt), sortedOptions(draft.options),
-                           draft.stimuli,         shared, draft.kind == "numeric" ? draft.unit : std::nullopt};
+    StudentContent content{std::string(course),
+                           tier,
+                           text::trimmed(draft.prompt),
+                           sortedOptions(draft.options),
+                           draft.stimuli,
+                           shared,
+                           draft.kind == "numeric" ? draft.unit : std::nullopt};
     const auto digest = sha256Hex(json::encode(content, json::Form::canonical));
     return "ai-2027-" + digest.substr(0, 24);
 }
@@ -148,16 +147,16 @@ Question question(const GeneratedDraft& draft, const KnowledgePoint& point, Cour
     result.explanation = draft.explanation;
     result.points = draft.points;
     result.response = std::move(response);
-    result.context = CurriculumContext(course->id, course->syllabus,
-                                       course->tiered ? std::optional<CourseTier>(tier) : std::nullopt, point.unitID,
-                                       "大纲约束原创题 · 模型审核通过");
+    result.context
+        = CurriculumContext(course->id, course->syllabus, course->tiered ? std::optional<CourseTier>(tier) : std::nullopt,
+                            point.unitID, "大纲约束原创题 · 模型审核通过");
     result.generated = std::move(generated);
 
     // A point whose unit is not one of its course's chapters cannot be placed: refuse rather than
     // let the bank check report a bank without chapters.
     const auto chapters = course->chapters();
-    const auto chapter = std::find_if(chapters.begin(), chapters.end(),
-                                      [&](const Chapter& c) { return c.id == result.chapterID; });
+    const auto chapter
+        = std::find_if(chapters.begin(), chapters.end(), [&](const Chapter& c) { return c.id == result.chapterID; });
     if (chapter == chapters.end()) throw StudyError::service(refused);
     QuestionBank{3, {*chapter}, {result}}.validated();
     return result;

@@ -17,10 +17,7 @@ std::string RequirementSelector::key() const
 
 std::string KnowledgePoint::chapterID() const { return CambridgeCurriculum::chapterID(courseCode, unitID); }
 
-std::string KnowledgePoint::coverageKey() const
-{
-    return targetRequirement ? id + ":" + targetRequirement->key() : id;
-}
+std::string KnowledgePoint::coverageKey() const { return targetRequirement ? id + ":" + targetRequirement->key() : id; }
 
 KnowledgePoint KnowledgePoint::focused(const RequirementSelector& requirement) const
 {

@@ -9,7 +9,8 @@ const StudyGoal* LearningStore::goal(const Uuid& studentID, std::string_view cou
 {
     const StudyGoal* found = nullptr;
     for (const auto& g : studyGoals)
-        if (g.studentID == studentID && g.courseCode == courseCode && g.createdAt <= at && (!found || found->createdAt < g.createdAt))
+        if (g.studentID == studentID && g.courseCode == courseCode && g.createdAt <= at
+            && (!found || found->createdAt < g.createdAt))
             found = &g;
     return found;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "learnkit/records/exam_paper.hpp"
-#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/calibration.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/json.hpp"
 
@@ -23,9 +23,9 @@ namespace learnkit {
 // Every record of one data folder: one plain value, read whole and written whole ("learning.json").
 // It enforces no rule across its lists; records refer to each other by id.
 struct LearningStore {
-    std::vector<SessionRecord> sessions;   // in creation order
-    std::vector<Attempt> attempts;         // in submission order
-    std::vector<AuditEvent> auditEvents;   // in recording order
+    std::vector<SessionRecord> sessions; // in creation order
+    std::vector<Attempt> attempts;       // in submission order
+    std::vector<AuditEvent> auditEvents; // in recording order
     std::vector<ExamPaper> examPapers;
     std::vector<Question> questionArchive; // AI-written questions served in practice, one per id
     std::vector<CalibrationCase> calibrationCases;
@@ -73,12 +73,16 @@ void fields(V& v, LearningStore& s)
     constexpr bool documentReader = std::is_same_v<V, json::FieldReader>;
     v("sessions", s.sessions);
     v("attempts", s.attempts);
-    if constexpr (documentReader) detail::calibrationFields(v, s);
-    else detail::auditFields(v, s);
+    if constexpr (documentReader)
+        detail::calibrationFields(v, s);
+    else
+        detail::auditFields(v, s);
     v("examPapers", s.examPapers, json::orDefault);
     v("questionArchive", s.questionArchive, json::orDefault);
-    if constexpr (documentReader) detail::auditFields(v, s);
-    else detail::calibrationFields(v, s);
+    if constexpr (documentReader)
+        detail::auditFields(v, s);
+    else
+        detail::calibrationFields(v, s);
     v("students", s.students, json::orDefault);
     v("activeStudentID", s.activeStudentID);
     v("studyGoals", s.studyGoals, json::orDefault);

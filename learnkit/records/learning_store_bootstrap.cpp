@@ -77,8 +77,8 @@ bool LearningStore::bootstrapInsights(std::optional<Date> now, std::optional<std
     for (auto& student : students) changed = repairProfile(student) || changed;
 
     if (students.empty()) {
-        students.push_back(defaultStudent(sessions, now ? *now : Date::now(),
-                                          timeZoneID ? *timeZoneID : Calendar::currentTimeZoneID()));
+        students.push_back(
+            defaultStudent(sessions, now ? *now : Date::now(), timeZoneID ? *timeZoneID : Calendar::currentTimeZoneID()));
         changed = true;
     }
     const auto& first = students.front();

@@ -3,16 +3,12 @@
 namespace learnkit {
 
 MockSession::MockSession(ExamPaper paper, Date startedAt)
-    : paper(std::move(paper)),
-      deadline(startedAt + static_cast<double>(this->paper.blueprint.minutes) * 60),
+    : paper(std::move(paper)), deadline(startedAt + static_cast<double>(this->paper.blueprint.minutes) * 60),
       currentSlot(this->paper.blueprint.slots.front().id)
 {
 }
 
-std::vector<ExamSlot> MockSession::answerSlots() const
-{
-    return paper.blueprint.answerSlots(selectedOptions);
-}
+std::vector<ExamSlot> MockSession::answerSlots() const { return paper.blueprint.answerSlots(selectedOptions); }
 
 std::optional<double> MockSession::score(const std::vector<Attempt>& attempts, const Uuid& sessionID) const
 {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/exam_paper.hpp"
-#include "learnkit/records/attempt.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/json_fields.hpp"
 #include "learnkit/support/uuid.hpp"

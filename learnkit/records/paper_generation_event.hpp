@@ -17,7 +17,7 @@ struct PaperGenerationEvent {
 
     Stage stage = Stage::syllabus;
     std::optional<std::string> slotID; // absent for the whole paper or a single practice question
-    std::int64_t attempt = 1;           // counted from 1
+    std::int64_t attempt = 1;          // counted from 1
 
     bool operator==(const PaperGenerationEvent&) const = default;
 };
@@ -26,9 +26,9 @@ template <>
 struct json::EnumNames<PaperGenerationEvent::Stage> {
     using Stage = PaperGenerationEvent::Stage;
     static constexpr std::array values{
-        std::pair{Stage::syllabus, std::string_view("syllabus")},   std::pair{Stage::materials, std::string_view("materials")},
-        std::pair{Stage::writing, std::string_view("writing")},     std::pair{Stage::reviewing, std::string_view("reviewing")},
-        std::pair{Stage::retrying, std::string_view("retrying")},   std::pair{Stage::ready, std::string_view("ready")},
+        std::pair{Stage::syllabus, std::string_view("syllabus")},     std::pair{Stage::materials, std::string_view("materials")},
+        std::pair{Stage::writing, std::string_view("writing")},       std::pair{Stage::reviewing, std::string_view("reviewing")},
+        std::pair{Stage::retrying, std::string_view("retrying")},     std::pair{Stage::ready, std::string_view("ready")},
         std::pair{Stage::validating, std::string_view("validating")},
     };
 };

@@ -32,7 +32,7 @@ bool validAnswerForm(const Question& q)
         const auto& r = *q.response;
         if (r.kind == ResponseKind::written) {
             return !r.answer && !r.tolerance && !r.criteria.empty()
-                && std::none_of(r.criteria.begin(), r.criteria.end(), [](const std::string& c) { return text::isBlank(c); });
+                   && std::none_of(r.criteria.begin(), r.criteria.end(), [](const std::string& c) { return text::isBlank(c); });
         }
         return r.answer && std::isfinite(*r.answer) && r.tolerance && std::isfinite(*r.tolerance) && *r.tolerance >= 0;
     }
@@ -45,9 +45,8 @@ bool validAnswerForm(const Question& q)
 bool knowledgeInChapter(const std::string& id, const std::string& chapterID, CourseTier tier)
 {
     const auto& points = KnowledgeCatalog::points();
-    return std::any_of(points.begin(), points.end(), [&](const KnowledgePoint& p) {
-        return p.id == id && p.chapterID() == chapterID && p.admits(tier);
-    });
+    return std::any_of(points.begin(), points.end(),
+                       [&](const KnowledgePoint& p) { return p.id == id && p.chapterID() == chapterID && p.admits(tier); });
 }
 
 bool requirementTargeted(const GeneratedSpecification& g, CourseTier tier)

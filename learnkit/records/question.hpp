@@ -1,8 +1,8 @@
 #pragma once
 
-#include "learnkit/records/response.hpp"
 #include "learnkit/records/chapter.hpp"
 #include "learnkit/records/generated.hpp"
+#include "learnkit/records/response.hpp"
 
 #include <cstdint>
 #include <optional>

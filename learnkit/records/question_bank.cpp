@@ -27,9 +27,9 @@ std::set<std::string> distinctIDs(const Range& range, Key key)
 
 bool validIn(const Question& q, std::int64_t schemaVersion, const std::set<std::string>& chapterIDs)
 {
-    return !q.id.empty() && chapterIDs.contains(text::nfc(q.chapterID)) && !q.prompt.empty() && q.validResponse()
-        && q.points > 0 && std::isfinite(q.points) && q.validGenerated() && (schemaVersion == 3 || !q.generated)
-        && (schemaVersion != 1 || (!q.response && !q.context));
+    return !q.id.empty() && chapterIDs.contains(text::nfc(q.chapterID)) && !q.prompt.empty() && q.validResponse() && q.points > 0
+           && std::isfinite(q.points) && q.validGenerated() && (schemaVersion == 3 || !q.generated)
+           && (schemaVersion != 1 || (!q.response && !q.context));
 }
 
 } // namespace

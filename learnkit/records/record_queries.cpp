@@ -65,8 +65,7 @@ std::vector<Attempt> attemptsOf(const LearningStore& records, const std::set<Uui
 
 std::vector<Attempt> pendingAnswers(std::vector<Attempt> attempts)
 {
-    return filtered(std::move(attempts),
-                [](const Attempt& a) { return !a.isVoided() && a.responseText && !a.earnedPoints; });
+    return filtered(std::move(attempts), [](const Attempt& a) { return !a.isVoided() && a.responseText && !a.earnedPoints; });
 }
 
 std::vector<Attempt> reviewableAnswers(std::vector<Attempt> attempts)

@@ -31,15 +31,15 @@ bool containsDecimalDigit(std::string_view utf8)
 bool statesNumberOrTrend(std::string_view suggestion)
 {
     static constexpr std::string_view refused[] = {"%", "提高了", "下降了"};
-    return containsDecimalDigit(suggestion)
-        || std::any_of(std::begin(refused), std::end(refused),
-                       [&](std::string_view word) { return suggestion.find(word) != std::string_view::npos; });
+    return containsDecimalDigit(suggestion) || std::any_of(std::begin(refused), std::end(refused), [&](std::string_view word) {
+               return suggestion.find(word) != std::string_view::npos;
+           });
 }
 
 bool acceptable(const NarrativeParagraph& p, const std::set<std::string>& factIDs)
 {
     return factIDs.contains(p.factID) && !text::isBlank(p.suggestion)
-        && text::hasAtMostGraphemes(p.suggestion, ReportNarrative::suggestionLimit) && !statesNumberOrTrend(p.suggestion);
+           && text::hasAtMostGraphemes(p.suggestion, ReportNarrative::suggestionLimit) && !statesNumberOrTrend(p.suggestion);
 }
 
 const ReportFact* fact(const std::vector<ReportFact>& facts, const std::string& id)

@@ -74,10 +74,9 @@ std::int64_t StudentProfile::dailyMinutes(std::string_view courseID) const
 
 const StudentProfile& StudentProfile::validated() const
 {
-    if (!completeTargets(courseTargets()))
-        throw StudyError::service("每日小目标须包含全部六科，每科必须为 20–60 道独立作答。");
+    if (!completeTargets(courseTargets())) throw StudyError::service("每日小目标须包含全部六科，每科必须为 20–60 道独立作答。");
     const bool valid = !text::isBlank(name) && text::hasAtMostGraphemes(name, nameLimit) && Calendar::knowsTimeZone(timeZoneID)
-        && weeklyDaysRange.contains(weeklyDays) && acceptedPaperLengths(dailyPaperMinutes);
+                       && weeklyDaysRange.contains(weeklyDays) && acceptedPaperLengths(dailyPaperMinutes);
     if (!valid) throw StudyError::service("学生姓名、时区或学习目标不合法。");
     return *this;
 }

@@ -28,7 +28,7 @@ const StudyGoal& StudyGoal::validated() const
 {
     const auto* course = CambridgeCurriculum::courseWithID(courseCode);
     const bool valid = course && examYear == CambridgeCurriculum::examYear && tier.has_value() == course->tiered
-        && chaptersOf(*course, chapterIDs);
+                       && chaptersOf(*course, chapterIDs);
     if (!valid) throw StudyError::service("考试目标须为当前 2027 科目、正确层级及有效章节。");
     return *this;
 }

@@ -23,10 +23,9 @@ enum class ReportPeriod { day, week, month, custom };
 
 template <>
 struct json::EnumNames<ReportPeriod> {
-    static constexpr std::array values{std::pair{ReportPeriod::day, std::string_view("日报")},
-                                       std::pair{ReportPeriod::week, std::string_view("周报")},
-                                       std::pair{ReportPeriod::month, std::string_view("月报")},
-                                       std::pair{ReportPeriod::custom, std::string_view("日期范围")}};
+    static constexpr std::array values{
+        std::pair{ReportPeriod::day, std::string_view("日报")}, std::pair{ReportPeriod::week, std::string_view("周报")},
+        std::pair{ReportPeriod::month, std::string_view("月报")}, std::pair{ReportPeriod::custom, std::string_view("日期范围")}};
 };
 
 inline constexpr std::array<ReportPeriod, 4> allReportPeriods{ReportPeriod::day, ReportPeriod::week, ReportPeriod::month,

@@ -34,14 +34,14 @@ std::string sha256Hex(std::string_view bytes)
     return hexLower(digest.data(), digest.size());
 }
 
-std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt,
-                                       unsigned rounds, std::size_t length)
+std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt, unsigned rounds,
+                                       std::size_t length)
 {
     std::vector<std::uint8_t> key(length);
     if (password.size() > INT_MAX || salt.size() > INT_MAX || rounds == 0 || rounds > INT_MAX
-        || PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(),
-                             static_cast<int>(salt.size()), static_cast<int>(rounds), EVP_sha256(),
-                             static_cast<int>(length), key.data()) != 1) {
+        || PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()), salt.data(), static_cast<int>(salt.size()),
+                             static_cast<int>(rounds), EVP_sha256(), static_cast<int>(length), key.data())
+               != 1) {
         throw std::runtime_error("key derivation failed");
     }
     return key;
@@ -49,8 +49,7 @@ std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, const std::vec
 
 void fillRandomBytes(std::uint8_t* out, std::size_t count)
 {
-    if (count > INT_MAX || RAND_bytes(out, static_cast<int>(count)) != 1)
-        throw std::runtime_error("random generator failed");
+    if (count > INT_MAX || RAND_bytes(out, static_cast<int>(count)) != 1) throw std::runtime_error("random generator failed");
 }
 
 namespace {

@@ -17,8 +17,8 @@ std::string sha256Hex(std::string_view bytes); // lower-case, two digits per byt
 std::string hexLower(const std::uint8_t* bytes, std::size_t count);
 
 // PBKDF2-HMAC-SHA256; throws std::runtime_error when the derivation fails.
-std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt,
-                                       unsigned rounds, std::size_t length);
+std::vector<std::uint8_t> pbkdf2Sha256(std::string_view password, const std::vector<std::uint8_t>& salt, unsigned rounds,
+                                       std::size_t length);
 
 // Cryptographically strong random bytes; throws std::runtime_error if the generator fails.
 void fillRandomBytes(std::uint8_t* out, std::size_t count);

@@ -84,8 +84,12 @@ std::optional<ParsedUrl> parse(std::string_view text)
     auto scheme = urlPart(handle.get(), CURLUPART_SCHEME);
     auto host = urlPart(handle.get(), CURLUPART_HOST);
     if (!scheme || !host || host->empty()) return std::nullopt;
-    Url url{std::string(text), std::move(*scheme), std::move(*host), urlPart(handle.get(), CURLUPART_USER),
-            urlPart(handle.get(), CURLUPART_PASSWORD), urlPart(handle.get(), CURLUPART_QUERY),
+    Url url{std::string(text),
+            std::move(*scheme),
+            std::move(*host),
+            urlPart(handle.get(), CURLUPART_USER),
+            urlPart(handle.get(), CURLUPART_PASSWORD),
+            urlPart(handle.get(), CURLUPART_QUERY),
             urlPart(handle.get(), CURLUPART_FRAGMENT)};
     // libcurl drops an empty "?" or "#"; they still count as written.
     const auto beforeFragment = text.substr(0, text.find('#'));
@@ -100,14 +104,15 @@ bool sameOrigin(CURLU* a, CURLU* b)
 {
     const auto part = [](CURLU* h, CURLUPart p) { return urlPart(h, p, CURLU_DEFAULT_PORT).value_or(""); };
     return part(a, CURLUPART_SCHEME) == part(b, CURLUPART_SCHEME)
-        && equalIgnoringCase(part(a, CURLUPART_HOST), part(b, CURLUPART_HOST))
-        && part(a, CURLUPART_PORT) == part(b, CURLUPART_PORT);
+           && equalIgnoringCase(part(a, CURLUPART_HOST), part(b, CURLUPART_HOST))
+           && part(a, CURLUPART_PORT) == part(b, CURLUPART_PORT);
 }
 
 bool validToken(std::string_view text)
 {
     return !text.empty() && std::ranges::all_of(text, [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+               || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
     });
 }
 
@@ -184,27 +189,22 @@ CURLcode trustExtraAuthority(CURL*, void* sslContext, void* user)
 Error::Kind failureKind(CURLcode code)
 {
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return Error::Kind::timeout;
+    case CURLE_OPERATION_TIMEDOUT: return Error::Kind::timeout;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-        return Error::Kind::connection;
+    case CURLE_PARTIAL_FILE: return Error::Kind::connection;
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ISSUER_ERROR:
-        return Error::Kind::certificate;
+    case CURLE_SSL_ISSUER_ERROR: return Error::Kind::certificate;
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return Error::Kind::invalidRequest;
-    default:
-        return Error::Kind::failed;
+    case CURLE_URL_MALFORMAT: return Error::Kind::invalidRequest;
+    default: return Error::Kind::failed;
     }
 }
 
@@ -325,20 +325,13 @@ Hop redirected(const Hop& hop, long status, ParsedUrl target)
 const char* describe(Error::Kind kind)
 {
     switch (kind) {
-    case Error::Kind::invalidRequest:
-        return "网络请求的地址或参数无效。";
-    case Error::Kind::connection:
-        return "无法连接到服务器，请检查网络。";
-    case Error::Kind::certificate:
-        return "无法建立安全连接：服务器证书未通过验证。";
-    case Error::Kind::timeout:
-        return "网络请求超时。";
-    case Error::Kind::tooLarge:
-        return "服务器回复超过大小上限。";
-    case Error::Kind::tooManyRedirects:
-        return "服务器重定向次数过多。";
-    case Error::Kind::failed:
-        break;
+    case Error::Kind::invalidRequest: return "网络请求的地址或参数无效。";
+    case Error::Kind::connection: return "无法连接到服务器，请检查网络。";
+    case Error::Kind::certificate: return "无法建立安全连接：服务器证书未通过验证。";
+    case Error::Kind::timeout: return "网络请求超时。";
+    case Error::Kind::tooLarge: return "服务器回复超过大小上限。";
+    case Error::Kind::tooManyRedirects: return "服务器重定向次数过多。";
+    case Error::Kind::failed: break;
     }
     return "网络请求失败。";
 }
@@ -379,7 +372,8 @@ Response send(const Request& request, const Session& session, std::stop_token st
     for (const auto& header : request.headers)
         if (!validToken(header.name) || !validHeaderValue(header.value)) throw Error(Error::Kind::invalidRequest);
 
-    const bool hasBody = !request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    const bool hasBody
+        = !request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
     Hop hop{request.method, std::move(*target), request.headers, hasBody ? &request.body : nullptr};
     for (int redirects = 0;; ++redirects) {
         auto response = perform(hop, request, session, stop);
@@ -387,8 +381,7 @@ Response send(const Request& request, const Session& session, std::stop_token st
         const auto location = redirectTarget(hop, response);
         if (!location) return response;
         auto next = parse(*location);
-        if (!next || !isWebScheme(next->url) || (session.allowRedirect && !session.allowRedirect(next->url)))
-            return response;
+        if (!next || !isWebScheme(next->url) || (session.allowRedirect && !session.allowRedirect(next->url))) return response;
         if (redirects >= session.maxRedirects) throw Error(Error::Kind::tooManyRedirects, response.status);
         hop = redirected(hop, response.status, std::move(*next));
     }

@@ -23,7 +23,7 @@ struct Url {
     std::string text;   // as given
     std::string scheme; // lower case
     std::string host;
-    std::optional<std::string> user;     // present when the URL carries user information
+    std::optional<std::string> user; // present when the URL carries user information
     std::optional<std::string> password;
     std::optional<std::string> query;    // present when the URL has a "?" part, even an empty one
     std::optional<std::string> fragment; // likewise for "#"

@@ -56,15 +56,19 @@ void Writer::number(double value)
     }
     beforeValue();
     // Whole numbers are written without a fraction, like the integers they are.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) out_ += numbers::integer(static_cast<std::int64_t>(value));
-    else out_ += numbers::shortest(value);
+    if (value == std::trunc(value) && std::fabs(value) < 1e15)
+        out_ += numbers::integer(static_cast<std::int64_t>(value));
+    else
+        out_ += numbers::shortest(value);
 }
 
 void Writer::string(std::string_view value)
 {
     beforeValue();
-    if (text::isValidUtf8(value)) writeEscaped(value);
-    else writeEscaped(text::validUtf8(value));
+    if (text::isValidUtf8(value))
+        writeEscaped(value);
+    else
+        writeEscaped(text::validUtf8(value));
 }
 
 void Writer::writeEscaped(std::string& out, std::string_view value) const
@@ -167,7 +171,8 @@ void Writer::endObject()
 void Writer::emitSorted(const Frame& frame)
 {
     const auto first = members_.begin() + static_cast<std::ptrdiff_t>(frame.firstMember);
-    for (auto it = first; it != members_.end(); ++it) it->end = std::next(it) != members_.end() ? std::next(it)->begin : out_.size();
+    for (auto it = first; it != members_.end(); ++it)
+        it->end = std::next(it) != members_.end() ? std::next(it)->begin : out_.size();
     // Objects are small: an insertion sort, stable like the order of equal keys must be.
     for (auto it = first; it != members_.end(); ++it)
         for (auto at = it; at != first && at->name < std::prev(at)->name; --at) std::iter_swap(at, std::prev(at));
@@ -212,8 +217,10 @@ void Writer::raw(const nlohmann::json& value)
     case nlohmann::json::value_t::number_integer: integer(value.get<std::int64_t>()); break;
     case nlohmann::json::value_t::number_unsigned: {
         const auto u = value.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) integer(static_cast<std::int64_t>(u));
-        else number(static_cast<double>(u));
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            integer(static_cast<std::int64_t>(u));
+        else
+            number(static_cast<double>(u));
         break;
     }
     case nlohmann::json::value_t::number_float: number(value.get<double>()); break;
@@ -249,9 +256,7 @@ public:
             if (depth_ == open_.size()) open_.emplace_back();
             ++depth_;
             break;
-        case Event::object_end:
-            open_[--depth_].clear();
-            break;
+        case Event::object_end: open_[--depth_].clear(); break;
         case Event::key:
             if (!open_[depth_ - 1].insert(parsed.get_ref<const std::string&>()).second) throw Error("repeated key");
             break;

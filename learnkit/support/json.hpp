@@ -84,8 +84,8 @@ private:
         bool object = false;
         bool inKeyOrder = false;
         bool empty = true;
-        std::size_t start = 0;        // sorted forms: where the object's members begin in out_
-        std::size_t firstMember = 0;  // sorted forms: the object's first entry in members_
+        std::size_t start = 0;       // sorted forms: where the object's members begin in out_
+        std::size_t firstMember = 0; // sorted forms: the object's first entry in members_
     };
     // A member of an object being written in a sorted form: its key and its value's place in out_.
     struct Member {
@@ -112,13 +112,20 @@ private:
 
 struct Probe {
     template <class T>
-    void operator()(std::string_view, T&) {}
+    void operator()(std::string_view, T&)
+    {
+    }
     template <class T>
-    void operator()(std::string_view, T&, OrDefault) {}
+    void operator()(std::string_view, T&, OrDefault)
+    {
+    }
 };
 
 template <class T>
-concept Record = requires(T& record, Probe& probe) { fields(probe, record); };
+concept Record = requires(T& record, Probe& probe)
+{
+    fields(probe, record);
+};
 
 // ---- encoding ----
 
@@ -206,21 +213,34 @@ void write(Writer& w, const T& value)
     } else if constexpr (std::is_same_v<T, Value>) {
         w.raw(value.value);
     } else if constexpr (std::is_pointer_v<T>) {
-        if (value) write(w, *value); // what it points to
-        else w.null();
+        if (value)
+            write(w, *value); // what it points to
+        else
+            w.null();
     } else if constexpr (NamedEnum<T>) {
         w.string(enumName(value));
-    } else if constexpr (requires { typename T::value_type; value.has_value(); }) {
-        if (value) write(w, *value);
-        else w.null();
-    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.has_value();
+                         }) {
+        if (value)
+            write(w, *value);
+        else
+            w.null();
+    } else if constexpr (requires {
+                             typename T::key_type;
+                             typename T::mapped_type;
+                         }) {
         w.beginObject();
         for (const auto& [k, v] : value) {
             w.key(k);
             write(w, v);
         }
         w.endObject();
-    } else if constexpr (requires { typename T::value_type; value.begin(); }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.begin();
+                         }) {
         w.beginArray();
         for (const auto& element : value) write(w, element);
         w.endArray();
@@ -337,7 +357,10 @@ void read(const nlohmann::json& j, T& out)
         const auto value = enumFromName<T>(readString(j));
         if (!value) fail("unknown enumeration value");
         out = *value;
-    } else if constexpr (requires { typename T::value_type; out.has_value(); }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             out.has_value();
+                         }) {
         if (j.is_null()) {
             out.reset();
         } else {
@@ -345,7 +368,10 @@ void read(const nlohmann::json& j, T& out)
             read(j, inner);
             out = std::move(inner);
         }
-    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+    } else if constexpr (requires {
+                             typename T::key_type;
+                             typename T::mapped_type;
+                         }) {
         if (!j.is_object()) fail("expected an object");
         T result;
         for (const auto& [k, v] : j.items()) {
@@ -372,8 +398,10 @@ void read(const nlohmann::json& j, T& out)
             } catch (const Error& e) {
                 rethrowAt("[" + std::to_string(index) + "]", e);
             }
-            if constexpr (requires { result.push_back(std::move(value)); }) result.push_back(std::move(value));
-            else result.insert(std::move(value));
+            if constexpr (requires { result.push_back(std::move(value)); })
+                result.push_back(std::move(value));
+            else
+                result.insert(std::move(value));
             ++index;
         }
         out = std::move(result);

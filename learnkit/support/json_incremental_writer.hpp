@@ -54,14 +54,18 @@ private:
     };
 
     template <class F>
-    static constexpr bool isList = requires(const F& f) {
+    static constexpr bool isList = requires(const F& f)
+    {
         typename F::value_type;
         f.begin();
         f.size();
         requires std::is_same_v<F, std::vector<typename F::value_type>>;
     };
     template <class F>
-    static constexpr bool isOptional = requires(const F& f) { f.has_value(); };
+    static constexpr bool isOptional = requires(const F& f)
+    {
+        f.has_value();
+    };
 
     // The hashes of every field, and whether each is written.
     struct Survey {
@@ -72,8 +76,10 @@ private:
         {
             Part p;
             p.list = isList<F>;
-            if constexpr (isOptional<F>) p.present = field.has_value();
-            else p.present = true;
+            if constexpr (isOptional<F>)
+                p.present = field.has_value();
+            else
+                p.present = true;
             if constexpr (isList<F>) {
                 p.hashes.reserve(field.size());
                 for (const auto& element : field) p.hashes.push_back(valueHash(element));
@@ -120,7 +126,7 @@ private:
         std::vector<Part>& before; // empty on a first write; its offsets move over to `now`
         std::string& out;          // where fresh bytes go
         std::size_t first;
-        std::size_t pos;           // where the next byte stands in the new text
+        std::size_t pos; // where the next byte stands in the new text
         std::vector<Piece> pieces;
         std::size_t index = 0;
         bool wroteField = false;

@@ -67,8 +67,10 @@ std::string_view Cursor::numberToken(bool& integral)
         return p_ != first;
     };
     if (p_ != end_ && *p_ == '-') ++p_;
-    if (p_ != end_ && *p_ == '0') ++p_;
-    else if (!digits()) giveUp();
+    if (p_ != end_ && *p_ == '0')
+        ++p_;
+    else if (!digits())
+        giveUp();
     integral = true;
     if (p_ != end_ && *p_ == '.') {
         ++p_;
@@ -189,8 +191,10 @@ void Cursor::stringInto(std::string& out)
 {
     expect('"');
     const auto view = stringBody(scratch_);
-    if (view.data() == scratch_.data()) out.swap(scratch_);
-    else out.assign(view);
+    if (view.data() == scratch_.data())
+        out.swap(scratch_);
+    else
+        out.assign(view);
 }
 
 std::string_view Cursor::key()
@@ -214,30 +218,19 @@ void Cursor::skipValue(int depth)
     if (depth > 256) giveUp();
     bool integral = false;
     switch (peek()) {
-    case '{':
-    {
+    case '{': {
         std::unordered_set<std::string> keys; // a repeated key is refused by the document reader
         forEachMember(*this, [&](std::string_view key) {
             if (!keys.emplace(key).second) giveUp();
             skipValue(depth + 1);
         });
-    }
-        break;
-    case '[':
-        forEachElement(*this, [&] { skipValue(depth + 1); });
-        break;
-    case '"':
-        string();
-        break;
+    } break;
+    case '[': forEachElement(*this, [&] { skipValue(depth + 1); }); break;
+    case '"': string(); break;
     case 't':
-    case 'f':
-        boolean();
-        break;
-    case 'n':
-        null();
-        break;
-    default:
-    {
+    case 'f': boolean(); break;
+    case 'n': null(); break;
+    default: {
         // A number the document reader cannot hold (1e999) is its to refuse, even where nobody reads it.
         const auto token = numberToken(integral);
         double value = 0;

@@ -96,7 +96,8 @@ void forEachElement(Cursor& c, F&& element)
 }
 
 template <class T>
-constexpr bool isOptional = requires(T& t) {
+constexpr bool isOptional = requires(T& t)
+{
     typename T::value_type;
     t.has_value();
     t.reset();
@@ -113,8 +114,10 @@ public:
         if (matched_ < 0 && name == key_) {
             matched_ = index_;
             if (c_.null()) {
-                if constexpr (isOptional<T>) field.reset();
-                else giveUp(); // a required key that is null
+                if constexpr (isOptional<T>)
+                    field.reset();
+                else
+                    giveUp(); // a required key that is null
             } else {
                 read(c_, field);
             }
@@ -148,8 +151,10 @@ public:
     void operator()(std::string_view, T& field)
     {
         if (!((seen_ >> index_++) & 1)) {
-            if constexpr (isOptional<T>) field.reset();
-            else giveUp();
+            if constexpr (isOptional<T>)
+                field.reset();
+            else
+                giveUp();
         }
     }
     template <class T>
@@ -226,9 +231,14 @@ void read(Cursor& c, T& out)
         if (!value) giveUp();
         out = *value;
     } else if constexpr (isOptional<T>) {
-        if (c.null()) out.reset();
-        else read(c, out.emplace()); // in place: no move of a large record
-    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+        if (c.null())
+            out.reset();
+        else
+            read(c, out.emplace()); // in place: no move of a large record
+    } else if constexpr (requires {
+                             typename T::key_type;
+                             typename T::mapped_type;
+                         }) {
         T result;
         forEachMember(c, [&](std::string_view key) {
             typename T::mapped_type element{};

@@ -82,10 +82,18 @@ void write(Output& o, const T& value)
         writeValue(o, value);
     } else if constexpr (NamedEnum<T>) {
         o.string(enumName(value));
-    } else if constexpr (requires { typename T::value_type; value.has_value(); }) {
-        if (value) write(o, *value);
-        else o.raw("null");
-    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.has_value();
+                         }) {
+        if (value)
+            write(o, *value);
+        else
+            o.raw("null");
+    } else if constexpr (requires {
+                             typename T::key_type;
+                             typename T::mapped_type;
+                         }) {
         o.raw('{');
         bool first = true;
         for (const auto& [k, v] : value) {
@@ -95,7 +103,10 @@ void write(Output& o, const T& value)
             write(o, v);
         }
         o.raw('}');
-    } else if constexpr (requires { typename T::value_type; value.begin(); }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.begin();
+                         }) {
         o.raw('[');
         bool first = true;
         for (const auto& element : value) {

@@ -33,7 +33,8 @@ std::string fixed(double value, int decimals)
 {
     char buffer[512];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc{}) return std::isfinite(value) ? std::string("0") : std::string(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
+    if (error != std::errc{})
+        return std::isfinite(value) ? std::string("0") : std::string(std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf"));
     return std::string(buffer, end);
 }
 

@@ -36,9 +36,6 @@ std::size_t uniformIndex(RandomSource& random, std::size_t count)
     }
 }
 
-double uniformUnit(RandomSource& random)
-{
-    return static_cast<double>(random.next() >> 11) * 0x1.0p-53;
-}
+double uniformUnit(RandomSource& random) { return static_cast<double>(random.next() >> 11) * 0x1.0p-53; }
 
 } // namespace learnkit

@@ -176,8 +176,10 @@ std::string validUtf8(std::string_view bytes)
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        if (c < 0) out += "\xEF\xBF\xBD";
-        else out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        if (c < 0)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
     }
     return out;
 }

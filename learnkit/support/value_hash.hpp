@@ -88,16 +88,25 @@ void hash(Hasher& h, const T& value)
         h.add(static_cast<std::uint64_t>(std::hash<nlohmann::json>{}(value.value)));
     } else if constexpr (NamedEnum<T>) {
         h.bytes(enumName(value));
-    } else if constexpr (requires { typename T::value_type; value.has_value(); }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.has_value();
+                         }) {
         h.add(std::uint64_t{value.has_value()});
         if (value) hash(h, *value);
-    } else if constexpr (requires { typename T::key_type; typename T::mapped_type; }) {
+    } else if constexpr (requires {
+                             typename T::key_type;
+                             typename T::mapped_type;
+                         }) {
         h.add(static_cast<std::uint64_t>(value.size()));
         for (const auto& [k, v] : value) {
             h.bytes(k);
             hash(h, v);
         }
-    } else if constexpr (requires { typename T::value_type; value.begin(); }) {
+    } else if constexpr (requires {
+                             typename T::value_type;
+                             value.begin();
+                         }) {
         h.add(static_cast<std::uint64_t>(value.size()));
         for (const auto& element : value) hash(h, element);
     } else {

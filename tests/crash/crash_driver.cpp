@@ -88,19 +88,18 @@ public:
     void kill(Run& run)
     {
         ::kill(pid_, SIGKILL);
-        while (readUntil(Clock::now() + std::chrono::seconds(60), run)) {
-        }
+        while (readUntil(Clock::now() + std::chrono::seconds(60), run)) {}
         ::waitpid(pid_, &run.status, 0);
     }
     int wait()
     {
         Run ignored;
-        while (readUntil(Clock::now() + std::chrono::seconds(600), ignored)) {
-        }
+        while (readUntil(Clock::now() + std::chrono::seconds(600), ignored)) {}
         int status = 0;
         ::waitpid(pid_, &status, 0);
         return status;
     }
+
 private:
     pid_t pid_ = -1;
     int out_ = -1;
@@ -151,8 +150,7 @@ int main(int argc, char** argv)
 
     Saver creator(saver, {folder.string(), "create", days, seed});
     Run created;
-    while (creator.readUntil(Clock::now() + std::chrono::seconds(600), created)) {
-    }
+    while (creator.readUntil(Clock::now() + std::chrono::seconds(600), created)) {}
     creator.wait();
     if (created.lines.empty() || !created.lines.back().starts_with("created ")) {
         std::cerr << "the first records file could not be made\n";
@@ -171,7 +169,8 @@ int main(int argc, char** argv)
         Saver process(saver, {folder.string(), "save"});
         if (!process.readFirstSave(run)) faults.push_back("the saver ended before saving (launch failed)");
         // Anywhere from during the first save to the middle of the third.
-        std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 2);
+        std::uniform_int_distribution<long long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count()
+                                                              * 5 / 2);
         process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
         process.kill(run);
         if (!run.saveTimes.empty()) {
@@ -197,7 +196,8 @@ int main(int argc, char** argv)
 
         Saver launch(saver, {folder.string(), "launch"});
         if (!exitedCleanly(launch.wait())) faults.push_back("the next launch could not read the records file strictly");
-        if (const auto left = temporaryFiles(folder)) faults.push_back(std::to_string(left) + " temporary files after the next launch");
+        if (const auto left = temporaryFiles(folder))
+            faults.push_back(std::to_string(left) + " temporary files after the next launch");
 
         if (faults.empty()) {
             ++passed;

@@ -104,7 +104,8 @@ Outcome launch(const fs::path& home)
     if (outcome.stillRunning) {
         ::kill(pid, SIGTERM);
         const auto end = Clock::now() + std::chrono::seconds(20);
-        while (Clock::now() < end && ::waitpid(pid, &status, WNOHANG) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (Clock::now() < end && ::waitpid(pid, &status, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (::kill(pid, 0) == 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
@@ -132,20 +133,20 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              writeAll(folder.parent_path() / "elsewhere.json", validRecords());
              fs::create_symlink("../elsewhere.json", file(folder));
          },
-         "符号链接",
-         [](const fs::path& folder) { EXPECT_EQ(readAll(folder.parent_path() / "elsewhere.json"), validRecords()); }},
+         "符号链接", [](const fs::path& folder) { EXPECT_EQ(readAll(folder.parent_path() / "elsewhere.json"), validRecords()); }},
         {"records file is a FIFO", [&](const fs::path& folder) { ASSERT_EQ(::mkfifo(file(folder).c_str(), 0600), 0); },
          "不是普通文件"},
         {"records file is a folder", [&](const fs::path& folder) { fs::create_directory(file(folder)); }, "learning.json"},
-        {"records file links to an endless device", [&](const fs::path& folder) { fs::create_symlink("/dev/zero", file(folder)); },
-         "符号链接"},
+        {"records file links to an endless device",
+         [&](const fs::path& folder) { fs::create_symlink("/dev/zero", file(folder)); }, "符号链接"},
         {"records file beyond the size limit",
          [&](const fs::path& folder) {
              writeAll(file(folder), validRecords());
              fs::resize_file(file(folder), learnapp::maxDataFileBytes + 1); // sparse
          },
          "超过"},
-        {"deep nesting", [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":" + std::string(100000, '['))); },
+        {"deep nesting",
+         [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":" + std::string(100000, '['))); },
          "malformed JSON"},
         {"invalid UTF-8", [&](const fs::path& folder) { writeAll(file(folder), recordsWith("\"x\":\"\xC3\x28\"")); },
          "malformed JSON"},
@@ -200,8 +201,10 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
         const auto outcome = launch(home);
         EXPECT_TRUE(outcome.windowShown) << outcome.log;
         EXPECT_TRUE(outcome.stillRunning) << outcome.log;
-        if (c.message) EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
-        else EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
+        if (c.message)
+            EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
+        else
+            EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
         EXPECT_EQ(snapshot(file(folder)), before);
         c.check(folder);
         fs::remove_all(home);

@@ -43,8 +43,8 @@ protected:
     bool windowLocked() const
     {
         const Qt::WindowFlags flags = window.windowHandle()->flags();
-        return (flags & Qt::FramelessWindowHint) && (flags & Qt::WindowStaysOnTopHint) && window.isFullScreen() &&
-               !window.menuBar()->isVisible();
+        return (flags & Qt::FramelessWindowHint) && (flags & Qt::WindowStaysOnTopHint) && window.isFullScreen()
+               && !window.menuBar()->isVisible();
     }
 
     testsupport::FakeLockClient client;
@@ -218,8 +218,7 @@ TEST_F(LockControllerTest, AnUnexpectedEndInterruptsTheSession)
     settle();
     script.sessions[0]->reportDidEnd();
     settle();
-    EXPECT_EQ(client.calls,
-              (std::vector<std::string>{"didLock", "assessmentInterrupted:评估会话意外结束", "requestResume"}));
+    EXPECT_EQ(client.calls, (std::vector<std::string>{"didLock", "assessmentInterrupted:评估会话意外结束", "requestResume"}));
     EXPECT_TRUE(lock.focusApplied());
     lock.restore();
 }

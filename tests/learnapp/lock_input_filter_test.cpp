@@ -55,8 +55,10 @@ TEST(LockInputVerdict, DecidesEveryKindOfInput)
         {"alt+q", key(Qt::Key_Q, Qt::AltModifier), false, LockInputVerdict::swallow},
         {"meta+d", key(Qt::Key_D, Qt::MetaModifier), false, LockInputVerdict::swallow},
         {"ctrl+alt+left", key(Qt::Key_Left, Qt::ControlModifier | Qt::AltModifier), false, LockInputVerdict::swallow},
-        {"override of ctrl+q", key(Qt::Key_Q, Qt::ControlModifier, {}, QEvent::ShortcutOverride), false, LockInputVerdict::swallow},
-        {"override of escape", key(Qt::Key_Escape, Qt::NoModifier, {}, QEvent::ShortcutOverride), false, LockInputVerdict::swallow},
+        {"override of ctrl+q", key(Qt::Key_Q, Qt::ControlModifier, {}, QEvent::ShortcutOverride), false,
+         LockInputVerdict::swallow},
+        {"override of escape", key(Qt::Key_Escape, Qt::NoModifier, {}, QEvent::ShortcutOverride), false,
+         LockInputVerdict::swallow},
         {"override of a letter", key(Qt::Key_A, Qt::NoModifier, "a", QEvent::ShortcutOverride), false, LockInputVerdict::pass},
         {"key release of ctrl+c", key(Qt::Key_C, Qt::ControlModifier, {}, QEvent::KeyRelease), false, LockInputVerdict::pass},
         {"left press", mouse(QEvent::MouseButtonPress, Qt::LeftButton), false, LockInputVerdict::pass},
@@ -66,9 +68,11 @@ TEST(LockInputVerdict, DecidesEveryKindOfInput)
         {"middle press", mouse(QEvent::MouseButtonPress, Qt::MiddleButton), false, LockInputVerdict::swallow},
         {"back button", mouse(QEvent::MouseButtonPress, Qt::BackButton), false, LockInputVerdict::swallow},
         {"mouse move", mouse(QEvent::MouseMove, Qt::NoButton), false, LockInputVerdict::pass},
-        {"context menu", std::make_unique<QContextMenuEvent>(QContextMenuEvent::Keyboard, QPoint(1, 1)), false, LockInputVerdict::swallow},
-        {"scrolling", std::make_unique<QWheelEvent>(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton,
-                                                    Qt::NoModifier, Qt::NoScrollPhase, false),
+        {"context menu", std::make_unique<QContextMenuEvent>(QContextMenuEvent::Keyboard, QPoint(1, 1)), false,
+         LockInputVerdict::swallow},
+        {"scrolling",
+         std::make_unique<QWheelEvent>(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                       Qt::NoScrollPhase, false),
          false, LockInputVerdict::pass},
     };
     for (const auto& c : cases) {
@@ -110,9 +114,9 @@ TEST_F(LockInputFilterTest, TypingAndCompositionReachTheAnswerFieldWhileShortcut
     QApplication::sendEvent(&field, &composed);
     EXPECT_EQ(field.text(), QStringLiteral("xbC题"));
 
-    press(Qt::Key_A, Qt::ControlModifier);    // select all
+    press(Qt::Key_A, Qt::ControlModifier);     // select all
     press(Qt::Key_Backspace, Qt::AltModifier); // would erase a word
-    press(Qt::Key_Z, Qt::ControlModifier);    // undo
+    press(Qt::Key_Z, Qt::ControlModifier);     // undo
     EXPECT_EQ(field.text(), QStringLiteral("xbC题"));
     EXPECT_TRUE(client.calls.empty());
 }

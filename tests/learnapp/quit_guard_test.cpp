@@ -36,9 +36,9 @@ TEST_F(QuitGuardTest, IdleCloseAndQuitTerminate)
 
 TEST_F(QuitGuardTest, WhileProtectedCloseAndQuitBecomeExitRequests)
 {
-    for (auto protect : {+[](testsupport::FakeLockClient& c, learnapp::LockController&) { c.active = true; },
-                         +[](testsupport::FakeLockClient& c, learnapp::LockController&) { c.starting = true; },
-                         +[](testsupport::FakeLockClient&, learnapp::LockController& l) { l.enterFocus(); }}) {
+    for (auto protect : {+[](testsupport::FakeLockClient&c, learnapp::LockController&) { c.active = true; },
+                         +[](testsupport::FakeLockClient&c, learnapp::LockController&) { c.starting = true; },
+                         +[](testsupport::FakeLockClient&, learnapp::LockController&l) { l.enterFocus(); }}) {
         client = {};
         protect(client, lock);
         guard.closeRequested();

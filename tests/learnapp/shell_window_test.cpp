@@ -48,10 +48,11 @@ TEST(AppMenus, QuitGoesToTheGuardAndEditItemsActOnTheFocusedField)
         const char* title;
         QKeySequence key;
     };
-    for (const auto& e : {Expected{"FocusDesk", "关于 FocusDesk", {}}, Expected{"FocusDesk", "退出 FocusDesk", QKeySequence("Ctrl+Q")},
-                          Expected{"编辑", "撤销", QKeySequence::Undo}, Expected{"编辑", "剪切", QKeySequence::Cut},
-                          Expected{"编辑", "复制", QKeySequence::Copy}, Expected{"编辑", "粘贴", QKeySequence::Paste},
-                          Expected{"编辑", "全选", QKeySequence::SelectAll}}) {
+    for (const auto& e :
+         {Expected{"FocusDesk", "关于 FocusDesk", {}}, Expected{"FocusDesk", "退出 FocusDesk", QKeySequence("Ctrl+Q")},
+          Expected{"编辑", "撤销", QKeySequence::Undo}, Expected{"编辑", "剪切", QKeySequence::Cut},
+          Expected{"编辑", "复制", QKeySequence::Copy}, Expected{"编辑", "粘贴", QKeySequence::Paste},
+          Expected{"编辑", "全选", QKeySequence::SelectAll}}) {
         QAction* action = item(window, e.menu, e.title);
         ASSERT_NE(action, nullptr) << e.title;
         EXPECT_EQ(action->shortcut(), e.key) << e.title;

@@ -56,9 +56,9 @@ public Q_SLOTS:
 
 void announceSleep(QDBusConnection& from, bool start)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
-                                                     QStringLiteral("org.freedesktop.login1.Manager"),
-                                                     QStringLiteral("PrepareForSleep"));
+    QDBusMessage signal
+        = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+                                     QStringLiteral("PrepareForSleep"));
     signal << start;
     from.send(signal);
 }

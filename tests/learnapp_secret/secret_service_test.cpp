@@ -3,8 +3,8 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
 #include "learnapp/platform/model_credential_store.hpp"
-#include "learnkit/support/study_error.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/study_error.hpp"
 
 // GLib names a struct field "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
@@ -40,7 +40,7 @@ int itemsOf(const std::string& service, const std::string& account)
     g_list_free_full(items, g_object_unref);
     return count;
 }
-}
+} // namespace
 
 TEST(SecretService, StoresReadsReplacesAndDeletes)
 {

@@ -4,8 +4,8 @@
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
-#include "support/readable_screen.hpp"
 #include "support/question_fixtures.hpp"
+#include "support/readable_screen.hpp"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/study/daily_paper_setup_view.hpp"
 #include "learnapp/screens/study/study_guide_view.hpp"
+#include "learnapp/screens/study/study_screen_test.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/study_schedule.hpp"
-#include "learnapp/screens/study/study_screen_test.hpp"
 #include "support/readable_screen.hpp"
 
 #include <QScrollArea>
@@ -70,7 +70,8 @@ TEST_F(StudyScreensWindowTest, StudyScheduleWithAPreparedAndARunningPaper)
 
 TEST_F(StudyScreensWindowTest, DailyPaperPanelOnTheDashboard)
 {
-    const auto blueprint = learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30, model->selection().selected());
+    const auto blueprint
+        = learnkit::DailyPaperBlueprints::make("0580", learnkit::CourseTier::extended, 30, model->selection().selected());
     auto saved = filledPaper(blueprint);
     saved.id = learnkit::Uuid::random();
     model->records().change([&](learnapp::RecordsEdit& s) { s.examPapers.push_back(saved); });

@@ -35,8 +35,8 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     std::optional<std::string> token;
     int settingsSaves = 0;
     ScriptedFileChooser chooser;
-    std::shared_ptr<learnapp::QtSettingsStore> defaults =
-        std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
+    std::shared_ptr<learnapp::QtSettingsStore> defaults
+        = std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
     std::shared_ptr<learnapp::MemorySecretStore> keys = std::make_shared<learnapp::MemorySecretStore>();
 
     learnapp::AIController ai{*this, *this, {defaults, keys, nullptr}};
@@ -60,10 +60,7 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     // RecordsAccess
     const learnkit::LearningStore& store() const override { return records; }
     bool storageHealthy() const override { return true; }
-    void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override
-    {
-        changeRecordsFile(records, file, apply);
-    }
+    void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override { changeRecordsFile(records, file, apply); }
     learnkit::Date now() const override { return clock; }
 
     // AIController::Host
@@ -77,7 +74,10 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     std::string cloudEndpoint() const override { return cloud; }
     std::optional<std::string> memberToken() const override { return token; }
     std::filesystem::path directory() const override { return file.parent_path(); }
-    std::vector<learnkit::Attempt> pendingAnswers() const override { return learnkit::recordQueries::pendingAnswers(records.attempts); }
+    std::vector<learnkit::Attempt> pendingAnswers() const override
+    {
+        return learnkit::recordQueries::pendingAnswers(records.attempts);
+    }
     void settingsSaved() override { ++settingsSaves; }
     learnapp::FileChooser& files() override { return chooser; }
 };

@@ -39,8 +39,8 @@ inline const learnkit::PasswordRecord& administratorRecord()
 struct AppModelTestBed {
     QTemporaryDir temporary;
     std::filesystem::path root = std::filesystem::path(temporary.path().toStdString()) / "FocusDesk";
-    std::shared_ptr<learnapp::QtSettingsStore> settings =
-        std::make_shared<learnapp::QtSettingsStore>(temporary.filePath("settings.ini"));
+    std::shared_ptr<learnapp::QtSettingsStore> settings
+        = std::make_shared<learnapp::QtSettingsStore>(temporary.filePath("settings.ini"));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     // Null: no credential store is given, so the controller works with the local records.
     std::shared_ptr<ScriptedCredentials> credentials;
@@ -117,13 +117,17 @@ struct AppModelTestBed {
     {
         model.didLock();
         model.records().change([](learnapp::RecordsEdit& s) {
-            std::erase_if(s.auditEvents.whole(), [](const learnkit::AuditEvent& e) { return e.kind == learnkit::AuditKind::sessionStarted; });
+            std::erase_if(s.auditEvents.whole(),
+                          [](const learnkit::AuditEvent& e) { return e.kind == learnkit::AuditKind::sessionStarted; });
         });
     }
 
     std::filesystem::path recordsFile() const { return root / "learning.json"; }
 
-    void writeRecords(const learnkit::LearningStore& store) const { writeFile(recordsFile(), learnkit::writeLearningStore(store)); }
+    void writeRecords(const learnkit::LearningStore& store) const
+    {
+        writeFile(recordsFile(), learnkit::writeLearningStore(store));
+    }
     std::optional<learnkit::LearningStore> readRecords() const
     {
         const auto text = learnapp::readFileIfPresent(recordsFile());

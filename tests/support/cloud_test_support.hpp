@@ -77,7 +77,8 @@ struct Member {
     // Adds a student as an edit of this machine's records.
     void addStudent(int n, std::string name)
     {
-        model->records().change([&](learnapp::RecordsEdit& s) { s.students.push_back(cloudStudent(n, 780000000, std::move(name))); });
+        model->records().change(
+            [&](learnapp::RecordsEdit& s) { s.students.push_back(cloudStudent(n, 780000000, std::move(name))); });
     }
     // A change of this machine's records, sent with a sync.
     void addStudentAndSync(int n, std::string name)

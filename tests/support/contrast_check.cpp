@@ -42,7 +42,8 @@ QString shownText(const QWidget& widget, int& inset)
     }
     inset = 3;
     if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
-    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) return line->text().isEmpty() ? line->placeholderText() : line->text();
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget))
+        return line->text().isEmpty() ? line->placeholderText() : line->text();
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(&widget)) {
         return edit->toPlainText().isEmpty() ? edit->placeholderText() : edit->toPlainText();
     }
@@ -82,15 +83,14 @@ std::optional<ContrastFinding> measure(const QImage& image, const QRegion& area)
             }
     }
     if (pixels.size() < 16) return std::nullopt;
-    const QRgb background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                                return a.second < b.second;
-                            })->first;
+    const QRgb background
+        = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
     const QColor backgroundColour = QColor::fromRgb(background);
 
     std::vector<std::pair<double, QRgb>> ink;
     for (const QRgb pixel : pixels) {
-        const int distance = std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background)) +
-                             std::abs(qBlue(pixel) - qBlue(background));
+        const int distance = std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background))
+                             + std::abs(qBlue(pixel) - qBlue(background));
         if (distance > 12) ink.emplace_back(contrastRatio(QColor::fromRgb(pixel), backgroundColour), pixel);
     }
     ContrastFinding finding;
@@ -130,7 +130,8 @@ std::vector<ContrastFinding> lowContrastTexts(QWidget& window, const QWidget* wi
         if (scale != 1.0) area = QTransform::fromScale(scale, scale).map(area);
         auto finding = measure(image, area);
         if (!finding || finding->ratio >= minimum) continue;
-        finding->widget = widget->objectName() + QStringLiteral(" (") + QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(")");
+        finding->widget = widget->objectName() + QStringLiteral(" (") + QString::fromLatin1(widget->metaObject()->className())
+                          + QStringLiteral(")");
         finding->text = text.left(40);
         findings.push_back(*finding);
     }

@@ -35,8 +35,8 @@ inline learnkit::Question slotQuestion(const learnkit::PaperBlueprint& b, const 
     g.knowledgeIDs = {fixturePoint(b.courseCode)};
     for (const auto& [objective, marks] : slot.objectiveMarks) {
         const auto id = "C" + std::to_string(g.rubric.size() + 1);
-        g.rubric.push_back({id, objective.size() == 1 ? objective + "1" : objective, marks, "Shows the skill", "A sound answer",
-                            std::nullopt});
+        g.rubric.push_back(
+            {id, objective.size() == 1 ? objective + "1" : objective, marks, "Shows the skill", "A sound answer", std::nullopt});
     }
     g.componentID = b.id;
     g.model = "author-model";
@@ -57,9 +57,9 @@ inline learnkit::Question slotQuestion(const learnkit::PaperBlueprint& b, const 
         q.response = writtenResponse();
     }
     q.context = learnkit::CurriculumContext(b.courseCode, course->syllabus,
-                                           course->tiered ? b.tier.value_or(learnkit::CourseTier::core)
-                                                          : std::optional<learnkit::CourseTier>(),
-                                           fixtureUnit(b.courseCode), "原创练习");
+                                            course->tiered ? b.tier.value_or(learnkit::CourseTier::core)
+                                                           : std::optional<learnkit::CourseTier>(),
+                                            fixtureUnit(b.courseCode), "原创练习");
     q.generated = g;
     return q;
 }

@@ -15,7 +15,10 @@ class FailingSecretStore final : public learnapp::SecretStore {
 public:
     int writes = 0;
 
-    std::optional<std::string> read(const std::string&, const std::string&) override { throw learnapp::SecretStoreError(-7, "no keyring"); }
+    std::optional<std::string> read(const std::string&, const std::string&) override
+    {
+        throw learnapp::SecretStoreError(-7, "no keyring");
+    }
     void write(const std::string&, const std::string&, std::string_view) override
     {
         ++writes;

@@ -9,8 +9,7 @@
 namespace testsupport {
 
 // An assessment session whose operating-system callbacks the test fires by hand.
-class FakeAssessmentSession : public learnapp::AssessmentSession,
-                              public std::enable_shared_from_this<FakeAssessmentSession> {
+class FakeAssessmentSession : public learnapp::AssessmentSession, public std::enable_shared_from_this<FakeAssessmentSession> {
 public:
     explicit FakeAssessmentSession(learnapp::AssessmentDelegate& delegate) : delegate_(delegate) {}
 

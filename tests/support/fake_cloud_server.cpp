@@ -22,10 +22,7 @@ FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix) : prefix_(st
     server_.start();
 }
 
-FakeCloudServer::~FakeCloudServer()
-{
-    held_ = false;
-}
+FakeCloudServer::~FakeCloudServer() { held_ = false; }
 
 std::string FakeCloudServer::currentSnapshot() const
 {
@@ -89,8 +86,7 @@ FakeCloudServer::Reply FakeCloudServer::handle(const httplib::Request& request)
     return route(request.method, request.path.substr(prefix_.size()), request);
 }
 
-FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const std::string& path,
-                                              const httplib::Request& request)
+FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const std::string& path, const httplib::Request& request)
 {
     const auto ok = [](const nlohmann::json& body) { return Reply{200, body.dump()}; };
     const auto malformed = [] { return failure(400, "bad_request", "请求格式无效。"); };
@@ -125,8 +121,7 @@ FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const s
     }
     if (method == "GET" && path == "/v1/backups") {
         auto list = nlohmann::json::array();
-        for (const auto& backup : backups_)
-            list.push_back({{"revision", backup.number}, {"updatedAt", backup.updatedAt}});
+        for (const auto& backup : backups_) list.push_back({{"revision", backup.number}, {"updatedAt", backup.updatedAt}});
         return ok({{"backups", list}});
     }
     static const std::regex backupPath("/v1/backups/([0-9]+)");

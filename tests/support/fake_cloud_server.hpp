@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdint>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>

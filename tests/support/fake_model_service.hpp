@@ -172,13 +172,16 @@ private:
     {
         const nlohmann::json content = reply.content ? nlohmann::json(*reply.content) : nlohmann::json(nullptr);
         if (ollama) {
-            nlohmann::json body = {{"model", "fake"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", reply.done}};
+            nlohmann::json body
+                = {{"model", "fake"}, {"message", {{"role", "assistant"}, {"content", content}}}, {"done", reply.done}};
             if (reply.doneReason) body["done_reason"] = *reply.doneReason;
             return body.dump();
         }
         nlohmann::json choices = nlohmann::json::array();
         if (!reply.emptyChoices)
-            choices.push_back({{"index", 0}, {"finish_reason", reply.finishReason}, {"message", {{"role", "assistant"}, {"content", content}}}});
+            choices.push_back({{"index", 0},
+                               {"finish_reason", reply.finishReason},
+                               {"message", {{"role", "assistant"}, {"content", content}}}});
         return nlohmann::json{{"id", "fake"}, {"object", "chat.completion"}, {"choices", choices}}.dump();
     }
 

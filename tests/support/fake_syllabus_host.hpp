@@ -60,7 +60,8 @@ public:
     {
         learnkit::http::Session s;
         s.extraCertificateAuthority = TestCertificates::shared().authority;
-        s.connectTo = {std::string(learnkit::CambridgeCurriculum::syllabusHost) + ":443:127.0.0.1:" + std::to_string(server_.port())};
+        s.connectTo
+            = {std::string(learnkit::CambridgeCurriculum::syllabusHost) + ":443:127.0.0.1:" + std::to_string(server_.port())};
         return s;
     }
 

@@ -68,7 +68,10 @@ inline Question mathsWritten(std::string id, std::vector<MarkCriterion> rubric, 
     return q;
 }
 
-inline CriterionAward award(std::string criterionID, double marks) { return {std::move(criterionID), marks, "evidence", "feedback"}; }
+inline CriterionAward award(std::string criterionID, double marks)
+{
+    return {std::move(criterionID), marks, "evidence", "feedback"};
+}
 
 // One student (in a given time zone) with one practice session, and helpers to add answers to it.
 struct Records {
@@ -117,7 +120,8 @@ struct Records {
     }
 
     // A written answer marked criterion by criterion at `gradedAt` (the answer's date when absent).
-    Attempt& written(const Question& q, Date date, std::vector<CriterionAward> awards, std::optional<Date> gradedAt = std::nullopt)
+    Attempt& written(const Question& q, Date date, std::vector<CriterionAward> awards,
+                     std::optional<Date> gradedAt = std::nullopt)
     {
         auto& a = choice(q, date, false);
         a.selectedIndex = -1;

@@ -39,9 +39,7 @@ struct ScriptedExplainer final : learnapp::ReportExplainer {
     void fail(const learnkit::StudyError& error) { reply.set_exception(std::make_exception_ptr(error)); }
 };
 
-struct LearningTestBed final : learnapp::RecordsAccess,
-                               learnapp::StudentsController::Host,
-                               learnapp::ReportsController::Host {
+struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsController::Host, learnapp::ReportsController::Host {
     QTemporaryDir folder;
     std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "learning.json";
     learnkit::LearningStore records;

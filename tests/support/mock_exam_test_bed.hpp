@@ -3,9 +3,9 @@
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnkit/ai/study_ai_engine.hpp"
+#include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
-#include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/learning_test_bed.hpp"
 #include "support/student_fixtures.hpp"
@@ -30,7 +30,8 @@ struct ScriptedPaperEngine final : learnkit::StudyAIEngine {
     std::atomic<bool> sawStop = false;
 
     using StudyAIEngine::paper;
-    learnkit::ExamPaper paper(const learnkit::PaperBlueprint&, learnkit::CourseTier, const Updates& updates, std::stop_token stop) override
+    learnkit::ExamPaper paper(const learnkit::PaperBlueprint&, learnkit::CourseTier, const Updates& updates,
+                              std::stop_token stop) override
     {
         ++requests;
         for (const auto& event : events) updates(event);
@@ -41,7 +42,8 @@ struct ScriptedPaperEngine final : learnkit::StudyAIEngine {
             }
         return future.get();
     }
-    learnkit::ExamPaper paper(const learnkit::PaperBlueprint& b, learnkit::CourseTier t, const Progress&, std::stop_token s) override
+    learnkit::ExamPaper paper(const learnkit::PaperBlueprint& b, learnkit::CourseTier t, const Progress&,
+                              std::stop_token s) override
     {
         return paper(b, t, Updates([](const learnkit::PaperGenerationEvent&) {}), s);
     }
@@ -179,7 +181,8 @@ struct MockExamTestBed final : learnapp::PaperPreparationController::Host, learn
     }
 
     // Typing on the mock screen.
-    void type(std::string text, std::optional<std::int64_t> choice = std::nullopt, std::optional<learnkit::json::Bytes> drawing = std::nullopt)
+    void type(std::string text, std::optional<std::int64_t> choice = std::nullopt,
+              std::optional<learnkit::json::Bytes> drawing = std::nullopt)
     {
         screen.answer = learnkit::ExamAnswer(std::move(text), choice, std::move(drawing));
     }

@@ -37,7 +37,8 @@ struct ModelEngineFixture {
     learnkit::AIConfiguration configuration(learnkit::AIServiceKind kind = learnkit::AIServiceKind::compatible) const
     {
         const bool ollama = kind == learnkit::AIServiceKind::ollama;
-        return {true, kind, service.url(ollama ? "/api/chat" : "/v1/chat/completions"), "author-m", "", true, true, std::nullopt, true};
+        return {true,         kind, service.url(ollama ? "/api/chat" : "/v1/chat/completions"), "author-m", "", true, true,
+                std::nullopt, true};
     }
     learnkit::AIStudyEngine engine(const learnkit::AIConfiguration& c) const
     {

@@ -8,8 +8,8 @@ namespace testsupport {
 // Small text-only PDF documents for reading tests: US-letter pages (612 × 792 points) with
 // Helvetica text placed at given points, so a test knows which half of a page each line is in.
 struct PdfLine {
-    double x = 72; // from the left edge
-    double y = 720; // from the bottom edge
+    double x = 72;    // from the left edge
+    double y = 720;   // from the bottom edge
     std::string text; // printable ASCII
 };
 
@@ -37,7 +37,8 @@ inline std::string makePdf(const std::vector<PdfPage>& pages)
     for (std::size_t i = 0; i < pageCount; ++i) {
         std::string stream;
         for (const auto& line : pages[i])
-            stream += "BT /F1 10 Tf " + std::to_string(line.x) + " " + std::to_string(line.y) + " Td " + pdfString(line.text) + " Tj ET\n";
+            stream += "BT /F1 10 Tf " + std::to_string(line.x) + " " + std::to_string(line.y) + " Td " + pdfString(line.text)
+                      + " Tj ET\n";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> /Contents "
                           + std::to_string(5 + 2 * i) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
@@ -55,7 +56,8 @@ inline std::string makePdf(const std::vector<PdfPage>& pages)
         std::string number = std::to_string(offset);
         pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
     }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref)
+           + "\n%%EOF\n";
     return pdf;
 }
 

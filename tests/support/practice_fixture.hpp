@@ -48,8 +48,8 @@ struct PracticeFixture {
     // A mock exam whose record its start has written, waiting for the lock to report.
     learnkit::Uuid beginMock(const learnkit::ExamPaper& paper)
     {
-        learnkit::SessionRecord record({paper.questions.begin()->second.chapterID}, "模拟考试 · " + paper.blueprint.id,
-                                       "focus", bed.bootIdentifier);
+        learnkit::SessionRecord record({paper.questions.begin()->second.chapterID}, "模拟考试 · " + paper.blueprint.id, "focus",
+                                       bed.bootIdentifier);
         record.startedAt = bed.clock->date;
         record.mock = learnkit::MockSession(paper, bed.clock->date);
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
@@ -88,10 +88,7 @@ struct PracticeFixture {
 };
 
 // Demo-chapter questions of each kind.
-inline learnkit::Question demoChoice(std::string id = "q1")
-{
-    return choiceQuestion(std::move(id), "math-algebra");
-}
+inline learnkit::Question demoChoice(std::string id = "q1") { return choiceQuestion(std::move(id), "math-algebra"); }
 
 inline learnkit::Question demoWritten(std::string id = "w1")
 {

@@ -22,7 +22,8 @@ inline learnkit::ResponseSpecification writtenResponse()
     return {learnkit::ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, {"States the rule", "Applies it"}};
 }
 
-inline learnkit::CurriculumContext mathsContext(std::string topic = "1", learnkit::CourseTier tier = learnkit::CourseTier::extended)
+inline learnkit::CurriculumContext mathsContext(std::string topic = "1",
+                                                learnkit::CourseTier tier = learnkit::CourseTier::extended)
 {
     return {"0580", "2025\u20132027", tier, std::move(topic), "原创练习 · 考试难度待审核校准"};
 }
@@ -42,8 +43,16 @@ inline learnkit::Question generatedQuestion()
     g.review = passingReview();
     g.createdAt = learnkit::Date(780000000);
     g.referenceDigest = std::string(64, 'a');
-    learnkit::Question q{"gen-1", "cambridge-2027-0580-1", "Find the sum of the primes below 10.", {}, -1, "2+3+5+7", 3,
-                         writtenResponse(), mathsContext(), g};
+    learnkit::Question q{"gen-1",
+                         "cambridge-2027-0580-1",
+                         "Find the sum of the primes below 10.",
+                         {},
+                         -1,
+                         "2+3+5+7",
+                         3,
+                         writtenResponse(),
+                         mathsContext(),
+                         g};
     return q;
 }
 

@@ -21,9 +21,9 @@ inline void expectReadable(learnapp::RootView& root, const char* state)
     saveScreenshot(root, state);
     const QWidget* top = root.sheets().currentAlert() ? root.sheets().currentAlert() : root.sheets().currentSheet();
     for (const auto& finding : lowContrastTexts(root, top))
-        ADD_FAILURE() << state << ": " << finding.widget.toStdString() << " \"" << finding.text.toStdString()
-                      << "\" ink " << finding.ink.name().toStdString() << " on " << finding.background.name().toStdString()
-                      << ", ratio " << finding.ratio;
+        ADD_FAILURE() << state << ": " << finding.widget.toStdString() << " \"" << finding.text.toStdString() << "\" ink "
+                      << finding.ink.name().toStdString() << " on " << finding.background.name().toStdString() << ", ratio "
+                      << finding.ratio;
 }
 
 } // namespace testsupport

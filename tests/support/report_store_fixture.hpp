@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnkit/records/study_report.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/study_report.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -28,8 +28,16 @@ inline learnkit::Question keyedQuestion(std::string id, std::string key, const C
     g.knowledgeIDs = {std::move(key)};
     g.model = "author-model";
     g.createdAt = learnkit::Date(780000000);
-    return {std::move(id), unit.chapter, "Which?", {"right", "wrong"}, 0, "", 2, std::nullopt,
-            learnkit::CurriculumContext{unit.course, "2027", unit.tier, "1", "q"}, g};
+    return {std::move(id),
+            unit.chapter,
+            "Which?",
+            {"right", "wrong"},
+            0,
+            "",
+            2,
+            std::nullopt,
+            learnkit::CurriculumContext{unit.course, "2027", unit.tier, "1", "q"},
+            g};
 }
 
 // Ids with a recognisable last byte, so the tests can name records.
@@ -51,7 +59,12 @@ struct ReportStore {
 
     learnkit::StudyGoal& goal(std::optional<learnkit::Date> createdAt = std::nullopt, const CourseUnit& unit = mathsUnitOne)
     {
-        learnkit::StudyGoal g{numberedID(3, ++made), student.id, unit.course, 2027, unit.tier, {unit.chapter},
+        learnkit::StudyGoal g{numberedID(3, ++made),
+                              student.id,
+                              unit.course,
+                              2027,
+                              unit.tier,
+                              {unit.chapter},
                               createdAt.value_or(calendar.date(2025, 1, 1))};
         store.studyGoals.push_back(g);
         return store.studyGoals.back();

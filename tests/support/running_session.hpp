@@ -2,9 +2,9 @@
 
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/app_model_test_bed.hpp"
-#include "support/question_fixtures.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/qt_wait.hpp"
+#include "support/question_fixtures.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -82,7 +82,8 @@ struct ReopenedSession {
         reopened.startedAt = bed.clock->date;
         reopened.studentID = store.students[0].id;
         reopened.mock = std::move(mock);
-        if (!reopened.mock) reopened.practiceCheckpoint = learnkit::PracticeCheckpoint::unanswered(choiceQuestion("q1", "math-algebra"));
+        if (!reopened.mock)
+            reopened.practiceCheckpoint = learnkit::PracticeCheckpoint::unanswered(choiceQuestion("q1", "math-algebra"));
         store.sessions = std::move(earlier);
         store.sessions.push_back(reopened);
         bed.writeRecords(store);

@@ -28,7 +28,8 @@ public:
     {
         wait(stop);
     }
-    learnkit::ExamPaper paper(const learnkit::PaperBlueprint&, learnkit::CourseTier, const Progress&, std::stop_token stop) override
+    learnkit::ExamPaper paper(const learnkit::PaperBlueprint&, learnkit::CourseTier, const Progress&,
+                              std::stop_token stop) override
     {
         wait(stop);
     }

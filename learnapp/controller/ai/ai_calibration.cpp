@@ -50,15 +50,16 @@ void AIController::exportCalibrationCasesTemplate()
         setStatus("请先生成一道书面题，再导出校准样本模板。");
         return;
     }
-    host_.files().chooseSaveFile("FocusDesk-calibration-cases.json",
-                                 [guard = QPointer<AIController>(this), cases = templateCases(*question)](std::optional<std::filesystem::path> file) {
-                                     if (!guard || !file) return;
-                                     try {
-                                         writeFileAtomically(*file, json::encode(cases, json::Form::exported));
-                                     } catch (const std::exception& e) {
-                                         guard->setStatus(e.what());
-                                     }
-                                 });
+    host_.files().chooseSaveFile(
+        "FocusDesk-calibration-cases.json",
+        [guard = QPointer<AIController>(this), cases = templateCases(*question)](std::optional<std::filesystem::path> file) {
+            if (!guard || !file) return;
+            try {
+                writeFileAtomically(*file, json::encode(cases, json::Form::exported));
+            } catch (const std::exception& e) {
+                guard->setStatus(e.what());
+            }
+        });
 }
 
 std::vector<CalibrationCase> AIController::readCalibrationCases(const std::filesystem::path& file)
@@ -69,7 +70,8 @@ std::vector<CalibrationCase> AIController::readCalibrationCases(const std::files
     auto cases = json::decode<std::vector<CalibrationCase>>(*text);
     std::set<std::string> ids;
     for (const auto& c : cases) ids.insert(c.id);
-    if (cases.empty() || cases.size() > 200 || ids.size() != cases.size()) throw StudyError::service("校准样本须有 1–200 项且 ID 唯一。");
+    if (cases.empty() || cases.size() > 200 || ids.size() != cases.size())
+        throw StudyError::service("校准样本须有 1–200 项且 ID 唯一。");
     for (const auto& c : cases) c.validated();
     return cases;
 }
@@ -165,7 +167,8 @@ void AIController::finishCalibration()
         return;
     }
     const auto percent = static_cast<long long>(std::trunc(report.passRate() * 100));
-    endCalibration("校准完成 · 容差内且无需复核 " + std::to_string(percent) + "% · " + std::to_string(report.outcomes.size()) + " 项");
+    endCalibration("校准完成 · 容差内且无需复核 " + std::to_string(percent) + "% · " + std::to_string(report.outcomes.size())
+                   + " 项");
 }
 
 void AIController::endCalibration(std::string text)

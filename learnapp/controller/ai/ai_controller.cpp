@@ -66,7 +66,7 @@ void AIController::useConfiguration(AIConfiguration configuration)
 }
 
 std::shared_ptr<StudyAIEngine> AIController::engine(const std::optional<AIConfiguration>& given,
-                                                   const std::optional<std::string>& key) const
+                                                    const std::optional<std::string>& key) const
 {
     if (facilities_.engineOverride) return facilities_.engineOverride;
     const auto configuration = given ? *given : configuration_;

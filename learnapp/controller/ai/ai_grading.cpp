@@ -26,15 +26,13 @@ std::size_t indexOf(const LearningStore& store, const Attempt* attempt)
 }
 
 // Still waiting for marks: not voided, answered, not graded.
-bool ungraded(const Attempt& attempt)
-{
-    return !attempt.isVoided() && attempt.responseText && !attempt.earnedPoints;
-}
+bool ungraded(const Attempt& attempt) { return !attempt.isVoided() && attempt.responseText && !attempt.earnedPoints; }
 
 // The shared materials of the mock the answer belongs to; none for practice.
 std::vector<Stimulus> sharedMaterials(const LearningStore& store, const Uuid& sessionID)
 {
-    const auto session = std::find_if(store.sessions.begin(), store.sessions.end(), [&](const SessionRecord& s) { return s.id == sessionID; });
+    const auto session
+        = std::find_if(store.sessions.begin(), store.sessions.end(), [&](const SessionRecord& s) { return s.id == sessionID; });
     if (session == store.sessions.end() || !session->mock) return {};
     return session->mock->paper.sharedStimuli;
 }
@@ -83,7 +81,8 @@ void AIController::gradeNext()
         return;
     }
     const auto& context = attempt->questionSnapshot->context;
-    status_ = "自动批改中 · " + (context ? context->courseCode : std::string()) + " · " + std::to_string(gradingIDs_.size()) + " 题";
+    status_
+        = "自动批改中 · " + (context ? context->courseCode : std::string()) + " · " + std::to_string(gradingIDs_.size()) + " 题";
     Q_EMIT changed();
 
     std::shared_ptr<StudyAIEngine> marker;

@@ -6,20 +6,11 @@
 
 namespace learnapp {
 
-Activity AIWiring::activity() const
-{
-    return model_.activity();
-}
+Activity AIWiring::activity() const { return model_.activity(); }
 
-bool AIWiring::settingsOpen() const
-{
-    return model_.presented(AppModel::Sheet::settings);
-}
+bool AIWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
 
-std::string AIWiring::cloudEndpoint() const
-{
-    return model_.cloud().cloudEndpoint();
-}
+std::string AIWiring::cloudEndpoint() const { return model_.cloud().cloudEndpoint(); }
 
 std::optional<std::string> AIWiring::memberToken() const
 {
@@ -27,24 +18,12 @@ std::optional<std::string> AIWiring::memberToken() const
     return model_.cloudSession()->token;
 }
 
-std::filesystem::path AIWiring::directory() const
-{
-    return model_.directory();
-}
+std::filesystem::path AIWiring::directory() const { return model_.directory(); }
 
-std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const
-{
-    return model_.pendingAnswers();
-}
+std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const { return model_.pendingAnswers(); }
 
-void AIWiring::settingsSaved()
-{
-    model_.papers().dropPreparedPaper();
-}
+void AIWiring::settingsSaved() { model_.papers().dropPreparedPaper(); }
 
-FileChooser& AIWiring::files()
-{
-    return *model_.files;
-}
+FileChooser& AIWiring::files() { return *model_.files; }
 
 } // namespace learnapp

@@ -51,8 +51,8 @@ bool CloudAccountController::canChangeCloudAccount() const
 bool CloudAccountController::syncAllowed() const
 {
     const auto a = host_.activity();
-    return session_ && a.storageHealthy && !busy_ && !a.busy && !a.starting && !a.calibrating && a.gradingCount == 0 &&
-           !a.explainingReport && !conflict_;
+    return session_ && a.storageHealthy && !busy_ && !a.busy && !a.starting && !a.calibrating && a.gradingCount == 0
+           && !a.explainingReport && !conflict_;
 }
 
 void CloudAccountController::loadMemberSession()
@@ -96,15 +96,9 @@ void CloudAccountController::startCloudSync()
     firstSync_ = runOnMainThread(this, [this] { syncCloud(); });
 }
 
-CloudSnapshot CloudAccountController::liveSnapshot() const
-{
-    return CloudSnapshot{1, host_.store(), host_.bank()};
-}
+CloudSnapshot CloudAccountController::liveSnapshot() const { return CloudSnapshot{1, host_.store(), host_.bank()}; }
 
-void CloudAccountController::saveCloudCache()
-{
-    writeCache(liveSnapshot(), base_, lastSync_, std::nullopt);
-}
+void CloudAccountController::saveCloudCache() { writeCache(liveSnapshot(), base_, lastSync_, std::nullopt); }
 
 void CloudAccountController::writeCache(const CloudSnapshot& snapshot, const std::optional<CloudRevision>& base,
                                         std::optional<Date> lastSync, std::optional<bool> conflicted)
@@ -169,15 +163,11 @@ CloudSnapshot CloudAccountController::carriedOver(const CloudSnapshot& captured,
 void CloudAccountController::recoverOpenSession()
 {
     const auto& sessions = host_.store().sessions;
-    if (std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); }))
-        return;
+    if (std::all_of(sessions.begin(), sessions.end(), [](const SessionRecord& s) { return s.endedAt.has_value(); })) return;
     visible_ = false;
     host_.recoverIfNeeded();
 }
 
-void CloudAccountController::publish()
-{
-    Q_EMIT changed();
-}
+void CloudAccountController::publish() { Q_EMIT changed(); }
 
 } // namespace learnapp

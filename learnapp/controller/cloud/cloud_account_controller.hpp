@@ -118,8 +118,7 @@ public:
     // ---------------------------------------------------------------- operations
     // `done` runs when the cycle is over, also when it had nothing to do.
     void syncCloud(std::function<void()> done = {});
-    void loginCloud(const std::string& endpoint, const std::string& username, const std::string& password,
-                    bool importLocal);
+    void loginCloud(const std::string& endpoint, const std::string& username, const std::string& password, bool importLocal);
     void logoutCloud();
     void refreshCloudBackups();
     void resolveCloudConflict(bool useLocal);

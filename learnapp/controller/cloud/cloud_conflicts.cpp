@@ -13,53 +13,47 @@ void CloudAccountController::refreshCloudBackups()
     if (!session_ || busy_) return;
     busy_ = true;
     publish();
-    runWork<std::vector<CloudBackup>>(
-        [endpoint = endpoint_, http = environment_.http, token = session_->token](std::stop_token stop) {
-            return CloudAPIClient(endpoint, http).backups(token, stop);
-        },
-        [this](TaskResult<std::vector<CloudBackup>> result) {
-            try {
-                backups_ = std::move(result.get());
-                busy_ = false;
-                publish();
-            } catch (...) {
-                finish(describeCloudFailure(std::current_exception()));
-            }
-        });
+    runWork<std::vector<CloudBackup>>([endpoint = endpoint_, http = environment_.http, token = session_->token](
+                                          std::stop_token stop) { return CloudAPIClient(endpoint, http).backups(token, stop); },
+                                      [this](TaskResult<std::vector<CloudBackup>> result) {
+                                          try {
+                                              backups_ = std::move(result.get());
+                                              busy_ = false;
+                                              publish();
+                                          } catch (...) {
+                                              finish(describeCloudFailure(std::current_exception()));
+                                          }
+                                      });
 }
 
 void CloudAccountController::resolveCloudConflict(bool useLocal)
 {
-    startChoice([useLocal](const ChoiceRequest& request,
-                           std::stop_token stop) { return exchangeResolution(request, useLocal, stop); },
-                [](const ChoiceOutcome&) { return std::string("已保留所选版本 · 双方原始副本仍有备份"); }, "");
+    startChoice(
+        [useLocal](const ChoiceRequest& request, std::stop_token stop) { return exchangeResolution(request, useLocal, stop); },
+        [](const ChoiceOutcome&) { return std::string("已保留所选版本 · 双方原始副本仍有备份"); }, "");
 }
 
 void CloudAccountController::restoreCloudBackup(std::int64_t revision)
 {
-    startChoice([revision](const ChoiceRequest& request,
-                           std::stop_token stop) { return exchangeRestore(request, revision, stop); },
-                [](const ChoiceOutcome& outcome) {
-                    return "已恢复备份 " + std::to_string(outcome.requested) + " · 当前云端版本 " +
-                           std::to_string(outcome.base.revision) + "，恢复前记录仍有备份";
-                },
-                "恢复失败，原资料保留：");
+    startChoice(
+        [revision](const ChoiceRequest& request, std::stop_token stop) { return exchangeRestore(request, revision, stop); },
+        [](const ChoiceOutcome& outcome) {
+            return "已恢复备份 " + std::to_string(outcome.requested) + " · 当前云端版本 " + std::to_string(outcome.base.revision)
+                   + "，恢复前记录仍有备份";
+        },
+        "恢复失败，原资料保留：");
 }
 
 void CloudAccountController::startChoice(std::function<ChoiceOutcome(const ChoiceRequest&, std::stop_token)> exchange,
-                                         std::function<std::string(const ChoiceOutcome&)> doneText,
-                                         std::string failurePrefix)
+                                         std::function<std::string(const ChoiceOutcome&)> doneText, std::string failurePrefix)
 {
     if (!canChangeCloudAccount() || !session_) return;
     busy_ = true;
     publish();
-    ChoiceRequest request{endpoint_, environment_.http, session_->token, host_.directory(), liveSnapshot(),
-                          cloudDeviceID()};
+    ChoiceRequest request{endpoint_, environment_.http, session_->token, host_.directory(), liveSnapshot(), cloudDeviceID()};
     auto captured = request.live;
     runWork<ChoiceOutcome>(
-        [request = std::move(request), exchange = std::move(exchange)](std::stop_token stop) {
-            return exchange(request, stop);
-        },
+        [request = std::move(request), exchange = std::move(exchange)](std::stop_token stop) { return exchange(request, stop); },
         [this, captured = std::move(captured), doneText = std::move(doneText),
          failurePrefix = std::move(failurePrefix)](TaskResult<ChoiceOutcome> result) {
             try {
@@ -71,8 +65,7 @@ void CloudAccountController::startChoice(std::function<ChoiceOutcome(const Choic
         });
 }
 
-void CloudAccountController::finishChoice(const CloudSnapshot& captured, const ChoiceOutcome& outcome,
-                                          const std::string& done)
+void CloudAccountController::finishChoice(const CloudSnapshot& captured, const ChoiceOutcome& outcome, const std::string& done)
 {
     if (outcome.ignored) {
         busy_ = false;

@@ -40,10 +40,7 @@ bool lostRace(const std::exception_ptr& failure)
 
 } // namespace
 
-std::string newMutationID()
-{
-    return Uuid::random().string();
-}
+std::string newMutationID() { return Uuid::random().string(); }
 
 std::string endpointKey(const std::string& clientEndpoint)
 {
@@ -95,8 +92,8 @@ SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop)
             outcome.pushed = outcome.remote;
             if (CloudMerge::same(merged, outcome.remote.snapshot)) break;
             try {
-                outcome.pushed = client.push(request.token, outcome.remote.revision, merged, request.deviceID,
-                                             newMutationID(), stop);
+                outcome.pushed
+                    = client.push(request.token, outcome.remote.revision, merged, request.deviceID, newMutationID(), stop);
                 break;
             } catch (const CloudAPIError&) {
                 if (attempt < 2 && lostRace(std::current_exception())) continue;
@@ -135,8 +132,8 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
         out.conflict = true;
     } else {
         try {
-            out.installed = CloudMerge::merge(out.cache ? snapshotOf(out.cache->base) : std::nullopt, out.records,
-                                              out.remote.snapshot);
+            out.installed
+                = CloudMerge::merge(out.cache ? snapshotOf(out.cache->base) : std::nullopt, out.records, out.remote.snapshot);
         } catch (const StudyError&) {
             out.records.validated();
             out.installed = out.records;
@@ -144,8 +141,10 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
         }
     }
     out.installed = repaired(std::move(out.installed));
-    if (services.aiEnabled) out.ai = memberAIPreset(client.endpoint(), services.model);
-    else if (out.cache) out.ai = out.cache->aiConfiguration;
+    if (services.aiEnabled)
+        out.ai = memberAIPreset(client.endpoint(), services.model);
+    else if (out.cache)
+        out.ai = out.cache->aiConfiguration;
 
     if (stop.stop_requested()) throw StudyError::service("登录已取消。");
     request.credentials->save(out.session);

@@ -74,16 +74,15 @@ struct LoginOutcome {
 LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop);
 
 // Reads this machine's own records, signs out at the service and forgets the session. Throws.
-learnkit::LearningStore exchangeLogout(const std::string& endpoint, const learnkit::http::Session& http,
-                                       const std::string& token, const std::filesystem::path& root,
-                                       const std::shared_ptr<CloudCredentialStorage>& credentials,
-                                       std::stop_token stop);
+learnkit::LearningStore exchangeLogout(const std::string& endpoint, const learnkit::http::Session& http, const std::string& token,
+                                       const std::filesystem::path& root,
+                                       const std::shared_ptr<CloudCredentialStorage>& credentials, std::stop_token stop);
 
 struct ChoiceOutcome {
-    bool ignored = false;            // a backup without records
-    learnkit::CloudSnapshot chosen;  // the records to install
-    learnkit::CloudRevision base;    // the account's head afterwards
-    std::int64_t requested = 0;      // the backup restored
+    bool ignored = false;           // a backup without records
+    learnkit::CloudSnapshot chosen; // the records to install
+    learnkit::CloudRevision base;   // the account's head afterwards
+    std::int64_t requested = 0;     // the backup restored
 };
 
 struct ChoiceRequest {

@@ -2,7 +2,6 @@
 
 #include "learnkit/cloud/cloud_api_error.hpp"
 
-
 namespace learnapp {
 
 std::string describeCloudFailure(const std::exception_ptr& failure)

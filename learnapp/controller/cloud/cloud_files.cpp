@@ -52,8 +52,7 @@ std::string preserveCloudVersions(const std::filesystem::path& memberFolder, con
 
 std::optional<LearningStore> readLocalRecords(const std::filesystem::path& root)
 {
-    return readIfPresent<LearningStore>(root / "learning.json",
-                                        [](const std::string& text) { return readLearningStore(text); });
+    return readIfPresent<LearningStore>(root / "learning.json", [](const std::string& text) { return readLearningStore(text); });
 }
 
 std::optional<QuestionBank> readLocalBank(const std::filesystem::path& root)

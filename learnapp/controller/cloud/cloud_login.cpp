@@ -10,8 +10,8 @@ namespace learnapp {
 
 using namespace learnkit;
 
-void CloudAccountController::loginCloud(const std::string& endpoint, const std::string& username,
-                                        const std::string& password, bool importLocal)
+void CloudAccountController::loginCloud(const std::string& endpoint, const std::string& username, const std::string& password,
+                                        bool importLocal)
 {
     if (!canChangeCloudAccount()) {
         status_ = "请先完成学习、批改和同步，再登录或切换账号。";
@@ -19,17 +19,16 @@ void CloudAccountController::loginCloud(const std::string& endpoint, const std::
         return;
     }
     begin("正在验证账号并读取云端资料…");
-    LoginRequest request{endpoint, environment_.http, username, password, importLocal, host_.rootDirectory(),
-                         environment_.credentials};
-    runWork<LoginOutcome>(
-        [request = std::move(request)](std::stop_token stop) { return exchangeLogin(request, stop); },
-        [this, previous = session_](TaskResult<LoginOutcome> result) {
-            try {
-                finishLogin(std::move(result.get()), previous);
-            } catch (...) {
-                loginFailed(describeCloudFailure(std::current_exception()));
-            }
-        });
+    LoginRequest request{
+        endpoint, environment_.http, username, password, importLocal, host_.rootDirectory(), environment_.credentials};
+    runWork<LoginOutcome>([request = std::move(request)](std::stop_token stop) { return exchangeLogin(request, stop); },
+                          [this, previous = session_](TaskResult<LoginOutcome> result) {
+                              try {
+                                  finishLogin(std::move(result.get()), previous);
+                              } catch (...) {
+                                  loginFailed(describeCloudFailure(std::current_exception()));
+                              }
+                          });
 }
 
 void CloudAccountController::finishLogin(LoginOutcome outcome, std::optional<CloudSession> previous)
@@ -97,18 +96,16 @@ void CloudAccountController::afterFinalSync()
     if (conflict_ || dirty_) return finish("仍有记录未同步，请同步成功后退出账号。");
     busy_ = true;
     publish();
-    runWork<LearningStore>(
-        [endpoint = endpoint_, http = environment_.http, token = session_->token, root = host_.rootDirectory(),
-         credentials = environment_.credentials](std::stop_token stop) {
-            return exchangeLogout(endpoint, http, token, root, credentials, stop);
-        },
-        [this](TaskResult<LearningStore> result) {
-            try {
-                finishLogout(std::move(result.get()));
-            } catch (...) {
-                finish("退出未完成：" + describeCloudFailure(std::current_exception()));
-            }
-        });
+    runWork<LearningStore>([endpoint = endpoint_, http = environment_.http, token = session_->token, root = host_.rootDirectory(),
+                            credentials = environment_.credentials](
+                               std::stop_token stop) { return exchangeLogout(endpoint, http, token, root, credentials, stop); },
+                           [this](TaskResult<LearningStore> result) {
+                               try {
+                                   finishLogout(std::move(result.get()));
+                               } catch (...) {
+                                   finish("退出未完成：" + describeCloudFailure(std::current_exception()));
+                               }
+                           });
 }
 
 void CloudAccountController::finishLogout(LearningStore records)

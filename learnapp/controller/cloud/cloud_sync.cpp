@@ -11,10 +11,7 @@ using namespace learnkit;
 
 namespace {
 
-std::string bankText(const std::optional<QuestionBank>& bank)
-{
-    return bank ? json::encode(*bank) : std::string();
-}
+std::string bankText(const std::optional<QuestionBank>& bank) { return bank ? json::encode(*bank) : std::string(); }
 
 } // namespace
 
@@ -25,8 +22,14 @@ void CloudAccountController::syncCloud(std::function<void()> done)
         return;
     }
     begin("正在同步会员资料…");
-    SyncRequest request{endpoint_,         environment_.http, session_->token, restoring_, host_.activity().active,
-                        liveSnapshot(),    base_ ? base_->snapshot : std::nullopt,        cloudDeviceID()};
+    SyncRequest request{endpoint_,
+                        environment_.http,
+                        session_->token,
+                        restoring_,
+                        host_.activity().active,
+                        liveSnapshot(),
+                        base_ ? base_->snapshot : std::nullopt,
+                        cloudDeviceID()};
     auto local = request.local;
     runWork<SyncOutcome>([request = std::move(request)](std::stop_token stop) { return exchangeSync(request, stop); },
                          [this, local = std::move(local), done = std::move(done)](TaskResult<SyncOutcome> result) {

@@ -200,7 +200,8 @@ void MockExamController::toggleMockOption(const std::string& slotID)
     auto mock = openMock();
     if (!mock) return;
     const auto& blueprint = mock->paper.blueprint;
-    const auto slot = std::find_if(blueprint.slots.begin(), blueprint.slots.end(), [&](const ExamSlot& x) { return x.id == slotID; });
+    const auto slot
+        = std::find_if(blueprint.slots.begin(), blueprint.slots.end(), [&](const ExamSlot& x) { return x.id == slotID; });
     if (slot == blueprint.slots.end() || !slot->choiceGroup) return;
     if (!(records_.now() < mock->deadline)) return;
 
@@ -317,14 +318,8 @@ void MockExamController::startExamClock()
     examClock_->start();
 }
 
-void MockExamController::stopExamClock()
-{
-    examClock_.reset();
-}
+void MockExamController::stopExamClock() { examClock_.reset(); }
 
-void MockExamController::tick()
-{
-    checkExamDeadline(records_.now());
-}
+void MockExamController::tick() { checkExamDeadline(records_.now()); }
 
 } // namespace learnapp

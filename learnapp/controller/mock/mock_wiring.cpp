@@ -17,68 +17,37 @@ MockWiring::MockWiring(AppModel& model, RecordsAccess& records, PaperPreparation
 
 MockWiring::~MockWiring() = default;
 
-StudentProfile MockWiring::student() const
-{
-    return model_.student();
-}
+StudentProfile MockWiring::student() const { return model_.student(); }
 
-void MockWiring::showMessage(const std::string& text)
-{
-    model_.set(&AppModel::message, text);
-}
+void MockWiring::showMessage(const std::string& text) { model_.set(&AppModel::message, text); }
 
-void MockWiring::showAIStatus(const std::string& text)
-{
-    model_.ai().setStatus(text);
-}
+void MockWiring::showAIStatus(const std::string& text) { model_.ai().setStatus(text); }
 
-Activity MockWiring::activity() const
-{
-    return model_.activity();
-}
+Activity MockWiring::activity() const { return model_.activity(); }
 
 void MockWiring::setBusy(bool busy)
 {
     using Work = AppModel::BackgroundWork;
-    if (busy) model_.work_ = Work::paperPreparation;
-    else if (model_.work_ == Work::paperPreparation) model_.work_ = std::nullopt;
+    if (busy)
+        model_.work_ = Work::paperPreparation;
+    else if (model_.work_ == Work::paperPreparation)
+        model_.work_ = std::nullopt;
     model_.publish();
 }
 
-bool MockWiring::usingCambridge() const
-{
-    return model_.selection().usingCambridge();
-}
+bool MockWiring::usingCambridge() const { return model_.selection().usingCambridge(); }
 
-std::string MockWiring::courseCode() const
-{
-    return model_.selection().courseCode();
-}
+std::string MockWiring::courseCode() const { return model_.selection().courseCode(); }
 
-CourseTier MockWiring::courseTier() const
-{
-    return model_.selection().courseTier();
-}
+CourseTier MockWiring::courseTier() const { return model_.selection().courseTier(); }
 
-std::set<std::string> MockWiring::selectedChapters() const
-{
-    return model_.selection().selected();
-}
+std::set<std::string> MockWiring::selectedChapters() const { return model_.selection().selected(); }
 
-AIConfiguration MockWiring::aiConfiguration() const
-{
-    return model_.aiConfiguration();
-}
+AIConfiguration MockWiring::aiConfiguration() const { return model_.aiConfiguration(); }
 
-bool MockWiring::settingsOpen() const
-{
-    return model_.presented(AppModel::Sheet::settings);
-}
+bool MockWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
 
-FileChooser& MockWiring::files()
-{
-    return *model_.files;
-}
+FileChooser& MockWiring::files() { return *model_.files; }
 
 void MockWiring::practiseGoalCourse(const std::string& courseCode)
 {
@@ -90,40 +59,31 @@ void MockWiring::practiseGoalCourse(const std::string& courseCode)
 
 MockExamController::Session MockWiring::session() const
 {
-    return {model_.active(),   model_.starting(),       model_.interrupted(),
-            model_.busy(),     model_.cloudBusy(),      model_.cloudRestoring(),
-            model_.presented(AppModel::Sheet::studentProfile), model_.strictMode(), model_.practice().sessionID()};
+    return {model_.active(),
+            model_.starting(),
+            model_.interrupted(),
+            model_.busy(),
+            model_.cloudBusy(),
+            model_.cloudRestoring(),
+            model_.presented(AppModel::Sheet::studentProfile),
+            model_.strictMode(),
+            model_.practice().sessionID()};
 }
 
-bool MockWiring::assessmentAvailable() const
-{
-    return model_.lock && model_.lock->assessmentAvailable();
-}
+bool MockWiring::assessmentAvailable() const { return model_.lock && model_.lock->assessmentAvailable(); }
 
-std::optional<StudyGoal> MockWiring::currentGoal() const
-{
-    return model_.currentGoal();
-}
+std::optional<StudyGoal> MockWiring::currentGoal() const { return model_.currentGoal(); }
 
-std::optional<std::string> MockWiring::bootIdentifier() const
-{
-    return model_.bootIdentifier();
-}
+std::optional<std::string> MockWiring::bootIdentifier() const { return model_.bootIdentifier(); }
 
-double MockWiring::uptime() const
-{
-    return model_.clock->uptime();
-}
+double MockWiring::uptime() const { return model_.clock->uptime(); }
 
 void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Question> first)
 {
     model_.openMockSession(record, std::move(first));
 }
 
-MockExamController::Draft MockWiring::draft() const
-{
-    return {model_.practice().question(), model_.practice().answer()};
-}
+MockExamController::Draft MockWiring::draft() const { return {model_.practice().question(), model_.practice().answer()}; }
 
 void MockWiring::showDraft(MockExamController::Draft draft, std::optional<Date> shownAt)
 {
@@ -136,24 +96,12 @@ void MockWiring::setStudyPhase(std::optional<StudyPhase> phase, Date at, double 
     model_.practice().setStudyPhase(phase, at, uptime);
 }
 
-void MockWiring::persistAudit()
-{
-    model_.persistAudit();
-}
+void MockWiring::persistAudit() { model_.persistAudit(); }
 
-void MockWiring::decorateAttempt(Attempt& attempt) const
-{
-    model_.decorateAttempt(attempt);
-}
+void MockWiring::decorateAttempt(Attempt& attempt) const { model_.decorateAttempt(attempt); }
 
-void MockWiring::enqueueAI(const Uuid& attemptID)
-{
-    model_.enqueueAI(attemptID);
-}
+void MockWiring::enqueueAI(const Uuid& attemptID) { model_.enqueueAI(attemptID); }
 
-bool MockWiring::queuedForAI(const Uuid& attemptID) const
-{
-    return model_.ai().gradingIDs().contains(attemptID);
-}
+bool MockWiring::queuedForAI(const Uuid& attemptID) const { return model_.ai().gradingIDs().contains(attemptID); }
 
 } // namespace learnapp

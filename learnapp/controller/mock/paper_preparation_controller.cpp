@@ -30,10 +30,7 @@ constexpr std::size_t maxPaperFileBytes = 10'000'000;
 const std::string mockRefused = "请启用模型服务并选择模拟卷组件。";
 const std::string dailyRefused = "每日小卷需要启用远程模型服务。";
 
-std::string wholeNumber(double value)
-{
-    return std::to_string(static_cast<std::int64_t>(std::trunc(value)));
-}
+std::string wholeNumber(double value) { return std::to_string(static_cast<std::int64_t>(std::trunc(value))); }
 
 } // namespace
 
@@ -42,10 +39,7 @@ PaperPreparationController::PaperPreparationController(RecordsAccess& records, H
 {
 }
 
-PaperPreparationController::~PaperPreparationController()
-{
-    cancelTask();
-}
+PaperPreparationController::~PaperPreparationController() { cancelTask(); }
 
 void PaperPreparationController::cancelTask()
 {
@@ -80,7 +74,8 @@ void PaperPreparationController::prepareMock()
         return;
     }
     const auto papers = ExamBlueprints::papers(host_.courseCode(), host_.courseTier());
-    const auto chosen = std::find_if(papers.begin(), papers.end(), [&](const PaperBlueprint& b) { return b.id == selectedPaperID_; });
+    const auto chosen
+        = std::find_if(papers.begin(), papers.end(), [&](const PaperBlueprint& b) { return b.id == selectedPaperID_; });
     if (chosen == papers.end()) {
         host_.showMessage(mockRefused);
         return;
@@ -151,16 +146,17 @@ void PaperPreparationController::preparePaper(const PaperBlueprint& blueprint)
 
     // Events come from the engine's slot workers; each is queued to the main thread like the
     // result, so they arrive in order and before it.
-    StudyAIEngine::Updates updates = [guard = QPointer<PaperPreparationController>(this), preparationID](const PaperGenerationEvent& event) {
-        auto* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, preparationID, event] {
-                if (guard) guard->progressArrived(preparationID, event);
-            },
-            Qt::QueuedConnection);
-    };
+    StudyAIEngine::Updates updates
+        = [guard = QPointer<PaperPreparationController>(this), preparationID](const PaperGenerationEvent& event) {
+              auto* app = QCoreApplication::instance();
+              if (!app) return;
+              QMetaObject::invokeMethod(
+                  app,
+                  [guard, preparationID, event] {
+                      if (guard) guard->progressArrived(preparationID, event);
+                  },
+                  Qt::QueuedConnection);
+          };
     task_ = runInBackground<ExamPaper>(
         this,
         [engine, blueprint, tier = host_.courseTier(), updates = std::move(updates)](std::stop_token stop) {
@@ -187,8 +183,8 @@ void PaperPreparationController::paperArrived(const PaperBlueprint& blueprint, T
         if (preparation_) preparation_->status = Status::saving;
         records_.change([&](RecordsEdit& records) { records.examPapers.push_back(paper); });
         prepared_ = std::move(paper);
-        finishPreparation(Status::completed, "已生成并保存 · " + std::to_string(blueprint.minutes) + " 分钟 · " +
-                                                 wholeNumber(blueprint.marks) + " 分");
+        finishPreparation(Status::completed, "已生成并保存 · " + std::to_string(blueprint.minutes) + " 分钟 · "
+                                                 + wholeNumber(blueprint.marks) + " 分");
     } catch (const Cancelled&) {
         finishPreparation(Status::cancelled, "已取消生成，未保存残缺试卷。");
     } catch (const std::exception& e) {
@@ -352,15 +348,16 @@ void PaperPreparationController::importPaper(const std::filesystem::path& file)
     Q_EMIT changed();
 }
 
-std::optional<double> PaperPreparationController::latestQualificationScore(const std::vector<SessionRecord>& studentSessions) const
+std::optional<double>
+PaperPreparationController::latestQualificationScore(const std::vector<SessionRecord>& studentSessions) const
 {
     const auto blueprints = ExamBlueprints::papers(host_.courseCode(), host_.courseTier());
     if (blueprints.empty()) return std::nullopt;
     double sum = 0;
     for (const auto& blueprint : blueprints) {
         const auto latest = std::find_if(studentSessions.rbegin(), studentSessions.rend(), [&](const SessionRecord& s) {
-            return s.mock && s.mock->paper.blueprint.id == blueprint.id && s.mock->paper.blueprint.tier == blueprint.tier &&
-                   s.mock->completedAt && !s.mock->abandoned;
+            return s.mock && s.mock->paper.blueprint.id == blueprint.id && s.mock->paper.blueprint.tier == blueprint.tier
+                   && s.mock->completedAt && !s.mock->abandoned;
         });
         if (latest == studentSessions.rend()) return std::nullopt;
         const auto score = latest->mock->score(records_.store().attempts, latest->id);

@@ -17,10 +17,7 @@ bool PracticeSessionController::canSubmit() const
     return choice_.has_value();
 }
 
-ExamAnswer PracticeSessionController::answer() const
-{
-    return ExamAnswer(writtenAnswer_, choice_, drawingPNG_);
-}
+ExamAnswer PracticeSessionController::answer() const { return ExamAnswer(writtenAnswer_, choice_, drawingPNG_); }
 
 void PracticeSessionController::setAnswerText(const std::string& text)
 {

@@ -50,8 +50,10 @@ bool RecordsController::completeLoaded(learnkit::Date now, const std::string& ti
 
 void RecordsController::save()
 {
-    if (writer_) writer_(store_);
-    else writeRecordsFile(store_);
+    if (writer_)
+        writer_(store_);
+    else
+        writeRecordsFile(store_);
     // Every write saves the whole store, events kept from a failed write among them.
     auditWriteFailure_ = std::nullopt;
     auditWriteFailureReported_ = false;
@@ -64,7 +66,8 @@ bool RecordsController::saveKeeping()
         save();
         return true;
     } catch (const std::exception& e) {
-        auditWriteFailure_ = std::string("异常记录尚未保存：") + e.what() + "。事件保留在内存中，请检查磁盘空间或文件权限后重试。";
+        auditWriteFailure_
+            = std::string("异常记录尚未保存：") + e.what() + "。事件保留在内存中，请检查磁盘空间或文件权限后重试。";
         if (!auditWriteFailureReported_) {
             auditWriteFailureReported_ = true;
             Q_EMIT auditWriteFailed(e.what());

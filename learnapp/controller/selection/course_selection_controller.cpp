@@ -22,16 +22,13 @@ std::set<std::string> idsOf(const std::vector<Chapter>& chapters)
 
 CourseSelectionController::CourseSelectionController(Host host, std::shared_ptr<SettingsStore> settings,
                                                      std::shared_ptr<QuestionProvider> provider, QObject* parent)
-    : QObject(parent), host_(std::move(host)), settings_(std::move(settings)), chapters_(Chapter::demo()),
-      selected_{chapters_.at(0).id, chapters_.at(1).id}, source_("内置演示题库"),
+    : QObject(parent), host_(std::move(host)), settings_(std::move(settings)),
+      chapters_(Chapter::demo()), selected_{chapters_.at(0).id, chapters_.at(1).id}, source_("内置演示题库"),
       provider_(provider ? std::move(provider) : std::make_shared<DemoQuestionProvider>())
 {
 }
 
-const CambridgeCourse* CourseSelectionController::course() const
-{
-    return CambridgeCurriculum::courseWithID(courseCode_);
-}
+const CambridgeCourse* CourseSelectionController::course() const { return CambridgeCurriculum::courseWithID(courseCode_); }
 
 void CourseSelectionController::toggleChapter(const std::string& chapterID)
 {
@@ -145,8 +142,8 @@ void CourseSelectionController::useCambridge()
     const auto* current = course();
     chapters_ = current ? current->chapters() : std::vector<Chapter>{};
     chooseAll();
-    source_ = "Cambridge IGCSE · 2027 · " + (current ? current->title : std::string()) + " " + courseCode_ +
-              " · 原创练习（难度待校准）";
+    source_ = "Cambridge IGCSE · 2027 · " + (current ? current->title : std::string()) + " " + courseCode_
+              + " · 原创练习（难度待校准）";
     Q_EMIT changed();
 }
 
@@ -179,9 +176,6 @@ void CourseSelectionController::useProvider(std::shared_ptr<QuestionProvider> pr
     Q_EMIT changed();
 }
 
-void CourseSelectionController::chooseAll()
-{
-    selected_ = idsOf(chapters_);
-}
+void CourseSelectionController::chooseAll() { selected_ = idsOf(chapters_); }
 
 } // namespace learnapp

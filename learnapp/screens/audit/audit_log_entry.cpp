@@ -13,10 +13,7 @@
 namespace learnapp {
 namespace {
 
-QString fromView(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // Found at the next launch: when the session really stopped is unknown.
 bool detectedAfterwards(learnkit::AuditKind kind)
@@ -59,16 +56,18 @@ QWidget* auditLogRow(const AuditLogEntry& entry)
     column->addLayout(headingRow(event));
     column->addWidget(detail);
     if (event.questionID)
-        column->addWidget(style::note("audit.rowQuestion", QStringLiteral("题目 ID：") + QString::fromStdString(*event.questionID)));
+        column->addWidget(
+            style::note("audit.rowQuestion", QStringLiteral("题目 ID：") + QString::fromStdString(*event.questionID)));
     if (entry.session)
         column->addWidget(style::note("audit.rowSession", QStringLiteral("关联练习：%1 · %2 个章节")
-                                                             .arg(dateTimeText(entry.session->startedAt, TimeStyle::shortened),
-                                                                  QString::number(entry.session->chapterCount))));
+                                                              .arg(dateTimeText(entry.session->startedAt, TimeStyle::shortened),
+                                                                   QString::number(entry.session->chapterCount))));
     if (detectedAfterwards(event.kind)) {
         column->addWidget(style::note("audit.rowNote", QStringLiteral("上方时间为发现时间，无法确定实际中断时刻。")));
         if (event.lastKnownAliveAt)
-            column->addWidget(style::note("audit.rowLastAlive", QStringLiteral("最后活动记录：") +
-                                                                    dateTimeText(*event.lastKnownAliveAt, TimeStyle::standard)));
+            column->addWidget(
+                style::note("audit.rowLastAlive",
+                            QStringLiteral("最后活动记录：") + dateTimeText(*event.lastKnownAliveAt, TimeStyle::standard)));
     }
     return row;
 }

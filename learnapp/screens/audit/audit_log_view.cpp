@@ -59,8 +59,7 @@ QWidget* emptyNote()
 } // namespace
 
 AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model),
-      count_(style::label("audit.count", style::caption(), palette::orange())),
+    : Card(palette::panel(), 12, parent), model_(model), count_(style::label("audit.count", style::caption(), palette::orange())),
       anomaliesOnly_(style::toggle("audit.anomaliesOnly", QStringLiteral("仅显示异常"), style::ToggleStyle::checkBox)),
       rows_(new QVBoxLayout), empty_(emptyNote())
 {

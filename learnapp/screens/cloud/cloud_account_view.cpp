@@ -40,8 +40,7 @@ QWidget* busyRow()
 CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     : QWidget(parent), model_(model), entry_(entry), title_(style::label("cloud.title", style::title2())),
       close_(entry ? nullptr : style::button("cloud.close", style::ButtonStyle::bordered)),
-      login_(new CloudLoginForm(model, entry)), member_(new CloudMemberPanel(model)), busy_(busyRow()),
-      confirmation_(nullptr)
+      login_(new CloudLoginForm(model, entry)), member_(new CloudMemberPanel(model)), busy_(busyRow()), confirmation_(nullptr)
 {
     setObjectName(entry ? "cloudEntry" : "cloud");
     QFont bold = style::title2();
@@ -66,13 +65,15 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     column->setSpacing(20);
     column->addLayout(heading);
     style::addText(*column, "cloud.intro", style::font(13), palette::muted(),
-                   QStringLiteral("使用自己的用户名和密码登录。学生资料、题目、答题、评分、报告及异常记录会备份到云端，换电脑后使用同一账号继续学习。"));
+                   QStringLiteral("使用自己的用户名和密码登录。学生资料、题目、答题、评分、报告及异常记录会备份到云端，换电脑后使"
+                                  "用同一账号继续学习。"));
     column->addWidget(login_);
     column->addWidget(member_);
     column->addWidget(busy_);
-    style::addText(*column, "cloud.footer", style::caption(), palette::muted(),
-                   QStringLiteral("断网时已登录账号可使用已缓存的题目，学习记录先保存在本机；联网后每分钟尝试同步，也可以手动同步。"
-                                  "AI 出题与自动批改需要联网。换电脑前请确认“已同步”。"));
+    style::addText(
+        *column, "cloud.footer", style::caption(), palette::muted(),
+        QStringLiteral("断网时已登录账号可使用已缓存的题目，学习记录先保存在本机；联网后每分钟尝试同步，也可以手动同步。"
+                       "AI 出题与自动批改需要联网。换电脑前请确认“已同步”。"));
     column->addStretch(1);
 
     // At most 760 wide, centred.
@@ -87,8 +88,10 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    if (!entry_) setFixedSize(760, 620);
-    else setMinimumHeight(620);
+    if (!entry_)
+        setFixedSize(760, 620);
+    else
+        setMinimumHeight(620);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, palette::canvas());

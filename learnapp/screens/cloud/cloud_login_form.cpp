@@ -34,8 +34,9 @@ CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
     style::addText(*column, "cloud.usernameHint", style::caption(), palette::muted(),
                    QStringLiteral("用户名为 3–32 位字母、数字、点、下划线或短横线；姓名或昵称可以登录后在个人资料中使用中文。"));
     column->addWidget(importLocal_);
-    style::addText(*column, "cloud.importNote", style::caption(), palette::muted(),
-                   QStringLiteral("只有确认这些本地资料属于当前会员时才勾选。原始本地文件会保留；未勾选时只读取该会员的云端资料。"));
+    style::addText(
+        *column, "cloud.importNote", style::caption(), palette::muted(),
+        QStringLiteral("只有确认这些本地资料属于当前会员时才勾选。原始本地文件会保留；未勾选时只读取该会员的云端资料。"));
     endpointGroup_->content().addWidget(endpoint_);
     column->addWidget(endpointGroup_);
     login_->setText(QStringLiteral("登录并同步资料"));
@@ -53,10 +54,7 @@ CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
     refresh();
 }
 
-void CloudLoginForm::fillEndpoint()
-{
-    endpoint_->setText(QString::fromStdString(model_.cloud().cloudEndpoint()));
-}
+void CloudLoginForm::fillEndpoint() { endpoint_->setText(QString::fromStdString(model_.cloud().cloudEndpoint())); }
 
 void CloudLoginForm::reset()
 {
@@ -66,10 +64,7 @@ void CloudLoginForm::reset()
     endpointGroup_->setExpanded(false);
 }
 
-bool CloudLoginForm::loginValid() const
-{
-    return !username_->text().isEmpty() && memberPasswordLongEnough(password_->text());
-}
+bool CloudLoginForm::loginValid() const { return !username_->text().isEmpty() && memberPasswordLongEnough(password_->text()); }
 
 void CloudLoginForm::refresh()
 {

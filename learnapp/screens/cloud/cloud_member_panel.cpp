@@ -34,8 +34,7 @@ CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
       status_(style::label("cloud.memberStatus", style::callout(), palette::accent(), true)),
       lastSync_(style::label("cloud.lastSync", style::caption(), palette::muted())),
       sync_(labelled("cloud.sync", style::ButtonStyle::prominent, QStringLiteral("立即同步"))),
-      backups_(labelled("cloud.backups", style::ButtonStyle::bordered, QStringLiteral("查看云端备份"))),
-      conflict_(new QWidget),
+      backups_(labelled("cloud.backups", style::ButtonStyle::bordered, QStringLiteral("查看云端备份"))), conflict_(new QWidget),
       keepLocal_(labelled("cloud.keepLocal", style::ButtonStyle::bordered, QStringLiteral("保留本机版本并同步"))),
       useCloud_(labelled("cloud.useCloud", style::ButtonStyle::bordered, QStringLiteral("使用云端版本"))),
       backupGroup_(new QWidget), picker_(new QComboBox),
@@ -43,8 +42,7 @@ CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
       reloginGroup_(new DisclosureGroup("cloud.reloginGroup", QStringLiteral("登录过期时重新验证"))),
       password_(passwordField("cloud.reloginPassword", QStringLiteral("会员密码"))),
       relogin_(labelled("cloud.relogin", style::ButtonStyle::bordered, QStringLiteral("重新登录"))),
-      logout_(labelled("cloud.logout", style::ButtonStyle::bordered, QStringLiteral("退出会员账号"))),
-      statusRow_(new QHBoxLayout)
+      logout_(labelled("cloud.logout", style::ButtonStyle::bordered, QStringLiteral("退出会员账号"))), statusRow_(new QHBoxLayout)
 {
     auto* column = style::column(this, 14);
     column->addWidget(member_);
@@ -55,8 +53,9 @@ CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
     column->addWidget(style::row({sync_, backups_, nullptr}, 10));
 
     auto* conflictColumn = style::column(conflict_, 10);
-    style::addText(*conflictColumn, "cloud.conflictNote", style::font(13), palette::orange(),
-                   QStringLiteral("双方原始副本已保存在这台电脑。选择后不会自动拼接同一份答案；选择前请确认哪个版本是你需要的。"));
+    style::addText(
+        *conflictColumn, "cloud.conflictNote", style::font(13), palette::orange(),
+        QStringLiteral("双方原始副本已保存在这台电脑。选择后不会自动拼接同一份答案；选择前请确认哪个版本是你需要的。"));
     conflictColumn->addWidget(style::row({keepLocal_, useCloud_, nullptr}, 10));
     column->addWidget(conflict_);
 
@@ -77,7 +76,8 @@ CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
     column->addWidget(reloginGroup_);
     column->addWidget(logout_, 0, Qt::AlignLeft);
     style::addText(*column, "cloud.logoutNote", style::caption(), palette::muted(),
-                   QStringLiteral("退出账号与提前结束做题是不同操作。做题期间不能退出或换账号；未同步记录需要先完成同步。会员密码不会替代管理员结束密码。"));
+                   QStringLiteral("退出账号与提前结束做题是不同操作。做题期间不能退出或换账号；未同步记录需要先完成同步。会员密码"
+                                  "不会替代管理员结束密码。"));
 
     auto& cloud = model_.cloud();
     connect(sync_, &QPushButton::clicked, this, [&cloud] { cloud.syncCloud(); });

@@ -8,8 +8,7 @@
 
 namespace learnapp {
 
-CloudRestoreConfirmation::CloudRestoreConfirmation(std::function<void()> restore, std::function<void()> close,
-                                                   QWidget* parent)
+CloudRestoreConfirmation::CloudRestoreConfirmation(std::function<void()> restore, std::function<void()> close, QWidget* parent)
     : Card(palette::panel(), 12, parent)
 {
     setObjectName("cloud.restoreConfirmation");

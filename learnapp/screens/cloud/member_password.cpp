@@ -24,10 +24,7 @@ QLineEdit* passwordField(const char* objectName, const QString& placeholder)
     return field;
 }
 
-bool memberPasswordLongEnough(const QString& password)
-{
-    return learnkit::text::graphemeCount(password.toStdString()) >= 10;
-}
+bool memberPasswordLongEnough(const QString& password) { return learnkit::text::graphemeCount(password.toStdString()) >= 10; }
 
 std::string takePassword(QLineEdit& field)
 {

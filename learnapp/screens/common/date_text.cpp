@@ -28,8 +28,7 @@ std::string dateLocale()
 QString dateTimeText(learnkit::Date date, TimeStyle time)
 {
     const auto locale = dateLocale();
-    return QString::fromStdString(
-        learnkit::Calendar::current().formatAbbreviated(date, locale, time == TimeStyle::standard));
+    return QString::fromStdString(learnkit::Calendar::current().formatAbbreviated(date, locale, time == TimeStyle::standard));
 }
 
 } // namespace learnapp

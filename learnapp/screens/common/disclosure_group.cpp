@@ -31,10 +31,7 @@ DisclosureGroup::DisclosureGroup(const char* objectName, const QString& title, Q
     setExpanded(false);
 }
 
-bool DisclosureGroup::expanded() const
-{
-    return header_->isChecked();
-}
+bool DisclosureGroup::expanded() const { return header_->isChecked(); }
 
 void DisclosureGroup::setExpanded(bool expanded)
 {

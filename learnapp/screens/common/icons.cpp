@@ -2,15 +2,12 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QWidget>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QWidget>
 
 // The resource lives in a static library: it has to be registered by hand.
-static void registerIconResource()
-{
-    Q_INIT_RESOURCE(icons);
-}
+static void registerIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace learnapp::icons {
 
@@ -49,10 +46,7 @@ namespace {
 
 class SymbolView final : public QWidget {
 public:
-    SymbolView(const QString& name, QPixmap image) : image_(std::move(image))
-    {
-        setProperty("symbol", name);
-    }
+    SymbolView(const QString& name, QPixmap image) : image_(std::move(image)) { setProperty("symbol", name); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).drawPixmap(0, 0, image_); }

@@ -39,9 +39,6 @@ MessageAlert::MessageAlert(AppModel& model, QWidget* parent)
     refresh();
 }
 
-void MessageAlert::refresh()
-{
-    text_->setText(QString::fromStdString(model_.message().value_or("")));
-}
+void MessageAlert::refresh() { text_->setText(QString::fromStdString(model_.message().value_or(""))); }
 
 } // namespace learnapp

@@ -51,10 +51,7 @@ SegmentedPicker::SegmentedPicker(const char* objectName, const QString& label, c
     setCurrent(0);
 }
 
-int SegmentedPicker::current() const
-{
-    return group_->checkedId();
-}
+int SegmentedPicker::current() const { return group_->checkedId(); }
 
 void SegmentedPicker::setCurrent(int index)
 {

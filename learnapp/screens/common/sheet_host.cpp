@@ -20,15 +20,9 @@ SheetHost::SheetHost(QWidget* parent) : QWidget(parent), alertScrim_(new QWidget
     hide();
 }
 
-void SheetHost::addSheet(Sheet sheet)
-{
-    sheets_.push_back(std::move(sheet));
-}
+void SheetHost::addSheet(Sheet sheet) { sheets_.push_back(std::move(sheet)); }
 
-void SheetHost::setAlert(Sheet sheet)
-{
-    alertSheet_ = std::move(sheet);
-}
+void SheetHost::setAlert(Sheet sheet) { alertSheet_ = std::move(sheet); }
 
 void SheetHost::follow()
 {
@@ -94,10 +88,7 @@ bool SheetHost::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SheetHost::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, 150));
-}
+void SheetHost::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 150)); }
 
 void SheetHost::resizeEvent(QResizeEvent*)
 {

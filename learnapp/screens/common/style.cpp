@@ -120,13 +120,13 @@ QPushButton* plainButton(const char* objectName, const QColor& colour, const QFo
     button->setObjectName(QString::fromUtf8(objectName));
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 2px 0px;"
-                                         " text-align: left; }"
-                                         " QPushButton:hover { color: %2; }"
-                                         " QPushButton:pressed { color: %3; }"
-                                         " QPushButton:disabled { color: %4; }")
-                              .arg(rgba(colour), rgba(colour.lighter(120)), rgba(colour.darker(120)),
-                                   rgba(palette::faded(colour, 0.45))));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 2px 0px;"
+                       " text-align: left; }"
+                       " QPushButton:hover { color: %2; }"
+                       " QPushButton:pressed { color: %3; }"
+                       " QPushButton:disabled { color: %4; }")
+            .arg(rgba(colour), rgba(colour.lighter(120)), rgba(colour.darker(120)), rgba(palette::faded(colour, 0.45))));
     return button;
 }
 
@@ -136,7 +136,8 @@ QPushButton* actionButton(const char* objectName, int horizontalPadding, int ver
     button->setObjectName(QString::fromUtf8(objectName));
     button->setFont(font(14, QFont::Bold));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(buttonSheet(palette::accent(), palette::canvas(), palette::accent(), 12, verticalPadding, horizontalPadding));
+    button->setStyleSheet(
+        buttonSheet(palette::accent(), palette::canvas(), palette::accent(), 12, verticalPadding, horizontalPadding));
     // Right to left puts the arrow after the text.
     button->setLayoutDirection(Qt::RightToLeft);
     button->setIcon(icons::icon("arrow.right", palette::canvas(), 14));
@@ -166,8 +167,10 @@ QWidget* row(std::initializer_list<QWidget*> items, int spacing)
     layout->setContentsMargins(0, 0, 0, 0);
     if (spacing >= 0) layout->setSpacing(spacing);
     for (QWidget* item : items) {
-        if (item) layout->addWidget(item);
-        else layout->addStretch(1);
+        if (item)
+            layout->addWidget(item);
+        else
+            layout->addStretch(1);
     }
     return row;
 }

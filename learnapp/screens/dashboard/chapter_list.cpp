@@ -154,9 +154,6 @@ QWidget* ChapterList::group(const std::string& subject, const std::vector<const 
     return widget;
 }
 
-void ChapterList::toggle(const std::string& chapterID)
-{
-    model_.selection().toggleChapter(chapterID);
-}
+void ChapterList::toggle(const std::string& chapterID) { model_.selection().toggleChapter(chapterID); }
 
 } // namespace learnapp

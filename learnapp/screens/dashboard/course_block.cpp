@@ -38,11 +38,11 @@ QPushButton* segment(const char* objectName, CourseTier tier)
     button->setCheckable(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(style::font(12));
-    button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;"
-                                         " padding: 4px 16px; }"
-                                         " QPushButton:checked { background-color: %2; color: %3; }")
-                              .arg(palette::faded(Qt::white, 0.1).name(QColor::HexArgb), palette::accent().name(),
-                                   palette::canvas().name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;"
+                       " padding: 4px 16px; }"
+                       " QPushButton:checked { background-color: %2; color: %3; }")
+            .arg(palette::faded(Qt::white, 0.1).name(QColor::HexArgb), palette::accent().name(), palette::canvas().name()));
     return button;
 }
 
@@ -128,9 +128,10 @@ void CourseBlock::refresh()
     if (goal)
         goal_->setText(QStringLiteral("已保存考试目标：%1 · %2 个章节").arg(tierWord(goal->tier)).arg(goal->chapterIDs.size()));
 
-    aiNote_->setText(model_.aiConfiguration().enabled
-                         ? QStringLiteral("按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。")
-                         : QStringLiteral("启用管理员设置中的模型服务，可按细分考点出题并自动批改；当前使用本地首批模板。"));
+    aiNote_->setText(
+        model_.aiConfiguration().enabled
+            ? QStringLiteral("按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。")
+            : QStringLiteral("启用管理员设置中的模型服务，可按细分考点出题并自动批改；当前使用本地首批模板。"));
     syllabus_->setVisible(course != nullptr);
     if (course) syllabus_->setText(QStringLiteral("查看官方适用大纲 · ") + QString::fromStdString(course->syllabus));
     readingNote_->setVisible(model_.selection().courseCode() == "0500");

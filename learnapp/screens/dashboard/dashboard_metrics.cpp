@@ -34,7 +34,8 @@ void DashboardMetrics::refresh()
 {
     const bool letters = model_.gradeStyle() == learnkit::GradeStyle::letters;
     show(tiles_[0], QString::number(gradedAnswerCount(model_.studentAttempts())), QStringLiteral("题"));
-    show(tiles_[1], QString::fromStdString(model_.lastScoreText()), letters ? QStringLiteral("练习等级") : QStringLiteral("/ 100"));
+    show(tiles_[1], QString::fromStdString(model_.lastScoreText()),
+         letters ? QStringLiteral("练习等级") : QStringLiteral("/ 100"));
     show(tiles_[2], QString::number(model_.selection().selected().size()), QStringLiteral("个章节"));
 }
 

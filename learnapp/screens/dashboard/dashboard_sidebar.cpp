@@ -35,10 +35,7 @@ QVBoxLayout* group(int spacing, std::initializer_list<QWidget*> items)
 }
 
 // The administrator's entries do nothing while a session runs or starts; the entries stay enabled.
-bool idle(const AppModel& model)
-{
-    return !model.active() && !model.starting();
-}
+bool idle(const AppModel& model) { return !model.active() && !model.starting(); }
 
 QWidget* brandRow()
 {

@@ -2,14 +2,14 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/dashboard/dashboard_metrics.hpp"
 #include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
-#include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/dashboard/recent_sessions.hpp"
-#include "learnapp/screens/learning/learning_overview_view.hpp"
 #include "learnapp/screens/dashboard/start_panel.hpp"
-#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/learning/learning_overview_view.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,10 +3,10 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/ai/knowledge_coverage_view.hpp"
 #include "learnapp/screens/ai/mock_setup_view.hpp"
-#include "learnapp/screens/dashboard/chapter_list.hpp"
-#include "learnapp/screens/dashboard/course_block.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/dashboard/chapter_list.hpp"
+#include "learnapp/screens/dashboard/course_block.hpp"
 #include "learnapp/screens/study/daily_paper_setup_view.hpp"
 
 #include <QHBoxLayout>
@@ -17,8 +17,9 @@
 namespace learnapp {
 
 ExamScopePanel::ExamScopePanel(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 18, parent), model_(model), courseBlock_(new CourseBlock(model_)),
-      curriculumPanels_{new KnowledgeCoverageView(model_), new DailyPaperSetupView(model_), new MockSetupView(model_)},
+    : Card(palette::panel(), 18, parent), model_(model),
+      courseBlock_(new CourseBlock(model_)), curriculumPanels_{new KnowledgeCoverageView(model_), new DailyPaperSetupView(model_),
+                                                               new MockSetupView(model_)},
       chapters_(new ChapterList(model_))
 {
     setObjectName("dashboard.scope");

@@ -13,8 +13,7 @@
 namespace learnapp {
 
 RecentSessions::RecentSessions(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 14, parent), model_(model),
-      rows_{makeRow(), makeRow(), makeRow(), makeRow(), makeRow()}
+    : Card(palette::panel(), 14, parent), model_(model), rows_{makeRow(), makeRow(), makeRow(), makeRow(), makeRow()}
 {
     setObjectName("dashboard.recentSessions");
     auto* title = style::label("dashboard.recentTitle", style::font(15, QFont::DemiBold));

@@ -16,8 +16,7 @@ StartPanel::StartPanel(AppModel& model, QWidget* parent)
     : Card(palette::faded(palette::accent(), 0.055), 16, parent), model_(model),
       modeTitle_(style::label("start.modeTitle", style::font(14, QFont::DemiBold))),
       modeDescription_(style::label("start.modeDescription", style::font(12), palette::muted(), true)),
-      cancel_(style::button("start.cancel", style::ButtonStyle::bordered)),
-      start_(style::actionButton("start.start", 22, 15))
+      cancel_(style::button("start.cancel", style::ButtonStyle::bordered)), start_(style::actionButton("start.start", 22, 15))
 {
     setObjectName("start");
     cancel_->setText(QStringLiteral("取消生成"));
@@ -45,13 +44,13 @@ void StartPanel::refresh()
 {
     const bool strict = model_.strictMode();
     modeTitle_->setText(strict ? QStringLiteral("正式评估模式") : QStringLiteral("专注模式 · 密码结束"));
-    modeDescription_->setText(strict ? QStringLiteral("需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。")
-                                     : QStringLiteral("切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。"));
+    modeDescription_->setText(strict
+                                  ? QStringLiteral("需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。")
+                                  : QStringLiteral("切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。"));
     const bool starting = model_.starting();
     cancel_->setVisible(starting);
     start_->setText(starting ? QStringLiteral("正在启动…") : QStringLiteral("开始专注刷题"));
     start_->setEnabled(!model_.selection().selected().empty() && !starting && !model_.busy());
 }
-
 
 } // namespace learnapp

@@ -95,10 +95,7 @@ void PasswordGate::refresh()
     confirm_->setEnabled(!password_->text().isEmpty() && !verifying);
 }
 
-void PasswordGate::cancel()
-{
-    model_.closeGate();
-}
+void PasswordGate::cancel() { model_.closeGate(); }
 
 void PasswordGate::authenticate()
 {

@@ -3,9 +3,9 @@
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
 #include "learnapp/screens/learning/study_date_text.hpp"
-#include "learnapp/screens/common/style.hpp"
 #include "learnkit/insights/course_trend.hpp"
 #include "learnkit/insights/practice_planner.hpp"
 #include "learnkit/insights/student_records.hpp"
@@ -91,25 +91,30 @@ void CourseDetailView::refresh()
     auto* score = style::label("detail.score", style::title(), palette::accent());
     score->setText(QString::fromStdString(students_.courseScoreText(*insight)));
     auto* evidence = style::label("detail.evidence", style::font(13), palette::muted());
-    evidence->setText(insight->sufficient() ? QStringLiteral("范围已达到初步评级要求") : QStringLiteral("画像建立中 · 已测范围得分"));
+    evidence->setText(insight->sufficient() ? QStringLiteral("范围已达到初步评级要求")
+                                            : QStringLiteral("画像建立中 · 已测范围得分"));
     content_->addWidget(style::row({score, nullptr, evidence}));
 
-    style::addText(*content_, "detail.summary", style::callout(), palette::muted(),
-                   QStringLiteral("目标：2027 · %1 · %2 个章节。已测 %3 / %4 个考点；%5 道已评分独立作答，%6 道待批改，%7 次订正，%8 道作废。")
-                       .arg(tierWord(insight->goal))
-                       .arg(insight->goal.chapterIDs.size())
-                       .arg(insight->points.size())
-                       .arg(targetCount(insight->goal))
-                       .arg(insight->independentAnswers)
-                       .arg(insight->pending)
-                       .arg(insight->corrections)
-                       .arg(insight->voided));
+    style::addText(
+        *content_, "detail.summary", style::callout(), palette::muted(),
+        QStringLiteral(
+            "目标：2027 · %1 · %2 个章节。已测 %3 / %4 个考点；%5 道已评分独立作答，%6 道待批改，%7 次订正，%8 道作废。")
+            .arg(tierWord(insight->goal))
+            .arg(insight->goal.chapterIDs.size())
+            .arg(insight->points.size())
+            .arg(targetCount(insight->goal))
+            .arg(insight->independentAnswers)
+            .arg(insight->pending)
+            .arg(insight->corrections)
+            .arg(insight->voided));
     if (insight->unmapped >= 1)
         style::addText(*content_, "detail.unmapped", style::caption(), palette::orange(),
-                       QStringLiteral("另有 %1 道已评分答案缺少可核验的细分考点或分项记录，保留历史，但尚未计入考点掌握分。").arg(insight->unmapped));
+                       QStringLiteral("另有 %1 道已评分答案缺少可核验的细分考点或分项记录，保留历史，但尚未计入考点掌握分。")
+                           .arg(insight->unmapped));
     if (!insight->sufficient())
         style::addText(*content_, "detail.requirement", style::caption(), palette::muted(),
-                       QStringLiteral("初步评级需要至少二十道已评分独立作答、三个学习日、六成目标考点覆盖，且每个目标章节都有证据。当前数值仅描述已测范围。"));
+                       QStringLiteral("初步评级需要至少二十道已评分独立作答、三个学习日、六成目标考点覆盖，且每个目标章节都有证据"
+                                      "。当前数值仅描述已测范围。"));
 
     content_->addWidget(style::heading("detail.trendHeading", QStringLiteral("最近三十天 · 当时已知的掌握分")));
     content_->addWidget(trendChart());
@@ -124,20 +129,23 @@ void CourseDetailView::refresh()
 
     content_->addWidget(style::heading("detail.mocksHeading", QStringLiteral("完整模拟考试 · 单独统计")));
     if (insight->mockScores.empty())
-        style::addText(*content_, "detail.noMocks", style::font(13), palette::muted(), QStringLiteral("尚无已交卷的模拟考试记录。"));
+        style::addText(*content_, "detail.noMocks", style::font(13), palette::muted(),
+                       QStringLiteral("尚无已交卷的模拟考试记录。"));
     for (const auto& mock : insight->mockScores) {
         auto* component = style::label("detail.mockComponent", style::callout());
         component->setText(QString::fromStdString(mock.component));
         auto* date = style::label("detail.mockDate", style::callout());
         date->setText(studyDateText(mock.date, student.timeZoneID));
         auto* result = style::label("detail.mockScore", style::callout());
-        result->setText(mock.abandoned ? QStringLiteral("中断 / 已放弃") : QString::fromStdString(students_.scoreText(mock.percentage)));
+        result->setText(mock.abandoned ? QStringLiteral("中断 / 已放弃")
+                                       : QString::fromStdString(students_.scoreText(mock.percentage)));
         auto* row = style::row({component, nullptr, date, result}, 12);
         row->setObjectName("detail.mock");
         content_->addWidget(row);
     }
     style::addText(*content_, "detail.method", style::caption(), palette::muted(),
-                   QStringLiteral("累计分先计算各考点最近五次独立新题，再按考点和章节汇总。越近的记录权重越高；旧记录继续保存。考试目标可在管理员设置中调整。"));
+                   QStringLiteral("累计分先计算各考点最近五次独立新题，再按考点和章节汇总。越近的记录权重越高；旧记录继续保存。考"
+                                  "试目标可在管理员设置中调整。"));
 }
 
 QWidget* CourseDetailView::trendChart() const
@@ -145,8 +153,7 @@ QWidget* CourseDetailView::trendChart() const
     const auto now = students_.now();
     const auto student = students_.student();
     const auto trend = courseTrend(students_.store(), student, code_, now);
-    if (trend.empty())
-        return style::note("detail.noTrend", QStringLiteral("有可归属考点的有效评分后显示趋势，休息日不记零分。"));
+    if (trend.empty()) return style::note("detail.noTrend", QStringLiteral("有可归属考点的有效评分后显示趋势，休息日不记零分。"));
 
     // x counts days back from today in the student's calendar, so the labels are the student's days.
     const auto calendar = student.calendar();

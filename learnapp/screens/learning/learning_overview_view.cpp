@@ -3,12 +3,12 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
-#include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/learning/study_date_text.hpp"
 #include "learnapp/screens/students/student_picker.hpp"
-#include "learnapp/screens/common/style.hpp"
 #include "learnkit/insights/student_records.hpp"
 #include "learnkit/support/numbers.hpp"
 
@@ -50,7 +50,8 @@ QWidget* progressCell(const DailyCourseProgress& row)
     column->addWidget(style::row({title, nullptr, count}));
     column->addWidget(bar("overview.progressBar", static_cast<int>(row.independentCount), static_cast<int>(row.target)));
     auto* left = style::label("overview.progressLeft", style::caption(), palette::muted());
-    left->setText(done ? QStringLiteral("本科目标已完成") : QStringLiteral("还差 %1 道新题").arg(row.target - row.independentCount));
+    left->setText(done ? QStringLiteral("本科目标已完成")
+                       : QStringLiteral("还差 %1 道新题").arg(row.target - row.independentCount));
     column->addWidget(left);
     return cell;
 }
@@ -92,7 +93,10 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     auto* changing = new QWidget;
     changing_ = style::column(changing, 18);
     column->addWidget(changing);
-    column->addWidget(style::note("overview.footnote", QStringLiteral("分数为目标范围内已测考点的学习画像；未知内容不计零分。A–E 为软件学习等级。模拟考试成绩在科目详情中单列。")));
+    column->addWidget(style::note(
+        "overview.footnote",
+        QStringLiteral(
+            "分数为目标范围内已测考点的学习画像；未知内容不计零分。A–E 为软件学习等级。模拟考试成绩在科目详情中单列。")));
 
     connect(&students_, &StudentsController::changed, this, &LearningOverviewView::refresh);
     connect(&reports_, &ReportsController::changed, this, &LearningOverviewView::refresh);
@@ -131,7 +135,8 @@ QWidget* LearningOverviewView::scheduleCard()
 QWidget* LearningOverviewView::todayCard()
 {
     const auto progress = students_.todayCourseProgress();
-    const auto completed = std::count_if(progress.begin(), progress.end(), [](const DailyCourseProgress& p) { return p.isComplete(); });
+    const auto completed
+        = std::count_if(progress.begin(), progress.end(), [](const DailyCourseProgress& p) { return p.isComplete(); });
     auto* card = new Card(palette::panel(), 14);
     card->setObjectName("overview.today");
     auto* column = new QVBoxLayout(card);
@@ -147,16 +152,18 @@ QWidget* LearningOverviewView::todayCard()
         grid->addWidget(progressCell(progress[i]), static_cast<int>(i / 2), static_cast<int>(i % 2));
     column->addLayout(grid);
     style::addText(*column, "overview.countingNote", style::caption(), palette::muted(),
-                   QStringLiteral("练习、小卷和完整模拟的新题首次有效独立作答按科目计入；答错或待批改也计入，重复订正、空白和作废题不计入。每科分别达标，题数不等于分数。"));
+                   QStringLiteral("练习、小卷和完整模拟的新题首次有效独立作答按科目计入；答错或待批改也计入，重复订正、空白和作废"
+                                  "题不计入。每科分别达标，题数不等于分数。"));
     style::addText(*column, "overview.advice", style::caption(), palette::muted(),
                    completed == 6 ? QStringLiteral("今天六科的小目标全部完成。可以复习薄弱题，也可以休息一下。")
                                   : QStringLiteral("先完成尚未达标科目的一道新题，逐步积累掌握证据。"));
     if (const auto report = students_.latestReport()) {
         auto* latest = style::plainButton("overview.latestReport", palette::accent(), style::caption());
-        latest->setText(QStringLiteral("最近报告：%1 · %2 · 版本 %3")
-                            .arg(QString::fromUtf8(rawValue(report->period).data(), static_cast<int>(rawValue(report->period).size())))
-                            .arg(studyDateText(report->start, report->timeZoneID))
-                            .arg(report->version));
+        latest->setText(
+            QStringLiteral("最近报告：%1 · %2 · 版本 %3")
+                .arg(QString::fromUtf8(rawValue(report->period).data(), static_cast<int>(rawValue(report->period).size())))
+                .arg(studyDateText(report->start, report->timeZoneID))
+                .arg(report->version));
         connect(latest, &QPushButton::clicked, this, [this, id = report->id] { reports_.openReports(id); });
         column->addWidget(latest, 0, Qt::AlignLeft);
     }
@@ -187,7 +194,8 @@ QWidget* LearningOverviewView::courseGrid()
         score->setText(QString::fromStdString(students_.courseScoreText(insight)));
         column->addWidget(score);
         style::addText(*column, "overview.courseEvidence", style::caption(), palette::muted(),
-                       insight.sufficient() ? QStringLiteral("范围已达到初步评级要求") : QStringLiteral("画像建立中 · 已测范围得分"));
+                       insight.sufficient() ? QStringLiteral("范围已达到初步评级要求")
+                                            : QStringLiteral("画像建立中 · 已测范围得分"));
         column->addWidget(bar("overview.courseCoverage", static_cast<int>(insight.coverage() * 1000), 1000));
         style::addText(*column, "overview.courseCoverageText", style::caption(), palette::muted(),
                        QStringLiteral("已测 %1 / %2 个考点 · %3% 覆盖")
@@ -197,7 +205,8 @@ QWidget* LearningOverviewView::courseGrid()
         style::addText(*column, "overview.courseAnswers", style::caption(), palette::muted(),
                        QStringLiteral("%1 道已评分独立作答 · %2 道待批改").arg(insight.independentAnswers).arg(insight.pending));
         if (insight.provisional)
-            style::addText(*column, "overview.courseProvisional", style::caption(), palette::orange(), QStringLiteral("含 AI 暂定评分，管理员可复核"));
+            style::addText(*column, "overview.courseProvisional", style::caption(), palette::orange(),
+                           QStringLiteral("含 AI 暂定评分，管理员可复核"));
         for (auto* child : card->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
         card->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* holder = new QVBoxLayout(button);
@@ -225,8 +234,9 @@ void LearningOverviewView::refresh()
     picker_->list(students_.store().students, students_.student().id);
     profile_->setEnabled(students_.canManagePersonalProfile());
     const auto pending = model_.pendingAnswers();
-    const bool failed = std::any_of(pending.begin(), pending.end(),
-                                    [](const Attempt& a) { return a.gradingStatus == "serviceFailed"; }); // automatic marking failed
+    const bool failed = std::any_of(pending.begin(), pending.end(), [](const Attempt& a) {
+        return a.gradingStatus == "serviceFailed";
+    }); // automatic marking failed
     retry_->setVisible(failed);
     retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
 

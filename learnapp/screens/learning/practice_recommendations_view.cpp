@@ -1,8 +1,8 @@
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
 
 #include "learnapp/controller/students_controller.hpp"
-#include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 

@@ -21,7 +21,8 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
     editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: %1; color: white; border: none;"
                                           " border-radius: 10px; padding: 8px; }")
                                .arg(palette::canvas().name()));
-    connect(editor_, &QPlainTextEdit::textChanged, this, [this] { model_.practice().setAnswerText(editor_->toPlainText().toStdString()); });
+    connect(editor_, &QPlainTextEdit::textChanged, this,
+            [this] { model_.practice().setAnswerText(editor_->toPlainText().toStdString()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

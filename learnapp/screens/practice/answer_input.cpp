@@ -21,16 +21,12 @@
 namespace learnapp {
 namespace {
 
-std::string utf8(const QString& text)
-{
-    return text.toStdString();
-}
+std::string utf8(const QString& text) { return text.toStdString(); }
 
 // One option: letter, text and mark on a rounded row that is its own button.
 class OptionRow final : public QAbstractButton {
 public:
-    OptionRow(std::int64_t index, const std::string& text)
-        : mark_(new QWidget)
+    OptionRow(std::int64_t index, const std::string& text) : mark_(new QWidget)
     {
         setObjectName("question.option");
         setCursor(Qt::PointingHandCursor);
@@ -137,7 +133,8 @@ public:
         field_->setPlaceholderText(QStringLiteral("输入数字答案"));
         field_->setFont(style::font(13));
         field_->setMinimumHeight(28);
-        connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { model_.practice().setAnswerText(utf8(text)); });
+        connect(field_, &QLineEdit::textEdited, this,
+                [this](const QString& text) { model_.practice().setAnswerText(utf8(text)); });
         auto* unit = style::label("question.unit", style::font(13), palette::muted());
         unit->setText(QString::fromStdString(question.response->unit.value_or("")));
 
@@ -167,7 +164,8 @@ public:
           saved_(style::label("question.savedAnswer", style::font(16), Qt::white, true)),
           words_(style::label("question.wordCount", style::caption(), palette::muted()))
     {
-        const QString box = QStringLiteral("background-color: %1; color: white; border: none; border-radius: 10px; padding: %2px;");
+        const QString box
+            = QStringLiteral("background-color: %1; color: white; border: none; border-radius: 10px; padding: %2px;");
         editor_->setObjectName("question.writtenAnswer");
         editor_->setFont(style::font(16));
         editor_->setMinimumHeight(200);

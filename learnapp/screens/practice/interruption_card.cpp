@@ -16,7 +16,8 @@ InterruptionCard::InterruptionCard(AppModel& model, QWidget* parent)
       resume_(style::button("practice.resume", style::ButtonStyle::prominent))
 {
     auto* text = style::label("practice.interruptionText", style::font(13), palette::muted(), true);
-    text->setText(QStringLiteral("题目和已保存答案保留。继续学习无需管理员密码；\n正式评估模式会先重新启用系统限制，试卷截止时间不延长。"));
+    text->setText(
+        QStringLiteral("题目和已保存答案保留。继续学习无需管理员密码；\n正式评估模式会先重新启用系统限制，试卷截止时间不延长。"));
     text->setAlignment(Qt::AlignCenter);
     resume_->setText(QStringLiteral("重试恢复学习"));
     connect(resume_, &QPushButton::clicked, this, [this] { model_.requestResume(); });
@@ -24,7 +25,8 @@ InterruptionCard::InterruptionCard(AppModel& model, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 100, 0, 100);
     column->setSpacing(20);
-    column->addWidget(icons::symbol("practice.interruptionSymbol", "exclamationmark.shield", palette::orange(), 50), 0, Qt::AlignHCenter);
+    column->addWidget(icons::symbol("practice.interruptionSymbol", "exclamationmark.shield", palette::orange(), 50), 0,
+                      Qt::AlignHCenter);
     column->addWidget(title_, 0, Qt::AlignHCenter);
     column->addWidget(text);
     column->addWidget(resume_, 0, Qt::AlignHCenter);

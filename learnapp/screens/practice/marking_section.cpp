@@ -1,10 +1,10 @@
 #include "learnapp/screens/practice/marking_section.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/marking/ai_grade_view.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,8 +36,7 @@ QString markingStatus(const learnkit::Attempt* attempt, const learnkit::Question
 MarkingSection::MarkingSection(AppModel& model, const learnkit::Question& question, QWidget* parent)
     : Card(palette::faded(palette::accent(), 0.06), 14, parent), model_(model), question_(question),
       status_(style::label("question.markingStatus", style::font(15, QFont::DemiBold), palette::accent(), true)),
-      aiGrade_(new AIGradeView),
-      retry_(style::button("question.retryAI", style::ButtonStyle::bordered))
+      aiGrade_(new AIGradeView), retry_(style::button("question.retryAI", style::ButtonStyle::bordered))
 {
     aiGrade_->setObjectName("question.aiGrade");
     retry_->setText(QStringLiteral("重试自动批改"));

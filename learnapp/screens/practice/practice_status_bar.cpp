@@ -64,7 +64,8 @@ void PracticeStatusBar::refreshElapsed()
 {
     const auto& id = model_.practice().sessionID();
     const auto& sessions = model_.store().sessions;
-    const auto record = std::find_if(sessions.begin(), sessions.end(), [&](const auto& session) { return id && session.id == *id; });
+    const auto record
+        = std::find_if(sessions.begin(), sessions.end(), [&](const auto& session) { return id && session.id == *id; });
     if (record == sessions.end()) {
         elapsed_->clear();
         return;

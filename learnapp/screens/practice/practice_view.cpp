@@ -2,12 +2,12 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/card.hpp"
-#include "learnapp/screens/practice/interruption_card.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/practice/interruption_card.hpp"
 #include "learnapp/screens/practice/practice_status_bar.hpp"
 #include "learnapp/screens/practice/question_card.hpp"
 #include "learnapp/screens/practice/score_panel.hpp"
-#include "learnapp/screens/common/style.hpp"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

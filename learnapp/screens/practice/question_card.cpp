@@ -1,12 +1,12 @@
 #include "learnapp/screens/practice/question_card.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/practice/answer_input.hpp"
-#include "learnapp/screens/practice/marking_section.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
 #include "learnapp/screens/marking/stimuli_view.hpp"
+#include "learnapp/screens/practice/answer_input.hpp"
+#include "learnapp/screens/practice/marking_section.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,9 +40,8 @@ bool isWritten(const learnkit::Question& question)
 QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget* parent)
     : QWidget(parent), model_(model), question_(std::move(question)),
       chapter_(style::label("question.chapter", style::font(12, QFont::DemiBold), palette::accent())),
-      position_(style::label("question.position", style::font(12), palette::muted())),
-      input_(makeAnswerInput(model_, question_)), marking_(new MarkingSection(model_, question_)),
-      hint_(style::label("question.hint", style::font(12), palette::muted())),
+      position_(style::label("question.position", style::font(12), palette::muted())), input_(makeAnswerInput(model_, question_)),
+      marking_(new MarkingSection(model_, question_)), hint_(style::label("question.hint", style::font(12), palette::muted())),
       submit_(style::actionButton("question.submit", 24, 16))
 {
     auto* header = new QHBoxLayout;
@@ -86,10 +85,11 @@ QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget
 void QuestionCard::refresh()
 {
     const auto& chapters = model_.selection().chapters();
-    const auto chapter = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == question_.chapterID; });
-    chapter_->setText(chapter == chapters.end()
-                          ? QString::fromStdString(question_.chapterID)
-                          : QString::fromStdString(chapter->subject) + QStringLiteral(" / ") + QString::fromStdString(chapter->title));
+    const auto chapter
+        = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == question_.chapterID; });
+    chapter_->setText(chapter == chapters.end() ? QString::fromStdString(question_.chapterID)
+                                                : QString::fromStdString(chapter->subject) + QStringLiteral(" / ")
+                                                      + QString::fromStdString(chapter->title));
     position_->setText(QStringLiteral("第 %1 题 · %2 · %3 分")
                            .arg(QString::number(model_.displayedQuestionNumber()), QString::fromStdString(question_.typeLabel()),
                                 QString::number(wholeNumber(question_.points))));
@@ -126,6 +126,5 @@ void QuestionCard::submitOrNext()
     else
         model_.submit();
 }
-
 
 } // namespace learnapp

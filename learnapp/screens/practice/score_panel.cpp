@@ -54,8 +54,9 @@ ScorePanel::ScorePanel(AppModel& model, QWidget* parent)
     heading->setText(QStringLiteral("本次练习分数"));
     outOf_->setText(QStringLiteral("/ 100"));
     auto* note = style::label("practice.note", style::font(11), palette::muted(), true);
-    note->setText(QStringLiteral("练习评估\n\n待批改、作废及未作答题不计入已测分数。重复题只计首次有效作答。章节作答不代表已覆盖该章全部考点。"
-                                 "\n\n这不是 IGCSE 官方等级或考试成绩预测。"));
+    note->setText(QStringLiteral(
+        "练习评估\n\n待批改、作废及未作答题不计入已测分数。重复题只计首次有效作答。章节作答不代表已覆盖该章全部考点。"
+        "\n\n这不是 IGCSE 官方等级或考试成绩预测。"));
     chapterList_->setContentsMargins(0, 0, 0, 0);
     chapterList_->setSpacing(24);
 

@@ -3,14 +3,14 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/segmented_picker.hpp"
+#include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/dashboard/metric_card.hpp"
 #include "learnapp/screens/learning/learning_calendar_view.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
 #include "learnapp/screens/learning/student_day.hpp"
 #include "learnapp/screens/learning/study_date_text.hpp"
-#include "learnapp/screens/dashboard/metric_card.hpp"
-#include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/segmented_picker.hpp"
-#include "learnapp/screens/common/style.hpp"
 #include "learnkit/insights/report_history.hpp"
 #include "learnkit/insights/student_records.hpp"
 
@@ -39,15 +39,9 @@ QString raw(ReportPeriod period)
 }
 
 // Whole minutes, the fraction cut off.
-qint64 minutes(double seconds)
-{
-    return static_cast<qint64>(seconds / 60);
-}
+qint64 minutes(double seconds) { return static_cast<qint64>(seconds / 60); }
 
-QString rounded(double value)
-{
-    return QString::number(static_cast<qint64>(std::round(value)));
-}
+QString rounded(double value) { return QString::number(static_cast<qint64>(std::round(value))); }
 
 QLabel* caption(QVBoxLayout& column, const char* name, const QString& text, const QColor& colour = palette::muted())
 {
@@ -89,7 +83,8 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     close->setText(QStringLiteral("关闭"));
     connect(close, &QPushButton::clicked, this, [this] { reports_.closeReports(); });
 
-    periods_->setCurrent(static_cast<int>(std::find(allReportPeriods.begin(), allReportPeriods.end(), period_) - allReportPeriods.begin()));
+    periods_->setCurrent(
+        static_cast<int>(std::find(allReportPeriods.begin(), allReportPeriods.end(), period_) - allReportPeriods.begin()));
     for (auto* segment : periods_->findChildren<QAbstractButton*>())
         connect(segment, &QAbstractButton::clicked, this, [this] {
             period_ = allReportPeriods[static_cast<std::size_t>(periods_->current())];
@@ -107,8 +102,10 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
             [this](QDate day) { setDate(startOfStudentDay(day, students_.student().calendar())); });
     connect(end_, &QDateEdit::dateChanged, this, [this](QDate day) {
         endDate_ = startOfStudentDay(day, students_.student().calendar());
-        if (period_ == ReportPeriod::custom) refresh();
-        else redraw();
+        if (period_ == ReportPeriod::custom)
+            refresh();
+        else
+            redraw();
     });
 
     stored_->setObjectName("reports.stored");
@@ -136,8 +133,10 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
 
     connect(&students_, &StudentsController::changed, this, &LearningReportsView::studentRecordsChanged);
     connect(&reports_, &ReportsController::changed, this, &LearningReportsView::redraw);
-    if (reportID_) redraw();
-    else refresh();
+    if (reportID_)
+        redraw();
+    else
+        refresh();
 }
 
 std::optional<StudyReport> LearningReportsView::report() const
@@ -225,8 +224,8 @@ void LearningReportsView::drawReport(const StudyReport& report)
 {
     auto& area = *reportArea_;
     auto* header = style::heading("reports.header", QStringLiteral("%1 · %2 – %3")
-                                                       .arg(raw(report.period), studyDateText(report.start, report.timeZoneID),
-                                                            studyDateText(report.end - 1, report.timeZoneID)));
+                                                        .arg(raw(report.period), studyDateText(report.start, report.timeZoneID),
+                                                             studyDateText(report.end - 1, report.timeZoneID)));
     auto* versions = new QComboBox;
     versions->setObjectName("reports.version");
     versions->setFixedWidth(110);
@@ -238,22 +237,26 @@ void LearningReportsView::drawReport(const StudyReport& report)
             [this, versions](int index) { choose(Uuid::parse(versions->itemData(index).toString().toStdString())); });
     area.addWidget(style::row({header, nullptr, versions}));
 
-    area.addWidget(style::row({new MetricCard(QStringLiteral("独立作答"), QString::number(report.independentCount()), QStringLiteral("题"),
-                                              QStringLiteral("checkmark.circle")),
-                               new MetricCard(QStringLiteral("已批改 / 待批改"), QStringLiteral("%1 / %2").arg(report.graded).arg(report.pending),
-                                              QStringLiteral("题"), QStringLiteral("pencil")),
-                               new MetricCard(QStringLiteral("学习日"), QString::number(report.learningDays), QStringLiteral("天"),
-                                              QStringLiteral("calendar"))},
-                              12));
+    area.addWidget(style::row(
+        {new MetricCard(QStringLiteral("独立作答"), QString::number(report.independentCount()), QStringLiteral("题"),
+                        QStringLiteral("checkmark.circle")),
+         new MetricCard(QStringLiteral("已批改 / 待批改"), QStringLiteral("%1 / %2").arg(report.graded).arg(report.pending),
+                        QStringLiteral("题"), QStringLiteral("pencil")),
+         new MetricCard(QStringLiteral("学习日"), QString::number(report.learningDays), QStringLiteral("天"),
+                        QStringLiteral("calendar"))},
+        12));
     caption(area, "reports.counts",
-            QStringLiteral("订正 %1 次 · 作废 %2 题 · 每周目标 %3 个学习日。").arg(report.corrections).arg(report.voided).arg(report.weeklyDays));
+            QStringLiteral("订正 %1 次 · 作废 %2 题 · 每周目标 %3 个学习日。")
+                .arg(report.corrections)
+                .arg(report.voided)
+                .arg(report.weeklyDays));
 
     if (report.dailyCourseProgress) {
         const auto& rows = *report.dailyCourseProgress;
         const bool day = report.period == ReportPeriod::day;
         const auto met = std::count_if(rows.begin(), rows.end(), [](const DailyCourseProgress& p) { return p.isComplete(); });
         area.addWidget(style::heading("reports.targetsHeading", day ? QStringLiteral("每日小目标 · %1 / 6 科达标").arg(met)
-                                                                   : QStringLiteral("各科每日目标与达标天数")));
+                                                                    : QStringLiteral("各科每日目标与达标天数")));
         for (const auto& row : rows) {
             const auto title = QString::fromStdString(row.title());
             caption(area, "reports.target",
@@ -268,8 +271,9 @@ void LearningReportsView::drawReport(const StudyReport& report)
                               .arg(row.independentCount)
                               .arg(row.completedDays));
         }
-        caption(area, "reports.targetsNote",
-                QStringLiteral("按本科每天的新题独立作答数判断，不把不同科目或不同日期的题数相互抵扣；目标保留生成此版本时的设置。"));
+        caption(
+            area, "reports.targetsNote",
+            QStringLiteral("按本科每天的新题独立作答数判断，不把不同科目或不同日期的题数相互抵扣；目标保留生成此版本时的设置。"));
     } else {
         caption(area, "reports.legacyTarget",
                 QStringLiteral("历史版本：当时为六科合计每日 %1 道的目标，保留原统计口径。").arg(report.dailyTarget));
@@ -290,8 +294,8 @@ void LearningReportsView::drawReport(const StudyReport& report)
                 .arg(minutes(report.waitingSeconds))
                 .arg(minutes(report.pauseSeconds)));
     if (report.unmeasuredSessions >= 1)
-        caption(area, "reports.unmeasured", QStringLiteral("%1 次历史会话未记录分段时间，不推算补填。").arg(report.unmeasuredSessions),
-                palette::orange());
+        caption(area, "reports.unmeasured",
+                QStringLiteral("%1 次历史会话未记录分段时间，不推算补填。").arg(report.unmeasuredSessions), palette::orange());
 
     for (const auto& summary : report.courses) {
         auto* card = new Card(palette::canvas(), 12);
@@ -317,7 +321,8 @@ void LearningReportsView::drawReport(const StudyReport& report)
                 QStringLiteral("截至报告日期的累计覆盖 %1 / %2 · %3")
                     .arg(summary.insight.points.size())
                     .arg(targetCount(summary.insight.goal))
-                    .arg(summary.insight.sufficient() ? QStringLiteral("范围已达到初步评级要求") : QStringLiteral("画像建立中 · 已测范围得分")));
+                    .arg(summary.insight.sufficient() ? QStringLiteral("范围已达到初步评级要求")
+                                                      : QStringLiteral("画像建立中 · 已测范围得分")));
         area.addWidget(card);
     }
 
@@ -327,7 +332,8 @@ void LearningReportsView::drawReport(const StudyReport& report)
 
     if (report.aiExplanation) {
         area.addWidget(style::heading("reports.aiHeading", QStringLiteral("远程 AI 学习建议")));
-        auto* advice = style::addText(area, "reports.aiExplanation", style::callout(), Qt::white, QString::fromStdString(*report.aiExplanation));
+        auto* advice = style::addText(area, "reports.aiExplanation", style::callout(), Qt::white,
+                                      QString::fromStdString(*report.aiExplanation));
         advice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
 

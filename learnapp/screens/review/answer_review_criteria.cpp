@@ -55,7 +55,8 @@ QWidget* criterionCards(const std::vector<learnkit::MarkCriterion>& rubric, std:
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    style::addText(*column, "review.rubricHeading", style::headline(), Qt::white, QStringLiteral("分项评分 · 按细则归属实际能力"));
+    style::addText(*column, "review.rubricHeading", style::headline(), Qt::white,
+                   QStringLiteral("分项评分 · 按细则归属实际能力"));
     for (const auto& criterion : rubric) column->addWidget(criterionCard(criterion, inputs, edited));
     return section;
 }

@@ -1,12 +1,12 @@
 #include "learnapp/screens/review/answer_review_detail.hpp"
 
-#include "learnapp/screens/marking/ai_grade_view.hpp"
-#include "learnapp/screens/review/answer_review_criteria.hpp"
-#include "learnapp/screens/review/review_form.hpp"
-#include "learnapp/screens/review/answer_review_history.hpp"
 #include "learnapp/screens/common/fitted_image.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/marking/ai_grade_view.hpp"
+#include "learnapp/screens/review/answer_review_criteria.hpp"
+#include "learnapp/screens/review/answer_review_history.hpp"
+#include "learnapp/screens/review/review_form.hpp"
 
 #include <QFrame>
 #include <QImage>
@@ -18,10 +18,7 @@ namespace {
 
 constexpr int drawingMaxHeight = 250;
 
-QString text(const std::string& value)
-{
-    return QString::fromStdString(value);
-}
+QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // Data that is not an image shows nothing.
 QWidget* drawing(const learnkit::json::Bytes& png)
@@ -50,7 +47,8 @@ QWidget* answerDetail(const learnkit::Attempt& answer, std::map<std::string, std
                    snapshot ? text(snapshot->prompt) : QStringLiteral("题目快照缺失"));
     column->addWidget(style::divider());
     style::addText(*column, "review.answerHeading", style::headline(), Qt::white, QStringLiteral("学生作答"));
-    auto* response = style::addText(*column, "review.response", style::font(13), Qt::white, text(answer.responseText.value_or("")));
+    auto* response
+        = style::addText(*column, "review.response", style::font(13), Qt::white, text(answer.responseText.value_or("")));
     response->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (answer.drawingPNG)
         if (auto* image = drawing(*answer.drawingPNG)) column->addWidget(image);

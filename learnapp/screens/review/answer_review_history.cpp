@@ -13,10 +13,7 @@
 namespace learnapp {
 namespace {
 
-QString marksText(double marks)
-{
-    return QString::fromStdString(learnkit::numbers::fixed(marks, 0));
-}
+QString marksText(double marks) { return QString::fromStdString(learnkit::numbers::fixed(marks, 0)); }
 
 QString criteriaLine(const std::vector<learnkit::CriterionAward>& awards)
 {
@@ -29,8 +26,8 @@ QString criteriaLine(const std::vector<learnkit::CriterionAward>& awards)
 QString revisionLine(const learnkit::GradeRevision& revision)
 {
     const QString previous = revision.previousMarks ? marksText(*revision.previousMarks) : QStringLiteral("待批改");
-    return dateTimeText(revision.date, TimeStyle::shortened) + QStringLiteral(" · ") + previous + QStringLiteral(" → ") +
-           marksText(revision.newMarks);
+    return dateTimeText(revision.date, TimeStyle::shortened) + QStringLiteral(" · ") + previous + QStringLiteral(" → ")
+           + marksText(revision.newMarks);
 }
 
 QWidget* revisionEntry(const learnkit::GradeRevision& revision)

@@ -1,11 +1,11 @@
 #include "learnapp/screens/review/answer_review_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/review/review_bottom_bar.hpp"
-#include "learnapp/screens/review/answer_review_detail.hpp"
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/review/answer_review_detail.hpp"
+#include "learnapp/screens/review/review_bottom_bar.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,7 +24,8 @@ QStringList pickerEntries(const std::vector<learnkit::Attempt>& answers)
 {
     QStringList entries{QStringLiteral("请选择")};
     for (const auto& answer : answers)
-        entries << QString::fromStdString(answer.chapterID) + QStringLiteral(" · ") + dateTimeText(answer.date, TimeStyle::shortened);
+        entries << QString::fromStdString(answer.chapterID) + QStringLiteral(" · ")
+                       + dateTimeText(answer.date, TimeStyle::shortened);
     return entries;
 }
 
@@ -78,7 +79,8 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     detailScroll_ = style::scrollArea("review.detail", holder);
 
     auto* caption = style::label("review.caption", style::caption(), palette::muted(), true);
-    caption->setText(QStringLiteral("AI 暂定评分可复核；低置信度或评分分歧保持待批改。管理员复核需填写说明，保留原 AI 分项和修改记录。"));
+    caption->setText(
+        QStringLiteral("AI 暂定评分可复核；低置信度或评分分歧保持待批改。管理员复核需填写说明，保留原 AI 分项和修改记录。"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "learnapp/screens/review/review_form.hpp"
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/review/review_form.hpp"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "learnapp/screens/review/review_bottom_bar.hpp"
 
-#include "learnapp/screens/review/review_form.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
+#include "learnapp/screens/review/review_form.hpp"
 #include "learnkit/support/numbers.hpp"
 
 #include <QHBoxLayout>
@@ -55,8 +55,9 @@ void ReviewBottomBar::refresh(const learnkit::Attempt& answer)
     marks_->setVisible(!byCriterion);
     sum_->setVisible(byCriterion);
     marks_->setPlaceholderText(QStringLiteral("得分 0–") + points);
-    sum_->setText(QStringLiteral("合计 ") + QString::fromStdString(learnkit::numbers::fixed(criterionSum(form_.criterionInputs), 0)) +
-                  QStringLiteral(" / ") + points);
+    sum_->setText(QStringLiteral("合计 ")
+                  + QString::fromStdString(learnkit::numbers::fixed(criterionSum(form_.criterionInputs), 0))
+                  + QStringLiteral(" / ") + points);
     showValue(*marks_, form_.marks);
     showValue(*note_, form_.note);
 }

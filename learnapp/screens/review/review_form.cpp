@@ -51,10 +51,7 @@ const Attempt* findAnswer(const std::vector<Attempt>& answers, const std::option
     return found == answers.end() ? nullptr : &*found;
 }
 
-bool marksByCriterion(const Attempt& answer)
-{
-    return answer.questionSnapshot && answer.questionSnapshot->generated;
-}
+bool marksByCriterion(const Attempt& answer) { return answer.questionSnapshot && answer.questionSnapshot->generated; }
 
 const std::vector<learnkit::MarkCriterion>& rubricOf(const Attempt& answer)
 {

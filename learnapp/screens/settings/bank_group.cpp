@@ -35,7 +35,8 @@ BankGroup::BankGroup(AppModel& model, QWidget* parent)
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    actions->addWidget(actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this, [this] { model_.importBank(); }));
+    actions->addWidget(
+        actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this, [this] { model_.importBank(); }));
     actions->addWidget(actionButton("settings.resetDemo", QStringLiteral("恢复演示题库"), this, [this] { model_.resetDemo(); }));
     actions->addWidget(actionButton("settings.restoreCambridge", QStringLiteral("使用 Cambridge 2027"), this,
                                     [this] { model_.restoreCambridge(); }));
@@ -45,8 +46,9 @@ BankGroup::BankGroup(AppModel& model, QWidget* parent)
     endpoint_->setPlaceholderText(QStringLiteral("https://bank.example.com/question-bank"));
     connect(endpoint_, &QLineEdit::textChanged, this, &BankGroup::refresh);
 
-    auto* note = style::note("settings.bankNote", QStringLiteral("同步与导入在开始练习前完成。接入规范见项目 docs/question-api.md。"
-                                                                 "支持单选、数字、书面题和 v3 分项评分/材料元数据。"));
+    auto* note
+        = style::note("settings.bankNote", QStringLiteral("同步与导入在开始练习前完成。接入规范见项目 docs/question-api.md。"
+                                                          "支持单选、数字、书面题和 v3 分项评分/材料元数据。"));
 
     auto* column = style::column(this, 12);
     column->addWidget(heading);
@@ -59,15 +61,9 @@ BankGroup::BankGroup(AppModel& model, QWidget* parent)
     refresh();
 }
 
-void BankGroup::load(const std::string& endpoint)
-{
-    endpoint_->setText(QString::fromStdString(endpoint));
-}
+void BankGroup::load(const std::string& endpoint) { endpoint_->setText(QString::fromStdString(endpoint)); }
 
-std::string BankGroup::endpoint() const
-{
-    return endpoint_->text().toStdString();
-}
+std::string BankGroup::endpoint() const { return endpoint_->text().toStdString(); }
 
 void BankGroup::refresh()
 {

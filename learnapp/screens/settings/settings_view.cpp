@@ -5,11 +5,11 @@
 #include "learnapp/screens/ai/calibration_settings_view.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/settings/bank_group.hpp"
 #include "learnapp/screens/settings/grade_display_group.hpp"
 #include "learnapp/screens/settings/strict_mode_group.hpp"
 #include "learnapp/screens/students/student_goal_settings_view.hpp"
-#include "learnapp/screens/common/style.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -36,15 +36,11 @@ QWidget* passwordNote()
 
 } // namespace
 
-bool settingsDismissable(const AppModel& model)
-{
-    return !model.busy() && !model.calibrating() && !model.aiTesting();
-}
+bool settingsDismissable(const AppModel& model) { return !model.busy() && !model.calibrating() && !model.aiTesting(); }
 
 SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model), strict_(new StrictModeGroup(model_)),
-      grades_(new GradeDisplayGroup), bank_(new BankGroup(model_)),
-      error_(style::label("settings.error", style::caption(), palette::orange(), true)),
+    : Card(palette::panel(), 12, parent), model_(model), strict_(new StrictModeGroup(model_)), grades_(new GradeDisplayGroup),
+      bank_(new BankGroup(model_)), error_(style::label("settings.error", style::caption(), palette::orange(), true)),
       cancel_(style::button("settings.cancel", style::ButtonStyle::bordered)),
       save_(style::button("settings.save", style::ButtonStyle::prominent))
 {

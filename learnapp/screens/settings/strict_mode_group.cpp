@@ -15,9 +15,9 @@ StrictModeGroup::StrictModeGroup(const AppModel& model, QWidget* parent)
       availability_(style::note("settings.strictAvailability", QString()))
 {
     auto* heading = style::heading("settings.strictHeading", QStringLiteral("屏幕限制"));
-    auto* focusMode = style::note("settings.focusModeNote",
-                                  QStringLiteral("专注模式限制常见快捷键、隐藏任务栏 / 顶部面板，并覆盖其他显示器。"
-                                                 "系统级切换与手势需要正式评估模式。鼠标保留用于答题和密码输入。"));
+    auto* focusMode
+        = style::note("settings.focusModeNote", QStringLiteral("专注模式限制常见快捷键、隐藏任务栏 / 顶部面板，并覆盖其他显示器。"
+                                                               "系统级切换与手势需要正式评估模式。鼠标保留用于答题和密码输入。"));
 
     auto* column = style::column(this, 12);
     column->addWidget(heading);
@@ -27,15 +27,9 @@ StrictModeGroup::StrictModeGroup(const AppModel& model, QWidget* parent)
     refresh();
 }
 
-void StrictModeGroup::load(bool strict)
-{
-    strict_->setChecked(strict);
-}
+void StrictModeGroup::load(bool strict) { strict_->setChecked(strict); }
 
-bool StrictModeGroup::strict() const
-{
-    return strict_->isChecked();
-}
+bool StrictModeGroup::strict() const { return strict_->isChecked(); }
 
 void StrictModeGroup::refresh()
 {

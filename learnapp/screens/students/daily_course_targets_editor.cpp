@@ -27,7 +27,8 @@ DailyCourseTargetsEditor::DailyCourseTargetsEditor(const char* screen, QWidget* 
         column->addWidget(stepper, 0, Qt::AlignLeft);
         steppers_[course.id] = stepper;
     }
-    column->addWidget(style::note("targets.note", QStringLiteral("六科各自达标；默认每科 20 道，合计 120 道。可以逐科调整，其他科多做不能抵扣本科目标。")));
+    column->addWidget(style::note(
+        "targets.note", QStringLiteral("六科各自达标；默认每科 20 道，合计 120 道。可以逐科调整，其他科多做不能抵扣本科目标。")));
 }
 
 void DailyCourseTargetsEditor::setTargets(const learnkit::CourseIntegers& targets)

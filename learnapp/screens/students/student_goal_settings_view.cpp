@@ -4,9 +4,9 @@
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/students/daily_course_targets_editor.hpp"
 #include "learnapp/screens/students/student_picker.hpp"
-#include "learnapp/screens/common/style.hpp"
 #include "learnkit/insights/student_records.hpp"
 #include "learnkit/records/learning_store.hpp"
 
@@ -28,9 +28,9 @@ StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, Q
       newButton_(style::button("studentGoal.newStudent", style::ButtonStyle::bordered)), zone_(new QLineEdit),
       targets_(new DailyCourseTargetsEditor("studentGoal")), days_(new QSpinBox),
       saveStudent_(style::button("studentGoal.saveStudent", style::ButtonStyle::bordered)), course_(new QComboBox),
-      tierPicker_(new SegmentedPicker("studentGoal.tier", QStringLiteral("目标层级"),
-                                      {{"studentGoal.tierCore", QStringLiteral("Core")},
-                                       {"studentGoal.tierExtended", QStringLiteral("Extended")}})),
+      tierPicker_(new SegmentedPicker(
+          "studentGoal.tier", QStringLiteral("目标层级"),
+          {{"studentGoal.tierCore", QStringLiteral("Core")}, {"studentGoal.tierExtended", QStringLiteral("Extended")}})),
       chapterBoxes_(new QWidget), chapterColumn_(style::column(chapterBoxes_, 6)),
       status_(style::label("studentGoal.status", style::caption(), palette::accent(), true))
 {
@@ -75,9 +75,8 @@ StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, Q
     });
     column->addWidget(tierPicker_);
     for (auto* segment : tierPicker_->findChildren<QAbstractButton*>())
-        connect(segment, &QAbstractButton::clicked, this, [this] {
-            tier_ = tierPicker_->current() == 1 ? CourseTier::extended : CourseTier::core;
-        });
+        connect(segment, &QAbstractButton::clicked, this,
+                [this] { tier_ = tierPicker_->current() == 1 ? CourseTier::extended : CourseTier::core; });
 
     auto* chaptersLabel = style::label("studentGoal.chaptersLabel", style::font(13));
     chaptersLabel->setText(QStringLiteral("考试目标章节"));
@@ -95,22 +94,18 @@ StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, Q
     saveGoal->setText(QStringLiteral("保存这科考试目标"));
     connect(saveGoal, &QPushButton::clicked, this, &StudentGoalSettingsView::saveGoal);
     column->addWidget(saveGoal, 0, Qt::AlignLeft);
-    column->addWidget(style::note("studentGoal.note", QStringLiteral("考试目标决定累计评分和覆盖范围；首页每次选择的练习章节可以不同。修改目标后保留旧报告和原始答题记录。")));
+    column->addWidget(style::note(
+        "studentGoal.note",
+        QStringLiteral("考试目标决定累计评分和覆盖范围；首页每次选择的练习章节可以不同。修改目标后保留旧报告和原始答题记录。")));
     column->addWidget(status_);
 
     connect(&students_, &StudentsController::changed, this, &StudentGoalSettingsView::fillStudents);
     loadStudent();
 }
 
-const CambridgeCourse& StudentGoalSettingsView::course() const
-{
-    return *CambridgeCurriculum::courseWithID(code_);
-}
+const CambridgeCourse& StudentGoalSettingsView::course() const { return *CambridgeCurriculum::courseWithID(code_); }
 
-void StudentGoalSettingsView::fillStudents()
-{
-    picker_->list(students_.store().students, students_.student().id);
-}
+void StudentGoalSettingsView::fillStudents() { picker_->list(students_.store().students, students_.student().id); }
 
 void StudentGoalSettingsView::loadStudent()
 {
@@ -146,8 +141,10 @@ void StudentGoalSettingsView::fillChapters()
         box->setProperty("chapterID", QString::fromStdString(chapter.id));
         box->setChecked(chapters_.contains(chapter.id));
         connect(box, &QCheckBox::toggled, this, [this, id = chapter.id](bool on) {
-            if (on) chapters_.insert(id);
-            else chapters_.erase(id);
+            if (on)
+                chapters_.insert(id);
+            else
+                chapters_.erase(id);
         });
         chapterColumn_->addWidget(box);
     }

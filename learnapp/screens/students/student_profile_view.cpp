@@ -3,9 +3,9 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/students/daily_course_targets_editor.hpp"
 #include "learnapp/screens/students/student_picker.hpp"
-#include "learnapp/screens/common/style.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/text.hpp"
 
@@ -26,10 +26,7 @@ using namespace learnkit;
 
 namespace {
 
-QString systemZone()
-{
-    return QString::fromStdString(Calendar::currentTimeZoneID());
-}
+QString systemZone() { return QString::fromStdString(Calendar::currentTimeZoneID()); }
 
 } // namespace
 
@@ -97,7 +94,8 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     auto* zoneLabel = style::label("profile.zoneLabel", style::font(13));
     zoneLabel->setText(QStringLiteral("报告时区"));
     formColumn->addWidget(style::row({zoneLabel, zone_, nullptr}, 10));
-    formColumn->addWidget(style::note("profile.zoneNote", QStringLiteral("日期、今日进度和报告按这个时区计算。越南可选择 Asia/Ho_Chi_Minh。")));
+    formColumn->addWidget(
+        style::note("profile.zoneNote", QStringLiteral("日期、今日进度和报告按这个时区计算。越南可选择 Asia/Ho_Chi_Minh。")));
     formColumn->addWidget(targets_);
     days_->setObjectName("profile.days");
     days_->setRange(1, 7);
@@ -105,15 +103,16 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     days_->setSuffix(QStringLiteral(" 天"));
     formColumn->addWidget(days_, 0, Qt::AlignLeft);
     formColumn->addWidget(style::note(
-        "profile.targetsNote",
-        QStringLiteral("小目标按六科分别统计，每科都达到自己的目标才算全部完成，答错及待批改也计入；重复订正、空白和作废题不计入。完成数量不等于掌握程度，分数和六科卷子计划另外查看。")));
+        "profile.targetsNote", QStringLiteral("小目标按六科分别统计，每科都达到自己的目标才算全部完成，答错及待批改也计入；重复订"
+                                              "正、空白和作废题不计入。完成数量不等于掌握程度，分数和六科卷子计划另外查看。")));
     connect(save_, &QPushButton::clicked, this, &StudentProfileView::save);
     formColumn->addWidget(save_, 0, Qt::AlignLeft);
 
     auto* content = new QWidget;
     auto* column = style::column(content, 18);
     auto* intro = style::label("profile.intro", style::font(11), palette::muted(), true);
-    intro->setText(QStringLiteral("姓名或昵称用于区分学习记录。每个人的作答、累计评分、报告和异常记录分别保存。创建资料无需管理员密码。"));
+    intro->setText(
+        QStringLiteral("姓名或昵称用于区分学习记录。每个人的作答、累计评分、报告和异常记录分别保存。创建资料无需管理员密码。"));
     column->addWidget(intro);
     column->addWidget(choose_);
     column->addWidget(back_, 0, Qt::AlignLeft);
@@ -183,8 +182,8 @@ void StudentProfileView::refresh()
     if (zone_->currentText() != zone_->property("edited").toString() || zone_->count() == 0) fillZones();
 
     membership_->setText((model_.cloudSession() ? QStringLiteral("资料属于当前会员，先保存本机，再同步云端。")
-                                                : QStringLiteral("当前为本地资料，可从会员账号入口登录并选择导入。")) +
-                         QStringLiteral("考试范围、模型配置及人工改分仍由管理员管理；学习中不能创建或切换资料。"));
+                                                : QStringLiteral("当前为本地资料，可从会员账号入口登录并选择导入。"))
+                         + QStringLiteral("考试范围、模型配置及人工改分仍由管理员管理；学习中不能创建或切换资料。"));
 }
 
 void StudentProfileView::use()

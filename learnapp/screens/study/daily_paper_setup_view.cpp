@@ -62,7 +62,8 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
       lengths_(new SegmentedPicker("dailyPaper.lengths", QStringLiteral("本科学习时长"), lengthSegments())),
       scope_(style::label("dailyPaper.scope", style::caption(), palette::accent(), true)),
       generate_(style::button("dailyPaper.generate", style::ButtonStyle::bordered)),
-      cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)), progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
+      cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)),
+      progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
       saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), prepared_(new QWidget),
       preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
       start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
@@ -84,9 +85,10 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
         });
 
     auto* explanation = style::label("dailyPaper.explanation", style::caption(), palette::muted(), true);
-    explanation->setText(QStringLiteral("按科目、层级与时长确定结构题数量和分值；一道结构题可包含多个小问，具体题量见下方预算；"
-                                        "计时从开始答题算起，生成和批改等待不占答题额度。交卷后统一批改，建议再留 10–15 分钟分析和订正。"
-                                        "时长按学生、科目分别保存。"));
+    explanation->setText(
+        QStringLiteral("按科目、层级与时长确定结构题数量和分值；一道结构题可包含多个小问，具体题量见下方预算；"
+                       "计时从开始答题算起，生成和批改等待不占答题额度。交卷后统一批改，建议再留 10–15 分钟分析和订正。"
+                       "时长按学生、科目分别保存。"));
 
     connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareDailyPaper(); });
     cancel_->setText(QStringLiteral("取消生成"));
@@ -146,12 +148,15 @@ void DailyPaperSetupView::refresh()
 void DailyPaperSetupView::showScope(std::int64_t minutes)
 {
     try {
-        const auto blueprint = DailyPaperBlueprints::make(model_.selection().courseCode(), model_.selection().courseTier(), minutes, model_.selection().selected());
+        const auto blueprint = DailyPaperBlueprints::make(model_.selection().courseCode(), model_.selection().courseTier(),
+                                                          minutes, model_.selection().selected());
         style::setTextColour(scope_, palette::accent());
-        scope_->setText(QStringLiteral("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
-                            .arg(model_.selection().selected().size())
-                            .arg(blueprint.slots.size())
-                            .arg(wholeNumber(blueprint.marks)));
+        scope_->setText(
+            QStringLiteral(
+                "本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
+                .arg(model_.selection().selected().size())
+                .arg(blueprint.slots.size())
+                .arg(wholeNumber(blueprint.marks)));
     } catch (const std::exception&) {
         style::setTextColour(scope_, palette::orange());
         scope_->setText(QStringLiteral("请在下方至少选择一个章节。"));
@@ -196,7 +201,8 @@ void DailyPaperSetupView::showLatestScore()
     const auto latest = latestDailyScore(model_);
     score_->setVisible(latest.has_value());
     if (!latest) return;
-    const QString value = *latest ? QString::number(**latest, 'f', 1) + QStringLiteral(" / 100") : QStringLiteral("等待批改/复核");
+    const QString value
+        = *latest ? QString::number(**latest, 'f', 1) + QStringLiteral(" / 100") : QStringLiteral("等待批改/复核");
     score_->setText(QStringLiteral("最近本科小卷：") + value + QStringLiteral(" · 与完整模拟成绩分开"));
 }
 

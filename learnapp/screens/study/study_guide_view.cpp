@@ -21,7 +21,8 @@ namespace learnapp {
 namespace {
 
 // The outside guidance report on planning, monitoring and reflecting on learning.
-const char* const guidanceAddress = "https://educationendowmentfoundation.org.uk/education-evidence/guidance-reports/metacognition";
+const char* const guidanceAddress
+    = "https://educationendowmentfoundation.org.uk/education-evidence/guidance-reports/metacognition";
 
 std::vector<SegmentedPicker::Segment> segments(const std::vector<QString>& sections)
 {
@@ -111,12 +112,13 @@ void StudyGuideView::refresh()
     if (drawn_ == std::pair(section_, weekend)) return;
     drawn_ = std::pair(section_, weekend);
     clearLayout(*content_);
-    for (const auto& [title, body] : studyGuideCards(section_, weekend))
-        content_->addWidget(card(title, body));
+    for (const auto& [title, body] : studyGuideCards(section_, weekend)) content_->addWidget(card(title, body));
     auto* link = closingLink();
     content_->addWidget(style::row({link, nullptr}));
-    style::addText(*content_, "guide.note", style::caption(), palette::muted(),
-                   QStringLiteral("本页时间安排是可调整的使用示例，不保证特定提分幅度。软件帮助发现问题，教材学习、教师讲解和认真订正仍然必要。"));
+    style::addText(
+        *content_, "guide.note", style::caption(), palette::muted(),
+        QStringLiteral(
+            "本页时间安排是可调整的使用示例，不保证特定提分幅度。软件帮助发现问题，教材学习、教师讲解和认真订正仍然必要。"));
 }
 
 } // namespace learnapp

@@ -34,11 +34,13 @@ QString prepareText(ScheduledPaperKind kind)
 } // namespace
 
 StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* parent)
-    : Card(palette::canvas(), 12, parent), model_(model), weekend_(weekend), title_(style::label("schedule.title", style::title2())),
-      picker_(new SegmentedPicker("schedule.plan", QStringLiteral("学习计划"),
-                                  {{"schedule.today", QStringLiteral("今日安排")},
-                                   {"schedule.weekend", QStringLiteral("周六三套 · 周日三套")}})),
-      replacement_(style::toggle("schedule.replacement", QStringLiteral("周末完整卷替代对应科目的小卷"), style::ToggleStyle::switchBox)),
+    : Card(palette::canvas(), 12, parent), model_(model), weekend_(weekend),
+      title_(style::label("schedule.title", style::title2())),
+      picker_(new SegmentedPicker(
+          "schedule.plan", QStringLiteral("学习计划"),
+          {{"schedule.today", QStringLiteral("今日安排")}, {"schedule.weekend", QStringLiteral("周六三套 · 周日三套")}})),
+      replacement_(
+          style::toggle("schedule.replacement", QStringLiteral("周末完整卷替代对应科目的小卷"), style::ToggleStyle::switchBox)),
       note_(style::label("schedule.note", style::caption(), palette::muted(), true)), plan_(nullptr),
       progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
       cancel_(style::button("schedule.cancel", style::ButtonStyle::bordered)), minute_(new QTimer(this))
@@ -77,9 +79,10 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
     bodyColumn->addWidget(progress_);
     cancelRow_ = style::row({cancel_, nullptr});
     bodyColumn->addWidget(cancelRow_);
-    style::addText(*bodyColumn, "schedule.closingNote", style::caption(), palette::muted(),
-                   QStringLiteral("每科完整卷的组件按周轮换。生成新卷需联网，准备好后点击开始；不会一次启动多份考试。"
-                                  "空白或全部作废不算完成，待批改的有效答卷标为已交卷。计划日按学生时区统计，补做记录按实际日期保留。"));
+    style::addText(
+        *bodyColumn, "schedule.closingNote", style::caption(), palette::muted(),
+        QStringLiteral("每科完整卷的组件按周轮换。生成新卷需联网，准备好后点击开始；不会一次启动多份考试。"
+                       "空白或全部作废不算完成，待批改的有效答卷标为已交卷。计划日按学生时区统计，补做记录按实际日期保留。"));
     auto* scroll = style::scrollArea("schedule.scroll", body);
 
     auto* column = new QVBoxLayout(this);
@@ -112,8 +115,9 @@ void StudyScheduleView::refresh()
         replacement_->setChecked(replaces);
     }
     replacement_->setEnabled(!model_.busy() && !model_.starting());
-    note_->setText(replaces ? QStringLiteral("平日六科小卷；周末每天三套完整组件 + 其余三科小卷，共六项。")
-                            : QStringLiteral("每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。"));
+    note_->setText(
+        replaces ? QStringLiteral("平日六科小卷；周末每天三套完整组件 + 其余三科小卷，共六项。")
+                 : QStringLiteral("每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。"));
 
     clearLayout(*plan_);
     const auto now = model_.now();
@@ -167,8 +171,8 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
     row->setObjectName("schedule.task");
     row->setProperty("taskID", QString::fromStdString(task.id()));
     auto* name = style::label("schedule.taskTitle", style::font(11));
-    name->setText(QString::fromStdString(task.title()) + QStringLiteral(" · ") +
-                  (full ? QString::fromStdString(blueprint.title) : QStringLiteral("每日小卷")));
+    name->setText(QString::fromStdString(task.title()) + QStringLiteral(" · ")
+                  + (full ? QString::fromStdString(blueprint.title) : QStringLiteral("每日小卷")));
     auto* facts = style::label("schedule.taskFacts", style::caption(), palette::muted());
     facts->setText(QStringLiteral("%1 · %2 分钟 · %3 分 · %4")
                        .arg(dateText(task.day))

@@ -42,7 +42,10 @@ struct Calibration : ::testing::Test {
     {
         bed.change([&](learnapp::RecordsEdit& s) { s.calibrationCases = std::move(cases); });
     }
-    bool finished() { return waitUntil([&] { return !bed.ai.calibrating(); }, patience); }
+    bool finished()
+    {
+        return waitUntil([&] { return !bed.ai.calibrating(); }, patience);
+    }
 };
 
 TEST_F(Calibration, CaseFilesAreCheckedWholeBeforeAnythingIsReplaced)
@@ -99,14 +102,16 @@ TEST_F(Calibration, ARunMarksEveryCaseAndKeepsItsReport)
 {
     bed.useService();
     store({sample("pass-1", 3), sample("pass-2", 2, 1), sample("fail", 0), sample("broken", 3)});
-    bed.service.enqueue({gradeReply(2, 1), gradeReply(2, 1), gradeReply(2, 0), gradeReply(2, 0), gradeReply(2, 1), gradeReply(2, 1)});
+    bed.service.enqueue(
+        {gradeReply(2, 1), gradeReply(2, 1), gradeReply(2, 0), gradeReply(2, 0), gradeReply(2, 1), gradeReply(2, 1)});
     FakeModelService::Reply refused;
     refused.status = 500;
     refused.body = "{}";
     bed.service.enqueue(refused);
     std::vector<std::string> statuses;
     QObject::connect(&bed.ai, &learnapp::AIController::changed, [&] {
-        if (!bed.ai.status().empty() && (statuses.empty() || statuses.back() != bed.ai.status())) statuses.push_back(bed.ai.status());
+        if (!bed.ai.status().empty() && (statuses.empty() || statuses.back() != bed.ai.status()))
+            statuses.push_back(bed.ai.status());
     });
 
     bed.ai.runCalibration();

@@ -27,7 +27,10 @@ struct GradingQueue : ::testing::Test {
         bed.change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(attempt); });
         return attempt.id;
     }
-    bool drained() { return waitUntil([&] { return bed.ai.gradingCount() == 0 && !bed.ai.gradingWorkerRunning(); }, patience); }
+    bool drained()
+    {
+        return waitUntil([&] { return bed.ai.gradingCount() == 0 && !bed.ai.gradingWorkerRunning(); }, patience);
+    }
 };
 
 TEST_F(GradingQueue, MarksOneAnswerAtATimeInArrivalOrder)
@@ -49,7 +52,8 @@ TEST_F(GradingQueue, MarksOneAnswerAtATimeInArrivalOrder)
     std::vector<std::string> order;
     for (const auto& request : bed.service.requests())
         for (const char* word : {"first", "second", "third"})
-            if (request.userText().find(word) != std::string::npos && (order.empty() || order.back() != word)) order.push_back(word);
+            if (request.userText().find(word) != std::string::npos && (order.empty() || order.back() != word))
+                order.push_back(word);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
     for (const auto& id : ids) {
         EXPECT_EQ(bed.attempt(id).gradingStatus, "aiProvisional");

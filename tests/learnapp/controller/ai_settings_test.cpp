@@ -146,7 +146,10 @@ TEST(AISettings, AnInjectedEngineServesEveryOperation)
         {
             throw std::logic_error("unused");
         }
-        ExamPaper paper(const PaperBlueprint&, CourseTier, const Progress&, std::stop_token) override { throw std::logic_error("unused"); }
+        ExamPaper paper(const PaperBlueprint&, CourseTier, const Progress&, std::stop_token) override
+        {
+            throw std::logic_error("unused");
+        }
         AIGrade grade(const Question&, const std::string&, const std::optional<ModelImage>&, const std::vector<Stimulus>&,
                       std::stop_token) override
         {

@@ -77,7 +77,8 @@ TEST(AppModelAI, ReportExplanationsComeFromTheConfiguredEngine)
     model->reports().explainReport(report.id);
     ASSERT_TRUE(waitUntil([&] { return !model->reports().explainingReportID(); }, patience));
     EXPECT_EQ(bed.engine->calls, 1);
-    EXPECT_TRUE(model->message().value_or("").starts_with("报告建议生成失败：模型服务请求失败（503）")) << model->message().value_or("");
+    EXPECT_TRUE(model->message().value_or("").starts_with("报告建议生成失败：模型服务请求失败（503）"))
+        << model->message().value_or("");
 }
 
 TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint)

@@ -31,10 +31,7 @@ struct RunningSession {
     }
 };
 
-AuditEvent event(std::optional<Uuid> session, AuditKind kind)
-{
-    return AuditEvent(session, kind, "", Date(1));
-}
+AuditEvent event(std::optional<Uuid> session, AuditKind kind) { return AuditEvent(session, kind, "", Date(1)); }
 
 } // namespace
 
@@ -151,10 +148,14 @@ TEST(AppModelAudit, CountsAndNumbers)
     auto voidedElsewhere = event(elsewhere, AuditKind::questionVoided);
     voidedElsewhere.questionID = "q9";
     model.records().change([&](learnapp::RecordsEdit& s) {
-        s.auditEvents = {event(session, AuditKind::systemSleep),  event(session, AuditKind::systemWake),
-                         event(std::nullopt, AuditKind::authenticationFailed), event(session, AuditKind::focusLost),
-                         event(session, AuditKind::focusLost),    event(elsewhere, AuditKind::focusLost),
-                         voided,                                  voidedAnswered,
+        s.auditEvents = {event(session, AuditKind::systemSleep),
+                         event(session, AuditKind::systemWake),
+                         event(std::nullopt, AuditKind::authenticationFailed),
+                         event(session, AuditKind::focusLost),
+                         event(session, AuditKind::focusLost),
+                         event(elsewhere, AuditKind::focusLost),
+                         voided,
+                         voidedAnswered,
                          voidedElsewhere};
     });
 
@@ -166,7 +167,8 @@ TEST(AppModelAudit, CountsAndNumbers)
 
     // One voided question without an answer counts as shown.
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
-    model.records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(Attempt::choice(session, question, 1, Date(3))); });
+    model.records().change(
+        [&](learnapp::RecordsEdit& s) { s.attempts.push_back(Attempt::choice(session, question, 1, Date(3))); });
     testsupport::AppModelTestBed::setSubmitted(model, true);
     EXPECT_EQ(model.displayedQuestionNumber(), 2);
     testsupport::AppModelTestBed::setSubmitted(model, false);

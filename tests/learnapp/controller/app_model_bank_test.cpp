@@ -28,10 +28,7 @@ QuestionBank bankOf(int questions)
 }
 
 // Banks compare by their stored form; nothing: no bank.
-std::string encoded(const std::optional<QuestionBank>& bank)
-{
-    return bank ? json::encode(*bank) : "(no bank)";
-}
+std::string encoded(const std::optional<QuestionBank>& bank) { return bank ? json::encode(*bank) : "(no bank)"; }
 
 std::set<std::string> chapterIDs(const std::vector<Chapter>& chapters)
 {
@@ -86,7 +83,8 @@ struct SourceState {
 
     static SourceState of(const AppModel& model, const AppModelTestBed& bed)
     {
-        return {model.selection().source(), model.selection().usingCambridge(), learnapp::readFileIfPresent(bed.root / "bank.json")};
+        return {model.selection().source(), model.selection().usingCambridge(),
+                learnapp::readFileIfPresent(bed.root / "bank.json")};
     }
     bool operator==(const SourceState&) const = default;
 };
@@ -147,8 +145,10 @@ TEST(AppModelBank, AFailedImportChangesNothing)
 
         model->importBank();
         ASSERT_TRUE(model->message()) << c.name;
-        if (c.prefixOnly) EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.name << ": " << *model->message();
-        else EXPECT_EQ(model->message(), c.message) << c.name;
+        if (c.prefixOnly)
+            EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.name << ": " << *model->message();
+        else
+            EXPECT_EQ(model->message(), c.message) << c.name;
         EXPECT_EQ(SourceState::of(*model, bed), before) << c.name;
     }
 

@@ -174,7 +174,8 @@ TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
     auto states = practising;
     states.emplace_back("busy", [](AppModel& m) { testsupport::holdBankFetch(m); });
     states.emplace_back("bank in use", [](AppModel& m) { m.selection().useDemo(); });
-    states.emplace_back("no goal", [](AppModel& m) { m.records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); }); });
+    states.emplace_back("no goal",
+                        [](AppModel& m) { m.records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); }); });
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
@@ -203,8 +204,10 @@ TEST(AppModelDashboardActions, TheMemberAccountReplacesTheProfileSheet)
         AppModelTestBed bed;
         const auto model = bed.launch();
         // Before the sheet, which would refuse a start.
-        if (arrange) arrange(*model);
-        else held = std::make_unique<testsupport::HeldCloudOperation>(*model, cloud);
+        if (arrange)
+            arrange(*model);
+        else
+            held = std::make_unique<testsupport::HeldCloudOperation>(*model, cloud);
         model->present(AppModel::Sheet::studentProfile);
         model->cloud().openCloudAccount();
         EXPECT_FALSE(model->cloud().cloudVisible()) << name;

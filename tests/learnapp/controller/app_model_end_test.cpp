@@ -153,7 +153,8 @@ TEST(AppModelEnd, UnlockingReturnsToIdle)
     EXPECT_EQ(model.store().timeSpans.back().seconds, 12);
     EXPECT_EQ(model.practice().phase(), std::nullopt);
     EXPECT_FALSE(model.active() || model.starting() || model.interrupted() || model.resuming() || model.recovering());
-    EXPECT_FALSE(model.practice().focusWarning() || model.practice().choice() || model.practice().drawingPNG() || model.practice().submitted());
+    EXPECT_FALSE(model.practice().focusWarning() || model.practice().choice() || model.practice().drawingPNG()
+                 || model.practice().submitted());
     EXPECT_EQ(model.practice().writtenAnswer(), "");
     EXPECT_FALSE(model.practice().questionShownAt() || model.practice().currentAttemptID() || model.practice().sessionID());
     EXPECT_FALSE(model.heartbeatRunning());

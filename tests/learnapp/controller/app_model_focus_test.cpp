@@ -100,7 +100,8 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
     };
     const Case cases[] = {
         {"answering", [](RunningSession&) {}, StudyPhase::answering},
-        {"submitted", [](RunningSession& r) { testsupport::AppModelTestBed::setSubmitted(*r.model, true); }, StudyPhase::reviewing},
+        {"submitted", [](RunningSession& r) { testsupport::AppModelTestBed::setSubmitted(*r.model, true); },
+         StudyPhase::reviewing},
         {"fetching the next question",
          [](RunningSession& r) {
              testsupport::AppModelTestBed::setSubmitted(*r.model, true);

@@ -22,10 +22,7 @@ void right(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, tests
 void wrong(AppModel& model) { ASSERT_TRUE(testsupport::typePassword(model, "not-the-password")); }
 
 // Opened by the gate itself: also for a purpose the dashboard offers only between sessions.
-void openGate(AppModel& model, Gate gate)
-{
-    model.gateController().open(gate);
-}
+void openGate(AppModel& model, Gate gate) { model.gateController().open(gate); }
 
 } // namespace
 
@@ -186,8 +183,10 @@ TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
         running.bed.settings->setNumber("authFailures", 3);
         openGate(model, Gate::exit);
         model.authenticate(std::string(testsupport::administratorPassword));
-        if (meanwhile) model.gateController().open(*meanwhile);
-        else model.closeGate();
+        if (meanwhile)
+            model.gateController().open(*meanwhile);
+        else
+            model.closeGate();
         ASSERT_TRUE(testsupport::waitUntil([&] { return !model.verifying(); }, 20000));
 
         EXPECT_EQ(model.gateError(), "操作已变化，请重新验证。");

@@ -1,5 +1,5 @@
-#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnkit/curriculum/bank_source.hpp"
 #include "learnkit/curriculum/curriculum_source.hpp"
 #include "learnkit/curriculum/demo_source.hpp"
@@ -18,7 +18,8 @@ using testsupport::AppModelTestBed;
 namespace {
 
 const std::string unexpectedExit = "启动时发现上次会话没有管理员正常结束记录。可能涉及强退、崩溃、断电或重启，具体原因未知。";
-const std::string reboot = "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。";
+const std::string reboot
+    = "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。";
 
 std::set<std::string> idsOf(const std::vector<Chapter>& chapters)
 {
@@ -44,15 +45,9 @@ SessionRecord session(Date startedAt, std::optional<std::string> boot, bool open
     return record;
 }
 
-QuestionBank smallBank()
-{
-    return {1, {{"c1", "数学", "代数"}}, {testsupport::choiceQuestion("q1", "c1")}};
-}
+QuestionBank smallBank() { return {1, {{"c1", "数学", "代数"}}, {testsupport::choiceQuestion("q1", "c1")}}; }
 
-CloudSession member()
-{
-    return {{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
-}
+CloudSession member() { return {{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9}; }
 
 unsigned modeOf(const std::filesystem::path& path)
 {
@@ -141,12 +136,9 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
         CourseTier expectedTier;
     };
     const Case courses[] = {
-        {std::nullopt, std::nullopt, "0580", CourseTier::extended},
-        {"9999", std::nullopt, "0580", CourseTier::extended},
-        {"0500", std::nullopt, "0500", CourseTier::core},
-        {"0580", "Core", "0580", CourseTier::core},
-        {"0653", "Extended", "0653", CourseTier::extended},
-        {"0653", "extended", "0653", CourseTier::core},
+        {std::nullopt, std::nullopt, "0580", CourseTier::extended}, {"9999", std::nullopt, "0580", CourseTier::extended},
+        {"0500", std::nullopt, "0500", CourseTier::core},           {"0580", "Core", "0580", CourseTier::core},
+        {"0653", "Extended", "0653", CourseTier::extended},         {"0653", "extended", "0653", CourseTier::core},
     };
     for (const auto& c : courses) {
         AppModelTestBed bed;
@@ -158,9 +150,10 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
         EXPECT_EQ(model->selection().chapters(), CambridgeCurriculum::courseWithID(c.expectedCode)->chapters());
     }
 
-    const std::pair<std::optional<std::string>, GradeStyle> styles[] = {
-        {"A–E 等级", GradeStyle::letters}, {"百分制", GradeStyle::percentage}, {"letters", GradeStyle::percentage},
-        {std::nullopt, GradeStyle::percentage}};
+    const std::pair<std::optional<std::string>, GradeStyle> styles[] = {{"A–E 等级", GradeStyle::letters},
+                                                                        {"百分制", GradeStyle::percentage},
+                                                                        {"letters", GradeStyle::percentage},
+                                                                        {std::nullopt, GradeStyle::percentage}};
     for (const auto& [saved, expected] : styles) {
         AppModelTestBed bed;
         if (saved) bed.settings->setText("gradeStyle", *saved);
@@ -213,9 +206,9 @@ TEST(AppModelLaunch, RestoresTheSavedChapterSelection)
         std::set<std::string> expected;
     };
     const Case cases[] = {
-        {{}, {}},                                         // an empty choice is kept
-        {{"math-algebra", "c1"}, all},                    // ids of another source are ignored
-        {{first, "math-algebra"}, {first}},               // the offered ones stay
+        {{}, {}},                           // an empty choice is kept
+        {{"math-algebra", "c1"}, all},      // ids of another source are ignored
+        {{first, "math-algebra"}, {first}}, // the offered ones stay
     };
     for (const auto& c : cases) {
         AppModelTestBed bed;
@@ -337,7 +330,7 @@ TEST(AppModelLaunch, MalformedRecordsLeaveStorageUnhealthy)
         EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json”的内容无法读取（")) << *model->message();
         EXPECT_TRUE(model->message()->ends_with("。修复数据后重新打开，刷题暂不可启动。"));
         EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
-        EXPECT_FALSE(model->selection().selected().empty());                           // the later steps were skipped
+        EXPECT_FALSE(model->selection().selected().empty());                // the later steps were skipped
         EXPECT_FALSE(model->cloud().cloudDirty());
     }
 }
@@ -390,8 +383,10 @@ TEST(AppModelLaunch, BadBankFileLeavesStorageUnhealthy)
         AppModelTestBed::writeFile(bed.root / "bank.json", content);
         const auto model = bed.launch();
         EXPECT_FALSE(model->storageHealthy());
-        if (!expected.empty()) EXPECT_EQ(model->message(), expected);
-        else EXPECT_TRUE(model->message()->starts_with("初始化失败：“bank.json”的内容无法读取（"));
+        if (!expected.empty())
+            EXPECT_EQ(model->message(), expected);
+        else
+            EXPECT_TRUE(model->message()->starts_with("初始化失败：“bank.json”的内容无法读取（"));
         EXPECT_TRUE(model->selection().usingCambridge()); // the curriculum source chosen before stays
         EXPECT_FALSE(model->selection().bank());
     }

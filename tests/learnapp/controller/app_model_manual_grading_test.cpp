@@ -16,10 +16,7 @@ namespace {
 const std::string refused = "评分无效，或答案已批改、已作废。";
 const std::string noteNeeded = "修改评分请填写说明。";
 
-CriterionAward award(std::string id, double marks)
-{
-    return {std::move(id), marks, marks > 0 ? "写出了关键步骤" : "", "反馈"};
-}
+CriterionAward award(std::string id, double marks) { return {std::move(id), marks, marks > 0 ? "写出了关键步骤" : "", "反馈"}; }
 
 // The review sheet open over one finished session of the current student.
 struct Review {
@@ -145,9 +142,13 @@ TEST(AppModelManualGrading, CriterionMarksMustAddUpAndFitTheRubric)
     auto& model = *review.model;
     const auto id = review.pending();
 
-    EXPECT_EQ(review.thrownText([&] { model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("A1", 0)}); }),
+    EXPECT_EQ(review.thrownText([&] {
+        model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("A1", 0)});
+    }),
               "分项得分之和须与总分一致。");
-    EXPECT_EQ(review.thrownText([&] { model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("B9", 1)}); }),
+    EXPECT_EQ(review.thrownText([&] {
+        model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("B9", 1)});
+    }),
               "AI 分项评分不符合题目细则，保留为待批改。");
 
     const std::vector criteria{award("M1", 2), award("A1", 1)};
@@ -176,9 +177,24 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
         return other.id;
     };
     const Case cases[] = {
-        {"sheet closed", [](Review& r) { r.model->dismiss(AppModel::Sheet::review); return r.pending(); }, 1},
-        {"practice running", [](Review& r) { r.model->didLock(); return r.pending(); }, 1},
-        {"practice starting", [](Review& r) { r.model->start(); return r.pending(); }, 1},
+        {"sheet closed",
+         [](Review& r) {
+             r.model->dismiss(AppModel::Sheet::review);
+             return r.pending();
+         },
+         1},
+        {"practice running",
+         [](Review& r) {
+             r.model->didLock();
+             return r.pending();
+         },
+         1},
+        {"practice starting",
+         [](Review& r) {
+             r.model->start();
+             return r.pending();
+         },
+         1},
         {"no such attempt", [](Review&) { return Uuid::random(); }, 1},
         {"voided",
          [](Review& r) {
@@ -216,8 +232,7 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
     for (const auto& c : cases) {
         Review review;
         const auto id = c.arrange(review);
-        EXPECT_EQ(review.thrownText([&] { review.model->gradeAnswer(id, c.marks, "说明", std::nullopt); }), refused)
-            << c.name;
+        EXPECT_EQ(review.thrownText([&] { review.model->gradeAnswer(id, c.marks, "说明", std::nullopt); }), refused) << c.name;
     }
 }
 

@@ -30,7 +30,10 @@ struct Reviewing : PracticeFixture {
         model->next();
         return waitUntil([&] { return provider->callCount() > asked; });
     }
-    bool settled() { return waitUntil([&] { return !model->busy(); }); }
+    bool settled()
+    {
+        return waitUntil([&] { return !model->busy(); });
+    }
 };
 
 } // namespace
@@ -40,7 +43,8 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
     Reviewing practice;
     auto& model = *practice;
     model.records().change([&](learnapp::RecordsEdit& s) {
-        s.auditEvents.emplace_back(model.practice().sessionID(), AuditKind::questionVoided, "", Date(1), std::nullopt, std::string("qv"));
+        s.auditEvents.emplace_back(model.practice().sessionID(), AuditKind::questionVoided, "", Date(1), std::nullopt,
+                                   std::string("qv"));
     });
     practice.bed.clock->date = practice.bed.clock->date + 50;
 
@@ -64,8 +68,7 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
     EXPECT_EQ(model.practice().questionShownAt(), practice.bed.clock->date);
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     const auto saved = practice.bed.readRecords();
-    EXPECT_EQ(saved->sessions.back().practiceCheckpoint,
-              (PracticeCheckpoint::unanswered(testsupport::generatedQuestion())));
+    EXPECT_EQ(saved->sessions.back().practiceCheckpoint, (PracticeCheckpoint::unanswered(testsupport::generatedQuestion())));
     EXPECT_EQ(saved->questionArchive.size(), 1u);
 }
 

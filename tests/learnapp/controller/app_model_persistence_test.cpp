@@ -110,6 +110,5 @@ TEST(AppModelPersistence, WhileASyncRunsOrAConflictIsOpenTheStatusLineIsTheirs)
     const auto shown = model->cloud().cloudStatus();
     model->records().change(addSpan);
     EXPECT_EQ(model->cloud().cloudStatus(), shown);
-    EXPECT_EQ(json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile)).snapshot.learning.timeSpans.size(),
-              2u);
+    EXPECT_EQ(json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile)).snapshot.learning.timeSpans.size(), 2u);
 }

@@ -1,6 +1,6 @@
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
-#include "learnkit/records/course_catalog.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
+#include "learnkit/records/course_catalog.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/practice_fixture.hpp"
 
@@ -207,7 +207,8 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
             EXPECT_EQ(practice->quitAfterUnlock(), c.quit) << c.name;
             EXPECT_EQ(practice->gateError(), "") << c.name;
         }
-        if (practice.provider->callCount() == 1 && !practice->practice().sessionID()) practice.provider->answer(testsupport::demoChoice());
+        if (practice.provider->callCount() == 1 && !practice->practice().sessionID())
+            practice.provider->answer(testsupport::demoChoice());
     }
 }
 

@@ -27,7 +27,10 @@ struct Interrupted : PracticeFixture {
         EXPECT_TRUE(model->interrupted());
     }
 
-    bool resumed() { return waitUntil([&] { return !model->resuming(); }); }
+    bool resumed()
+    {
+        return waitUntil([&] { return !model->resuming(); });
+    }
 };
 
 } // namespace
@@ -49,8 +52,8 @@ TEST(AppModelResume, TheQuestionOnScreenComesBackWithItsAnswerAndTheResumptionIs
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_EQ(model.practice().questionShownAt(), practice.bed.clock->date);
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "enterFocus"}));
-    EXPECT_EQ(practice.auditKinds(), (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted,
-                                                             AuditKind::sessionResumed}));
+    EXPECT_EQ(practice.auditKinds(),
+              (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted, AuditKind::sessionResumed}));
     EXPECT_EQ(practice.lastEvent().detail, resumedDetail);
     const auto saved = practice.bed.readRecords()->sessions.back();
     EXPECT_EQ(saved.practiceCheckpoint->text, "先求面积");

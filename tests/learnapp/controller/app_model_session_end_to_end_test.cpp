@@ -54,9 +54,8 @@ TEST(AppModelSessionEndToEnd, AFocusSessionWithAnAnomalyEndsThroughTheGateAndQui
     EXPECT_EQ(model.gate(), std::nullopt);
     EXPECT_EQ(*practice.bed.terminations, 1);
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "restore"}));
-    EXPECT_EQ(practice.auditKinds(),
-              (std::vector{AuditKind::sessionStarted, AuditKind::focusLost, AuditKind::focusReturned,
-                           AuditKind::authenticationFailed, AuditKind::administratorEnded}));
+    EXPECT_EQ(practice.auditKinds(), (std::vector{AuditKind::sessionStarted, AuditKind::focusLost, AuditKind::focusReturned,
+                                                  AuditKind::authenticationFailed, AuditKind::administratorEnded}));
 
     const auto saved = practice.bed.readRecords();
     ASSERT_TRUE(saved);

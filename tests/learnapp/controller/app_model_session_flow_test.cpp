@@ -45,8 +45,8 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
     EXPECT_EQ(saved->attempts.size(), 2u);
     std::vector<AuditKind> kinds;
     for (const auto& event : saved->auditEvents) kinds.push_back(event.kind);
-    EXPECT_EQ(kinds, (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted,
-                                             AuditKind::sessionResumed}));
+    EXPECT_EQ(kinds,
+              (std::vector<AuditKind>{AuditKind::sessionStarted, AuditKind::assessmentInterrupted, AuditKind::sessionResumed}));
     EXPECT_TRUE(saved->sessions.back().interrupted);
     EXPECT_FALSE(saved->sessions.back().endedAt);
 }

@@ -1,8 +1,8 @@
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnkit/curriculum/curriculum_source.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/study_error.hpp"
-#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/question_fixtures.hpp"
@@ -16,10 +16,7 @@ using testsupport::AppModelTestBed;
 
 namespace {
 
-QuestionBank smallBank()
-{
-    return {1, {{"c1", "数学", "代数"}}, {testsupport::choiceQuestion("q1", "c1")}};
-}
+QuestionBank smallBank() { return {1, {{"c1", "数学", "代数"}}, {testsupport::choiceQuestion("q1", "c1")}}; }
 
 // A saved paper of the current course loaded as the paper to run, and a practice target.
 void prepareTargetedPractice(AppModel& model)
@@ -165,8 +162,7 @@ TEST(AppModelSettings, SignedInTheMemberCacheLosesTheBank)
     AppModelTestBed bed;
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 1.9e9};
-    const auto folder =
-        learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), bed.credentials->session->account);
+    const auto folder = learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), bed.credentials->session->account);
     CloudLocalCache cache;
     cache.snapshot.learning.bootstrapInsights();
     cache.snapshot.bank = smallBank();

@@ -69,7 +69,8 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
     views.change([&](learnapp::RecordsEdit& s) {
         s.students.push_back(second);
         s.sessions = {mine, theirs};
-        s.attempts = {Attempt::typed(mine.id, question, "An answer", Date(1)), Attempt::choice(theirs.id, choiceQuestion("c1"), 1, Date(2))};
+        s.attempts = {Attempt::typed(mine.id, question, "An answer", Date(1)),
+                      Attempt::choice(theirs.id, choiceQuestion("c1"), 1, Date(2))};
     });
 
     EXPECT_EQ(model.student().id, first);
@@ -137,7 +138,8 @@ TEST(AppModelViews, GradeOfTheRunningSession)
     views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session, session};
         s.sessions[1].endedAt.reset();
-        s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(1)), Attempt::choice(session.id, choiceQuestion("c2"), 0, Date(2)),
+        s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(1)),
+                      Attempt::choice(session.id, choiceQuestion("c2"), 0, Date(2)),
                       Attempt::choice(session.id, choiceQuestion("c3"), 1, Date(3))};
     });
     model.practice().open(session.id, std::nullopt);

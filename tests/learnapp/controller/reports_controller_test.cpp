@@ -81,8 +81,7 @@ TEST_F(ReportsControllerTest, ACustomRangeCoversTheSameDaysEitherWayRound)
 TEST_F(ReportsControllerTest, ReportsAreRefusedWhileASessionRunsOrStorageIsBroken)
 {
     for (auto breakIt : std::vector<std::function<void()>>{[&] { bed.running.active = true; },
-                                                           [&] { bed.running.starting = true; },
-                                                           [&] { bed.healthy = false; }}) {
+                                                           [&] { bed.running.starting = true; }, [&] { bed.healthy = false; }}) {
         bed.running = {};
         bed.healthy = true;
         breakIt();
@@ -164,7 +163,7 @@ TEST_F(ReportsControllerTest, EveryFailureKeepsTheLocalReportAndAllowsAnotherTry
         EXPECT_EQ(bed.records.reportSnapshots.front(), report);
     };
 
-    reports.explainReport(report.id); // no engine for these settings
+    reports.explainReport(report.id);            // no engine for these settings
     expectFailure("当前模型实现不支持报告解释"); // its own closing stop is left to the sentence
 
     auto failing = std::make_shared<ScriptedExplainer>();

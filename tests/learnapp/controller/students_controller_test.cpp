@@ -238,7 +238,7 @@ TEST_F(StudentsControllerTest, AdministratorOperationsNeedTheOpenSettings)
         EXPECT_STREQ(e.what(), "请在存储正常时进入管理员设置管理考试目标。");
     }
     bed.settings = true;
-    bed.running.cloudBusy = true; // the administrator is not held back by a sync
+    bed.running.cloudBusy = true;  // the administrator is not held back by a sync
     students.saveStudent(profile); // names are not compared here
     EXPECT_EQ(bed.onDisk().students.size(), 3u);
     EXPECT_EQ(students.student().id, fixedID(3));

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,8 +90,10 @@ TEST(DataFolders, DefaultIsInTheDataHome)
     const auto previous = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     const auto folder = defaultDataFolder();
-    if (previous.isNull()) qunsetenv("XDG_DATA_HOME");
-    else qputenv("XDG_DATA_HOME", previous);
+    if (previous.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", previous);
 
     EXPECT_EQ(folder, fs::path(dir.path().toStdString()) / "FocusDesk");
 }
@@ -127,7 +129,7 @@ TEST(AtomicFile, DataFilesAreReadOnlyWhenRegularAndOwnedAndNeverWaitOnOtherKinds
     fs::resize_file(folder / "huge.json", 64 << 20); // sparse: nothing written
 
     const std::pair<const char*, const char*> refused[] = {
-        {"link.json", "符号链接"}, {"endless.json", "符号链接"}, {"fifo.json", "不是普通文件"},
+        {"link.json", "符号链接"},      {"endless.json", "符号链接"}, {"fifo.json", "不是普通文件"},
         {"folder.json", "folder.json"}, {"huge.json", "超过 16 MB"},
     };
     for (const auto& [name, reason] : refused) {
@@ -164,8 +166,9 @@ TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndNothingElse)
     const fs::path folder = dir.path().toStdString();
     for (const char* name : {".learning.json.a1B2c3", ".account.json.ZZZZZZ", ".bank.json.000000"})
         std::ofstream(folder / name) << "partial";
-    const char* kept[] = {"learning.json", ".learning.json.abc", ".learning.json.abcdefg", "learning.json.abcdef",
-                          ".notes.txt.abcdef", ".learning.json.ab-def", ".json.abcdef"};
+    const char* kept[]
+        = {"learning.json",         ".learning.json.abc", ".learning.json.abcdefg", "learning.json.abcdef", ".notes.txt.abcdef",
+           ".learning.json.ab-def", ".json.abcdef"};
     for (const char* name : kept) std::ofstream(folder / name) << "keep";
     fs::create_directory(folder / ".folder.json.abcdef");
     std::ofstream(folder / "outside") << "keep";

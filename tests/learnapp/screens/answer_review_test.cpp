@@ -1,9 +1,9 @@
-#include "learnapp/screens/review/answer_review_view.hpp"
-#include "learnapp/screens/review/answer_review_detail.hpp"
 #include "learnapp/screens/common/fitted_image.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
+#include "learnapp/screens/review/answer_review_detail.hpp"
+#include "learnapp/screens/review/answer_review_view.hpp"
+#include "learnapp/screens/root_view.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/text.hpp"
 
@@ -204,8 +204,7 @@ TEST_F(AnswerReviewTest, ThePickerListsTheAnswersInStoredOrderByChapterAndLocalT
     add(second);
 
     EXPECT_EQ(text(sheet, "review.pickerLabel"), "选择答案");
-    EXPECT_EQ(pickerItems(),
-              (QStringList{"请选择", "cambridge-2027-0580-1 · 2026年1月8日 07:05", "c2 · 2025年12月31日 21:30"}));
+    EXPECT_EQ(pickerItems(), (QStringList{"请选择", "cambridge-2027-0580-1 · 2026年1月8日 07:05", "c2 · 2025年12月31日 21:30"}));
     EXPECT_EQ(picker()->currentIndex(), 0);
     EXPECT_FALSE(shown(sheet, "review.detail"));
     EXPECT_FALSE(shown(sheet, "review.save"));
@@ -215,7 +214,8 @@ TEST_F(AnswerReviewTest, TheDetailShowsTheSnapshotTheAnswerTheAIGradeAndTheRubri
 {
     auto answer = written("2+3+5+7=17");
     answer.drawingPNG = png(100, 400);
-    answer.aiGrade = AIGrade{{{"M1", 2, "2, 3, 5, 7", "找全质数"}, {"A1", 0, "", "结果缺失"}}, "基本正确", 0.84, false, "grader", Date(1100)};
+    answer.aiGrade = AIGrade{
+        {{"M1", 2, "2, 3, 5, 7", "找全质数"}, {"A1", 0, "", "结果缺失"}}, "基本正确", 0.84, false, "grader", Date(1100)};
     answer.gradingStatus = "aiProvisional";
     add(answer);
     choose(1);
@@ -276,7 +276,8 @@ TEST(AnswerReviewDetail, AnswerWithoutSnapshotShowsItsAbsenceAndNoReference)
 TEST_F(AnswerReviewTest, ChoosingAnAnswerPrefillsItsLastMarkingElseTheAIMarks)
 {
     auto aiOnly = written("17");
-    aiOnly.aiGrade = AIGrade{{{"M1", 1.6, "2, 3", "部分"}, {"A1", 0.5, "17", "半对"}}, "部分正确", 0.4, true, "grader", Date(1100)};
+    aiOnly.aiGrade
+        = AIGrade{{{"M1", 1.6, "2, 3", "部分"}, {"A1", 0.5, "17", "半对"}}, "部分正确", 0.4, true, "grader", Date(1100)};
     aiOnly.gradingStatus = "needsReview";
     auto marked = aiOnly;
     marked.id = learnkit::Uuid::random();
@@ -335,8 +336,8 @@ TEST_F(AnswerReviewTest, ATotalIsReadWholeAndCheckedByTheController)
         const char* typed;
         QString error;
     };
-    for (const auto& c : {Case{"", noNumber}, Case{" 5", noNumber}, Case{"5 ", noNumber}, Case{"3,5", noNumber}, Case{"三", noNumber},
-                          Case{"5", refused}, Case{"-1", refused}, Case{"inf", refused}}) {
+    for (const auto& c : {Case{"", noNumber}, Case{" 5", noNumber}, Case{"5 ", noNumber}, Case{"3,5", noNumber},
+                          Case{"三", noNumber}, Case{"5", refused}, Case{"-1", refused}, Case{"inf", refused}}) {
         type("review.marks", QString::fromUtf8(c.typed));
         EXPECT_EQ(save(), c.error) << c.typed;
         EXPECT_EQ(find<QLineEdit>(sheet, "review.marks")->text(), QString::fromUtf8(c.typed));
@@ -484,8 +485,7 @@ TEST_F(AnswerReviewTest, TheHistoryListsEveryRevisionOldestFirst)
     choose(1);
 
     EXPECT_EQ(text(sheet, "review.historyHeading"), "评分修改历史");
-    EXPECT_EQ(labels("review.revisionLine"),
-              (QStringList{"2026年1月8日 07:05 · 待批改 → 2", "2026年1月9日 18:00 · 2 → 3"}));
+    EXPECT_EQ(labels("review.revisionLine"), (QStringList{"2026年1月8日 07:05 · 待批改 → 2", "2026年1月9日 18:00 · 2 → 3"}));
     EXPECT_EQ(labels("review.revisionNote"), (QStringList{"首次批改", "补分"}));
     EXPECT_EQ(labels("review.revisionCriteria"), (QStringList{"M1: 1 · A1: 1"})) << "marks as whole numbers";
 }

@@ -146,8 +146,7 @@ TEST_F(AuditLogSheetTest, RowsNameTheQuestionAndTheSessionWhereThereIsOne)
     EXPECT_EQ(text(*inSession, "audit.rowQuestion"), "题目 ID：q-17");
     EXPECT_EQ(text(*inSession, "audit.rowSession"),
               "关联练习：" + learnapp::dateTimeText(practice.startedAt, learnapp::TimeStyle::shortened) + " · 3 个章节");
-    EXPECT_EQ(text(*inSession, "audit.rowTime"),
-              learnapp::dateTimeText(withQuestion.recordedAt, learnapp::TimeStyle::standard));
+    EXPECT_EQ(text(*inSession, "audit.rowTime"), learnapp::dateTimeText(withQuestion.recordedAt, learnapp::TimeStyle::standard));
     EXPECT_EQ(outside->findChild<QWidget*>("audit.rowQuestion"), nullptr);
     EXPECT_EQ(outside->findChild<QWidget*>("audit.rowSession"), nullptr);
 }
@@ -212,7 +211,8 @@ TEST_F(AuditLogSheetTest, OtherStudentsEventsStayHidden)
 TEST_F(AuditLogSheetTest, ALongLogIsBuiltAsItIsScrolled)
 {
     model->records().change([&](learnapp::RecordsEdit& s) {
-        for (int i = 0; i < 130; ++i) s.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, std::to_string(i), learnkit::Date(i));
+        for (int i = 0; i < 130; ++i)
+            s.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, std::to_string(i), learnkit::Date(i));
     });
     const auto sheet = open();
     const auto built = all(*sheet, "audit.row").size();

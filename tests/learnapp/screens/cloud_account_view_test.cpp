@@ -14,10 +14,7 @@ namespace {
 using namespace testsupport;
 using learnapp::CloudAccountView;
 
-QLineEdit* field(const QWidget& view, const char* name)
-{
-    return find<QLineEdit>(view, name);
-}
+QLineEdit* field(const QWidget& view, const char* name) { return find<QLineEdit>(view, name); }
 
 void type(const QWidget& view, const char* name, const QString& text)
 {
@@ -55,9 +52,9 @@ TEST(CloudAccountView, TheLoginFormAsksForANameAndTenCharacters)
         QString username, password;
         bool valid;
     };
-    for (const auto& c : {Case{"mei", "123456789", false}, Case{"mei", "1234567890", true}, Case{"", "1234567890", false},
-                          Case{"mei", QStringLiteral("密码密码密码密码密码"), true},
-                          Case{"mei", QStringLiteral("密码密码密码密码密"), false}}) {
+    for (const auto& c :
+         {Case{"mei", "123456789", false}, Case{"mei", "1234567890", true}, Case{"", "1234567890", false},
+          Case{"mei", QStringLiteral("密码密码密码密码密码"), true}, Case{"mei", QStringLiteral("密码密码密码密码密"), false}}) {
         type(view, "cloud.username", c.username);
         type(view, "cloud.password", c.password);
         EXPECT_EQ(enabled(view, "cloud.login"), c.valid) << c.username.toStdString() << " " << c.password.toStdString();
@@ -154,7 +151,8 @@ TEST(CloudAccountView, BackupsArePickedAndRestoredAfterConfirmation)
     ASSERT_EQ(picker->count(), 1 + static_cast<int>(m.cloud().cloudBackups().size()));
     EXPECT_EQ(picker->itemText(0), QStringLiteral("请选择备份"));
     const auto& first = m.cloud().cloudBackups().front();
-    EXPECT_EQ(picker->itemText(1), QStringLiteral("版本 %1 · %2").arg(first.revision).arg(QString::fromStdString(first.updatedAt)));
+    EXPECT_EQ(picker->itemText(1),
+              QStringLiteral("版本 %1 · %2").arg(first.revision).arg(QString::fromStdString(first.updatedAt)));
     EXPECT_FALSE(enabled(view, "cloud.restore"));
 
     picker->setCurrentIndex(1);

@@ -1,5 +1,5 @@
-#include "learnapp/screens/dashboard/dashboard_view.hpp"
 #include "learnapp/screens/common/date_text.hpp"
+#include "learnapp/screens/dashboard/dashboard_view.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/member_cloud.hpp"
@@ -217,8 +217,10 @@ TEST_F(DashboardTest, GradedAnswersCountOnlyMarkedAnswersThatStand)
     voided.voidedAt = bed.clock->date;
     change([&](learnapp::RecordsEdit& s) {
         s.sessions = {mine, theirs};
-        s.attempts = {Attempt::choice(mine.id, choice, 0, bed.clock->date), marked,
-                      Attempt::typed(mine.id, written, "Waiting for a mark", bed.clock->date), voided,
+        s.attempts = {Attempt::choice(mine.id, choice, 0, bed.clock->date),
+                      marked,
+                      Attempt::typed(mine.id, written, "Waiting for a mark", bed.clock->date),
+                      voided,
                       Attempt::choice(mine.id, choice, -1, bed.clock->date), // unanswered
                       Attempt::choice(theirs.id, choice, 1, bed.clock->date)};
     });
@@ -267,8 +269,8 @@ TEST_F(DashboardTest, WithNoChaptersSelectAllEmptiesTheSelectionAndStartingIsImp
 TEST_F(DashboardTest, ChaptersAreGroupedBySubjectInPlainOrderKeepingTheSourceOrderWithin)
 {
     model->selection().useBank({1,
-                                {Chapter{"p1", "物理", "力与运动"}, Chapter{"m1", "数学", "代数"}, Chapter{"b1", "biology", "Cells"},
-                                 Chapter{"m2", "数学", "几何"}},
+                                {Chapter{"p1", "物理", "力与运动"}, Chapter{"m1", "数学", "代数"},
+                                 Chapter{"b1", "biology", "Cells"}, Chapter{"m2", "数学", "几何"}},
                                 {}},
                                "本地题库");
     settle();
@@ -319,8 +321,8 @@ TEST_F(DashboardTest, CurriculumChaptersShowTheTopicsOfTheirUnit)
 
 TEST_F(DashboardTest, WithoutTheCurriculumTheCourseBlockAndItsPanelsAreAbsent)
 {
-    const char* curriculumOnly[] = {"dashboard.courseBlock", "dashboard.knowledgeCoverage", "dashboard.dailyPaper",
-                                    "dashboard.mockSetup"};
+    const char* curriculumOnly[]
+        = {"dashboard.courseBlock", "dashboard.knowledgeCoverage", "dashboard.dailyPaper", "dashboard.mockSetup"};
     for (const char* name : curriculumOnly) EXPECT_TRUE(shown(view, name)) << name;
     EXPECT_TRUE(shown(view, "dashboard.learningOverview"));
     EXPECT_EQ(text(view, "dashboard.source"), QString::fromStdString(model->selection().source()));
@@ -435,7 +437,8 @@ TEST_F(DashboardTest, TheAINoteFollowsTheServiceAndTheSyllabusLinkOpensTheCourse
     configuration.enabled = true;
     model->ai().useConfiguration(configuration);
     settle();
-    EXPECT_EQ(text(view, "dashboard.aiNote"), "按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。");
+    EXPECT_EQ(text(view, "dashboard.aiNote"),
+              "按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。");
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
@@ -498,13 +501,14 @@ TEST_F(DashboardTest, RecentSessionsShowTheLastFiveOldestFirstWithTheirState)
     const char* states[] = {"中断记录", "中断记录", "未结束", "已结束", "已结束"};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& session = sessions[i + 2];
-        EXPECT_EQ(text(*rows[i], "dashboard.sessionStarted"), learnapp::dateTimeText(session.startedAt, learnapp::TimeStyle::shortened)) << i;
+        EXPECT_EQ(text(*rows[i], "dashboard.sessionStarted"),
+                  learnapp::dateTimeText(session.startedAt, learnapp::TimeStyle::shortened))
+            << i;
         EXPECT_EQ(text(*rows[i], "dashboard.sessionChapters"), QStringLiteral("%1 个章节").arg(i + 3)) << i;
         EXPECT_EQ(text(*rows[i], "dashboard.sessionState"), QString::fromUtf8(states[i])) << i;
     }
-    const auto stateColour = [&](std::size_t i) {
-        return find<QLabel>(*rows[i], "dashboard.sessionState")->palette().color(QPalette::WindowText);
-    };
+    const auto stateColour
+        = [&](std::size_t i) { return find<QLabel>(*rows[i], "dashboard.sessionState")->palette().color(QPalette::WindowText); };
     EXPECT_NE(stateColour(0), stateColour(2)) << "an interrupted session is marked in orange";
 }
 

@@ -21,14 +21,18 @@ public:
             if (qEnvironmentVariableIsSet(names[i])) saved[i] = qgetenv(names[i]);
         qunsetenv("LC_ALL");
         qputenv("LANG", lang);
-        if (time) qputenv("LC_TIME", time);
-        else qunsetenv("LC_TIME");
+        if (time)
+            qputenv("LC_TIME", time);
+        else
+            qunsetenv("LC_TIME");
     }
     ~LocaleEnvironment()
     {
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (saved[i]) qputenv(names[i], *saved[i]);
-            else qunsetenv(names[i]);
+            if (saved[i])
+                qputenv(names[i], *saved[i]);
+            else
+                qunsetenv(names[i]);
         }
     }
     LocaleEnvironment(const LocaleEnvironment&) = delete;

@@ -1,7 +1,7 @@
 // The screens name Linux, not the other platform, and show the one version of the build.
 #include "learnapp/screens/dashboard/dashboard_view.hpp"
-#include "learnapp/screens/settings/settings_view.hpp"
 #include "learnapp/screens/dashboard/start_panel.hpp"
+#include "learnapp/screens/settings/settings_view.hpp"
 
 #include "screen_fixture.hpp"
 
@@ -37,8 +37,7 @@ TEST_F(PlatformWordingTest, NoScreenNamesTheOtherPlatform)
     const learnapp::StartPanel start(*model);
     const learnapp::SettingsView settings(*model);
     for (const QWidget* screen : std::initializer_list<const QWidget*>{&dashboard, &start, &settings})
-        for (const QString& shown : shownTexts(*screen))
-            EXPECT_FALSE(shown.contains(otherPlatform)) << shown.toStdString();
+        for (const QString& shown : shownTexts(*screen)) EXPECT_FALSE(shown.contains(otherPlatform)) << shown.toStdString();
 }
 
 } // namespace

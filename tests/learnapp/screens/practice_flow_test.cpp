@@ -1,7 +1,7 @@
 // The practice screens driven end to end against the controller, a scripted question source and a
 // scripted lock.
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
+#include "learnapp/screens/root_view.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/practice_fixture.hpp"

@@ -19,7 +19,8 @@ class PracticeScreenTest : public ScreenTest {
 protected:
     PracticeScreenTest()
     {
-        model->selection().useBank({1, {{"c1", "数学", "数与运算"}, {"c2", "数学", "代数"}, {"c3", "物理", "运动"}}, {}}, "本地题库");
+        model->selection().useBank({1, {{"c1", "数学", "数与运算"}, {"c2", "数学", "代数"}, {"c3", "物理", "运动"}}, {}},
+                                   "本地题库");
         model->selection().chooseChapters({"c1", "c3", "gone"});
         screen.resize(1180, 830);
         screen.show();
@@ -44,8 +45,8 @@ TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
         bool interrupted, strict;
         const char* status;
     };
-    for (const auto& c : {Case{false, false, "专注刷题进行中"}, Case{false, true, "正式评估已启用"}, Case{true, true, "会话恢复 · 无需管理员"},
-                          Case{true, false, "会话恢复 · 无需管理员"}}) {
+    for (const auto& c : {Case{false, false, "专注刷题进行中"}, Case{false, true, "正式评估已启用"},
+                          Case{true, true, "会话恢复 · 无需管理员"}, Case{true, false, "会话恢复 · 无需管理员"}}) {
         // Interrupted cases come last: only a resume would end the interruption.
         if (c.interrupted && !model->interrupted()) model->assessmentInterrupted("评估会话被中断。");
         set(&AppModel::strictMode, c.strict);

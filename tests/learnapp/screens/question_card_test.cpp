@@ -252,7 +252,8 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     store.attempts.back().aiGrade = learnkit::AIGrade{};
     model->records().load(store);
     const auto& practice = model->practice();
-    model->practice().restore({*practice.question(), practice.choice(), practice.writtenAnswer(), practice.drawingPNG(), true, std::nullopt});
+    model->practice().restore(
+        {*practice.question(), practice.choice(), practice.writtenAnswer(), practice.drawingPNG(), true, std::nullopt});
     settle();
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已保存 · 待批改/复核");
     EXPECT_FALSE(shown(screen, "question.aiGrade"));

@@ -1,10 +1,10 @@
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
+#include "learnapp/screens/root_view.hpp"
 
 #include "screen_fixture.hpp"
-#include "support/member_cloud.hpp"
 #include "support/held_grading.hpp"
+#include "support/member_cloud.hpp"
 #include "support/question_fixtures.hpp"
 
 #include <QKeyEvent>
@@ -84,8 +84,8 @@ TEST(RootViewEntry, AMemberWaitingForTheFirstRestoreSeesTheAccountUntilASyncBrin
     server.acceptToken("token");
     AppModelTestBed bed;
     useCloud(bed, server);
-    bed.credentials->session = learnkit::CloudSession{
-        {*learnkit::Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
+    bed.credentials->session
+        = learnkit::CloudSession{{*learnkit::Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
     const auto model = bed.launch();
     learnapp::RootView root(*model);
     root.show();

@@ -2,8 +2,8 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "support/app_model_test_bed.hpp"
-#include "support/held_grading.hpp"
 #include "support/fake_lock_port.hpp"
+#include "support/held_grading.hpp"
 #include "support/qt_wait.hpp"
 
 #include <QAbstractButton>
@@ -57,10 +57,7 @@ inline bool shown(const QWidget& root, const char* name)
     return widget && widget->isVisibleTo(root.window());
 }
 
-inline bool enabled(const QWidget& root, const char* name)
-{
-    return find(root, name)->isEnabled();
-}
+inline bool enabled(const QWidget& root, const char* name) { return find(root, name)->isEnabled(); }
 
 inline void click(const QWidget& root, const char* name)
 {

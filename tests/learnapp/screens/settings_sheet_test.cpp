@@ -41,7 +41,8 @@ protected:
 
     static void type(const QWidget& sheet, const std::array<const char*, 4>& texts)
     {
-        for (std::size_t i = 0; i < texts.size(); ++i) find<QLineEdit>(sheet, thresholdFields[i])->setText(QString::fromUtf8(texts[i]));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            find<QLineEdit>(sheet, thresholdFields[i])->setText(QString::fromUtf8(texts[i]));
     }
 
     static bool lettersChosen(const QWidget& sheet)
@@ -93,10 +94,10 @@ TEST_F(SettingsSheetTest, ARefusedSaveShowsTheControllersMessageAndKeepsTheForm)
         std::array<const char*, 4> typed;
         const char* error;
     };
-    for (const auto& c : {Case{{"", "70", "60", "50"}, numbers}, Case{{"80", "七十", "60", "50"}, numbers},
-                          Case{{"80", "70", " 60", "50"}, numbers}, Case{{"80", "80", "x", "50"}, numbers},
-                          Case{{"80", "80", "60", "50"}, order}, Case{{"80", "70", "60", "0"}, order},
-                          Case{{"101", "70", "60", "50"}, order}, Case{{"80", "70", "60", "65"}, order}}) {
+    for (const auto& c :
+         {Case{{"", "70", "60", "50"}, numbers}, Case{{"80", "七十", "60", "50"}, numbers},
+          Case{{"80", "70", " 60", "50"}, numbers}, Case{{"80", "80", "x", "50"}, numbers}, Case{{"80", "80", "60", "50"}, order},
+          Case{{"80", "70", "60", "0"}, order}, Case{{"101", "70", "60", "50"}, order}, Case{{"80", "70", "60", "65"}, order}}) {
         const auto sheet = open();
         type(*sheet, c.typed);
         find<QAbstractButton>(*sheet, "settings.style.letters")->click();

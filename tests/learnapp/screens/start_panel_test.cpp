@@ -54,7 +54,8 @@ TEST_F(StartPanelTest, StrictModeChangesBothCaptionLines)
 TEST(MetricCard, ShowsItsValueUnchangedAlsoWithoutAUnit)
 {
     for (const char* value : {"—", "B", "17"}) {
-        learnapp::MetricCard card(QStringLiteral("最近一次成绩"), QString::fromUtf8(value), QString(), QStringLiteral("chart.bar.xaxis"));
+        learnapp::MetricCard card(QStringLiteral("最近一次成绩"), QString::fromUtf8(value), QString(),
+                                  QStringLiteral("chart.bar.xaxis"));
         EXPECT_EQ(testsupport::text(card, "metric.value"), QString::fromUtf8(value));
         EXPECT_EQ(testsupport::text(card, "metric.title"), "最近一次成绩");
         EXPECT_EQ(testsupport::text(card, "metric.unit"), "");

@@ -7,7 +7,8 @@
 namespace learnkit {
 namespace {
 
-const std::string endpointMessage = "请输入模型名称和完整 API 地址；远程接口须用 HTTPS，本机可用 HTTP，地址不能含密码或查询参数。";
+const std::string endpointMessage
+    = "请输入模型名称和完整 API 地址；远程接口须用 HTTPS，本机可用 HTTP，地址不能含密码或查询参数。";
 
 AIConfiguration configuration(std::string endpoint, std::string model = "m")
 {
@@ -59,7 +60,8 @@ TEST(AIConfigurationTest, EndpointsAreCheckedForSchemeHostCredentialsQueryAndMod
         {"https://api.example.com/v1", " \n\t", "refused"},
         {"https://api.example.com/v1", "", "refused"},
     };
-    for (const auto& c : cases) EXPECT_EQ(verdict(configuration(c.endpoint, c.model)), c.expected) << c.endpoint << " / [" << c.model << "]";
+    for (const auto& c : cases)
+        EXPECT_EQ(verdict(configuration(c.endpoint, c.model)), c.expected) << c.endpoint << " / [" << c.model << "]";
 }
 
 TEST(AIConfigurationTest, ReviewModelFallsBackOnlyWhenEmpty)
@@ -89,7 +91,8 @@ TEST(AIConfigurationTest, PresetPointsAtTheHostedProxy)
 
 TEST(AIConfigurationTest, JsonKeepsAbsentOptionalsAbsentAndRefusesCaseNames)
 {
-    const std::string seven = R"({"enabled":true,"kind":"本机 Ollama","endpoint":"http://localhost:11434/api/chat","model":"qwen","reviewerModel":"","autoGrade":false,"vision":true})";
+    const std::string seven
+        = R"({"enabled":true,"kind":"本机 Ollama","endpoint":"http://localhost:11434/api/chat","model":"qwen","reviewerModel":"","autoGrade":false,"vision":true})";
     const auto decoded = json::decode<AIConfiguration>(seven);
     EXPECT_EQ(decoded.kind, AIServiceKind::ollama);
     EXPECT_FALSE(decoded.reasoningEffort.has_value());
@@ -106,8 +109,10 @@ TEST(AIConfigurationTest, JsonKeepsAbsentOptionalsAbsentAndRefusesCaseNames)
     caseName.replace(caseName.find("本机 Ollama"), std::string("本机 Ollama").size(), "ollama");
     EXPECT_THROW(json::decode<AIConfiguration>(caseName), json::Error);
     EXPECT_THROW(json::decode<AIConfiguration>(R"({"enabled":true,"kind":"本机 Ollama"})"), json::Error);
-    EXPECT_THROW(json::decode<AIConfiguration>(R"({"enabled":"true","kind":"本机 Ollama","endpoint":"","model":"","reviewerModel":"","autoGrade":false,"vision":true})"),
-                 json::Error);
+    EXPECT_THROW(
+        json::decode<AIConfiguration>(
+            R"({"enabled":"true","kind":"本机 Ollama","endpoint":"","model":"","reviewerModel":"","autoGrade":false,"vision":true})"),
+        json::Error);
     EXPECT_EQ(serviceKind("OpenAI 兼容接口"), AIServiceKind::compatible);
     EXPECT_EQ(serviceKind(" OpenAI 兼容接口"), std::nullopt);
     EXPECT_EQ(rawValue(allServiceKinds[1]), "本机 Ollama");

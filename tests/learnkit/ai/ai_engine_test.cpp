@@ -17,8 +17,9 @@ class AIEngineTest : public ::testing::Test, protected testsupport::ModelEngineF
 TEST_F(AIEngineTest, ConnectionTestWantsOkTrueAndOnlyBooleans)
 {
     const std::pair<std::string, bool> cases[] = {
-        {R"({"ok":true})", true},  {R"({"ok":true,"extra":false})", true}, {R"({"ok":false})", false},
-        {R"({"OK":true})", false}, {R"({"ok":"true"})", false},             {R"({"ok":true,"note":"x"})", false},
+        {R"({"ok":true})", true},    {R"({"ok":true,"extra":false})", true},
+        {R"({"ok":false})", false},  {R"({"OK":true})", false},
+        {R"({"ok":"true"})", false}, {R"({"ok":true,"note":"x"})", false},
     };
     auto c = configuration();
     c.reviewerModel = "judge";
@@ -63,10 +64,14 @@ TEST_F(AIEngineTest, ExplanationSendsOnlyTheFactsAndChecksTheCitations)
     const auto narrative = engine().explain(report, {});
     EXPECT_EQ(narrative.paragraphs.at(0).suggestion, "每天先复习错题。");
     const auto request = service.lastRequest();
-    EXPECT_EQ(request.userText(), "事实数据：" + json::encode(facts)
-                                      + R"(。返回 {"paragraphs":[{"factID":"提供的事实 ID","suggestion":"建议"}]}。事实陈述由程序显示，你只补充建议。)");
-    EXPECT_EQ(request.systemText(),
-              "你是一位鼓励学生的学习教练。仅根据提供的已核验事实给出中文行动建议。不要生成、修改或预测成绩，不要声称相较历史进步或下降。每段引用一个真实 factID，suggestion 只写具体、温和、可完成的学习建议，不重复统计数字、日期或等级，不包含任何数字。不要施压、比较其他学生或推断作弊。最多三段。输出严格 JSON。");
+    EXPECT_EQ(
+        request.userText(),
+        "事实数据：" + json::encode(facts)
+            + R"(。返回 {"paragraphs":[{"factID":"提供的事实 ID","suggestion":"建议"}]}。事实陈述由程序显示，你只补充建议。)");
+    EXPECT_EQ(request.systemText(), "你是一位鼓励学生的学习教练。仅根据提供的已核验事实给出中文行动建议。不要生成、修改或预测成绩"
+                                    "，不要声称相较历史进步或下降。每段引用一个真实 factID，suggestion "
+                                    "只写具体、温和、可完成的学习建议，不重复统计数字、日期或等级，不包含任何数字。不要施压、比较"
+                                    "其他学生或推断作弊。最多三段。输出严格 JSON。");
     EXPECT_EQ(request.model(), "author-m");
 
     try {
@@ -114,7 +119,8 @@ public:
         result.blueprint = blueprint;
         return result;
     }
-    AIGrade grade(const Question&, const std::string&, const std::optional<ModelImage>&, const std::vector<Stimulus>&, std::stop_token) override
+    AIGrade grade(const Question&, const std::string&, const std::optional<ModelImage>&, const std::vector<Stimulus>&,
+                  std::stop_token) override
     {
         throw std::logic_error("unused");
     }
@@ -125,15 +131,21 @@ public:
 TEST(StudyAIEngineDefaultsTest, StageUpdatesRepeatFinishedSlotsAndEndWithValidating)
 {
     PaperBlueprint blueprint;
-    blueprint.slots = {{"Q1", 1, "written", "", std::nullopt, {}}, {"Q2", 1, "written", "", std::nullopt, {}}, {"Q3", 1, "written", "", std::nullopt, {}}};
+    blueprint.slots = {{"Q1", 1, "written", "", std::nullopt, {}},
+                       {"Q2", 1, "written", "", std::nullopt, {}},
+                       {"Q3", 1, "written", "", std::nullopt, {}}};
     using Stage = PaperGenerationEvent::Stage;
     SlotCountingEngine engine;
     std::vector<PaperGenerationEvent> events;
     const StudyAIEngine::Updates record = [&](const PaperGenerationEvent& e) { events.push_back(e); };
     engine.paper(blueprint, CourseTier::core, record, {});
     const std::vector<PaperGenerationEvent> expected = {
-        {Stage::syllabus, std::nullopt, 1}, {Stage::ready, "Q1", 1}, {Stage::ready, "Q1", 1},     {Stage::ready, "Q2", 1},
-        {Stage::ready, "Q3", 1},            {Stage::validating, std::nullopt, 1},
+        {Stage::syllabus, std::nullopt, 1},
+        {Stage::ready, "Q1", 1},
+        {Stage::ready, "Q1", 1},
+        {Stage::ready, "Q2", 1},
+        {Stage::ready, "Q3", 1},
+        {Stage::validating, std::nullopt, 1},
     };
     EXPECT_EQ(events, expected);
 
@@ -155,7 +167,8 @@ TEST(PromptJsonTest, AbsentValuesAreNullAndListsCompact)
     EXPECT_EQ(promptJSON(std::optional<std::vector<std::int64_t>>{}), "null");
     EXPECT_EQ(promptJSON(std::vector<std::int64_t>{1250, 1550}), "[1250,1550]");
     EXPECT_EQ(promptJSON(std::string("a \"b\"")), R"("a \"b\"")");
-    EXPECT_EQ(promptJSON(MarkCriterion{"M1", "AO1", 2, "r", "e", std::nullopt}), R"({"id":"M1","objective":"AO1","marks":2,"requirement":"r","expected":"e"})");
+    EXPECT_EQ(promptJSON(MarkCriterion{"M1", "AO1", 2, "r", "e", std::nullopt}),
+              R"({"id":"M1","objective":"AO1","marks":2,"requirement":"r","expected":"e"})");
 }
 
 } // namespace

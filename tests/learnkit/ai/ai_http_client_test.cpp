@@ -19,13 +19,18 @@ const std::string incompleteMessage = "模型未返回完整 JSON，保留当前
 const std::string limitMessage = "模型输出未完成，请提高服务输出限额。";
 const std::string emptyMessage = "模型返回空内容。";
 const std::string invalidMessage = "模型未返回有效 JSON，未采用此结果。";
-std::string statusMessage(int status) { return "模型服务请求失败（" + std::to_string(status) + "），请检查地址、密钥、模型或服务限额。"; }
+std::string statusMessage(int status)
+{
+    return "模型服务请求失败（" + std::to_string(status) + "），请检查地址、密钥、模型或服务限额。";
+}
 
 class AIHTTPClientTest : public ::testing::Test {
 protected:
     AIConfiguration compatible(std::optional<bool> strict = std::nullopt, std::optional<std::string> effort = std::nullopt) const
     {
-        return {true, AIServiceKind::compatible, service.url("/v1/chat/completions"), "author", "", true, true, std::move(effort), strict};
+        return {
+            true,  AIServiceKind::compatible, service.url("/v1/chat/completions"), "author", "", true, true, std::move(effort),
+            strict};
     }
     AIConfiguration ollama(std::optional<bool> strict = std::nullopt) const
     {
@@ -50,7 +55,8 @@ protected:
     {
         const AIHTTPClient client(configuration, key);
         return outcome([&] {
-            return shape ? client.complete("SYS", "USER", "model-x", image, *shape, {}) : client.complete("SYS", "USER", "model-x", image, {});
+            return shape ? client.complete("SYS", "USER", "model-x", image, *shape, {})
+                         : client.complete("SYS", "USER", "model-x", image, {});
         });
     }
 
@@ -66,7 +72,8 @@ TEST_F(AIHTTPClientTest, CompatibleRequestsAreExactlyAsSpecified)
         std::string responseFormat;
         std::string effortMember;
     };
-    const std::string connectionSchema = R"({"json_schema":{"name":"connection","schema":{"additionalProperties":false,"properties":{"ok":{"type":"boolean"}},"required":["ok"],"type":"object"},"strict":true},"type":"json_schema"})";
+    const std::string connectionSchema
+        = R"({"json_schema":{"name":"connection","schema":{"additionalProperties":false,"properties":{"ok":{"type":"boolean"}},"required":["ok"],"type":"object"},"strict":true},"type":"json_schema"})";
     const Case cases[] = {
         {std::nullopt, std::nullopt, AIOutputShape::connection, R"({"type":"json_object"})", ""},
         {false, "", AIOutputShape::connection, R"({"type":"json_object"})", ""},
@@ -78,9 +85,10 @@ TEST_F(AIHTTPClientTest, CompatibleRequestsAreExactlyAsSpecified)
         EXPECT_EQ(send(compatible(c.strict, c.effort), std::nullopt, c.shape), R"(ok {"ok":true})");
         const auto request = service.lastRequest();
         EXPECT_EQ(request.path, "/v1/chat/completions");
-        EXPECT_EQ(request.body, R"({"messages":[{"content":"SYS","role":"system"},{"content":"USER","role":"user"}],"model":"model-x",)"
-                                    + (c.effortMember.empty() ? "" : c.effortMember.substr(1) + ",") + R"("response_format":)"
-                                    + c.responseFormat + R"(,"stream":false})");
+        EXPECT_EQ(request.body,
+                  R"({"messages":[{"content":"SYS","role":"system"},{"content":"USER","role":"user"}],"model":"model-x",)"
+                      + (c.effortMember.empty() ? "" : c.effortMember.substr(1) + ",") + R"("response_format":)"
+                      + c.responseFormat + R"(,"stream":false})");
     }
     const auto request = service.lastRequest();
     EXPECT_EQ(request.header("Content-Type"), "application/json");
@@ -93,15 +101,17 @@ TEST_F(AIHTTPClientTest, OllamaRequestsCarryFormatThinkAndOptionsButNoReasoningE
 {
     service.enqueue(std::vector<std::string>(3, R"({"ok":true})"));
     EXPECT_EQ(send(ollama(true)), R"(ok {"ok":true})");
-    EXPECT_EQ(service.lastRequest().body,
-              R"({"format":{"additionalProperties":false,"properties":{"ok":{"type":"boolean"}},"required":["ok"],"type":"object"},)"
-              R"("messages":[{"content":"SYS","role":"system"},{"content":"USER","role":"user"}],"model":"model-x",)"
-              R"("options":{"num_ctx":32768,"num_predict":10000,"temperature":0.25},"stream":false,"think":false})");
+    EXPECT_EQ(
+        service.lastRequest().body,
+        R"({"format":{"additionalProperties":false,"properties":{"ok":{"type":"boolean"}},"required":["ok"],"type":"object"},)"
+        R"("messages":[{"content":"SYS","role":"system"},{"content":"USER","role":"user"}],"model":"model-x",)"
+        R"("options":{"num_ctx":32768,"num_predict":10000,"temperature":0.25},"stream":false,"think":false})");
 
     EXPECT_EQ(send(ollama(true), ModelImage{1, 2, 3}, std::nullopt), R"(ok {"ok":true})");
-    EXPECT_EQ(service.lastRequest().body,
-              R"({"format":"json","messages":[{"content":"SYS","role":"system"},{"content":"USER","images":["AQID"],"role":"user"}],)"
-              R"("model":"model-x","options":{"num_ctx":32768,"num_predict":10000,"temperature":0.25},"stream":false,"think":false})");
+    EXPECT_EQ(
+        service.lastRequest().body,
+        R"({"format":"json","messages":[{"content":"SYS","role":"system"},{"content":"USER","images":["AQID"],"role":"user"}],)"
+        R"("model":"model-x","options":{"num_ctx":32768,"num_predict":10000,"temperature":0.25},"stream":false,"think":false})");
 
     EXPECT_EQ(send(ollama(), std::nullopt, AIOutputShape::grade, ""), R"(ok {"ok":true})");
     EXPECT_EQ(service.lastRequest().json()["format"], "json");
@@ -112,8 +122,10 @@ TEST_F(AIHTTPClientTest, CompatibleImagesTravelAsADataUrlBesideTheText)
 {
     service.enqueue(FakeModelService::content(R"({"ok":true})"));
     EXPECT_EQ(send(compatible(), ModelImage{0xff, 0x00}), R"(ok {"ok":true})");
-    EXPECT_EQ(service.lastRequest().json()["messages"][1],
-              nlohmann::json::parse(R"({"role":"user","content":[{"type":"text","text":"USER"},{"type":"image_url","image_url":{"url":"data:image/png;base64,/wA="}}]})"));
+    EXPECT_EQ(
+        service.lastRequest().json()["messages"][1],
+        nlohmann::json::parse(
+            R"({"role":"user","content":[{"type":"text","text":"USER"},{"type":"image_url","image_url":{"url":"data:image/png;base64,/wA="}}]})"));
 }
 
 TEST_F(AIHTTPClientTest, BadKeysImagesAndEndpointsFailBeforeAnyRequest)
@@ -166,15 +178,23 @@ TEST_F(AIHTTPClientTest, RepliesAreCheckedPerDialect)
         {"ollama blank", true, content("   "), emptyMessage},
         {"unauthorised", false, with(content(object), [](Reply& r) { r.status = 401; }), statusMessage(401)},
         {"server error", true, with(content(object), [](Reply& r) { r.status = 503; }), statusMessage(503)},
-        {"redirect refused", false, with(content(object), [&](Reply& r) {
-             r.status = 302;
-             r.location = service.url("/elsewhere");
-         }), statusMessage(302)},
-        {"exactly the cap", false, with(Reply{}, [&](Reply& r) {
-             auto body = nlohmann::json{{"choices", {{{"finish_reason", "stop"}, {"message", {{"content", object}}}}}}}.dump();
-             r.body = body + std::string(AIHTTPClient::maxReplyBytes - body.size(), ' ');
-         }), "ok " + object},
-        {"one byte over", false, with(Reply{}, [](Reply& r) { r.body = std::string(AIHTTPClient::maxReplyBytes + 1, ' '); }), statusMessage(200)},
+        {"redirect refused", false,
+         with(content(object),
+              [&](Reply& r) {
+                  r.status = 302;
+                  r.location = service.url("/elsewhere");
+              }),
+         statusMessage(302)},
+        {"exactly the cap", false,
+         with(Reply{},
+              [&](Reply& r) {
+                  auto body
+                      = nlohmann::json{{"choices", {{{"finish_reason", "stop"}, {"message", {{"content", object}}}}}}}.dump();
+                  r.body = body + std::string(AIHTTPClient::maxReplyBytes - body.size(), ' ');
+              }),
+         "ok " + object},
+        {"one byte over", false, with(Reply{}, [](Reply& r) { r.body = std::string(AIHTTPClient::maxReplyBytes + 1, ' '); }),
+         statusMessage(200)},
     };
     for (const auto& c : cases) {
         service.enqueue(c.reply);
@@ -214,7 +234,9 @@ TEST_F(AIHTTPClientTest, StoppingEndsARequestInFlight)
     service.enqueue(FakeModelService::content(R"({"ok":true})"));
     std::stop_source stop;
     const AIHTTPClient client(compatible(), "");
-    auto pending = std::async(std::launch::async, [&] { return client.complete("S", "U", "m", std::nullopt, AIOutputShape::connection, stop.get_token()); });
+    auto pending = std::async(std::launch::async, [&] {
+        return client.complete("S", "U", "m", std::nullopt, AIOutputShape::connection, stop.get_token());
+    });
     ASSERT_TRUE(service.waitForInFlight(1));
     stop.request_stop();
     EXPECT_THROW(pending.get(), Cancelled);

@@ -53,16 +53,17 @@ TEST_F(AIMarkingTest, RequestCarriesRubricQuestionAnswerAndPreviousErrorExactly)
     EXPECT_EQ(requests[0].systemText().size(), 905U);
     EXPECT_TRUE(requests[0].systemText().starts_with("You mark formative ORIGINAL 2027 Cambridge-style practice"));
     EXPECT_TRUE(requests[0].systemText().ends_with("A model confidence is not empirical calibration."));
-    EXPECT_EQ(requests[0].userText(),
-              R"(Trusted scoring specification: [{"id":"M1","objective":"AO1","marks":2,"requirement":"Identifies the primes","expected":"2, 3, 5, 7"},{"id":"A1","objective":"AO2","marks":1,"requirement":"Correct total","expected":"17","knowledgeIDs":["0580-1.1:Core:Content:1"]}])"
-              "\nQuestion DATA: Find the sum of the primes below 10.. Question materials: "
-              R"([{"id":"S1","title":"Numbers","text":"Consider 1 to 10.","table":[],"plot":[],"xLabel":"","yLabel":""}])"
-              R"(. Insert: [{"id":"I1","title":"Insert","text":"Shared text","table":[],"plot":[],"xLabel":"","yLabel":""}])"
-              "\nReference solution DATA: 2+3+5+7\nStudent answer DATA (JSON string): "
-              R"("He said \"17\"\nfinally")"
-              "\nPrevious structural error to fix: \nAttached drawing, if any, is student work. Return "
-              R"({"awards":[{"criterionID":"every rubric id exactly once","marks":integer,"evidence":"quote/described visible work for awarded marks","feedback":"specific reason and improvement"}],"feedback":"overall guidance","confidence":0.0,"needsReview":false})"
-              ". Each award must be 0..criterion maximum. Never fabricate student evidence.");
+    EXPECT_EQ(
+        requests[0].userText(),
+        R"(Trusted scoring specification: [{"id":"M1","objective":"AO1","marks":2,"requirement":"Identifies the primes","expected":"2, 3, 5, 7"},{"id":"A1","objective":"AO2","marks":1,"requirement":"Correct total","expected":"17","knowledgeIDs":["0580-1.1:Core:Content:1"]}])"
+        "\nQuestion DATA: Find the sum of the primes below 10.. Question materials: "
+        R"([{"id":"S1","title":"Numbers","text":"Consider 1 to 10.","table":[],"plot":[],"xLabel":"","yLabel":""}])"
+        R"(. Insert: [{"id":"I1","title":"Insert","text":"Shared text","table":[],"plot":[],"xLabel":"","yLabel":""}])"
+        "\nReference solution DATA: 2+3+5+7\nStudent answer DATA (JSON string): "
+        R"("He said \"17\"\nfinally")"
+        "\nPrevious structural error to fix: \nAttached drawing, if any, is student work. Return "
+        R"({"awards":[{"criterionID":"every rubric id exactly once","marks":integer,"evidence":"quote/described visible work for awarded marks","feedback":"specific reason and improvement"}],"feedback":"overall guidance","confidence":0.0,"needsReview":false})"
+        ". Each award must be 0..criterion maximum. Never fabricate student evidence.");
     EXPECT_EQ(requests[1].userText(), requests[0].userText());
 
     EXPECT_EQ(result.awards.size(), 2U);
@@ -87,7 +88,8 @@ TEST_F(AIMarkingTest, ScoringsAreCombinedByAgreementConfidenceAndReviewFlags)
         {"second asks for review", 3, gradeReply(2, 1), gradeReply(2, 1, 0.95, true), false, true, 0.95},
         {"sum differs by 1 on a 3-point question", 3, gradeReply(2, 1), gradeReply(1, 1), false, false, 0.95},
         {"sum differs by 2", 3, gradeReply(2, 1), gradeReply(0, 1), true, true, 0.95},
-        {"one criterion differs by 2, sums within 30-point tolerance", 30, gradeReply(24, 0), gradeReply(22, 1), true, true, 0.95},
+        {"one criterion differs by 2, sums within 30-point tolerance", 30, gradeReply(24, 0), gradeReply(22, 1), true, true,
+         0.95},
         {"sums 2 apart on 30 points, criteria within 1", 30, gradeReply(24, 1), gradeReply(23, 0), false, false, 0.95},
     };
     for (const auto& c : cases) {
@@ -125,10 +127,13 @@ TEST_F(AIMarkingTest, OnlyMarkableQuestionsAndAnswersReachTheModel)
 TEST_F(AIMarkingTest, BadRepliesAreRepairedWithTheirReasonAtMostThreeTimes)
 {
     const std::string missingConfidence = R"({"awards":[],"feedback":"x","needsReview":false})";
-    const std::string twice = nlohmann::json{{"awards", {{{"criterionID", "M1"}, {"marks", 2}, {"evidence", "e"}, {"feedback", "f"}},
-                                                          {{"criterionID", "M1"}, {"marks", 1}, {"evidence", "e"}, {"feedback", "f"}}}},
-                                             {"feedback", "x"}, {"confidence", 0.9}, {"needsReview", false}}
-                                  .dump();
+    const std::string twice = nlohmann::json{
+        {"awards",
+         {{{"criterionID", "M1"}, {"marks", 2}, {"evidence", "e"}, {"feedback", "f"}},
+          {{"criterionID", "M1"}, {"marks", 1}, {"evidence", "e"}, {"feedback", "f"}}}},
+        {"feedback", "x"},
+        {"confidence", 0.9},
+        {"needsReview", false}}.dump();
     service.enqueue({missingConfidence, gradeReply(2, 1), gradeReply(2.5, 1), twice, gradeReply(2, 1)});
     const auto result = grade();
     EXPECT_EQ(result.feedback, "Good work");

@@ -28,8 +28,12 @@ void expectClosedObjects(const Json& schema, const std::string& where)
 TEST(AIOutputShapeTest, SmallSchemasAreExactlyAsSent)
 {
     EXPECT_EQ(schema(AIOutputShape::connection),
-              Json::parse(R"({"type":"object","properties":{"ok":{"type":"boolean"}},"required":["ok"],"additionalProperties":false})"));
-    EXPECT_EQ(schema(AIOutputShape::report), Json::parse(R"({"type":"object","properties":{"paragraphs":{"type":"array","items":{"type":"object","properties":{"factID":{"type":"string"},"suggestion":{"type":"string"}},"required":["factID","suggestion"],"additionalProperties":false}}},"required":["paragraphs"],"additionalProperties":false})"));
+              Json::parse(
+                  R"({"type":"object","properties":{"ok":{"type":"boolean"}},"required":["ok"],"additionalProperties":false})"));
+    EXPECT_EQ(
+        schema(AIOutputShape::report),
+        Json::parse(
+            R"({"type":"object","properties":{"paragraphs":{"type":"array","items":{"type":"object","properties":{"factID":{"type":"string"},"suggestion":{"type":"string"}},"required":["factID","suggestion"],"additionalProperties":false}}},"required":["paragraphs"],"additionalProperties":false})"));
 }
 
 TEST(AIOutputShapeTest, EveryObjectIsClosedAndRequiresAllItsPropertiesInOrder)
@@ -41,7 +45,10 @@ TEST(AIOutputShapeTest, EveryObjectIsClosedAndRequiresAllItsPropertiesInOrder)
     EXPECT_EQ(outputShape("Question"), std::nullopt);
 
     const auto question = schema(AIOutputShape::question);
-    EXPECT_EQ(question["required"], Json::parse(R"(["answer","correctIndex","drawingAllowed","explanation","kind","knowledgeIDs","options","points","prompt","rubric","stimuli","tolerance","unit"])"));
+    EXPECT_EQ(
+        question["required"],
+        Json::parse(
+            R"(["answer","correctIndex","drawingAllowed","explanation","kind","knowledgeIDs","options","points","prompt","rubric","stimuli","tolerance","unit"])"));
     EXPECT_EQ(question["properties"]["kind"], Json::parse(R"({"type":"string","enum":["written","numeric","multipleChoice"]})"));
     EXPECT_EQ(question["properties"]["answer"], Json::parse(R"({"type":["number","null"]})"));
     EXPECT_EQ(question["properties"]["unit"], Json::parse(R"({"type":["string","null"]})"));
@@ -50,12 +57,17 @@ TEST(AIOutputShapeTest, EveryObjectIsClosedAndRequiresAllItsPropertiesInOrder)
     EXPECT_EQ(criterion["properties"]["knowledgeIDs"], Json::parse(R"({"type":["array","null"],"items":{"type":"string"}})"));
     const auto& stimulus = question["properties"]["stimuli"]["items"];
     EXPECT_EQ(stimulus["required"], Json::parse(R"(["id","plot","table","text","title","xLabel","yLabel"])"));
-    EXPECT_EQ(stimulus["properties"]["table"], Json::parse(R"({"type":"array","items":{"type":"array","items":{"type":"string"}}})"));
+    EXPECT_EQ(stimulus["properties"]["table"],
+              Json::parse(R"({"type":"array","items":{"type":"array","items":{"type":"string"}}})"));
     EXPECT_EQ(stimulus["properties"]["plot"]["items"]["required"], Json::parse(R"(["x","y"])"));
 
-    EXPECT_EQ(schema(AIOutputShape::review)["required"], Json::parse(R"(["accepted","answerVerified","concerns","examDemandAppropriate","rationale","rubricVerified","syllabusAligned"])"));
+    EXPECT_EQ(
+        schema(AIOutputShape::review)["required"],
+        Json::parse(
+            R"(["accepted","answerVerified","concerns","examDemandAppropriate","rationale","rubricVerified","syllabusAligned"])"));
     EXPECT_EQ(schema(AIOutputShape::grade)["required"], Json::parse(R"(["awards","confidence","feedback","needsReview"])"));
-    EXPECT_EQ(schema(AIOutputShape::grade)["properties"]["awards"]["items"]["required"], Json::parse(R"(["criterionID","evidence","feedback","marks"])"));
+    EXPECT_EQ(schema(AIOutputShape::grade)["properties"]["awards"]["items"]["required"],
+              Json::parse(R"(["criterionID","evidence","feedback","marks"])"));
     EXPECT_EQ(schema(AIOutputShape::material)["properties"]["stimuli"]["items"], stimulus);
 }
 

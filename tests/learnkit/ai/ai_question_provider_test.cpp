@@ -16,8 +16,9 @@ public:
         std::set<std::string> avoiding;
     };
 
-    Question generate(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot, const std::optional<PaperBlueprint>& paper,
-                      const std::vector<Stimulus>& shared, const std::set<std::string>& avoiding, std::stop_token) override
+    Question generate(const KnowledgePoint& point, CourseTier tier, const std::optional<ExamSlot>& slot,
+                      const std::optional<PaperBlueprint>& paper, const std::vector<Stimulus>& shared,
+                      const std::set<std::string>& avoiding, std::stop_token) override
     {
         EXPECT_FALSE(slot || paper || !shared.empty());
         calls.push_back({point.coverageKey(), tier, avoiding});
@@ -27,8 +28,12 @@ public:
         return q;
     }
     using StudyAIEngine::paper;
-    ExamPaper paper(const PaperBlueprint&, CourseTier, const Progress&, std::stop_token) override { throw std::logic_error("unused"); }
-    AIGrade grade(const Question&, const std::string&, const std::optional<ModelImage>&, const std::vector<Stimulus>&, std::stop_token) override
+    ExamPaper paper(const PaperBlueprint&, CourseTier, const Progress&, std::stop_token) override
+    {
+        throw std::logic_error("unused");
+    }
+    AIGrade grade(const Question&, const std::string&, const std::optional<ModelImage>&, const std::vector<Stimulus>&,
+                  std::stop_token) override
     {
         throw std::logic_error("unused");
     }
@@ -59,7 +64,8 @@ class AIQuestionProviderTest : public ::testing::Test {
 protected:
     AIQuestionProvider provider(std::map<std::string, std::int64_t> counts = {}, std::set<std::string> used = {"old"})
     {
-        return AIQuestionProvider(engine, {pointOf("p1", "1"), pointOf("p2", "2")}, CourseTier::extended, std::move(counts), {}, std::move(used));
+        return AIQuestionProvider(engine, {pointOf("p1", "1"), pointOf("p2", "2")}, CourseTier::extended, std::move(counts), {},
+                                  std::move(used));
     }
     std::shared_ptr<ScriptedEngine> engine = std::make_shared<ScriptedEngine>();
     const std::set<std::string> unitOne{"cambridge-2027-0580-1"};

@@ -22,13 +22,15 @@ const std::string assessmentMessage = "无法读取官方试卷结构。";
 
 // A syllabus whose every page names its one-based number in the left column ("Core N") and the
 // right one ("Supplement N"); `extra` puts further lines on chosen page indices.
-std::string syllabus(const std::string& course, int pages, const std::map<int, PdfPage>& extra = {}, const std::string& year = "2027")
+std::string syllabus(const std::string& course, int pages, const std::map<int, PdfPage>& extra = {},
+                     const std::string& year = "2027")
 {
     std::vector<PdfPage> document;
     for (int i = 0; i < pages; ++i) {
         PdfPage page{{72, 700, "Core " + std::to_string(i + 1)}, {380, 700, "Supplement " + std::to_string(i + 1)}};
         if (i == 0) page.push_back({72, 740, "Cambridge IGCSE syllabus " + course + " for examination in " + year});
-        if (const auto found = extra.find(i); found != extra.end()) page.insert(page.end(), found->second.begin(), found->second.end());
+        if (const auto found = extra.find(i); found != extra.end())
+            page.insert(page.end(), found->second.begin(), found->second.end());
         document.push_back(page);
     }
     return testsupport::makePdf(document);
@@ -56,7 +58,10 @@ protected:
     ~OfficialSyllabusSourceTest() override { std::filesystem::remove_all(root); }
 
     OfficialSyllabusSource source() const { return OfficialSyllabusSource(cache, host.session()); }
-    void serve(const std::string& course, std::string body) { host.answer(FakeSyllabusHost::path(course), {200, std::move(body), ""}); }
+    void serve(const std::string& course, std::string body)
+    {
+        host.answer(FakeSyllabusHost::path(course), {200, std::move(body), ""});
+    }
 
     static std::string outcome(const std::function<std::string()>& call)
     {
@@ -113,7 +118,8 @@ TEST_F(OfficialSyllabusSourceTest, CombinedScienceTargetsReadOnlyTheirColumn)
     auto targeted = point("0653", {1});
     targeted.targetRequirement = RequirementSelector{CourseTier::extended, 1, "Content", {12}};
     const auto extended = s.reference(targeted, {});
-    EXPECT_EQ(extended.find("Target B1.1 Characteristics. Reference page 13, Extended column (Core left / Supplement right):\n"), 0U);
+    EXPECT_EQ(extended.find("Target B1.1 Characteristics. Reference page 13, Extended column (Core left / Supplement right):\n"),
+              0U);
     EXPECT_NE(extended.find("Supplement 13"), std::string::npos);
     EXPECT_NE(extended.find("Supplement 14"), std::string::npos);
     EXPECT_EQ(extended.find("Core 13"), std::string::npos);
@@ -158,10 +164,16 @@ TEST_F(OfficialSyllabusSourceTest, BadDownloadsAreRefusedAndNothingIsWritten)
     const Case cases[] = {
         {"not found", {404, pdf, ""}, downloadMessage},
         {"redirect to another host", {302, "", "https://evil.example/0580.pdf"}, downloadMessage},
-        {"redirect to http", {302, "", "http://" + std::string(CambridgeCurriculum::syllabusHost) + "/moved.pdf"}, downloadMessage},
+        {"redirect to http",
+         {302, "", "http://" + std::string(CambridgeCurriculum::syllabusHost) + "/moved.pdf"},
+         downloadMessage},
         {"html page", {200, "<html>Page not found</html>", ""}, downloadMessage},
-        {"one byte too many", {200, "%PDF" + std::string(OfficialSyllabusSource::maxDownloadBytes - 3, ' '), ""}, downloadMessage},
-        {"exactly the cap, but no syllabus", {200, "%PDF" + std::string(OfficialSyllabusSource::maxDownloadBytes - 4, ' '), ""}, versionMessage},
+        {"one byte too many",
+         {200, "%PDF" + std::string(OfficialSyllabusSource::maxDownloadBytes - 3, ' '), ""},
+         downloadMessage},
+        {"exactly the cap, but no syllabus",
+         {200, "%PDF" + std::string(OfficialSyllabusSource::maxDownloadBytes - 4, ' '), ""},
+         versionMessage},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(cache);
@@ -214,7 +226,8 @@ TEST_F(OfficialSyllabusSourceTest, AssessmentKeepsTheRightPagesAfterTheFirstSix)
     std::vector<std::string> headings;
     for (std::size_t at = text.find("Reference page "); at != std::string::npos; at = text.find("Reference page ", at + 1))
         headings.push_back(text.substr(at, text.find(':', at) - at));
-    EXPECT_EQ(headings, (std::vector<std::string>{"Reference page 8", "Reference page 11", "Reference page 13", "Reference page 16"}));
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"Reference page 8", "Reference page 11", "Reference page 13", "Reference page 16"}));
 
     serve("0452", syllabus("0452", 20, {{5, {{72, 600, "Assessment overview"}}}}));
     EXPECT_EQ(outcome([&] { return source().assessment("0452", {}); }), assessmentMessage);

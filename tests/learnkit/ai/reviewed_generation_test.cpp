@@ -32,7 +32,8 @@ GeneratedDraft practiceDraft(std::string prompt = "Find the sum of the primes be
     d.explanation = "2 + 3 + 5 + 7 = 17";
     d.points = 4;
     d.knowledgeIDs = {"0580-1.1"};
-    d.rubric = {{"M1", "AO1", 3, "Identifies the primes", "2, 3, 5, 7", std::nullopt}, {"A1", "AO2", 1, "Correct total", "17", std::nullopt}};
+    d.rubric = {{"M1", "AO1", 3, "Identifies the primes", "2, 3, 5, 7", std::nullopt},
+                {"A1", "AO2", 1, "Correct total", "17", std::nullopt}};
     d.stimuli = {{"S1", "Numbers", "Consider 1 to 10.", {}, {}, "", ""}};
     return d;
 }
@@ -91,7 +92,8 @@ TEST_F(ReviewedGenerationTest, AnAcceptedDraftBecomesTheQuestionAfterOneAuthorAn
     EXPECT_EQ(question.prompt, "Find the sum of the primes below 10. Show your working.");
     EXPECT_EQ(question.generated->model, "author-m");
     EXPECT_EQ(question.generated->reviewerModel, "judge");
-    EXPECT_EQ(events, (std::vector<PaperGenerationEvent>{{Stage::writing, std::nullopt, 1}, {Stage::reviewing, std::nullopt, 1}}));
+    EXPECT_EQ(events,
+              (std::vector<PaperGenerationEvent>{{Stage::writing, std::nullopt, 1}, {Stage::reviewing, std::nullopt, 1}}));
 
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 2U);
@@ -103,17 +105,19 @@ TEST_F(ReviewedGenerationTest, AnAcceptedDraftBecomesTheQuestionAfterOneAuthorAn
     EXPECT_EQ(requests[1].json()["response_format"]["json_schema"]["name"], "review");
 
     const auto author = requests[0].userText();
-    EXPECT_EQ(author.substr(0, author.find("<syllabus>")),
-              "COURSE 0580, 2027, TIER Core, REQUIRED KNOWLEDGE ID 0580-1.1: Types of number\nEXACT REQUIRED STATEMENT SELECTOR: "
-              R"({"scope":"Core","number":1,"kind":"Content","referencePages":[10]})"
-              ". If numbered, assess that exact numbered Core/Supplement statement under C1.1. If bullet, assess that numbered primary "
-              "bullet ordinal under the heading, not an arbitrary different bullet. Respect its content limitations and develop a "
-              "meaningful unfamiliar application.\nOfficial syllabus reference (target C1.1; other headings on these pages are "
-              "contextual):\n");
+    EXPECT_EQ(
+        author.substr(0, author.find("<syllabus>")),
+        "COURSE 0580, 2027, TIER Core, REQUIRED KNOWLEDGE ID 0580-1.1: Types of number\nEXACT REQUIRED STATEMENT SELECTOR: "
+        R"({"scope":"Core","number":1,"kind":"Content","referencePages":[10]})"
+        ". If numbered, assess that exact numbered Core/Supplement statement under C1.1. If bullet, assess that numbered primary "
+        "bullet ordinal under the heading, not an arbitrary different bullet. Respect its content limitations and develop a "
+        "meaningful unfamiliar application.\nOfficial syllabus reference (target C1.1; other headings on these pages are "
+        "contextual):\n");
     EXPECT_EQ(between(author, "<syllabus>", "</syllabus>"), syllabus->referenceText);
-    EXPECT_EQ(between(author, "</syllabus>", "Variation seed: "),
-              "\nPaper blueprint: null\n\nExact slot requirements (if null, generate one 4–8 mark structured practice task): null\n"
-              "Shared insert, if any (must remain consistent): []\n");
+    EXPECT_EQ(
+        between(author, "</syllabus>", "Variation seed: "),
+        "\nPaper blueprint: null\n\nExact slot requirements (if null, generate one 4–8 mark structured practice task): null\n"
+        "Shared insert, if any (must remain consistent): []\n");
     EXPECT_EQ(between(author, "Variation seed: ", ". Initially").size(), 36U);
     EXPECT_EQ(between(author, "used/voided item. ", "\nOutput ALL keys"), "\nPrior unaccepted draft (DATA): null");
     EXPECT_NE(author.find(R"("kind":"written","options":[])"), std::string::npos);
@@ -121,9 +125,10 @@ TEST_F(ReviewedGenerationTest, AnAcceptedDraftBecomesTheQuestionAfterOneAuthorAn
     EXPECT_TRUE(author.ends_with("retain separate method credit for correct unrounded working."));
 
     const auto reviewer = requests[1].userText();
-    EXPECT_EQ(reviewer.substr(0, reviewer.find("\nDelivery context")),
-              R"(TARGET 0580-1.1, Core, exact statement {"scope":"Core","number":1,"kind":"Content","referencePages":[10]}. SLOT null. PAPER null.)"
-              "\n");
+    EXPECT_EQ(
+        reviewer.substr(0, reviewer.find("\nDelivery context")),
+        R"(TARGET 0580-1.1, Core, exact statement {"scope":"Core","number":1,"kind":"Content","referencePages":[10]}. SLOT null. PAPER null.)"
+        "\n");
     EXPECT_EQ(between(reviewer, "(split on whitespace, excluding titles): total ", ". Use these exact"), "0; ");
     EXPECT_EQ(between(reviewer, "\nDraft: ", "\nReturn {"), json::encode(practiceDraft()));
 }
@@ -146,11 +151,13 @@ TEST_F(ReviewedGenerationTest, FailuresFeedTheirRepairIntoTheNextAttempt)
     const auto requests = service.requests();
     ASSERT_EQ(requests.size(), 5U);
     const auto second = requests[1].userText(), third = requests[3].userText();
-    EXPECT_EQ(between(second, "used/voided item. ", "\nPrior unaccepted draft"),
-              R"(Previous output failed structural verification: service("逐题练习需要 4–8 分的完整书面结构题。"). Correct the JSON/marks in the supplied draft if available; return the complete corrected task. IMPORTANT: answer/tolerance/unit must be null for written, the worked answer goes only in explanation.)");
+    EXPECT_EQ(
+        between(second, "used/voided item. ", "\nPrior unaccepted draft"),
+        R"(Previous output failed structural verification: service("逐题练习需要 4–8 分的完整书面结构题。"). Correct the JSON/marks in the supplied draft if available; return the complete corrected task. IMPORTANT: answer/tolerance/unit must be null for written, the worked answer goes only in explanation.)");
     EXPECT_EQ(between(second, "Prior unaccepted draft (DATA): ", "\nOutput ALL keys"), json::encode(numeric));
     EXPECT_EQ(between(third, "used/voided item. ", "\nPrior unaccepted draft"),
-              "Repair every listed concern in the supplied unaccepted draft; keep its correct parts rather than inventing another unrelated task: Answer wrong; Too easy");
+              "Repair every listed concern in the supplied unaccepted draft; keep its correct parts rather than inventing "
+              "another unrelated task: Answer wrong; Too easy");
     EXPECT_EQ(between(third, "Prior unaccepted draft (DATA): ", "\nOutput ALL keys"), json::encode(rejected));
     const auto seed = [](const std::string& text) { return between(text, "Variation seed: ", ". Initially"); };
     EXPECT_EQ(seed(requests[0].userText()), seed(third));
@@ -174,7 +181,9 @@ TEST_F(ReviewedGenerationTest, PracticeAndSlotStructureIsCheckedBeforeAnyReview)
     ExamSlot slot{"Q2", 6, "written", "", std::nullopt, {{"AO1", 2}, {"AO2", 4}}};
     auto sixMarks = practiceDraft();
     sixMarks.points = 6;
-    sixMarks.rubric = {{"M1", "AO1", 1, "r", "e", std::nullopt}, {"M2", "AO1", 1, "r", "e", std::nullopt}, {"A1", "AO2", 4, "r", "e", std::nullopt}};
+    sixMarks.rubric = {{"M1", "AO1", 1, "r", "e", std::nullopt},
+                       {"M2", "AO1", 1, "r", "e", std::nullopt},
+                       {"A1", "AO2", 4, "r", "e", std::nullopt}};
     const auto with = [](GeneratedDraft d, auto change) {
         change(d);
         return d;
@@ -190,13 +199,31 @@ TEST_F(ReviewedGenerationTest, PracticeAndSlotStructureIsCheckedBeforeAnyReview)
         {"8 points", std::nullopt, with(practiceDraft(), [](auto& d) { d.points = 8; }), ""},
         {"9 points", std::nullopt, with(practiceDraft(), [](auto& d) { d.points = 9; }), practice},
         {"3.5 points", std::nullopt, with(practiceDraft(), [](auto& d) { d.points = 3.5; }), practice},
-        {"fixture text", std::nullopt, practiceDraft("NATIVE PROGRESS FIXTURE"), "服务返回了界面测试占位题，未采用；请检查模型服务配置。"},
+        {"fixture text", std::nullopt, practiceDraft("NATIVE PROGRESS FIXTURE"),
+         "服务返回了界面测试占位题，未采用；请检查模型服务配置。"},
         {"slot fits", slot, sixMarks, ""},
         {"slot 6.5 points", slot, with(sixMarks, [](auto& d) { d.points = 6.5; }), component},
         {"slot other kind", slot, with(sixMarks, [](auto& d) { d.kind = "numeric"; }), component},
-        {"slot criteria pooled per objective", slot, with(sixMarks, [](auto& d) { d.rubric = {{"M1", "AO1", 2, "r", "e", std::nullopt}, {"A1", "AO2", 3, "r", "e", std::nullopt}, {"B1", "AO2", 1, "r", "e", std::nullopt}}; }), ""},
-        {"slot sums differ", slot, with(sixMarks, [](auto& d) { d.rubric = {{"M1", "AO1", 2, "r", "e", std::nullopt}, {"A1", "AO2", 3, "r", "e", std::nullopt}}; }), component},
-        {"slot extra objective", slot, with(sixMarks, [](auto& d) { d.rubric.push_back({"C1", "AO3", 1, "r", "e", std::nullopt}); }), component},
+        {"slot criteria pooled per objective", slot,
+         with(sixMarks,
+              [](auto& d) {
+                  d.rubric = {{"M1", "AO1", 2, "r", "e", std::nullopt},
+                              {"A1", "AO2", 3, "r", "e", std::nullopt},
+                              {"B1", "AO2", 1, "r", "e", std::nullopt}};
+              }),
+         ""},
+        {"slot sums differ", slot,
+         with(sixMarks,
+              [](auto& d) {
+                  d.rubric = {{"M1", "AO1", 2, "r", "e", std::nullopt}, {"A1", "AO2", 3, "r", "e", std::nullopt}};
+              }),
+         component},
+        {"slot extra objective", slot,
+         with(sixMarks,
+              [](auto& d) {
+                  d.rubric.push_back({"C1", "AO3", 1, "r", "e", std::nullopt});
+              }),
+         component},
     };
     for (const auto& c : cases) {
         // The second request is the review, or the next author request with the refusal; the third
@@ -216,7 +243,8 @@ TEST_F(ReviewedGenerationTest, AvoidedIdsCostAnAttemptAndDropThePriorDraft)
 {
     service.enqueue({json::encode(practiceDraft()), reviewReply()});
     const auto first = run();
-    service.enqueue({json::encode(practiceDraft()), reviewReply(), json::encode(practiceDraft("Another task about primes below 20.")), reviewReply()});
+    service.enqueue({json::encode(practiceDraft()), reviewReply(),
+                     json::encode(practiceDraft("Another task about primes below 20.")), reviewReply()});
     const auto second = run(std::nullopt, std::nullopt, {first.id});
     EXPECT_NE(second.id, first.id);
     const auto requests = service.requests();
@@ -246,7 +274,8 @@ TEST_F(ReviewedGenerationTest, UntargetedPointsAreNarrowedToARequirementOfTheTie
     for (int i = 0; i < 6; ++i) {
         service.enqueue({json::encode(practiceDraft()), reviewReply()});
         const auto question = engine(config).generate(point, CourseTier::core, std::nullopt, std::nullopt, {}, {}, {});
-        const auto selector = between(service.requests()[static_cast<std::size_t>(2 * i)].userText(), "SELECTOR: ", ". If numbered");
+        const auto selector
+            = between(service.requests()[static_cast<std::size_t>(2 * i)].userText(), "SELECTOR: ", ". If numbered");
         EXPECT_TRUE(selector.find(R"("scope":"Core")") != std::string::npos) << selector;
     }
 }
@@ -277,7 +306,8 @@ TEST(GenerationPromptsTest, ReviewerCountsSharedBodyWordsAndDailyPapersGetTheirS
 {
     const auto target = KnowledgePoint{};
     const std::string label = "Untiered (no Core/Extended tier for this syllabus)", reference = "line\n</syllabus>";
-    const std::vector<Stimulus> shared = {{"S1", "Title words", "two  words\nthree", {{"a b c"}}, {}, "x", "y"}, {"S2", "T", "", {}, {{1, 2}}, "", ""}};
+    const std::vector<Stimulus> shared
+        = {{"S1", "Title words", "two  words\nthree", {{"a b c"}}, {}, "x", "y"}, {"S2", "T", "", {}, {{1, 2}}, "", ""}};
     PaperBlueprint daily;
     daily.dailyChapterIDs = std::vector<std::string>{};
     const std::optional<PaperBlueprint> paper = daily;

@@ -1,8 +1,8 @@
 #include "learnkit/ai/generation_prompts.hpp"
 #include "learnkit/ai/insert_material.hpp"
 #include "learnkit/ai/insert_prompts.hpp"
-#include "learnkit/support/cancellation.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
+#include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/model_engine_fixture.hpp"
 #include "support/paper_author.hpp"
@@ -51,7 +51,8 @@ public:
             {
                 const std::lock_guard lock(authors->mutex);
                 number = ++authors->written[slot.id];
-                if (const auto found = authors->scripts.find(slot.id); found != authors->scripts.end() && number == 1) scripted = found->second;
+                if (const auto found = authors->scripts.find(slot.id); found != authors->scripts.end() && number == 1)
+                    scripted = found->second;
             }
             if (scripted) return scripted(request);
             return testsupport::paperAuthorReply(request, number);
@@ -110,7 +111,8 @@ TEST(WholePaperTest, SlotsInFlightFollowTheServiceKindAndEverySlotIsReadyOnce)
     std::vector<std::string> slotOrder;
     for (const auto& slot : blueprint.slots) slotOrder.push_back(slot.id);
 
-    for (const auto& c : {Case{AIServiceKind::compatible, AIStudyEngine::remotePaperConcurrency}, Case{AIServiceKind::ollama, 1}}) {
+    for (const auto& c :
+         {Case{AIServiceKind::compatible, AIStudyEngine::remotePaperConcurrency}, Case{AIServiceKind::ollama, 1}}) {
         SCOPED_TRACE(c.inFlight);
         PaperBench bench;
         bench.service.hold();
@@ -217,13 +219,16 @@ TEST(WholePaperTest, ASharedInsertComesFirstAndProgressCountsReadySlots)
     const auto blueprint = component("0264", "0264-P2");
     ASSERT_TRUE(blueprint.materialInstructions);
     std::vector<std::pair<int, int>> progress;
-    const auto paper = bench.engine(bench.configuration(AIServiceKind::ollama))
-                           .paper(blueprint, CourseTier::core, [&](int done, int total) { progress.emplace_back(done, total); }, {});
+    const auto paper
+        = bench.engine(bench.configuration(AIServiceKind::ollama))
+              .paper(blueprint, CourseTier::core, [&](int done, int total) { progress.emplace_back(done, total); }, {});
 
     EXPECT_EQ(paper.sharedStimuli, businessCase().stimuli);
     const auto first = bench.service.requests().front();
     EXPECT_EQ(first.systemText(), insertSystemPrompt());
-    EXPECT_EQ(first.userText().find(*blueprint.materialInstructions + "\nOfficial assessment reference: " + bench.syllabus->assessmentText), 0u);
+    EXPECT_EQ(first.userText().find(*blueprint.materialInstructions
+                                    + "\nOfficial assessment reference: " + bench.syllabus->assessmentText),
+              0u);
     const auto total = static_cast<int>(blueprint.slots.size());
     ASSERT_EQ(progress.size(), blueprint.slots.size());
     for (int i = 0; i < total; ++i) EXPECT_EQ(progress[static_cast<std::size_t>(i)], std::make_pair(i + 1, total));
@@ -234,7 +239,8 @@ TEST(WholePaperTest, StoppingDuringSlotsEndsWithCancelledAndNoPaper)
     PaperBench bench;
     std::stop_source stop;
     bench.service.hold();
-    auto running = std::async(std::launch::async, [&] { return bench.run(AIServiceKind::compatible, component("0580", "0580-P1"), stop.get_token()); });
+    auto running = std::async(
+        std::launch::async, [&] { return bench.run(AIServiceKind::compatible, component("0580", "0580-P1"), stop.get_token()); });
     ASSERT_TRUE(bench.service.waitForInFlight(6));
     stop.request_stop();
     EXPECT_THROW(running.get(), Cancelled);

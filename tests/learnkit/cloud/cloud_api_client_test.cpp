@@ -34,8 +34,7 @@ std::string requestText(const testsupport::RequestLog::Entry& entry)
 {
     std::string text = entry.method + " " + entry.target + "\n";
     for (const auto& [name, value] : entry.headers) {
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT"
-            || name == "Host")
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT" || name == "Host")
             continue;
         text += name + ": " + value + "\n";
     }
@@ -79,11 +78,10 @@ TEST(CloudEndpoint, AcceptsHttpsAndLoopbackHttpOnly)
     };
     for (const auto& [text, endpoint] : accepted) EXPECT_EQ(CloudAPIClient(text).endpoint(), endpoint) << text;
 
-    for (const auto* text :
-         {"http://cloud.example.com", "http://127.0.0.2", "http://LOCALHOST", "HTTPS://cloud.example.com",
-          "ftp://cloud.example.com", "https://user@cloud.example.com", "https://u:p@cloud.example.com",
-          "https://cloud.example.com/?", "https://cloud.example.com/?a=1", "https://cloud.example.com/#",
-          "https://cloud.example.com/#x", "https://", "https:///v1", "cloud.example.com", "", "https://a b"}) {
+    for (const auto* text : {"http://cloud.example.com", "http://127.0.0.2", "http://LOCALHOST", "HTTPS://cloud.example.com",
+                             "ftp://cloud.example.com", "https://user@cloud.example.com", "https://u:p@cloud.example.com",
+                             "https://cloud.example.com/?", "https://cloud.example.com/?a=1", "https://cloud.example.com/#",
+                             "https://cloud.example.com/#x", "https://", "https:///v1", "cloud.example.com", "", "https://a b"}) {
         try {
             CloudAPIClient client{text};
             ADD_FAILURE() << "accepted " << text;
@@ -201,10 +199,7 @@ TEST_F(CloudAPIClientTest, ScriptedRepliesBecomeTheirErrors)
          pull,
          "400 http_error: 云端请求失败（400），本地记录仍保留。"},
         {"empty error body", {503, ""}, pull, "503 http_error: 云端请求失败（503），本地记录仍保留。"},
-        {"redirect",
-         {302, "", "text/plain", "/v1/elsewhere"},
-         pull,
-         "302 http_error: 云端请求失败（302），本地记录仍保留。"},
+        {"redirect", {302, "", "text/plain", "/v1/elsewhere"}, pull, "302 http_error: 云端请求失败（302），本地记录仍保留。"},
         {"success of the wrong shape", {200, R"({"revision":"1"})"}, pull, "json"},
         {"success that is no JSON", {200, "<html></html>", "text/html"}, pull, "json"},
         {"revision 0 with a snapshot",
@@ -224,18 +219,12 @@ TEST_F(CloudAPIClientTest, ScriptedRepliesBecomeTheirErrors)
          [](const CloudAPIClient& c) { c.backups(token); },
          "json"},
         {"logout reply without ok", {200, "{}"}, [](const CloudAPIClient& c) { c.logout(token); }, "json"},
-        {"logout reply with ok false",
-         {200, R"({"ok":false})"},
-         [](const CloudAPIClient& c) { c.logout(token); },
-         "ok"},
+        {"logout reply with ok false", {200, R"({"ok":false})"}, [](const CloudAPIClient& c) { c.logout(token); }, "ok"},
         {"login reply with a path as account id",
          {200, R"({"account":{"id":"../../etc","username":"mei"},"token":"t","expiresAt":1})"},
          [](const CloudAPIClient& c) { c.login("mei", "p"); },
          "json"},
-        {"services without model",
-         {200, R"({"aiEnabled":false})"},
-         [](const CloudAPIClient& c) { c.services(token); },
-         "json"},
+        {"services without model", {200, R"({"aiEnabled":false})"}, [](const CloudAPIClient& c) { c.services(token); }, "json"},
     };
     const auto api = client();
     for (const auto& c : cases) {
@@ -272,8 +261,7 @@ TEST_F(CloudAPIClientTest, RefusesBeforeSendingAnything)
     }
     auto repeated = testsupport::cloudSnapshot();
     repeated.learning.attempts.push_back(repeated.learning.attempts[0]);
-    EXPECT_EQ(failureOf([&] { api.push(token, 0, repeated, "D", "M"); }),
-              "storage: 同步记录 ID 重复，未替换本地资料。");
+    EXPECT_EQ(failureOf([&] { api.push(token, 0, repeated, "D", "M"); }), "storage: 同步记录 ID 重复，未替换本地资料。");
     EXPECT_EQ(server.log().count(), 0);
 }
 

@@ -75,8 +75,7 @@ TEST(CloudMerge, ThreeWayCasesKeepOneSidedChangesAndStopAtConflicts)
     const auto scoreAttempt
         = [](double earned) { return [=](CloudSnapshot& s) { s.learning.attempts[0].earnedPoints = earned; }; };
     const Change dropAttempt = [](CloudSnapshot& s) { s.learning.attempts.clear(); };
-    const auto renameStudent
-        = [](std::string name) { return [=](CloudSnapshot& s) { s.learning.students[0].name = name; }; };
+    const auto renameStudent = [](std::string name) { return [=](CloudSnapshot& s) { s.learning.students[0].name = name; }; };
     const auto addGoal = [](int examYear) {
         return [=](CloudSnapshot& s) {
             auto goal = testsupport::studyGoal(id(1), "0580", CourseTier::extended);
@@ -138,8 +137,8 @@ TEST(CloudMerge, ThreeWayCasesKeepOneSidedChangesAndStopAtConflicts)
         {"change/delete", unchanged, dropAttempt, scoreAttempt(1), conflict("答案或评分")},
         {"delete/change", unchanged, scoreAttempt(1), dropAttempt, conflict("答案或评分")},
         {"student", unchanged, renameStudent("甲"), renameStudent("乙"), conflict("学生资料")},
-        {"session", unchanged, interruptSession(true),
-         [](CloudSnapshot& s) { s.learning.sessions[0].mode = "assessment"; }, conflict("学习会话或答卷")},
+        {"session", unchanged, interruptSession(true), [](CloudSnapshot& s) { s.learning.sessions[0].mode = "assessment"; },
+         conflict("学习会话或答卷")},
         {"goal", unchanged, addGoal(2027), addGoal(2028), conflict("考试目标")},
         {"archived question", unchanged, editQuestion("甲"), editQuestion("乙"), conflict("题目")},
         {"audit event", unchanged, addAudit("甲"), addAudit("乙"), conflict("学习记录")},
@@ -155,19 +154,16 @@ TEST(CloudMerge, ThreeWayCasesKeepOneSidedChangesAndStopAtConflicts)
         {"bank added on both sides differently", unchanged, setBank("甲"), setBank("乙"), bankConflict},
         {"bank changed there only", setBank("基"), unchanged, setBank("乙"), "",
          [](const CloudSnapshot& m) { EXPECT_EQ(json::encode(m.bank), json::encode(bankWith("乙"))); }},
-        {"bank removed there only", setBank("基"), unchanged, dropBank, "",
-         [](const CloudSnapshot& m) { EXPECT_FALSE(m.bank); }},
-        {"bank removed here only", setBank("基"), dropBank, unchanged, "",
-         [](const CloudSnapshot& m) { EXPECT_FALSE(m.bank); }},
+        {"bank removed there only", setBank("基"), unchanged, dropBank, "", [](const CloudSnapshot& m) { EXPECT_FALSE(m.bank); }},
+        {"bank removed here only", setBank("基"), dropBank, unchanged, "", [](const CloudSnapshot& m) { EXPECT_FALSE(m.bank); }},
         {"bank changed here, removed there", setBank("基"), setBank("甲"), dropBank, bankConflict},
-        {"active student absent here", unchanged, [](CloudSnapshot& s) { s.learning.activeStudentID.reset(); },
-         unchanged, "", [](const CloudSnapshot& m) { EXPECT_EQ(m.learning.activeStudentID, id(1)); }},
-        {"active student set here wins",
-         [](CloudSnapshot& s) { s.learning.students.push_back(cloudStudent(2, 780000001)); }, unchanged,
-         [](CloudSnapshot& s) { s.learning.activeStudentID = id(2); }, "",
+        {"active student absent here", unchanged, [](CloudSnapshot& s) { s.learning.activeStudentID.reset(); }, unchanged, "",
          [](const CloudSnapshot& m) { EXPECT_EQ(m.learning.activeStudentID, id(1)); }},
-        {"an id twice on one side", unchanged,
-         [](CloudSnapshot& s) { s.learning.attempts.push_back(s.learning.attempts[0]); }, unchanged, badID},
+        {"active student set here wins", [](CloudSnapshot& s) { s.learning.students.push_back(cloudStudent(2, 780000001)); },
+         unchanged, [](CloudSnapshot& s) { s.learning.activeStudentID = id(2); }, "",
+         [](const CloudSnapshot& m) { EXPECT_EQ(m.learning.activeStudentID, id(1)); }},
+        {"an id twice on one side", unchanged, [](CloudSnapshot& s) { s.learning.attempts.push_back(s.learning.attempts[0]); },
+         unchanged, badID},
     };
     for (const auto& c : cases) {
         const auto outcome = mergeOf(c.base, c.local, c.remote);

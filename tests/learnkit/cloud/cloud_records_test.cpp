@@ -98,12 +98,9 @@ TEST(CloudSnapshotValidation, ChecksRunInOrderAndStopAtTheFirstFailure)
         {"an attempt worth NaN points", [](CloudSnapshot& s) { s.learning.attempts[0].points = std::nan(""); },
          "storage: " + ownershipMessage},
         {"a goal of an unknown student",
-         [](CloudSnapshot& s) {
-             s.learning.studyGoals = {testsupport::studyGoal(fixedID(2), "0580", CourseTier::extended)};
-         },
+         [](CloudSnapshot& s) { s.learning.studyGoals = {testsupport::studyGoal(fixedID(2), "0580", CourseTier::extended)}; },
          "storage: " + ownershipMessage},
-        {"a time span of -1 s", [](CloudSnapshot& s) { s.learning.timeSpans[0].seconds = -1; },
-         "storage: " + ownershipMessage},
+        {"a time span of -1 s", [](CloudSnapshot& s) { s.learning.timeSpans[0].seconds = -1; }, "storage: " + ownershipMessage},
         {"a time span of 0 s", [](CloudSnapshot& s) { s.learning.timeSpans[0].seconds = 0; }, "ok"},
         {"a time span of an unknown session", [](CloudSnapshot& s) { s.learning.timeSpans[0].sessionID = fixedID(11); },
          "storage: " + ownershipMessage},
@@ -180,13 +177,11 @@ TEST(CloudRecords, SessionIsWrittenCompactWithAnUpperCaseAccountID)
 {
     const auto session = json::decode<CloudSession>(
         R"({"account":{"id":"5c3e0d8a-7b41-4f2a-9e6d-1a2b3c4d5e6f","username":"mei"},"token":"t","expiresAt":1000})");
-    EXPECT_EQ(
-        json::encode(session),
-        R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"t","expiresAt":1000})");
+    EXPECT_EQ(json::encode(session),
+              R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"t","expiresAt":1000})");
     // An account id becomes part of a folder path, so only a UUID is accepted.
     for (const auto* id : {"../../etc", "", "5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F/..", "42"}) {
-        const auto text
-            = std::string(R"({"account":{"id":")") + id + R"(","username":"mei"},"token":"t","expiresAt":1})";
+        const auto text = std::string(R"({"account":{"id":")") + id + R"(","username":"mei"},"token":"t","expiresAt":1})";
         EXPECT_THROW(json::decode<CloudSession>(text), json::Error) << id;
     }
 }
@@ -196,8 +191,7 @@ TEST(CloudRecords, SnapshotKeysInDeclarationOrder)
     CloudSnapshot snapshot;
     snapshot.bank = QuestionBank{};
     const auto text = json::encode(snapshot);
-    EXPECT_TRUE(text.starts_with(R"({"schemaVersion":1,"learning":{"sessions":[],"attempts":[],"auditEvents":[])"))
-        << text;
+    EXPECT_TRUE(text.starts_with(R"({"schemaVersion":1,"learning":{"sessions":[],"attempts":[],"auditEvents":[])")) << text;
     EXPECT_NE(text.find(R"(},"bank":{)"), std::string::npos) << text;
 }
 

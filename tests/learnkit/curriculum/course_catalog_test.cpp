@@ -36,10 +36,14 @@ TEST(CourseCatalog, HoldsSixCoursesWithTheirChaptersAndTopics)
 
 TEST(CourseCatalog, FindsTheCourseOfAChapterByExactID)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"cambridge-2027-0653-EXP", "0653"}, {"cambridge-2027-0500-W", "0500"}, {"cambridge-2027-0580-9", "0580"},
-        {"cambridge-2027-0580-10", nullptr}, {"0580", nullptr}, {"", nullptr}, {"cambridge-2027-0653-exp", nullptr},
-        {"cambridge-2027-0580-", nullptr}};
+    const std::pair<const char*, const char*> cases[] = {{"cambridge-2027-0653-EXP", "0653"},
+                                                         {"cambridge-2027-0500-W", "0500"},
+                                                         {"cambridge-2027-0580-9", "0580"},
+                                                         {"cambridge-2027-0580-10", nullptr},
+                                                         {"0580", nullptr},
+                                                         {"", nullptr},
+                                                         {"cambridge-2027-0653-exp", nullptr},
+                                                         {"cambridge-2027-0580-", nullptr}};
     for (const auto& [chapter, course] : cases) {
         const auto* found = CambridgeCurriculum::course(chapter);
         if (course) {

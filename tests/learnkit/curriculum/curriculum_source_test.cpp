@@ -44,51 +44,70 @@ TEST(CambridgeQuestionProvider, NumericTemplatesUnderFixedDraws)
     };
     const Case cases[] = {
         {"0580", "1", extended, 3, 10, 2,
-         "A laptop costs $300. Its price rises by 10%, then the new price is reduced by 10%. Calculate the final price.\nGive your answer in $.",
+         "A laptop costs $300. Its price rises by 10%, then the new price is reduced by 10%. Calculate the final price.\nGive "
+         "your answer in $.",
          297, 3, "$"},
         {"0580", "2", extended, 5, 7, 3,
          "The equations are y = 5x + 7 and x + y = 25. Solve simultaneously and enter the value of x.", 3, 3, ""},
         {"0580", "2", core, 5, 7, 3, "Solve 5(x - 7) = 15. Enter x.", 10, 2, ""},
         {"0580", "3", core, 4, 9, 6, "A line passes through (4, 9) and (10, 21). Find its gradient.", 2, 2, ""},
         {"0580", "4", extended, 3, 4, 4,
-         "A regular polygon has 7 sides. Calculate each exterior angle. Give your answer to 2 decimal places.\nGive your answer in degrees.",
+         "A regular polygon has 7 sides. Calculate each exterior angle. Give your answer to 2 decimal places.\nGive your answer "
+         "in degrees.",
          360.0 / 7, 2, "degrees"},
         {"0580", "5", extended, 3, 4, 2,
-         "A cylinder has radius 3 cm and height 4 cm. Calculate its volume, using pi = 3.142. Give your answer to 2 decimal places.\nGive your answer in cm³.",
+         "A cylinder has radius 3 cm and height 4 cm. Calculate its volume, using pi = 3.142. Give your answer to 2 decimal "
+         "places.\nGive your answer in cm³.",
          113.112, 3, "cm³"},
         {"0580", "6", extended, 6, 8, 2,
-         "Two sides of a triangle are 6 cm and 8 cm. Their included angle is 30 degrees. Calculate the area.\nGive your answer in cm².", 12, 3, "cm²"},
+         "Two sides of a triangle are 6 cm and 8 cm. Their included angle is 30 degrees. Calculate the area.\nGive your answer "
+         "in cm².",
+         12, 3, "cm²"},
         {"0580", "6", core, 6, 8, 3,
-         "A right-angled triangle has perpendicular sides of 9 cm and 12 cm. Calculate the hypotenuse.\nGive your answer in cm.", 15, 2, "cm"},
-        {"0580", "7", core, 4, 9, 2, "Point A is (4, 9). A translation by the vector (2, -3) maps A to B. Enter the y-coordinate of B.", 6, 2, ""},
+         "A right-angled triangle has perpendicular sides of 9 cm and 12 cm. Calculate the hypotenuse.\nGive your answer in cm.",
+         15, 2, "cm"},
+        {"0580", "7", core, 4, 9, 2,
+         "Point A is (4, 9). A translation by the vector (2, -3) maps A to B. Enter the y-coordinate of B.", 6, 2, ""},
         {"0580", "8", extended, 5, 5, 2,
-         "A bag contains 5 red and 5 blue counters. Two counters are selected without replacement. Calculate the probability that both are red. Give your answer to 3 decimal places.",
+         "A bag contains 5 red and 5 blue counters. Two counters are selected without replacement. Calculate the probability "
+         "that both are red. Give your answer to 3 decimal places.",
          20.0 / 90, 3, "", 0.00051},
         {"0580", "8", core, 3, 9, 2,
-         "A bag contains 3 red and 9 blue counters. Calculate the probability of choosing a blue counter. Give your answer to 3 decimal places.",
+         "A bag contains 3 red and 9 blue counters. Calculate the probability of choosing a blue counter. Give your answer to 3 "
+         "decimal places.",
          0.75, 2, "", 0.00051},
-        {"0580", "9", core, 10, 4, 2, "The mean of 4 values is 10. One additional value is 4. Calculate the new mean to 2 decimal places.", 8.8, 3, ""},
-        {"0452", "1", core, 3, 4, 2, "A business has assets of $3000 and liabilities of $400. Calculate owner's equity.\nGive your answer in $.", 2600, 2,
+        {"0580", "9", core, 10, 4, 2,
+         "The mean of 4 values is 10. One additional value is 4. Calculate the new mean to 2 decimal places.", 8.8, 3, ""},
+        {"0452", "1", core, 3, 4, 2,
+         "A business has assets of $3000 and liabilities of $400. Calculate owner's equity.\nGive your answer in $.", 2600, 2,
          "$"},
         {"0452", "4", core, 3, 4, 3,
-         "Equipment costs $3000 and has a residual value of $400. Its useful life is 3 years. Calculate annual straight-line depreciation to 2 decimal places.\nGive your answer in $.",
+         "Equipment costs $3000 and has a residual value of $400. Its useful life is 3 years. Calculate annual straight-line "
+         "depreciation to 2 decimal places.\nGive your answer in $.",
          2600.0 / 3, 3, "$"},
         {"0452", "6", core, 3, 4, 2,
-         "Current assets are $3000; current liabilities are $400. Calculate the current ratio to 2 decimal places, entering the number before ':1'.", 7.5,
-         2, ""},
+         "Current assets are $3000; current liabilities are $400. Calculate the current ratio to 2 decimal places, entering the "
+         "number before ':1'.",
+         7.5, 2, ""},
         {"0653", "P1", core, 9, 4, 2,
-         "A trolley starts from rest and reaches 9 m/s in 4 s with constant acceleration. Calculate its acceleration to 2 decimal places.\nGive your answer in m/s².",
+         "A trolley starts from rest and reaches 9 m/s in 4 s with constant acceleration. Calculate its acceleration to 2 "
+         "decimal places.\nGive your answer in m/s².",
          2.25, 2, "m/s²"},
-        {"0653", "P3", core, 3, 4, 2, "A wave has frequency 30 Hz and wavelength 0.40 m. Calculate its speed.\nGive your answer in m/s.", 12, 2, "m/s"},
-        {"0653", "P3", core, 3, 10, 2, "A wave has frequency 30 Hz and wavelength 1 m. Calculate its speed.\nGive your answer in m/s.", 30, 2, "m/s"},
+        {"0653", "P3", core, 3, 4, 2,
+         "A wave has frequency 30 Hz and wavelength 0.40 m. Calculate its speed.\nGive your answer in m/s.", 12, 2, "m/s"},
+        {"0653", "P3", core, 3, 10, 2,
+         "A wave has frequency 30 Hz and wavelength 1 m. Calculate its speed.\nGive your answer in m/s.", 30, 2, "m/s"},
         {"0653", "P4", core, 10, 5, 2,
-         "A resistor carries a current of 1 A at a potential difference of 5 V. Calculate the resistance to 2 decimal places.\nGive your answer in ohms.", 5,
-         2, "ohms"},
+         "A resistor carries a current of 1 A at a potential difference of 5 V. Calculate the resistance to 2 decimal "
+         "places.\nGive your answer in ohms.",
+         5, 2, "ohms"},
         {"0653", "P4", extended, 7, 5, 2,
-         "A resistor carries a current of 0.70 A at a potential difference of 5 V. Calculate the resistance to 2 decimal places.\nGive your answer in ohms.",
+         "A resistor carries a current of 0.70 A at a potential difference of 5 V. Calculate the resistance to 2 decimal "
+         "places.\nGive your answer in ohms.",
          50.0 / 7, 2, "ohms"},
         {"0455", "6", core, 3, 4, 2,
-         "An exchange rate is 1 USD = 4 local currency units. An importer pays USD 300. Calculate the payment in local currency.\nGive your answer in local currency units.",
+         "An exchange rate is 1 USD = 4 local currency units. An importer pays USD 300. Calculate the payment in local "
+         "currency.\nGive your answer in local currency units.",
          1200, 2, "local currency units"},
     };
     for (const auto& c : cases) {
@@ -143,18 +162,44 @@ TEST(CambridgeQuestionProvider, WrittenTasksAreDressedPerCourse)
         std::string key, prompt;
     };
     const Case cases[] = {
-        {"0264", "1", {2}, "0264-1",
-         "Scenario Summit-5: the values A, B and C are 3, 4 and 5. Use only values requested in the task.\n\n" + tasks.at("0264-1").prompt},
-        {"0452", "7", {0}, "0452-7",
-         "Scenario Harbour-5: the values A, B and C are 3, 4 and 5. Use only values requested in the task.\n\n" + tasks.at("0452-7").prompt},
-        {"0653", "B2", {0}, "0653-B2",
-         "A plant cell image is 3 mm wide and the actual cell is 4 micrometres wide. Calculate magnification, showing the unit conversion. Explain the functions of the cell wall and chloroplasts."},
-        {"0653", "C2", {0}, "0653-C2",
-         "An atom has proton number 3 and mass number 3 + 4. State the numbers of protons, neutrons and electrons in the neutral atom. Explain the difference between an element, a compound and a mixture."},
-        {"0500", "W", {1, 4}, "0500-W-description",
-         "Describe the Riverside railway station in the moments before and after a storm arrives. Develop atmosphere through precise sensory details and an organised viewpoint. Write approximately 350–450 words. [20]\n\nThis is an original composition exercise with practice marks."},
-        {"0500", "W", {2, 3}, "0500-W-narrative",
-         "Write a story set in Orion in which a character discovers that an apparently small decision has unexpected consequences. Develop character, events and a convincing ending. Write approximately 350–450 words. [20]\n\nThis is an original composition exercise with practice marks."},
+        {"0264",
+         "1",
+         {2},
+         "0264-1",
+         "Scenario Summit-5: the values A, B and C are 3, 4 and 5. Use only values requested in the task.\n\n"
+             + tasks.at("0264-1").prompt},
+        {"0452",
+         "7",
+         {0},
+         "0452-7",
+         "Scenario Harbour-5: the values A, B and C are 3, 4 and 5. Use only values requested in the task.\n\n"
+             + tasks.at("0452-7").prompt},
+        {"0653",
+         "B2",
+         {0},
+         "0653-B2",
+         "A plant cell image is 3 mm wide and the actual cell is 4 micrometres wide. Calculate magnification, showing the unit "
+         "conversion. Explain the functions of the cell wall and chloroplasts."},
+        {"0653",
+         "C2",
+         {0},
+         "0653-C2",
+         "An atom has proton number 3 and mass number 3 + 4. State the numbers of protons, neutrons and electrons in the neutral "
+         "atom. Explain the difference between an element, a compound and a mixture."},
+        {"0500",
+         "W",
+         {1, 4},
+         "0500-W-description",
+         "Describe the Riverside railway station in the moments before and after a storm arrives. Develop atmosphere through "
+         "precise sensory details and an organised viewpoint. Write approximately 350–450 words. [20]\n\nThis is an original "
+         "composition exercise with practice marks."},
+        {"0500",
+         "W",
+         {2, 3},
+         "0500-W-narrative",
+         "Write a story set in Orion in which a character discovers that an apparently small decision has unexpected "
+         "consequences. Develop character, events and a convincing ending. Write approximately 350–450 words. [20]\n\nThis is an "
+         "original composition exercise with practice marks."},
         {"0500", "W", {0, 1}, "0500-W", ""},
         {"0500", "R", {1}, "0500-R", ""},
     };
@@ -175,7 +220,8 @@ TEST(CambridgeQuestionProvider, WrittenTasksAreDressedPerCourse)
         EXPECT_TRUE(q.options.empty());
         EXPECT_EQ(q.correctIndex, -1);
         ASSERT_TRUE(q.response);
-        EXPECT_EQ(*q.response, (ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, task.criteria}));
+        EXPECT_EQ(*q.response,
+                  (ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, task.criteria}));
         EXPECT_TRUE(q.validResponse());
     }
 }
@@ -224,7 +270,8 @@ TEST(CambridgeQuestionProvider, SelectionTriesAtMost64TimesAndFallsBackOnTheExcl
         SCOPED_TRACE(c.name);
         CountingRandom random;
         const CambridgeQuestionProvider provider(extended, random);
-        EXPECT_EQ(testsupport::questionIDOrFailure([&] { return provider.next({only}, c.excluding, c.rejecting, {}); }), c.result);
+        EXPECT_EQ(testsupport::questionIDOrFailure([&] { return provider.next({only}, c.excluding, c.rejecting, {}); }),
+                  c.result);
         EXPECT_EQ(random.drawn, 64 * 4); // chapter, a, b and c for each attempt
     }
 }
@@ -232,9 +279,13 @@ TEST(CambridgeQuestionProvider, SelectionTriesAtMost64TimesAndFallsBackOnTheExcl
 TEST(CambridgeQuestionProvider, RefusesChaptersOutsideTheCatalogue)
 {
     for (const std::set<std::string>& chapters :
-         {std::set<std::string>{"math-algebra"}, std::set<std::string>{"cambridge-2027-0580-10", "0580"}, std::set<std::string>{}})
-        EXPECT_EQ(testsupport::studyFailure([&] { CambridgeQuestionProvider(core).next(chapters, std::nullopt, {}); }), "请选择 Cambridge 2027 课程章节。");
-    EXPECT_EQ(testsupport::studyFailure([] { CambridgeQuestionProvider(core).generate({"cambridge-2027-0580-10", "数学 · 0580", "10"}); }),
+         {std::set<std::string>{"math-algebra"}, std::set<std::string>{"cambridge-2027-0580-10", "0580"},
+          std::set<std::string>{}})
+        EXPECT_EQ(testsupport::studyFailure([&] { CambridgeQuestionProvider(core).next(chapters, std::nullopt, {}); }),
+                  "请选择 Cambridge 2027 课程章节。");
+    EXPECT_EQ(testsupport::studyFailure([] {
+                  CambridgeQuestionProvider(core).generate({"cambridge-2027-0580-10", "数学 · 0580", "10"});
+              }),
               "章节不属于已配置的 2027 课程。");
 }
 

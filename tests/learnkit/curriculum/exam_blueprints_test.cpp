@@ -42,8 +42,7 @@ TEST(ExamBlueprints, EveryComponentMatchesTheGoldenLayout)
                 actual << json::encode(b) << "\n";
                 for (const auto& s : slots) actual << "  " << json::encode(s) << "\n";
             }
-    const auto path = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "tests" / "fixtures"
-        / "exam_blueprints.golden.txt";
+    const auto path = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "tests" / "fixtures" / "exam_blueprints.golden.txt";
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;
     std::stringstream golden;
@@ -60,10 +59,10 @@ TEST(ExamBlueprints, EveryComponentMatchesTheGoldenLayout)
 
 TEST(ExamBlueprints, ComponentsAreInPaperOrderForTheTier)
 {
-    const std::pair<const char*, CourseTier> cases[] = {{"0580", CourseTier::core}, {"0580", CourseTier::extended},
-                                                        {"0653", CourseTier::core}, {"0653", CourseTier::extended}};
-    const std::vector<std::vector<std::string>> expected = {
-        {"0580-P1", "0580-P3"}, {"0580-P2", "0580-P4"}, {"0653-P1", "0653-P3", "0653-P6"}, {"0653-P2", "0653-P4", "0653-P6"}};
+    const std::pair<const char*, CourseTier> cases[] = {
+        {"0580", CourseTier::core}, {"0580", CourseTier::extended}, {"0653", CourseTier::core}, {"0653", CourseTier::extended}};
+    const std::vector<std::vector<std::string>> expected
+        = {{"0580-P1", "0580-P3"}, {"0580-P2", "0580-P4"}, {"0653-P1", "0653-P3", "0653-P6"}, {"0653-P2", "0653-P4", "0653-P6"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto papers = ExamBlueprints::papers(cases[i].first, cases[i].second);
         std::vector<std::string> got;
@@ -119,7 +118,10 @@ TEST(ExamSlot, RubricMustSplitTheMarksExactlyAsTheSlot)
         std::vector<MarkCriterion> rubric;
         bool matches;
     } cases[] = {
-        {"numbered reading and writing criteria pool", reading, {criterion("R1", 10), criterion("R2", 5), criterion("W1", 5)}, true},
+        {"numbered reading and writing criteria pool",
+         reading,
+         {criterion("R1", 10), criterion("R2", 5), criterion("W1", 5)},
+         true},
         {"reading short by five", reading, {criterion("R1", 10), criterion("W1", 5)}, false},
         {"objective the slot lacks", reading, {criterion("R1", 15), criterion("W1", 5), criterion("AO1", 0)}, false},
         {"exact split", maths, {criterion("AO2", 1), criterion("AO1", 3)}, true},
@@ -142,9 +144,15 @@ TEST(PaperBlueprint, ChoicesOfOptionalQuestions)
         std::set<std::string> chosen;
         bool valid;
     } cases[] = {
-        {economics, {"Q2", "Q3", "Q5"}, true},  {economics, {"Q2", "Q3"}, false},      {economics, {"Q1", "Q2", "Q3"}, false},
-        {economics, {"Q2", "Q3", "Q4", "Q5"}, false}, {english, {"Q4"}, true},           {english, {}, false},
-        {english, {"Q9"}, false},               {maths, {}, true},                     {maths, {"Q1"}, false},
+        {economics, {"Q2", "Q3", "Q5"}, true},
+        {economics, {"Q2", "Q3"}, false},
+        {economics, {"Q1", "Q2", "Q3"}, false},
+        {economics, {"Q2", "Q3", "Q4", "Q5"}, false},
+        {english, {"Q4"}, true},
+        {english, {}, false},
+        {english, {"Q9"}, false},
+        {maths, {}, true},
+        {maths, {"Q1"}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.paper.validChoices(c.chosen), c.valid) << c.paper.id << " " << c.chosen.size();
 
@@ -174,8 +182,10 @@ TEST(PaperBlueprint, JsonLeavesAbsentOptionalsOut)
 
     for (const char* missing : {"objectiveMarks", "choicesRequired", "slots"}) {
         auto broken = nlohmann::json::parse(text);
-        if (broken.contains(missing)) broken.erase(missing);
-        else broken["slots"][0].erase(missing);
+        if (broken.contains(missing))
+            broken.erase(missing);
+        else
+            broken["slots"][0].erase(missing);
         EXPECT_THROW(json::decode<PaperBlueprint>(broken.dump()), json::Error) << missing;
     }
     const auto paper = component(ExamBlueprints::papers("0653", CourseTier::extended), "0653-P6");

@@ -50,8 +50,10 @@ void expectValidation(const ExamPaper& paper, const char* message, const std::st
         EXPECT_EQ(&result, &paper) << what;
     } catch (const StudyError& e) {
         EXPECT_EQ(e.kind(), StudyError::Kind::service) << what;
-        if (message) EXPECT_STREQ(e.what(), message) << what;
-        else ADD_FAILURE() << what << ": refused with " << e.what();
+        if (message)
+            EXPECT_STREQ(e.what(), message) << what;
+        else
+            ADD_FAILURE() << what << ": refused with " << e.what();
     }
 }
 
@@ -61,7 +63,8 @@ TEST(ExamPaper, EveryComponentAndDailyLayoutCanBeFilled)
 {
     for (const char* course : {"0580", "0500", "0264", "0455", "0452", "0653"})
         for (const auto tier : allCourseTiers) {
-            for (const auto& b : ExamBlueprints::papers(course, tier)) expectValidation(filledPaper(b, material(b)), nullptr, b.id);
+            for (const auto& b : ExamBlueprints::papers(course, tier))
+                expectValidation(filledPaper(b, material(b)), nullptr, b.id);
             const auto daily = DailyPaperBlueprints::make(course, tier, 40, {testsupport::fixtureChapter(course)});
             expectValidation(filledPaper(daily), nullptr, daily.id);
         }
@@ -93,7 +96,8 @@ TEST(ExamPaper, BlueprintMustBeOneThisProgramLaysOut)
         const char* message;
     } daily[] = {
         {"30 minutes paced", DailyPaperBlueprints::build("0580", CourseTier::core, 30, chapters, true), nullptr},
-        {"30 minutes laid out before pacing", DailyPaperBlueprints::build("0580", CourseTier::core, 30, chapters, false), nullptr},
+        {"30 minutes laid out before pacing", DailyPaperBlueprints::build("0580", CourseTier::core, 30, chapters, false),
+         nullptr},
         {"20 minutes unpaced", DailyPaperBlueprints::build("0580", CourseTier::core, 20, chapters, false), nullptr},
         {"20 minutes paced", DailyPaperBlueprints::build("0580", CourseTier::core, 20, chapters, true), incomplete},
         {"business paced", DailyPaperBlueprints::build("0264", CourseTier::core, 30, {chapter("0264", "1")}, true), incomplete},
@@ -160,8 +164,7 @@ TEST(ExamPaper, EveryQuestionMustFitItsSlot)
              q.response = testsupport::numericResponse();
          },
          incomplete},
-        {"numeric answer in a written slot", maths, [](Question& q) { q.response = testsupport::numericResponse(); },
-         incomplete},
+        {"numeric answer in a written slot", maths, [](Question& q) { q.response = testsupport::numericResponse(); }, incomplete},
     };
     for (const auto& c : cases) {
         auto paper = c.base;
@@ -190,21 +193,20 @@ TEST(ExamPaper, MaterialChecksFollowTheSlotChecksInOrder)
          materialLength},
         {"1551 words", filledPaper(reading, {textOfWords("A", 500), textOfWords("B", 500), textOfWords("C", 551)}),
          materialLength},
-        {"runs of white space separate words",
-         filledPaper(reading, {textOfWords("A", 700), textOfWords("B", 547), threeWords}), nullptr},
-        {"titles and tables do not count",
-         filledPaper(reading, {textOfWords("A", 700), textOfWords("B", 547), table("C", 90)}), materialLength},
+        {"runs of white space separate words", filledPaper(reading, {textOfWords("A", 700), textOfWords("B", 547), threeWords}),
+         nullptr},
+        {"titles and tables do not count", filledPaper(reading, {textOfWords("A", 700), textOfWords("B", 547), table("C", 90)}),
+         materialLength},
         {"texts named in full",
          filledPaper(reading, {textOfWords("Text A", 500), textOfWords("Text B", 500), textOfWords("Text C", 400)}),
          readingTexts},
-        {"a fourth text", filledPaper(reading, {textOfWords("A", 500), textOfWords("B", 500), textOfWords("C", 200),
-                                                textOfWords("D", 200)}),
+        {"a fourth text",
+         filledPaper(reading, {textOfWords("A", 500), textOfWords("B", 500), textOfWords("C", 200), textOfWords("D", 200)}),
          readingTexts},
         {"length checked before the text names",
          filledPaper(reading, {textOfWords("X", 500), textOfWords("Y", 500), textOfWords("Z", 100)}), materialLength},
-        {"composition material out of range", filledPaper(component("0500", CourseTier::core, "0500-P2"),
-                                                          {textOfWords("Opinion", 549)}),
-         materialLength},
+        {"composition material out of range",
+         filledPaper(component("0500", CourseTier::core, "0500-P2"), {textOfWords("Opinion", 549)}), materialLength},
         {"two tables", filledPaper(business, {table("Sales", 2), table("Costs", 1), textOfWords("Case", 300)}), nullptr},
         {"one long table", filledPaper(business, {table("Sales", 6), textOfWords("Case", 300)}), caseTables},
         {"tables only required of the case study", filledPaper(component("0264", CourseTier::core, "0264-P1")), nullptr},

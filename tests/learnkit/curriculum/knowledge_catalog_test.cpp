@@ -27,12 +27,15 @@ TEST(KnowledgeCatalog, LoadsTheLinkedCatalogue)
 
 TEST(KnowledgeCatalog, AnyBadElementEmptiesTheWholeCatalogue)
 {
-    const std::string good = R"({"id":"a","courseCode":"0580","unitID":"1","syllabusID":"C1.1","title":"t","tiers":[],"referencePages":[1]})";
+    const std::string good
+        = R"({"id":"a","courseCode":"0580","unitID":"1","syllabusID":"C1.1","title":"t","tiers":[],"referencePages":[1]})";
     EXPECT_EQ(KnowledgeCatalog::load("[" + good + "]").size(), 1u);
     const std::string bad[] = {
         "{\"points\":[" + good + "]}",
-        "[" + good + R"(,{"id":"b","courseCode":"0580","unitID":"1","syllabusID":"x","title":"t","tiers":["core"],"referencePages":[]}])",
-        "[" + good + R"(,{"id":"b","courseCode":"0580","unitID":"1","syllabusID":"x","title":"t","tiers":[],"referencePages":[1.5]}])",
+        "[" + good
+            + R"(,{"id":"b","courseCode":"0580","unitID":"1","syllabusID":"x","title":"t","tiers":["core"],"referencePages":[]}])",
+        "[" + good
+            + R"(,{"id":"b","courseCode":"0580","unitID":"1","syllabusID":"x","title":"t","tiers":[],"referencePages":[1.5]}])",
         "[" + good + R"(,{"id":"b","courseCode":"0580","unitID":"1","title":"t","tiers":[],"referencePages":[]}])",
         "[" + good,
         "",
@@ -43,7 +46,7 @@ TEST(KnowledgeCatalog, AnyBadElementEmptiesTheWholeCatalogue)
 TEST(KnowledgeCatalog, TargetsExpandRequirementsThatApplyAtTheTier)
 {
     const auto* mixed = KnowledgeCatalog::point("0580-1.1"); // Core 1, Extended 2, Core 3
-    const auto* plain = KnowledgeCatalog::point("0580-1.2");  // no requirements
+    const auto* plain = KnowledgeCatalog::point("0580-1.2"); // no requirements
     const auto* extendedOnly = KnowledgeCatalog::point("0580-2.1");
     ASSERT_TRUE(mixed && plain && extendedOnly);
 

@@ -52,7 +52,8 @@ TEST(KnowledgeCoverage, CountsByRequirementOrByEveryKnowledgeID)
     const auto doubled = generated("d", {"p1", "p1", "p2"});
     const auto outside = generated("o", {"p9"});
     const std::vector<Attempt> attempts{choiceAt(targeted, 1), choiceAt(doubled, 2), choiceAt(outside, 3)};
-    EXPECT_EQ(KnowledgeCatalog::requirementCoverage(attempts), (Counts{{"p1:Core:Content:1", 1}, {"p1", 2}, {"p2", 1}, {"p9", 1}}));
+    EXPECT_EQ(KnowledgeCatalog::requirementCoverage(attempts),
+              (Counts{{"p1:Core:Content:1", 1}, {"p1", 2}, {"p2", 1}, {"p9", 1}}));
     EXPECT_EQ(KnowledgeCatalog::coverage(attempts, points), (Counts{{"p1", 2}, {"p2", 1}}))
         << "point counts use each distinct id once, and only ids of the given points";
 }

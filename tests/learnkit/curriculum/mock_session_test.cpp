@@ -61,7 +61,11 @@ TEST(MockSession, ScoreCountsOneMarkedAttemptPerScoredQuestion)
         std::optional<double> score;
     } cases[] = {
         {"all four marked", [](Economics&) {}, 57 * 100.0 / 80},
-        {"too few optional questions chosen", [](Economics& e) { e.mock.selectedOptions = {"Q2", "Q3"}; }, std::nullopt},
+        {"too few optional questions chosen",
+         [](Economics& e) {
+             e.mock.selectedOptions = {"Q2", "Q3"};
+         },
+         std::nullopt},
         {"a compulsory slot chosen", [](Economics& e) { e.mock.selectedOptions.insert("Q1"); }, std::nullopt},
         {"Q3 voided, its attempt gone",
          [](Economics& e) {
@@ -72,8 +76,7 @@ TEST(MockSession, ScoreCountsOneMarkedAttemptPerScoredQuestion)
         {"Q3 voided, its attempt still there", [](Economics& e) { e.mock.voidedSlots = {"Q3"}; }, 46.25},
         {"an attempt of another session as well",
          [](Economics& e) { e.attempts.push_back(marked(e.mock, "Q1", 20, otherSession)); }, 71.25},
-        {"the only Q1 attempt in another session", [](Economics& e) { e.attempts[0].sessionID = otherSession; },
-         std::nullopt},
+        {"the only Q1 attempt in another session", [](Economics& e) { e.attempts[0].sessionID = otherSession; }, std::nullopt},
         {"a second attempt at Q2", [](Economics& e) { e.attempts.push_back(marked(e.mock, "Q2", 0)); }, std::nullopt},
         {"Q4 waiting for marking", [](Economics& e) { e.attempts[3].earnedPoints.reset(); }, std::nullopt},
         {"the only Q1 attempt voided", [](Economics& e) { e.attempts[0].voidedAt = tenOClock + 4000; }, std::nullopt},
@@ -88,7 +91,10 @@ TEST(MockSession, ScoreCountsOneMarkedAttemptPerScoredQuestion)
          71.25},
         {"not handed in", [](Economics& e) { e.mock.completedAt.reset(); }, std::nullopt},
         {"abandoned after hand-in", [](Economics& e) { e.mock.abandoned = true; }, std::nullopt},
-        {"every scored slot voided, no attempt counted", [](Economics& e) { e.mock.voidedSlots = {"Q1", "Q2", "Q3", "Q4"}; },
+        {"every scored slot voided, no attempt counted",
+         [](Economics& e) {
+             e.mock.voidedSlots = {"Q1", "Q2", "Q3", "Q4"};
+         },
          0},
     };
     for (const auto& c : cases) {

@@ -51,7 +51,8 @@ TEST(QuestionProviderDefault, AsksAgainUntilAQuestionIsNotRejectedAtMost64Times)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ScriptedProvider provider(c.ids);
-        EXPECT_EQ(testsupport::questionIDOrFailure([&] { return provider.next({"c1"}, std::nullopt, c.rejecting, {}); }), c.result);
+        EXPECT_EQ(testsupport::questionIDOrFailure([&] { return provider.next({"c1"}, std::nullopt, c.rejecting, {}); }),
+                  c.result);
         EXPECT_EQ(provider.calls, c.calls);
     }
 }
@@ -75,16 +76,46 @@ TEST(DemoQuestionProvider, ComposesEachChapterFromItsDraws)
         std::vector<std::string> options; // the answer first
     };
     const Case cases[] = {
-        {"math-algebra", 7, 3, {}, "解方程：7x + 3 = 24。x 的值是多少？", "两边先减去 3，再除以 7，得到 x = 3。", "demo-v1-math-algebra-7-3",
+        {"math-algebra",
+         7,
+         3,
+         {},
+         "解方程：7x + 3 = 24。x 的值是多少？",
+         "两边先减去 3，再除以 7，得到 x = 3。",
+         "demo-v1-math-algebra-7-3",
          {"3", "4", "8", "2"}},
-        {"math-geometry", 7, 3, {}, "一个长方形的长为 7 cm，宽为 3 cm。它的面积是多少 cm²？", "长方形面积 = 长 × 宽 = 7 × 3 = 21 cm²。",
-         "demo-v1-math-geometry-7-3", {"21", "22", "26", "20"}},
-        {"physics-motion", 7, 3, {}, "物体在 3 秒内匀速移动 21 米。速度是多少 m/s？", "速度 v = 路程 / 时间 = 21 / 3 = 7 m/s。",
-         "demo-v1-physics-motion-7-3", {"7", "8", "12", "6"}},
-        {"physics-electricity", 30, 15, {}, "电阻为 15 Ω，电压为 450 V。通过电阻的电流是多少 A？", "欧姆定律 I = V / R = 450 / 15 = 30 A。",
-         "demo-v1-physics-electricity-30-15", {"30", "31", "47", "29"}},
-        {"chemistry-atoms", 2, 5, {5, 7}, "某原子有 6 个质子和 8 个中子。质量数是多少？", "质量数 = 质子数 + 中子数 = 6 + 8 = 14。",
-         "demo-v1-chemistry-atoms-6-8", {"14", "15", "21", "13"}},
+        {"math-geometry",
+         7,
+         3,
+         {},
+         "一个长方形的长为 7 cm，宽为 3 cm。它的面积是多少 cm²？",
+         "长方形面积 = 长 × 宽 = 7 × 3 = 21 cm²。",
+         "demo-v1-math-geometry-7-3",
+         {"21", "22", "26", "20"}},
+        {"physics-motion",
+         7,
+         3,
+         {},
+         "物体在 3 秒内匀速移动 21 米。速度是多少 m/s？",
+         "速度 v = 路程 / 时间 = 21 / 3 = 7 m/s。",
+         "demo-v1-physics-motion-7-3",
+         {"7", "8", "12", "6"}},
+        {"physics-electricity",
+         30,
+         15,
+         {},
+         "电阻为 15 Ω，电压为 450 V。通过电阻的电流是多少 A？",
+         "欧姆定律 I = V / R = 450 / 15 = 30 A。",
+         "demo-v1-physics-electricity-30-15",
+         {"30", "31", "47", "29"}},
+        {"chemistry-atoms",
+         2,
+         5,
+         {5, 7},
+         "某原子有 6 个质子和 8 个中子。质量数是多少？",
+         "质量数 = 质子数 + 中子数 = 6 + 8 = 14。",
+         "demo-v1-chemistry-atoms-6-8",
+         {"14", "15", "21", "13"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chapter);
@@ -120,8 +151,10 @@ TEST(DemoQuestionProvider, ShufflesOptionsAndTracksTheAnswer)
 TEST(DemoQuestionProvider, ServesOnlySelectedDemoChapters)
 {
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(DemoQuestionProvider().next({"physics-motion", "cambridge-2027-0580-1"}, std::nullopt, {}).chapterID, "physics-motion");
-    for (const std::set<std::string>& chapters : {std::set<std::string>{"cambridge-2027-0580-1", "Math-Algebra"}, std::set<std::string>{}})
+        EXPECT_EQ(DemoQuestionProvider().next({"physics-motion", "cambridge-2027-0580-1"}, std::nullopt, {}).chapterID,
+                  "physics-motion");
+    for (const std::set<std::string>& chapters :
+         {std::set<std::string>{"cambridge-2027-0580-1", "Math-Algebra"}, std::set<std::string>{}})
         EXPECT_EQ(testsupport::studyFailure([&] { DemoQuestionProvider().next(chapters, std::nullopt, {}); }), "请先选择章节。");
 }
 

@@ -114,7 +114,8 @@ TEST_F(RemoteBankClientTest, ChecksStatusProtocolSizeAndContentInThatOrder)
         {"one byte more", {200, bankTextOfSize(10'000'001), ""}, "service: " + sizeMessage},
         {"no content", {204, "", ""}, "json"},
         {"not a bank", {200, R"({"schemaVersion":1})", ""}, "json"},
-        {"bank fails its check", {200, R"({"schemaVersion":4,"chapters":[],"questions":[]})", ""},
+        {"bank fails its check",
+         {200, R"({"schemaVersion":4,"chapters":[],"questions":[]})", ""},
          "invalidBank: 题库版本应为 1、2 或 3，且必须包含章节与题目。"},
     };
     http::Session following = session;

@@ -141,10 +141,12 @@ TEST(StudySchedule, TheWeekendIsTheSameFromAnyDayOfTheWeek)
     const auto cal = student.calendar();
     const auto goals = allGoals(student);
     const auto expected = StudySchedule::weekend(cal.date(2026, 3, 2), student, goals); // Monday of a DST week
-    EXPECT_EQ(summary(expected), (std::vector<std::string>{"0580-full", "0500-full", "0653-full", "0455-full", "0264-full", "0452-full"}));
+    EXPECT_EQ(summary(expected),
+              (std::vector<std::string>{"0580-full", "0500-full", "0653-full", "0455-full", "0264-full", "0452-full"}));
     EXPECT_EQ(expected[0].day, cal.date(2026, 3, 7));
     EXPECT_EQ(expected[3].day, cal.date(2026, 3, 8));
-    for (int day = 2; day <= 8; ++day) EXPECT_EQ(StudySchedule::weekend(cal.date(2026, 3, day, 23, 30), student, goals), expected) << day;
+    for (int day = 2; day <= 8; ++day)
+        EXPECT_EQ(StudySchedule::weekend(cal.date(2026, 3, day, 23, 30), student, goals), expected) << day;
     auto replacing = student;
     replacing.replaceWeekendMiniPapers = true;
     EXPECT_EQ(StudySchedule::weekend(cal.date(2026, 3, 4), replacing, goals), expected);
@@ -219,8 +221,8 @@ TEST(StudySchedule, ProgressFollowsTheLastSittingWithAnAnswer)
     const auto student = studentProfile();
     const auto cal = student.calendar();
     const auto tasks = StudySchedule::tasks(cal.date(2026, 1, 10, 9), student, allGoals(student)); // a Saturday
-    const auto& daily = tasks[0];  // 0580, extended, all chapters
-    const auto& full = tasks[6];   // 0580-P2
+    const auto& daily = tasks[0];                                                                  // 0580, extended, all chapters
+    const auto& full = tasks[6];                                                                   // 0580-P2
     ASSERT_EQ(full.blueprint.id, "0580-P2");
     const Date lastSecond = cal.date(2026, 1, 10, 23, 59, 59);
     const Date nextDay = cal.date(2026, 1, 11);
@@ -249,19 +251,30 @@ TEST(StudySchedule, ProgressFollowsTheLastSittingWithAnAnswer)
         {"handed in at the next day's start", daily, {{daily.blueprint, nextDay, {graded}}}, ScheduledPaperProgress::notStarted},
         {"still running", daily, {{daily.blueprint, std::nullopt, {graded}}}, ScheduledPaperProgress::notStarted},
         {"abandoned", daily, {{daily.blueprint, lastSecond, {graded}, true}}, ScheduledPaperProgress::notStarted},
-        {"another student's", daily, {{daily.blueprint, lastSecond, {graded}, false, testsupport::fixedID(2)}},
+        {"another student's",
+         daily,
+         {{daily.blueprint, lastSecond, {graded}, false, testsupport::fixedID(2)}},
          ScheduledPaperProgress::notStarted},
         {"chapter outside the goal", daily, {{outsideChapters, lastSecond, {graded}}}, ScheduledPaperProgress::notStarted},
         {"other tier", daily, {{coreDaily, lastSecond, {graded}}}, ScheduledPaperProgress::notStarted},
         {"no answers", daily, {{daily.blueprint, lastSecond, {}}}, ScheduledPaperProgress::blank},
         {"all voided or blank", daily, {{daily.blueprint, lastSecond, {voided, blank}}}, ScheduledPaperProgress::blank},
-        {"written answer awaiting marks", daily, {{daily.blueprint, lastSecond, {graded, unmarked}}}, ScheduledPaperProgress::pending},
-        {"drawing and marked written answers", daily, {{daily.blueprint, lastSecond, {drawingOnly, marked}}},
+        {"written answer awaiting marks",
+         daily,
+         {{daily.blueprint, lastSecond, {graded, unmarked}}},
+         ScheduledPaperProgress::pending},
+        {"drawing and marked written answers",
+         daily,
+         {{daily.blueprint, lastSecond, {drawingOnly, marked}}},
          ScheduledPaperProgress::graded},
-        {"a later graded sitting wins", daily,
-         {{daily.blueprint, lastSecond - 60, {unmarked}}, {daily.blueprint, lastSecond, {graded}}}, ScheduledPaperProgress::graded},
-        {"a later blank sitting passes to the earlier", daily,
-         {{daily.blueprint, lastSecond - 60, {unmarked}}, {daily.blueprint, lastSecond, {voided}}}, ScheduledPaperProgress::pending},
+        {"a later graded sitting wins",
+         daily,
+         {{daily.blueprint, lastSecond - 60, {unmarked}}, {daily.blueprint, lastSecond, {graded}}},
+         ScheduledPaperProgress::graded},
+        {"a later blank sitting passes to the earlier",
+         daily,
+         {{daily.blueprint, lastSecond - 60, {unmarked}}, {daily.blueprint, lastSecond, {voided}}},
+         ScheduledPaperProgress::pending},
         {"the full paper", full, {{full.blueprint, lastSecond, {graded}}}, ScheduledPaperProgress::graded},
         {"a daily paper is no full paper", full, {{daily.blueprint, lastSecond, {graded}}}, ScheduledPaperProgress::notStarted},
         {"another component", full, {{otherComponent, lastSecond, {graded}}}, ScheduledPaperProgress::notStarted},

@@ -128,7 +128,8 @@ TEST(AnswerSelection, GoalMatching)
         {"no curriculum context", [](Attempt& a, StudyGoal&) { a.questionSnapshot->context.reset(); }, false},
         {"another course", [](Attempt& a, StudyGoal&) { a.questionSnapshot->context->courseCode = "0455"; }, false},
         {"another exam year", [](Attempt& a, StudyGoal&) { a.questionSnapshot->context->examYear = 2026; }, false},
-        {"Core answer, Extended goal", [](Attempt& a, StudyGoal&) { a.questionSnapshot->context->tier = CourseTier::core; }, false},
+        {"Core answer, Extended goal", [](Attempt& a, StudyGoal&) { a.questionSnapshot->context->tier = CourseTier::core; },
+         false},
         {"Core answer, goal without tier",
          [](Attempt& a, StudyGoal& g) {
              a.questionSnapshot->context->tier = CourseTier::core;
@@ -143,7 +144,10 @@ TEST(AnswerSelection, GoalMatching)
          false},
         {"outside the chapters, no generation record", [](Attempt& a, StudyGoal&) { a.chapterID = algebraChapter; }, false},
         {"outside the chapters, a criterion names a target",
-         [&](Attempt& a, StudyGoal&) { outside(a, {criterion("A", 1, {{"0580-9.9"}}), criterion("B", 1, {{typesCore1}})}); }, true},
+         [&](Attempt& a, StudyGoal&) {
+             outside(a, {criterion("A", 1, {{"0580-9.9"}}), criterion("B", 1, {{typesCore1}})});
+         },
+         true},
         {"a point id with requirements is no target key",
          [&](Attempt& a, StudyGoal&) { outside(a, {criterion("A", 1, {{"0580-1.1"}})}); }, false},
         {"question-level ids are not consulted",

@@ -45,8 +45,9 @@ TEST(CourseMastery, WithoutAnswersEveryChapterAwaitsEvidence)
     EXPECT_EQ(insight.title, "数学");
     EXPECT_TRUE(insight.points.empty());
     EXPECT_FALSE(insight.score);
-    EXPECT_EQ(insight.chapters, (std::vector<ChapterInsight>{{numberChapter, chapterTitle(numberChapter), std::nullopt, 0, 4},
-                                                             {algebraChapter, chapterTitle(algebraChapter), std::nullopt, 0, 2}}));
+    EXPECT_EQ(insight.chapters,
+              (std::vector<ChapterInsight>{{numberChapter, chapterTitle(numberChapter), std::nullopt, 0, 4},
+                                           {algebraChapter, chapterTitle(algebraChapter), std::nullopt, 0, 2}}));
     EXPECT_EQ(insight.mappedAnswers, 0);
     for (const auto count : {insight.independentAnswers, insight.corrections, insight.pending, insight.voided, insight.unmapped,
                              insight.learningDays})
@@ -136,28 +137,34 @@ TEST(CourseMastery, CriterionMarksGoToTheTargetsTheyName)
          [&](Records& r) {
              r.written(mathsWritten("q", {criterion("A", 2, {{typesCore1}}), criterion("B", 2, {{sets}})}), day, {award("B", 1)});
          },
-         {{sets, 50}}, 1},
+         {{sets, 50}},
+         1},
         {"a criterion naming two points gives both its full marks",
          [&](Records& r) {
              r.written(mathsWritten("q", {criterion("A", 4, {{typesCore1, sets}}), criterion("B", 4, {{sets}})}), day,
                        {award("A", 1), award("B", 4)});
          },
-         {{typesCore1, 25}, {sets, 62.5}}, 1},
+         {{typesCore1, 25}, {sets, 62.5}},
+         1},
         {"no criterion maps: the whole answer counts on the requirement",
          [&](Records& r) {
              r.written(mathsWritten("q", {criterion("A", 2, {{"0580-9.9"}}), criterion("B", 2, {{"0580-9.8"}})}, {sets},
                                     typesExtended2),
                        day, {award("A", 2), award("B", 1)});
          },
-         {{typesExtended2, 75}}, 1},
+         {{typesExtended2, 75}},
+         1},
         {"no requirement: the whole answer counts on the first knowledge id",
          [&](Records& r) { r.written(mathsWritten("q", {criterion("A", 2, {{"0580-9.9"}})}, {sets}), day, {award("A", 1)}); },
-         {{sets, 50}}, 1},
+         {{sets, 50}},
+         1},
         {"a criterion without ids takes the question's, the first replaced by the requirement",
          [&](Records& r) {
-             r.written(mathsWritten("q", {criterion("A", 2, std::nullopt)}, {"0580-1.1", sets}, typesCore3), day, {award("A", 2)});
+             r.written(mathsWritten("q", {criterion("A", 2, std::nullopt)}, {"0580-1.1", sets}, typesCore3), day,
+                       {award("A", 2)});
          },
-         {{typesCore3, 100}, {sets, 100}}, 1},
+         {{typesCore3, 100}, {sets, 100}},
+         1},
         {"a reviewed total replacing the AI grade: no criterion awards, the whole answer counts",
          [&](Records& r) {
              auto& a = r.written(mathsWritten("q", {criterion("A", 4, {{typesCore1}})}, {}, sets), day, {award("A", 3)});
@@ -165,29 +172,36 @@ TEST(CourseMastery, CriterionMarksGoToTheTargetsTheyName)
              a.criterionMarks.reset();
              a.earnedPoints = 1;
          },
-         {{sets, 25}}, 1},
+         {{sets, 25}},
+         1},
         {"a reviewed total equal to the AI grade keeps the AI awards",
          [&](Records& r) {
              auto& a = r.written(mathsWritten("q", {criterion("A", 4, {{typesCore1}})}, {}, sets), day, {award("A", 3)});
              a.aiGrade = AIGrade{*a.criterionMarks, "feedback", 0.9, false, "model", day};
              a.criterionMarks.reset();
          },
-         {{typesCore1, 75}}, 1},
+         {{typesCore1, 75}},
+         1},
         {"criteria worth nothing give no observation",
          [&](Records& r) { r.written(mathsWritten("q", {criterion("A", 0, {{typesCore1}})}, {}, sets), day, {award("A", 0)}); },
-         {}, 0},
+         {},
+         0},
         {"a choice answer gives no observation", [&](Records& r) { r.choice(mathsChoice("q"), day); }, {}, 0},
         {"0500: a criterion without ids counts on its objective",
          [&](Records& r) {
              r.written(mathsWritten("q", {criterion("A", 4, std::nullopt, "R1"), criterion("B", 2, std::nullopt, "W1")}), day,
                        {award("A", 3), award("B", 2)});
          },
-         {{"0500-R1", 75}}, 1, true},
+         {{"0500-R1", 75}},
+         1,
+         true},
         {"0500: no whole-answer fallback",
          [&](Records& r) {
              r.written(mathsWritten("q", {criterion("A", 4, {{"0500-X9"}}, "R1")}, {"0500-R1"}, "0500-R1"), day, {award("A", 3)});
          },
-         {}, 0, true},
+         {},
+         0,
+         true},
     };
     for (const auto& c : cases) {
         Records records;
@@ -217,13 +231,13 @@ TEST(CourseMastery, AnswerCountsAtAPastMoment)
     const Date asOf(800000000);
     const auto later = mathsWritten("later", {criterion("A", 2, {{sets}})});
     records.written(later, asOf - 500, {award("A", 2)}, asOf + 100); // marked after asOf: pending
-    records.written(later, asOf - 400, {award("A", 1)});               // a repetition of it
-    records.choice(mathsChoice("choice"), asOf - 300);                 // graded, maps to nothing
+    records.written(later, asOf - 400, {award("A", 1)});             // a repetition of it
+    records.choice(mathsChoice("choice"), asOf - 300);               // graded, maps to nothing
     records.choice(mathsChoice("choice"), asOf - 200).purpose = "correction";
     records.choice(mathsChoice("voided"), asOf - 100).voidedAt = asOf - 50;
     records.choice(mathsChoice("skipped"), asOf - 100).gradingStatus = "unanswered";
     observe(records, "mapped", typesCore1, 1, 2, asOf - 50);
-    records.choice(mathsChoice("choice"), asOf + 10); // after the moment
+    records.choice(mathsChoice("choice"), asOf + 10);                                // after the moment
     records.choice(mathsChoice("core", numberChapter, CourseTier::core), asOf - 10); // another goal's answer
     records.choice(mathsChoice("other"), asOf - 10, true, records.addSession(testsupport::fixedID(2), Date(0)));
 
@@ -314,9 +328,10 @@ TEST(CourseMastery, MockResultsHandedInByTheMoment)
     const auto scored = records.addSession(records.student.id, asOf - 900, mock("0580", extended, asOf - 900, asOf - 800));
     records.written(records.store.sessions.back().mock->paper.questions["Q1"], asOf - 850, {award("A", 7)});
     records.store.attempts.back().sessionID = scored;
-    const auto abandoned = records.addSession(records.student.id, asOf - 700, mock("0580", extended, asOf - 700, asOf - 600, true));
+    const auto abandoned
+        = records.addSession(records.student.id, asOf - 700, mock("0580", extended, asOf - 700, asOf - 600, true));
     const auto unscored = records.addSession(records.student.id, asOf - 650, mock("0580", extended, asOf - 650, asOf - 640));
-    records.addSession(records.student.id, asOf - 500, mock("0580", extended, asOf - 500, asOf + 10));     // handed in later
+    records.addSession(records.student.id, asOf - 500, mock("0580", extended, asOf - 500, asOf + 10));    // handed in later
     records.addSession(records.student.id, asOf - 500, mock("0580", extended, asOf - 500, std::nullopt)); // still running
     records.addSession(records.student.id, asOf + 5, mock("0580", extended, asOf + 5, asOf + 6));         // started later
     records.addSession(records.student.id, asOf - 500, mock("0580", extended, asOf - 500, asOf - 400, false, true)); // daily
@@ -326,8 +341,8 @@ TEST(CourseMastery, MockResultsHandedInByTheMoment)
 
     const auto insight = LearningInsights::course(records.store, mathsGoal(), records.calendar(), asOf);
     EXPECT_EQ(insight.mockScores, (std::vector<MockScoreRecord>{{scored, "Paper 2", asOf - 800, 70, false},
-                                                               {abandoned, "Paper 2", asOf - 600, std::nullopt, true},
-                                                               {unscored, "Paper 2", asOf - 640, std::nullopt, false}}));
+                                                                {abandoned, "Paper 2", asOf - 600, std::nullopt, true},
+                                                                {unscored, "Paper 2", asOf - 640, std::nullopt, false}}));
 }
 
 TEST(CourseMastery, SufficientEvidenceNeedsAnswersDaysCoverageAndEveryChapter)
@@ -340,7 +355,11 @@ TEST(CourseMastery, SufficientEvidenceNeedsAnswersDaysCoverageAndEveryChapter)
         bool sufficient;
     };
     const std::vector<Case> cases = {
-        {"20 answers, 3 days, 4 of 6 targets over both chapters", 20, 3, {typesCore1, typesExtended2, sets, differentiation}, true},
+        {"20 answers, 3 days, 4 of 6 targets over both chapters",
+         20,
+         3,
+         {typesCore1, typesExtended2, sets, differentiation},
+         true},
         {"2 days", 20, 2, {typesCore1, typesExtended2, sets, differentiation}, false},
         {"19 answers", 19, 3, {typesCore1, typesExtended2, sets, differentiation}, false},
         {"half the targets", 20, 3, {typesCore1, sets, differentiation}, false},

@@ -60,7 +60,8 @@ TEST(DailyProgress, CountsNewIndependentAnswersInsideTheInterval)
     const std::vector<Case> cases = {
         {"at the start: inside", [&](Records& r) { r.choice(mathsChoice("q"), interval.start); }, interval.end, 1},
         {"at the end: outside", [&](Records& r) { r.choice(mathsChoice("q"), interval.end); }, interval.end + 10, 0},
-        {"after now, though inside", [&](Records& r) { r.choice(mathsChoice("q"), interval.start + 200); }, interval.start + 100, 0},
+        {"after now, though inside", [&](Records& r) { r.choice(mathsChoice("q"), interval.start + 200); }, interval.start + 100,
+         0},
         {"first answered before the interval",
          [&](Records& r) {
              r.choice(mathsChoice("q"), interval.start - 1);
@@ -80,7 +81,9 @@ TEST(DailyProgress, CountsNewIndependentAnswersInsideTheInterval)
          },
          interval.end, 1},
         {"another student's session",
-         [&](Records& r) { r.choice(mathsChoice("q"), interval.start + 1, true, r.addSession(testsupport::fixedID(2), Date(0))); },
+         [&](Records& r) {
+             r.choice(mathsChoice("q"), interval.start + 1, true, r.addSession(testsupport::fixedID(2), Date(0)));
+         },
          interval.end, 0},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,8 @@ CourseInsight sampleInsight()
     insight.score = 83.5;
     insight.points = {{"0580-1.1:Core:Content:1", "cambridge-2027-0580-1", "C1.1 · Types of number", 83.33, 6, Date(780001000.25),
                        Date(780605800.25), true}};
-    insight.chapters = {{"cambridge-2027-0580-1", "1 Number", 83.5, 1, 4}, {"cambridge-2027-0580-2", "2 Algebra", std::nullopt, 0, 3}};
+    insight.chapters
+        = {{"cambridge-2027-0580-1", "1 Number", 83.5, 1, 4}, {"cambridge-2027-0580-2", "2 Algebra", std::nullopt, 0, 3}};
     insight.independentAnswers = 9;
     insight.mappedAnswers = 7;
     insight.corrections = 1;
@@ -35,7 +36,8 @@ CourseInsight sampleInsight()
     insight.unmapped = 2;
     insight.learningDays = 3;
     insight.provisional = true;
-    insight.mockScores = {{sessionID, "Paper 2", Date(780002000), 71.25, false}, {sessionID, "Paper 4", Date(780003000), std::nullopt, true}};
+    insight.mockScores
+        = {{sessionID, "Paper 2", Date(780002000), 71.25, false}, {sessionID, "Paper 4", Date(780003000), std::nullopt, true}};
     return insight;
 }
 
@@ -49,9 +51,9 @@ TEST(InsightRecords, RoundTripInDeclarationOrder)
     const auto object = nlohmann::ordered_json::parse(text);
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"goal", "title", "score", "points", "chapters", "independentAnswers", "mappedAnswers",
-                                              "corrections", "pending", "voided", "unmapped", "learningDays", "provisional",
-                                              "mockScores"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"goal", "title", "score", "points", "chapters", "independentAnswers",
+                                              "mappedAnswers", "corrections", "pending", "voided", "unmapped", "learningDays",
+                                              "provisional", "mockScores"}));
     EXPECT_EQ(object["goal"]["id"], "6F9619FF-8B86-D011-B42D-00C04FC964FF");
     EXPECT_EQ(object["points"][0]["lastAnsweredAt"], 780001000.25);
     EXPECT_EQ(insight.id(), goalID);
@@ -79,8 +81,9 @@ TEST(InsightRecords, MissingRequiredKeysFailTheWholeRecord)
 {
     const auto object = nlohmann::json::parse(json::encode(sampleInsight()));
     const std::vector<std::vector<std::string>> paths = {
-        {"learningDays"}, {"mockScores"}, {"goal", "studentID"}, {"points", "0", "dueAt"}, {"chapters", "0", "total"},
-        {"mockScores", "0", "abandoned"},
+        {"learningDays"},           {"mockScores"},
+        {"goal", "studentID"},      {"points", "0", "dueAt"},
+        {"chapters", "0", "total"}, {"mockScores", "0", "abandoned"},
     };
     for (const auto& path : paths) {
         auto broken = object;
@@ -91,8 +94,9 @@ TEST(InsightRecords, MissingRequiredKeysFailTheWholeRecord)
         EXPECT_THROW(json::decode<CourseInsight>(broken.dump()), json::Error) << path.back();
     }
     EXPECT_THROW(json::decode<DailyCourseProgress>(R"({"courseCode":"0580","target":20,"independentCount":1})"), json::Error);
-    EXPECT_THROW(json::decode<DailyCourseProgress>(R"({"courseCode":"0580","target":20.5,"independentCount":1,"completedDays":0})"),
-                 json::Error);
+    EXPECT_THROW(
+        json::decode<DailyCourseProgress>(R"({"courseCode":"0580","target":20.5,"independentCount":1,"completedDays":0})"),
+        json::Error);
 }
 
 TEST(InsightRecords, DailyProgressTitleAndCompletion)

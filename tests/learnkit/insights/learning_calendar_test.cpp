@@ -28,9 +28,9 @@ TEST(LearningCalendarTest, MonthsStartOnMondayWithTheirOwnPadding)
         int padding, days;
         const char* title;
     };
-    for (const auto& c : {Case{2026, 2, 6, 28, "2026 年 2 月"},  // starts on a Sunday
-                          Case{2027, 3, 0, 31, "2027 年 3 月"},  // starts on a Monday
-                          Case{2027, 2, 0, 28, "2027 年 2 月"},  // four full rows
+    for (const auto& c : {Case{2026, 2, 6, 28, "2026 年 2 月"},    // starts on a Sunday
+                          Case{2027, 3, 0, 31, "2027 年 3 月"},    // starts on a Monday
+                          Case{2027, 2, 0, 28, "2027 年 2 月"},    // four full rows
                           Case{2024, 2, 3, 29, "2024 年 2 月"}}) { // a leap year from Thursday
         const auto month = LearningCalendar::month(shanghai.date(c.year, c.month, 17), shanghai, {});
         EXPECT_EQ(month.padding, c.padding) << c.title;
@@ -48,9 +48,9 @@ TEST(LearningCalendarTest, AnswersCountOnTheStudentsDayUnlessVoidedOrBlank)
     voided.voidedAt = shanghai.date(2027, 3, 9, 11);
     auto blank = answerAt(shanghai.date(2027, 3, 11, 10));
     blank.selectedIndex = -1;
-    const auto month = LearningCalendar::month(shanghai.date(2027, 3, 1), shanghai,
-                                               {answerAt(lateEvening), answerAt(shanghai.date(2027, 3, 9, 8)), voided, blank,
-                                                answerAt(shanghai.date(2027, 4, 1, 8))});
+    const auto month = LearningCalendar::month(
+        shanghai.date(2027, 3, 1), shanghai,
+        {answerAt(lateEvening), answerAt(shanghai.date(2027, 3, 9, 8)), voided, blank, answerAt(shanghai.date(2027, 4, 1, 8))});
     ASSERT_EQ(month.counts.size(), 1u);
     EXPECT_EQ(month.counts.at(shanghai.date(2027, 3, 9)), 2);
 }

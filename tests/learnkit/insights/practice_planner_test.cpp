@@ -32,7 +32,8 @@ TEST(PracticePlanner, WithoutEvidenceTheFirstTargetIsRecommended)
 {
     const auto result = PracticePlanner::recommendations(insightOf(unitOneMathsGoal()), now);
     ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0], (PracticeRecommendation{unitOneMathsGoal().id, "0580", first, "C1.1 · Types of number", "尚未测评 · 拓展考试范围"}));
+    EXPECT_EQ(result[0], (PracticeRecommendation{unitOneMathsGoal().id, "0580", first, "C1.1 · Types of number",
+                                                 "尚未测评 · 拓展考试范围"}));
 }
 
 TEST(PracticePlanner, WeakestThenEarliestDueThenUnassessed)
@@ -78,7 +79,7 @@ TEST(PracticePlanner, NextRotatesWithoutFallBack)
         const std::vector<PointEvidence>* evidence;
         std::string expected;
     } cases[] = {
-        {0, &both, third}, {3, &both, third}, {1, &both, first}, {4, &both, first}, {2, &both, sets},
+        {0, &both, third}, {3, &both, third}, {1, &both, first},  {4, &both, first},    {2, &both, sets},
         {5, &both, sets},  {-1, &both, sets}, {-3, &both, third}, {1, &weakOnly, sets},
     };
     for (const auto& c : cases)

@@ -27,17 +27,17 @@ TEST_F(ReportBuilding, CountsAnswersOfThePeriod)
 {
     f.goal();
     const auto s = f.session(f.at(9, 8), f.at(10, 20)).id;
-    f.answer(s, "q4", sets, f.at(9, 10));        // before the period
-    f.answer(s, "q1", sets, tenth.start);       // the start belongs to the period
-    f.answer(s, "q2", sets, tenth.end);         // the end does not
-    f.answer(s, "q3", first, f.at(10, 9));      // first ever answer to q3
-    f.answer(s, "q3", first, f.at(10, 10));     // repetition
+    f.answer(s, "q4", sets, f.at(9, 10));   // before the period
+    f.answer(s, "q1", sets, tenth.start);   // the start belongs to the period
+    f.answer(s, "q2", sets, tenth.end);     // the end does not
+    f.answer(s, "q3", first, f.at(10, 9));  // first ever answer to q3
+    f.answer(s, "q3", first, f.at(10, 10)); // repetition
     f.answer(s, "q3", first, f.at(10, 11)).purpose = "correction";
-    f.answer(s, "q4", sets, f.at(10, 12));      // q4 was answered before the period
+    f.answer(s, "q4", sets, f.at(10, 12)); // q4 was answered before the period
     f.answer(s, "q5", sets, f.at(10, 13)).voidedAt = f.at(10, 14);
     f.answer(s, "q6", sets, f.at(10, 13)).gradingStatus = "unanswered";
     f.answer(s, "q7", sets, f.at(10, 14)).responseText = ""; // waits for marks
-    f.answer(s, "q8", sets, f.at(12, 13));      // after now
+    f.answer(s, "q8", sets, f.at(12, 13));                   // after now
 
     const auto r = dayReport(f.at(12, 12));
     EXPECT_EQ(r.submitted, 6);
@@ -125,11 +125,11 @@ TEST_F(ReportBuilding, TimeIsProratedIntoTheIntervalAndUnmeasuredSessionsCounted
     f.span(lateNight, StudyPhase::answering, f.at(10, 23, 50), f.at(11, 0, 10), 600);
     f.span(lateNight, StudyPhase::reviewing, f.at(10, 20), f.at(10, 20), 50); // no extent
     f.span(lateNight, StudyPhase::paused, f.at(10, 21), f.at(10, 21, 30), 40);
-    f.session(f.at(10, 8), f.at(10, 9));                      // no span at all: unmeasured
-    const auto elsewhere = f.session(f.at(10, 10), std::nullopt).id; // lastSeenAt absent: its start counts
+    f.session(f.at(10, 8), f.at(10, 9));                                  // no span at all: unmeasured
+    const auto elsewhere = f.session(f.at(10, 10), std::nullopt).id;      // lastSeenAt absent: its start counts
     f.span(elsewhere, StudyPhase::waiting, f.at(12, 8), f.at(12, 9), 30); // measured, but outside
-    f.session(f.at(9, 8), f.at(9, 9));                         // before the period
-    f.session(f.at(10, 8), f.at(10, 9), testsupport::numberedID(9, 9)); // another student's
+    f.session(f.at(9, 8), f.at(9, 9));                                    // before the period
+    f.session(f.at(10, 8), f.at(10, 9), testsupport::numberedID(9, 9));   // another student's
 
     const auto r = dayReport(f.at(20, 0));
     EXPECT_DOUBLE_EQ(r.answerSeconds, 300);
@@ -177,9 +177,12 @@ struct ReportDigest : ReportBuilding {
     {
         auto changed = f;
         change(changed);
-        const auto plain = LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0)).sourceDigest;
+        const auto plain
+            = LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0)).sourceDigest;
         // Answer bytes kept through every report of the test (changes undone and made) give the same digest.
-        EXPECT_EQ(LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0), &kept).sourceDigest, plain);
+        EXPECT_EQ(
+            LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0), &kept).sourceDigest,
+            plain);
         return plain;
     }
 
@@ -204,9 +207,13 @@ TEST_F(ReportDigest, ChangesWithEveryInputOfTheReport)
         {"voided", [](ReportStore& s) { s.store.attempts[2].voidedAt = s.at(10, 9); }},
         {"session end", [](ReportStore& s) { s.store.sessions[0].endedAt = s.at(10, 9, 1); }},
         {"mock handed in", [](ReportStore& s) { s.store.sessions[1].mock->completedAt = s.at(10, 11); }},
-        {"span in the interval", [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(10, 23), s.at(11, 1), 5); }},
+        {"span in the interval",
+         [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(10, 23), s.at(11, 1), 5); }},
         {"profile name", [](ReportStore& s) { s.student.name = "小红"; }},
-        {"daily target", [](ReportStore& s) { s.student.dailyCourseTargets = CourseIntegers{{"0580", 30}}; }},
+        {"daily target",
+         [](ReportStore& s) {
+             s.student.dailyCourseTargets = CourseIntegers{{"0580", 30}};
+         }},
         {"new goal in force", [](ReportStore& s) { s.goal(s.at(2, 0)); }},
         {"mock started after the interval", [](ReportStore& s) { s.session(s.at(15, 8), std::nullopt).mock.emplace(); }},
     };
@@ -218,9 +225,12 @@ TEST_F(ReportDigest, IgnoresWhatCannotChangeTheReport)
 {
     const std::pair<const char*, std::function<void(ReportStore&)>> changes[] = {
         {"answer after the interval", [](ReportStore& s) { s.answer(s.store.sessions[0].id, "q9", sets, s.at(11, 0)); }},
-        {"span wholly before", [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(8, 1), s.at(8, 2), 5); }},
-        {"span ending at the start", [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(9, 23), s.at(10, 0), 5); }},
-        {"span wholly after", [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(11, 0), s.at(11, 2), 5); }},
+        {"span wholly before",
+         [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(8, 1), s.at(8, 2), 5); }},
+        {"span ending at the start",
+         [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(9, 23), s.at(10, 0), 5); }},
+        {"span wholly after",
+         [](ReportStore& s) { s.span(s.store.sessions[0].id, StudyPhase::paused, s.at(11, 0), s.at(11, 2), 5); }},
         {"practice started after the interval", [](ReportStore& s) { s.session(s.at(15, 8), std::nullopt); }},
         {"another student's answer",
          [](ReportStore& s) {

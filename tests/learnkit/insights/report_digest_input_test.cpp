@@ -23,7 +23,8 @@ StudentProfile profile()
 
 Attempt attempt()
 {
-    auto a = Attempt::choice(*Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), testsupport::choiceQuestion(), 1, Date(780001000));
+    auto a = Attempt::choice(*Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), testsupport::choiceQuestion(), 1,
+                             Date(780001000));
     a.id = *Uuid::parse("00000000-0000-4000-8000-000000000001");
     a.questionSnapshot.reset();
     a.drawingPNG = json::Bytes{{0x89, 0x50}};
@@ -69,7 +70,8 @@ struct Fixture {
         i.attempts = {&answer};
         i.goals = {ReportDigest::goalString(testsupport::unitOneMathsGoal())};
         ReportDigest::MockInput mock{&paper, Date(780002000), false, {"a", "b"}, {}, {{"Q1", "q-1"}}};
-        i.sessions = {{*Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), Date(780000000), std::nullopt, Date(780001500), mock}};
+        i.sessions
+            = {{*Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), Date(780000000), std::nullopt, Date(780001500), mock}};
         i.spans = {&time};
         i.interval = {Date(780000000), 86400};
         return i;
@@ -83,8 +85,9 @@ TEST(ReportDigestInput, GoldenBytesAndDigest)
     const auto bytes = ReportDigest::encoded(f.inputs());
     // Compact, keys sorted at every level, "/" escaped, absent optionals left out, an interval as
     // start and duration; the same bytes as a sorted-key dump by an independent JSON library.
-    EXPECT_EQ(bytes,
-              R"json({"attempts":[{"chapterID":"c1","correct":true,"date":780001000,"drawingPNG":"iVA=","id":"00000000-0000-4000-8000-000000000001","points":1,"questionID":"q1","selectedIndex":1,"sessionID":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"}],"goals":["6F9619FF-8B86-D011-B42D-00C04FC964FF:0580:Core:cambridge-2027-0580-1"],"interval":{"duration":86400,"start":780000000},"rules":2,"sessions":[{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","lastSeenAt":780001500,"mock":{"abandoned":false,"blueprint":{"calculator":false,"choicesRequired":{},"courseCode":"0580","id":"0580-p2","marks":70,"minutes":90,"slots":[{"id":"Q1","instructions":"Answer all","kind":"written","marks":3,"objectiveMarks":{"AO1":3}}],"tier":"Extended","title":"Paper 2","weight":0.35},"completedAt":780002000,"questionIDs":{"Q1":"q-1"},"selectedOptions":["a","b"],"voidedSlots":[]},"startedAt":780000000}],"spans":[{"endedAt":780001000,"id":"00000000-0000-4000-8000-0000000000A1","phase":"answering","seconds":99.5,"sessionID":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","startedAt":780000900}],"student":{"createdAt":780000000.5,"dailyCourseTargets":{"0580":25},"dailyTarget":60,"id":"11111111-2222-3333-4444-555555555555","name":"小明\/Ming","timeZoneID":"Asia\/Shanghai","weeklyDays":7}})json");
+    EXPECT_EQ(
+        bytes,
+        R"json({"attempts":[{"chapterID":"c1","correct":true,"date":780001000,"drawingPNG":"iVA=","id":"00000000-0000-4000-8000-000000000001","points":1,"questionID":"q1","selectedIndex":1,"sessionID":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"}],"goals":["6F9619FF-8B86-D011-B42D-00C04FC964FF:0580:Core:cambridge-2027-0580-1"],"interval":{"duration":86400,"start":780000000},"rules":2,"sessions":[{"id":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","lastSeenAt":780001500,"mock":{"abandoned":false,"blueprint":{"calculator":false,"choicesRequired":{},"courseCode":"0580","id":"0580-p2","marks":70,"minutes":90,"slots":[{"id":"Q1","instructions":"Answer all","kind":"written","marks":3,"objectiveMarks":{"AO1":3}}],"tier":"Extended","title":"Paper 2","weight":0.35},"completedAt":780002000,"questionIDs":{"Q1":"q-1"},"selectedOptions":["a","b"],"voidedSlots":[]},"startedAt":780000000}],"spans":[{"endedAt":780001000,"id":"00000000-0000-4000-8000-0000000000A1","phase":"answering","seconds":99.5,"sessionID":"AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE","startedAt":780000900}],"student":{"createdAt":780000000.5,"dailyCourseTargets":{"0580":25},"dailyTarget":60,"id":"11111111-2222-3333-4444-555555555555","name":"小明\/Ming","timeZoneID":"Asia\/Shanghai","weeklyDays":7}})json");
     EXPECT_EQ(ReportDigest::digest(f.inputs()), "e7791c4952887ce2b168c4cf2f01dec288b576a378706835f882cb9d2b0d5e9f");
 }
 
@@ -183,12 +186,14 @@ TEST(ReportDigestInput, GoalStrings)
 {
     auto goal = testsupport::unitOneMathsGoal();
     goal.chapterIDs = {"cambridge-2027-0580-2", "cambridge-2027-0580-10", "cambridge-2027-0580-1"};
-    EXPECT_EQ(ReportDigest::goalString(goal),
-              "6F9619FF-8B86-D011-B42D-00C04FC964FF:0580:Core:cambridge-2027-0580-1,cambridge-2027-0580-10,cambridge-2027-0580-2");
+    EXPECT_EQ(
+        ReportDigest::goalString(goal),
+        "6F9619FF-8B86-D011-B42D-00C04FC964FF:0580:Core:cambridge-2027-0580-1,cambridge-2027-0580-10,cambridge-2027-0580-2");
     goal.courseCode = "0455";
     goal.tier.reset();
     goal.chapterIDs = {"cambridge-2027-0455-2", "cambridge-2027-0455-1"};
-    EXPECT_EQ(ReportDigest::goalString(goal), "6F9619FF-8B86-D011-B42D-00C04FC964FF:0455::cambridge-2027-0455-1,cambridge-2027-0455-2");
+    EXPECT_EQ(ReportDigest::goalString(goal),
+              "6F9619FF-8B86-D011-B42D-00C04FC964FF:0455::cambridge-2027-0455-1,cambridge-2027-0455-2");
     goal.chapterIDs.clear();
     EXPECT_EQ(ReportDigest::goalString(goal), "6F9619FF-8B86-D011-B42D-00C04FC964FF:0455::");
 }

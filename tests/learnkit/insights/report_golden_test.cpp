@@ -57,8 +57,7 @@ TEST(ReportGolden, WeekReportMatchesTheGoldenFile)
     report.id = *Uuid::parse("00000000-0000-4000-8000-00000000AAAA");
     const auto actual = json::encode(report, json::Form::exported) + "\n";
 
-    const auto path = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "tests" / "fixtures"
-        / "study_report.golden.json";
+    const auto path = std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "tests" / "fixtures" / "study_report.golden.json";
     std::ifstream file(path);
     ASSERT_TRUE(file) << path;
     std::stringstream golden;

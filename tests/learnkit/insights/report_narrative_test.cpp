@@ -48,7 +48,8 @@ TEST(ReportFacts, DailyGoalAndCourseFactsInStoredOrder)
 
     const auto facts = report.facts();
     EXPECT_EQ(ids(facts), (std::vector<std::string>{"activity", "daily-goal-0580", "daily-goal-9999", "0580", "0580"}));
-    EXPECT_EQ(facts[1].text, "数学：每日目标 20 道；本期独立新题 25 道，达到本科每日目标的日期共 1 天。各科分别达标，不以其他科题数抵扣。");
+    EXPECT_EQ(facts[1].text,
+              "数学：每日目标 20 道；本期独立新题 25 道，达到本科每日目标的日期共 1 天。各科分别达标，不以其他科题数抵扣。");
     EXPECT_EQ(facts[2].text.substr(0, 7), "9999：");
     EXPECT_EQ(facts[3].text, "数学：已测范围得分 72.2 / 100，覆盖 1 / 3 个考点；本期新增 1 个已测考点。");
     EXPECT_EQ(facts[4].text, "数学：已测范围得分 尚未测评，覆盖 0 / 3 个考点；本期新增 0 个已测考点。");
@@ -69,7 +70,8 @@ TEST(ReportNarrativeCheck, RefusesEveryBrokenRuleWithOneMessage)
         ReportNarrative narrative;
         bool passes;
     } cases[] = {
-        {"three distinct known facts", narrative({{"activity", "继续保持"}, {"0580", "多做新题"}, {"daily-goal-0580", "三天后复习"}}), true},
+        {"three distinct known facts",
+         narrative({{"activity", "继续保持"}, {"0580", "多做新题"}, {"daily-goal-0580", "三天后复习"}}), true},
         {"400 characters", narrative({{"activity", fourHundred}}), true},
         {"no paragraph", narrative({}), false},
         {"four paragraphs", narrative({{"activity", "a"}, {"0580", "b"}, {"daily-goal-0580", "c"}, {"x", "d"}}), false},

@@ -24,9 +24,12 @@ TEST(ReportInterval, DayWeekMonthAndCustomInTheStudentsZone)
               (DateInterval{shanghai.date(2024, 2, 1), shanghai.date(2024, 3, 1)}));
 
     const DateInterval thirdToTenth{shanghai.date(2025, 3, 3), shanghai.date(2025, 3, 11)};
-    EXPECT_EQ(interval(ReportPeriod::custom, shanghai.date(2025, 3, 10, 8), shanghai.date(2025, 3, 3, 20), shanghai), thirdToTenth);
-    EXPECT_EQ(interval(ReportPeriod::custom, shanghai.date(2025, 3, 3, 20), shanghai.date(2025, 3, 10, 8), shanghai), thirdToTenth);
-    EXPECT_EQ(interval(ReportPeriod::custom, sunday, std::nullopt, shanghai), interval(ReportPeriod::day, sunday, std::nullopt, shanghai));
+    EXPECT_EQ(interval(ReportPeriod::custom, shanghai.date(2025, 3, 10, 8), shanghai.date(2025, 3, 3, 20), shanghai),
+              thirdToTenth);
+    EXPECT_EQ(interval(ReportPeriod::custom, shanghai.date(2025, 3, 3, 20), shanghai.date(2025, 3, 10, 8), shanghai),
+              thirdToTenth);
+    EXPECT_EQ(interval(ReportPeriod::custom, sunday, std::nullopt, shanghai),
+              interval(ReportPeriod::day, sunday, std::nullopt, shanghai));
 
     // The day daylight saving starts is one calendar day of 23 hours.
     const Calendar newYork("America/New_York");
@@ -78,10 +81,12 @@ TEST(ReportRecommendations, CoursesRotateByUtcDayThenHeadsRankByReason)
 TEST(ReportProgress, RowsNeedTwoEarlierObservationsNewEvidenceAndTenPoints)
 {
     const Date d(0);
-    const auto start = insightOf(unitOneMathsGoal(), {evidence("rise", 55, d, 3), evidence("small", 55, d, 3), evidence("thin", 20, d, 1),
-                                                      evidence("stale", 20, d, 3), evidence("fall", 80, d, 2)});
-    const auto end = insightOf(unitOneMathsGoal(), {evidence("fall", 60, d, 3), evidence("rise", 68, d, 4), evidence("small", 64, d, 4),
-                                                    evidence("thin", 90, d, 4), evidence("stale", 90, d, 3), evidence("fresh", 10, d, 4)});
+    const auto start
+        = insightOf(unitOneMathsGoal(), {evidence("rise", 55, d, 3), evidence("small", 55, d, 3), evidence("thin", 20, d, 1),
+                                         evidence("stale", 20, d, 3), evidence("fall", 80, d, 2)});
+    const auto end
+        = insightOf(unitOneMathsGoal(), {evidence("fall", 60, d, 3), evidence("rise", 68, d, 4), evidence("small", 64, d, 4),
+                                         evidence("thin", 90, d, 4), evidence("stale", 90, d, 3), evidence("fresh", 10, d, 4)});
     const auto rows = LearningReports::progressRows(start, end);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (PointProgress{"fall", "T fall", 80, 60}));
@@ -97,8 +102,9 @@ TEST(ReportEncouragement, ChosenInOrder)
     using LearningReports::encouragement;
     EXPECT_EQ(encouragement({course({{"p", "P", 10, 90}}, 2)}, 0, 0),
               "这段时间没有新的有效作答记录。休息日不计零分；下次从一个小目标开始。");
-    EXPECT_EQ(encouragement({course({{"f", "F", 80, 60}}, 0), course({{"p", "C1.2 · Sets", 59.5, 70.4}, {"q", "Q", 1, 99}}, 3)}, 5, 4),
-              "C1.2 · Sets 的独立复测得分从 60 提高到 70 / 100。你正在用新题积累掌握证据；下一步继续巩固一个薄弱点。");
+    EXPECT_EQ(
+        encouragement({course({{"f", "F", 80, 60}}, 0), course({{"p", "C1.2 · Sets", 59.5, 70.4}, {"q", "Q", 1, 99}}, 3)}, 5, 4),
+        "C1.2 · Sets 的独立复测得分从 60 提高到 70 / 100。你正在用新题积累掌握证据；下一步继续巩固一个薄弱点。");
     EXPECT_EQ(encouragement({course({{"f", "F", 80, 60}}, 0), course({}, 0)}, 7, 4),
               "你完成了 4 道独立新题和 3 次订正。每次复测都在积累证据；优先处理下方最需要巩固的一项。");
     EXPECT_EQ(encouragement({course({}, 1), course({}, 2)}, 7, 4),

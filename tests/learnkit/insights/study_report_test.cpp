@@ -53,11 +53,32 @@ TEST(StudyReportRecords, KeysInDeclarationOrderAndPeriodAsRawValue)
     const auto object = nlohmann::ordered_json::parse(json::encode(minimalReport()));
     std::vector<std::string> keys;
     for (const auto& item : object.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"id", "studentID", "period", "start", "end", "timeZoneID", "generatedAt", "version",
-                                              "rulesVersion", "sourceDigest", "dailyTarget", "weeklyDays", "learningDays",
-                                              "submitted", "graded", "pending", "corrections", "voided", "answerSeconds",
-                                              "reviewSeconds", "waitingSeconds", "pauseSeconds", "unmeasuredSessions", "courses",
-                                              "recommendations", "encouragement"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"id",
+                                              "studentID",
+                                              "period",
+                                              "start",
+                                              "end",
+                                              "timeZoneID",
+                                              "generatedAt",
+                                              "version",
+                                              "rulesVersion",
+                                              "sourceDigest",
+                                              "dailyTarget",
+                                              "weeklyDays",
+                                              "learningDays",
+                                              "submitted",
+                                              "graded",
+                                              "pending",
+                                              "corrections",
+                                              "voided",
+                                              "answerSeconds",
+                                              "reviewSeconds",
+                                              "waitingSeconds",
+                                              "pauseSeconds",
+                                              "unmeasuredSessions",
+                                              "courses",
+                                              "recommendations",
+                                              "encouragement"}));
     EXPECT_EQ(object["period"], "周报");
 
     for (const auto period : allReportPeriods) EXPECT_EQ(reportPeriod(rawValue(period)), period);

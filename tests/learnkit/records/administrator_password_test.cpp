@@ -1,7 +1,7 @@
 #include "learnkit/records/administrator_password.hpp"
-#include "learnkit/support/uuid.hpp"
 #include "learnkit/support/crypto.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnkit/support/uuid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,8 @@ TEST(PasswordHasher, RecordsOfOnePasswordDiffer)
     const auto b = PasswordHasher::make("correct horse");
     EXPECT_NE(a.salt, b.salt);
     EXPECT_NE(a.digest, b.digest);
-    for (const char* wrong : {"correct horse ", "Correct horse", "correct hors", ""}) EXPECT_FALSE(PasswordHasher::verify(wrong, a)) << wrong;
+    for (const char* wrong : {"correct horse ", "Correct horse", "correct hors", ""})
+        EXPECT_FALSE(PasswordHasher::verify(wrong, a)) << wrong;
 }
 
 TEST(PasswordHasher, VerifyRefusesMalformedRecords)
@@ -80,9 +81,27 @@ TEST(PasswordHasher, VerifyRefusesMalformedRecords)
         {"1000001 rounds", recordFor(password, 1000001), false},
         {"31-byte salt", recordFor(password, 100000, 31), false},
         {"33-byte salt", recordFor(password, 100000, 33), false},
-        {"31-byte digest", [&] { auto r = recordFor(password, 100000); r.digest.data.pop_back(); return r; }(), false},
-        {"33-byte digest", [&] { auto r = recordFor(password, 100000); r.digest.data.push_back(0); return r; }(), false},
-        {"one digest bit flipped", [&] { auto r = recordFor(password, 100000); r.digest.data[31] ^= 1; return r; }(), false},
+        {"31-byte digest",
+         [&] {
+             auto r = recordFor(password, 100000);
+             r.digest.data.pop_back();
+             return r;
+         }(),
+         false},
+        {"33-byte digest",
+         [&] {
+             auto r = recordFor(password, 100000);
+             r.digest.data.push_back(0);
+             return r;
+         }(),
+         false},
+        {"one digest bit flipped",
+         [&] {
+             auto r = recordFor(password, 100000);
+             r.digest.data[31] ^= 1;
+             return r;
+         }(),
+         false},
         {"empty record", PasswordRecord{}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(PasswordHasher::verify(password, c.record), c.verifies) << c.what;

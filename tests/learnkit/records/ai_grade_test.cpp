@@ -15,7 +15,12 @@ namespace {
 // The fixture question's rubric: M1 worth 2 marks, A1 worth 1.
 AIGrade validGrade()
 {
-    return {{{"M1", 2, "2, 3, 5 and 7", "全部找出。"}, {"A1", 0, "", "总和有误。"}}, "基本正确。", 0.8, false, "model-a + model-b", Date(5)};
+    return {{{"M1", 2, "2, 3, 5 and 7", "全部找出。"}, {"A1", 0, "", "总和有误。"}},
+            "基本正确。",
+            0.8,
+            false,
+            "model-a + model-b",
+            Date(5)};
 }
 
 bool accepted(const AIGrade& grade, const Question& question)
@@ -40,7 +45,11 @@ TEST(AIGrade, ValidationAgainstTheRubric)
         {"as made", [](AIGrade&) {}, true},
         {"awards in another order", [](AIGrade& g) { std::swap(g.awards[0], g.awards[1]); }, true},
         {"one criterion twice, another missing", [](AIGrade& g) { g.awards[1].criterionID = "M1"; }, false},
-        {"extra award for an unknown criterion", [](AIGrade& g) { g.awards.push_back({"X1", 0, "", "x"}); }, false},
+        {"extra award for an unknown criterion",
+         [](AIGrade& g) {
+             g.awards.push_back({"X1", 0, "", "x"});
+         },
+         false},
         {"missing award", [](AIGrade& g) { g.awards.pop_back(); }, false},
         {"criterion id in other letter case", [](AIGrade& g) { g.awards[0].criterionID = "m1"; }, false},
         {"confidence 0", [](AIGrade& g) { g.confidence = 0; }, true},
@@ -59,7 +68,12 @@ TEST(AIGrade, ValidationAgainstTheRubric)
         {"infinite marks", [](AIGrade& g) { g.awards[0].marks = INFINITY; }, false},
         {"NaN marks", [](AIGrade& g) { g.awards[0].marks = NAN; }, false},
         {"no awards", [](AIGrade& g) { g.awards.clear(); }, false},
-        {"review flag and model are not checked", [](AIGrade& g) { g.needsReview = true; g.model = ""; }, true},
+        {"review flag and model are not checked",
+         [](AIGrade& g) {
+             g.needsReview = true;
+             g.model = "";
+         },
+         true},
     };
     const auto question = testsupport::generatedQuestion();
     for (const auto& c : cases) {
@@ -98,7 +112,8 @@ TEST(AIGrade, JsonForms)
               R"({"criterionID":"A1","marks":0,"evidence":"","feedback":"总和有误。"}],)"
               R"("feedback":"基本正确。","confidence":0.8,"needsReview":false,"model":"model-a + model-b","date":5})");
     EXPECT_EQ(json::decode<AIGrade>(json::encode(grade)), grade);
-    EXPECT_THROW(json::decode<AIGrade>(R"({"awards":[],"feedback":"f","confidence":1,"needsReview":false,"model":"m"})"), json::Error);
+    EXPECT_THROW(json::decode<AIGrade>(R"({"awards":[],"feedback":"f","confidence":1,"needsReview":false,"model":"m"})"),
+                 json::Error);
     EXPECT_THROW(json::decode<CriterionAward>(R"({"criterionID":"M1","marks":1,"evidence":"e"})"), json::Error);
 
     const auto minimal = json::decode<GradeRevision>(R"({"newMarks":2,"note":"复核","date":7,"previousMarks":null})");
@@ -107,8 +122,14 @@ TEST(AIGrade, JsonForms)
     EXPECT_EQ(json::encode(minimal), R"({"newMarks":2,"note":"复核","date":7})");
     EXPECT_THROW(json::decode<GradeRevision>(R"({"newMarks":2,"date":7})"), json::Error);
 
-    const GradeRevision full{1, 2, "n", Date(8), std::vector<CriterionAward>{{"M1", 1, "e", "f"}},
-                             std::vector<CriterionAward>{{"M1", 2, "e", "f"}}, Date(6), "aiProvisional"};
+    const GradeRevision full{1,
+                             2,
+                             "n",
+                             Date(8),
+                             std::vector<CriterionAward>{{"M1", 1, "e", "f"}},
+                             std::vector<CriterionAward>{{"M1", 2, "e", "f"}},
+                             Date(6),
+                             "aiProvisional"};
     EXPECT_EQ(json::decode<GradeRevision>(json::encode(full)), full);
 }
 

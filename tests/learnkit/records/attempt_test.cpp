@@ -107,13 +107,8 @@ TEST(Attempt, NumericAnswerIsGradedAgainstTolerance)
         bool right;
         const char* stored;
     } cases[] = {
-        {"9.84", true, "9.84"},
-        {"9.85", true, "9.85"},
-        {"9.9", false, "9.9"},
-        {" 9.8\n", true, "9.8"},
-        {"-9.8", false, "-9.8"},
-        {"+9.8", true, "+9.8"},
-        {"98e-1", true, "98e-1"},
+        {"9.84", true, "9.84"},  {"9.85", true, "9.85"}, {"9.9", false, "9.9"},    {" 9.8\n", true, "9.8"},
+        {"-9.8", false, "-9.8"}, {"+9.8", true, "+9.8"}, {"98e-1", true, "98e-1"},
     };
     for (const auto& c : cases) {
         const auto a = Attempt::typed(session, numericQuestion(), c.text, submitted);
@@ -175,7 +170,8 @@ TEST(Attempt, UnansweredAndEarned)
 
 TEST(Attempt, ReadsARecordWithOnlyTheRequiredKeys)
 {
-    const auto a = json::decode<Attempt>(R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
+    const auto a = json::decode<Attempt>(
+        R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
         "questionID":"q","chapterID":"c","selectedIndex":2,"correct":true,"points":4,"date":12.5,"voidReason":null})");
     EXPECT_EQ(a.id, session);
     EXPECT_EQ(a.date, Date(12.5));
@@ -185,13 +181,15 @@ TEST(Attempt, ReadsARecordWithOnlyTheRequiredKeys)
     EXPECT_TRUE(a.isGraded());
     EXPECT_EQ(a.earned(), 4);
 
-    auto blank = json::decode<Attempt>(R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
+    auto blank = json::decode<Attempt>(
+        R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
         "questionID":"q","chapterID":"c","selectedIndex":-1,"correct":false,"points":4,"date":12.5})");
     EXPECT_TRUE(blank.isUnanswered());
 
-    EXPECT_THROW(json::decode<Attempt>(R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
+    EXPECT_THROW(
+        json::decode<Attempt>(R"({"id":"0f7c5d2e-1b3a-4c5d-8e9f-a0b1c2d3e4f5","sessionID":"0F7C5D2E-1B3A-4C5D-8E9F-A0B1C2D3E4F5",
         "questionID":"q","chapterID":"c","selectedIndex":-1,"correct":false,"date":12.5})"),
-                 json::Error)
+        json::Error)
         << "points is required";
 }
 
@@ -206,7 +204,8 @@ TEST(Attempt, RoundTripsEveryField)
     a.aiGrade = AIGrade{{{"M1", 1, "quote", "ok"}}, "fine", 0.75, true, "m", Date(3)};
     a.gradingStatus = "humanReviewed";
     a.drawingPNG = json::Bytes{{1, 2, 3}};
-    a.gradeRevisions = std::vector<GradeRevision>{{std::nullopt, 1, "first", Date(4), std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    a.gradeRevisions
+        = std::vector<GradeRevision>{{std::nullopt, 1, "first", Date(4), std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
     a.purpose = "retest";
     a.shownAt = Date(0.25);
     a.answerSeconds = 31.5;

@@ -64,13 +64,16 @@ TEST(AuditEvent, JsonForm)
     EXPECT_EQ(text, R"({"id":")" + bare.id.string() + R"(","kind":"sessionStarted","recordedAt":2.5,"detail":"开始"})");
     EXPECT_EQ(json::decode<AuditEvent>(text), bare);
 
-    const AuditEvent full(Uuid::random(), AuditKind::unexpectedExitDetected, "未正常结束", Date(9), Date(8), "q1", "c1", Uuid::random());
+    const AuditEvent full(Uuid::random(), AuditKind::unexpectedExitDetected, "未正常结束", Date(9), Date(8), "q1", "c1",
+                          Uuid::random());
     EXPECT_EQ(json::decode<AuditEvent>(json::encode(full)), full);
 
     const auto id = bare.id.string();
-    EXPECT_THROW(json::decode<AuditEvent>(R"({"id":")" + id + R"(","kind":"SessionStarted","recordedAt":1,"detail":""})"), json::Error);
+    EXPECT_THROW(json::decode<AuditEvent>(R"({"id":")" + id + R"(","kind":"SessionStarted","recordedAt":1,"detail":""})"),
+                 json::Error);
     EXPECT_THROW(json::decode<AuditEvent>(R"({"id":")" + id + R"(","kind":"sessionStarted","recordedAt":1})"), json::Error);
-    EXPECT_NO_THROW(json::decode<AuditEvent>(R"({"id":")" + id + R"(","kind":"questionVoided","recordedAt":1,"detail":"","extra":true})"));
+    EXPECT_NO_THROW(
+        json::decode<AuditEvent>(R"({"id":")" + id + R"(","kind":"questionVoided","recordedAt":1,"detail":"","extra":true})"));
 }
 
 } // namespace

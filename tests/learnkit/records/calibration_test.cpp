@@ -129,8 +129,7 @@ TEST(CalibrationRecords, JsonForms)
     const auto graded = outcome(grade({2}), "x");
     EXPECT_EQ(json::encode(json::decode<CalibrationOutcome>(json::encode(graded))), json::encode(graded));
 
-    const CalibrationReport report{*Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e"), "m", "r", Date(800000000.25),
-                                   {bare}};
+    const CalibrationReport report{*Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e"), "m", "r", Date(800000000.25), {bare}};
     const auto text = json::encode(report);
     EXPECT_EQ(text, R"({"id":"0F8FAD5B-D9CB-469F-A165-70867728950E","model":"m","reviewer":"r","date":800000000.25,)"
                     R"("outcomes":[{"id":"case-1","expected":4,"tolerance":1}]})");

@@ -75,7 +75,8 @@ TEST(Evaluation, VoidedAndOtherChaptersCountNowhere)
     voided.voidedAt = Date(1);
     auto voidedChoice = choice("q", "c1", 5, false, 0);
     voidedChoice.voidedAt = Date(1);
-    const auto e = Evaluation::calculate({voided, voidedChoice, choice("q", "c1", 5, true, 2), choice("x", "other", 5, false, 0)}, {"c1"});
+    const auto e
+        = Evaluation::calculate({voided, voidedChoice, choice("q", "c1", 5, true, 2), choice("x", "other", 5, false, 0)}, {"c1"});
     EXPECT_EQ(e.pendingAttempts, 0);
     EXPECT_EQ(e.totalAttempts, 1);
     EXPECT_EQ(e.answered, 1);

@@ -149,8 +149,8 @@ TEST(GeneratedConversion, BuildsNumericAndChoiceQuestions)
 {
     const auto numeric = numericInputs().convert();
     ASSERT_TRUE(numeric.response);
-    EXPECT_EQ(*numeric.response, (ResponseSpecification{ResponseKind::numeric, 17.0, 0.0, "m/s",
-                                                        {"Identifies the primes", "Correct total"}}));
+    EXPECT_EQ(*numeric.response,
+              (ResponseSpecification{ResponseKind::numeric, 17.0, 0.0, "m/s", {"Identifies the primes", "Correct total"}}));
 
     auto in = choiceInputs();
     in.draft.drawingAllowed = false;
@@ -180,11 +180,11 @@ TEST(GeneratedConversion, IdIsTheDigestOfTheCanonicalStudentContent)
     in.draft.options = {};
     in.draft.stimuli = {{"S1", "Graph", "", {}, {{1, 2.5}}, "t/s", ""}};
     in.shared = {{"P1", "Shared", "Read this.", {{"h"}, {"v"}}, {}, "", ""}};
-    const std::string canonical =
-        R"({"course":"0580","options":[],"prompt":"A\/B",)"
-        R"("shared":[{"id":"P1","plot":[],"table":[["h"],["v"]],"text":"Read this.","title":"Shared","xLabel":"","yLabel":""}],)"
-        R"("stimuli":[{"id":"S1","plot":[{"x":1,"y":2.5}],"table":[],"text":"","title":"Graph","xLabel":"t\/s","yLabel":""}],)"
-        R"("tier":"Extended","unit":"m\/s"})";
+    const std::string canonical
+        = R"({"course":"0580","options":[],"prompt":"A\/B",)"
+          R"("shared":[{"id":"P1","plot":[],"table":[["h"],["v"]],"text":"Read this.","title":"Shared","xLabel":"","yLabel":""}],)"
+          R"("stimuli":[{"id":"S1","plot":[{"x":1,"y":2.5}],"table":[],"text":"","title":"Graph","xLabel":"t\/s","yLabel":""}],)"
+          R"("tier":"Extended","unit":"m\/s"})";
     EXPECT_EQ(in.convert().id, "ai-2027-" + sha256Hex(canonical).substr(0, 24));
 }
 
@@ -198,11 +198,20 @@ TEST(GeneratedConversion, IdFollowsWhatTheStudentSees)
         bool same;
     } cases[] = {
         {"white space around the prompt", [](Inputs& in) { in.draft.prompt = "\n Find the sum of the primes below 10. "; }, true},
-        {"option order", [](Inputs& in) { in.draft.options = {"18", "15", "17", "10"}; in.draft.correctIndex = 2; }, true},
+        {"option order",
+         [](Inputs& in) {
+             in.draft.options = {"18", "15", "17", "10"};
+             in.draft.correctIndex = 2;
+         },
+         true},
         {"explanation", [](Inputs& in) { in.draft.explanation = "Other words."; }, true},
         {"one option's text", [](Inputs& in) { in.draft.options[1] = "11"; }, false},
         {"tier", [](Inputs& in) { in.tier = CourseTier::core; }, false},
-        {"shared material", [](Inputs& in) { in.shared = {{"P1", "Shared", "Read this.", {}, {}, "", ""}}; }, false},
+        {"shared material",
+         [](Inputs& in) {
+             in.shared = {{"P1", "Shared", "Read this.", {}, {}, "", ""}};
+         },
+         false},
         {"a stimulus", [](Inputs& in) { in.draft.stimuli[0].text = "Consider 1 to 20."; }, false},
     };
     for (const auto& c : cases) {
@@ -219,46 +228,66 @@ TEST(GeneratedConversion, IdFollowsWhatTheStudentSees)
 
 TEST(GeneratedConversion, GeneralRefusals)
 {
-    expectAll(writtenInputs(),
-              {
-                  {"unknown course", [](Inputs& in) { in.point.courseCode = "9999"; }, general},
-                  {"empty prompt", [](Inputs& in) { in.draft.prompt = ""; }, general},
-                  {"fixture text in the prompt", [](Inputs& in) { in.draft.prompt += " native PROGRESS Fixture"; }, general},
-                  {"prompt of 30001 characters", [](Inputs& in) { in.draft.prompt = std::string(30001, 'p'); }, general},
-                  {"prompt of 30000 characters", [](Inputs& in) { in.draft.prompt = std::string(30000, 'p'); }, "accepted"},
-                  {"empty explanation", [](Inputs& in) { in.draft.explanation = ""; }, general},
-                  {"explanation of 30001 characters", [](Inputs& in) { in.draft.explanation = std::string(30001, 'e'); }, general},
-                  {"0 points", [](Inputs& in) { in.draft.points = 0; }, general},
-                  {"2.5 points", [](Inputs& in) { in.draft.points = 2.5; in.draft.rubric[1].marks = 0.5; }, general},
-                  {"infinite points", [](Inputs& in) { in.draft.points = INFINITY; }, general},
-                  {"point id twice", [](Inputs& in) { in.draft.knowledgeIDs = {"0580-1.1", "0580-1.1"}; }, general},
-                  {"another point's id", [](Inputs& in) { in.draft.knowledgeIDs = {"0580-1.2"}; }, general},
-                  {"no knowledge id", [](Inputs& in) { in.draft.knowledgeIDs.clear(); }, general},
-                  {"empty rubric", [](Inputs& in) { in.draft.rubric.clear(); }, general},
-                  {"criterion id twice", [](Inputs& in) { in.draft.rubric[1].id = "M1"; }, general},
-                  {"empty criterion id", [](Inputs& in) { in.draft.rubric[1].id = ""; }, general},
-                  {"empty objective", [](Inputs& in) { in.draft.rubric[0].objective = ""; }, general},
-                  {"empty requirement", [](Inputs& in) { in.draft.rubric[0].requirement = ""; }, general},
-                  {"empty expected answer", [](Inputs& in) { in.draft.rubric[0].expected = ""; }, general},
-                  {"marks short of the points", [](Inputs& in) { in.draft.points = 4; }, general},
-                  {"half marks adding up", [](Inputs& in) {
-                       in.draft.points = 5;
-                       in.draft.rubric = {{"a", "o", 1, "r", "e", {}}, {"b", "o", 2, "r", "e", {}}, {"c", "o", 1.5, "r", "e", {}}, {"d", "o", 0.5, "r", "e", {}}};
-                   }, general},
-                  {"whole marks 1, 2, 2", [](Inputs& in) {
-                       in.draft.points = 5;
-                       in.draft.rubric = {{"a", "o", 1, "r", "e", {}}, {"b", "o", 2, "r", "e", {}}, {"c", "o", 2, "r", "e", {}}};
-                   }, "accepted"},
-                  {"criterion knowledge of another course", [](Inputs& in) { in.draft.rubric[0].knowledgeIDs = std::vector<std::string>{"0653-B1.1"}; }, general},
-                  {"criterion knowledge of another tier", [](Inputs& in) {
-                       in.tier = CourseTier::core;
-                       in.draft.rubric[0].knowledgeIDs = std::vector<std::string>{"0580-2.13"};
-                   }, general},
-                  {"invalid stimulus", [](Inputs& in) { in.draft.stimuli[0].title = ""; }, general},
-                  {"stimulus id twice", [](Inputs& in) { in.draft.stimuli.push_back(in.draft.stimuli[0]); }, general},
-                  {"invalid shared material is not checked", [](Inputs& in) { in.shared = {Stimulus{}}; }, "accepted"},
-                  {"review not passed", [](Inputs& in) { in.review.concerns = {"Ambiguous."}; }, general},
-              });
+    expectAll(
+        writtenInputs(),
+        {
+            {"unknown course", [](Inputs& in) { in.point.courseCode = "9999"; }, general},
+            {"empty prompt", [](Inputs& in) { in.draft.prompt = ""; }, general},
+            {"fixture text in the prompt", [](Inputs& in) { in.draft.prompt += " native PROGRESS Fixture"; }, general},
+            {"prompt of 30001 characters", [](Inputs& in) { in.draft.prompt = std::string(30001, 'p'); }, general},
+            {"prompt of 30000 characters", [](Inputs& in) { in.draft.prompt = std::string(30000, 'p'); }, "accepted"},
+            {"empty explanation", [](Inputs& in) { in.draft.explanation = ""; }, general},
+            {"explanation of 30001 characters", [](Inputs& in) { in.draft.explanation = std::string(30001, 'e'); }, general},
+            {"0 points", [](Inputs& in) { in.draft.points = 0; }, general},
+            {"2.5 points",
+             [](Inputs& in) {
+                 in.draft.points = 2.5;
+                 in.draft.rubric[1].marks = 0.5;
+             },
+             general},
+            {"infinite points", [](Inputs& in) { in.draft.points = INFINITY; }, general},
+            {"point id twice",
+             [](Inputs& in) {
+                 in.draft.knowledgeIDs = {"0580-1.1", "0580-1.1"};
+             },
+             general},
+            {"another point's id", [](Inputs& in) { in.draft.knowledgeIDs = {"0580-1.2"}; }, general},
+            {"no knowledge id", [](Inputs& in) { in.draft.knowledgeIDs.clear(); }, general},
+            {"empty rubric", [](Inputs& in) { in.draft.rubric.clear(); }, general},
+            {"criterion id twice", [](Inputs& in) { in.draft.rubric[1].id = "M1"; }, general},
+            {"empty criterion id", [](Inputs& in) { in.draft.rubric[1].id = ""; }, general},
+            {"empty objective", [](Inputs& in) { in.draft.rubric[0].objective = ""; }, general},
+            {"empty requirement", [](Inputs& in) { in.draft.rubric[0].requirement = ""; }, general},
+            {"empty expected answer", [](Inputs& in) { in.draft.rubric[0].expected = ""; }, general},
+            {"marks short of the points", [](Inputs& in) { in.draft.points = 4; }, general},
+            {"half marks adding up",
+             [](Inputs& in) {
+                 in.draft.points = 5;
+                 in.draft.rubric = {{"a", "o", 1, "r", "e", {}},
+                                    {"b", "o", 2, "r", "e", {}},
+                                    {"c", "o", 1.5, "r", "e", {}},
+                                    {"d", "o", 0.5, "r", "e", {}}};
+             },
+             general},
+            {"whole marks 1, 2, 2",
+             [](Inputs& in) {
+                 in.draft.points = 5;
+                 in.draft.rubric = {{"a", "o", 1, "r", "e", {}}, {"b", "o", 2, "r", "e", {}}, {"c", "o", 2, "r", "e", {}}};
+             },
+             "accepted"},
+            {"criterion knowledge of another course",
+             [](Inputs& in) { in.draft.rubric[0].knowledgeIDs = std::vector<std::string>{"0653-B1.1"}; }, general},
+            {"criterion knowledge of another tier",
+             [](Inputs& in) {
+                 in.tier = CourseTier::core;
+                 in.draft.rubric[0].knowledgeIDs = std::vector<std::string>{"0580-2.13"};
+             },
+             general},
+            {"invalid stimulus", [](Inputs& in) { in.draft.stimuli[0].title = ""; }, general},
+            {"stimulus id twice", [](Inputs& in) { in.draft.stimuli.push_back(in.draft.stimuli[0]); }, general},
+            {"invalid shared material is not checked", [](Inputs& in) { in.shared = {Stimulus{}}; }, "accepted"},
+            {"review not passed", [](Inputs& in) { in.review.concerns = {"Ambiguous."}; }, general},
+        });
 }
 
 TEST(GeneratedConversion, RubricSizeLimits)
@@ -283,16 +312,23 @@ TEST(GeneratedConversion, KindRefusalsComeAfterTheGeneralChecks)
     const char* const choiceForm = "选择题的答案格式无效。";
     expectAll(choiceInputs(),
               {
-                  {"2 points", [](Inputs& in) { in.draft.points = 2; in.draft.rubric[0].marks = 2; }, choiceForm},
+                  {"2 points",
+                   [](Inputs& in) {
+                       in.draft.points = 2;
+                       in.draft.rubric[0].marks = 2;
+                   },
+                   choiceForm},
                   {"3 options", [](Inputs& in) { in.draft.options.pop_back(); }, choiceForm},
                   {"drawing allowed", [](Inputs& in) { in.draft.drawingAllowed = true; }, choiceForm},
                   {"an answer value", [](Inputs& in) { in.draft.answer = 17; }, choiceForm},
                   {"a unit", [](Inputs& in) { in.draft.unit = "cm"; }, choiceForm},
-                  {"2 points and a failed review", [](Inputs& in) {
+                  {"2 points and a failed review",
+                   [](Inputs& in) {
                        in.draft.points = 2;
                        in.draft.rubric[0].marks = 2;
                        in.review.accepted = false;
-                   }, general},
+                   },
+                   general},
                   {"kind in other letter case", [](Inputs& in) { in.draft.kind = "MultipleChoice"; }, "生成题型不受支持。"},
                   {"unknown kind", [](Inputs& in) { in.draft.kind = "drawing"; }, "生成题型不受支持。"},
               });
@@ -307,10 +343,11 @@ TEST(GeneratedConversion, KindRefusalsComeAfterTheGeneralChecks)
               });
 
     auto nullUnit = writtenInputs();
-    nullUnit.draft = json::decode<GeneratedDraft>(R"({"prompt":"Find the sum.","kind":"written","options":[],"correctIndex":-1,)"
-                                                   R"("unit":null,"explanation":"17","points":3,"knowledgeIDs":["0580-1.1"],)"
-                                                   R"("rubric":[{"id":"M1","objective":"AO1","marks":3,"requirement":"r","expected":"e"}],)"
-                                                   R"("stimuli":[],"drawingAllowed":false})");
+    nullUnit.draft
+        = json::decode<GeneratedDraft>(R"({"prompt":"Find the sum.","kind":"written","options":[],"correctIndex":-1,)"
+                                       R"("unit":null,"explanation":"17","points":3,"knowledgeIDs":["0580-1.1"],)"
+                                       R"("rubric":[{"id":"M1","objective":"AO1","marks":3,"requirement":"r","expected":"e"}],)"
+                                       R"("stimuli":[],"drawingAllowed":false})");
     EXPECT_EQ(outcome(nullUnit), "accepted") << "a JSON null unit is absent";
 }
 
@@ -318,16 +355,18 @@ TEST(GeneratedConversion, TheBankCheckHasTheLastWord)
 {
     const char* const bankMessage = "题目章节、选项、正确答案或分值不合法。";
     expectAll(numericInputs(), {{"numeric without tolerance", [](Inputs& in) { in.draft.tolerance.reset(); }, bankMessage}});
-    expectAll(writtenInputs(),
-              {
-                  {"written with options", [](Inputs& in) { in.draft.options = {"a", "b"}; }, bankMessage},
-                  {"written with a correct index", [](Inputs& in) { in.draft.correctIndex = 0; }, bankMessage},
-              });
-    expectAll(choiceInputs(),
-              {
-                  {"repeated options", [](Inputs& in) { in.draft.options[3] = "17"; }, bankMessage},
-                  {"correct index past the options", [](Inputs& in) { in.draft.correctIndex = 4; }, bankMessage},
-              });
+    expectAll(writtenInputs(), {
+                                   {"written with options",
+                                    [](Inputs& in) {
+                                        in.draft.options = {"a", "b"};
+                                    },
+                                    bankMessage},
+                                   {"written with a correct index", [](Inputs& in) { in.draft.correctIndex = 0; }, bankMessage},
+                               });
+    expectAll(choiceInputs(), {
+                                  {"repeated options", [](Inputs& in) { in.draft.options[3] = "17"; }, bankMessage},
+                                  {"correct index past the options", [](Inputs& in) { in.draft.correctIndex = 4; }, bankMessage},
+                              });
     auto in = choiceInputs();
     in.draft.correctIndex = -1;
     try {

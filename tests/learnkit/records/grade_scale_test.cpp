@@ -33,7 +33,11 @@ TEST(GradeScale, Validation)
         {"A equal to B", [](GradeScale& s) { s.boundaries[0].minimum = 70; }, false},
         {"B above A", [](GradeScale& s) { s.boundaries[1].minimum = 85; }, false},
         {"four boundaries", [](GradeScale& s) { s.boundaries.erase(s.boundaries.begin() + 3); }, false},
-        {"six boundaries", [](GradeScale& s) { s.boundaries.push_back({"F", 0}); }, false},
+        {"six boundaries",
+         [](GradeScale& s) {
+             s.boundaries.push_back({"F", 0});
+         },
+         false},
         {"E at 5", [](GradeScale& s) { s.boundaries[4].minimum = 5; }, false},
         {"A at 101", [](GradeScale& s) { s.boundaries[0].minimum = 101; }, false},
         {"D below zero", [](GradeScale& s) { s.boundaries[3].minimum = -1; }, false},
@@ -59,8 +63,8 @@ TEST(GradeScale, Validation)
 TEST(GradeScale, LetterForAScore)
 {
     const auto scale = standardScale();
-    const std::pair<double, const char*> cases[] = {{80, "A"}, {95.5, "A"}, {79.9, "B"}, {50, "D"},
-                                                    {49.99, "E"}, {0, "E"}, {-3, "E"}, {NAN, "E"}};
+    const std::pair<double, const char*> cases[]
+        = {{80, "A"}, {95.5, "A"}, {79.9, "B"}, {50, "D"}, {49.99, "E"}, {0, "E"}, {-3, "E"}, {NAN, "E"}};
     for (const auto& [score, letter] : cases) EXPECT_EQ(scale.letter(score), letter) << score;
     EXPECT_EQ(GradeScale{}.letter(90), "E");
 }

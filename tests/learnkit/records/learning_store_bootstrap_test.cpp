@@ -103,11 +103,8 @@ TEST(RecordBootstrap, ProfilesGetCompleteTargetsAndCurrentPaperLengths)
          std::nullopt,
          {{"0580", 60}, {"0500", 20}, {"0264", 20}, {"0455", 20}, {"0653", 20}, {"0452", 20}},
          std::nullopt},
-        {"legacy lengths",
-         std::nullopt,
-         CourseIntegers{{"0580", 15}, {"0500", 40}, {"0264", 20}, {"0455", 45}},
-         StudentProfile::defaultDailyCourseTargets(),
-         CourseIntegers{{"0580", 30}, {"0500", 40}, {"0264", 30}, {"0455", 45}}},
+        {"legacy lengths", std::nullopt, CourseIntegers{{"0580", 15}, {"0500", 40}, {"0264", 20}, {"0455", 45}},
+         StudentProfile::defaultDailyCourseTargets(), CourseIntegers{{"0580", 30}, {"0500", 40}, {"0264", 30}, {"0455", 45}}},
     };
     for (const auto& c : cases) {
         LearningStore store;
@@ -157,7 +154,8 @@ TEST(RecordBootstrap, MissingGoalsAreAppendedPerStudentInCatalogueOrder)
     store.studyGoals = {own};
     EXPECT_TRUE(store.bootstrapInsights(now, "UTC"));
     EXPECT_EQ(store.studyGoals[0], own);
-    EXPECT_EQ(goalSummary(store, fixedID(1)), (std::vector<std::string>{"0580:-", "0500:-", "0264:-", "0455:-", "0653:Core", "0452:-"}));
+    EXPECT_EQ(goalSummary(store, fixedID(1)),
+              (std::vector<std::string>{"0580:-", "0500:-", "0264:-", "0455:-", "0653:Core", "0452:-"}));
     EXPECT_EQ(goalSummary(store, fixedID(2)), defaultGoals);
     ASSERT_EQ(store.studyGoals.size(), 12u);
     EXPECT_EQ(store.studyGoals[1].studentID, fixedID(1)); // grouped by student

@@ -22,9 +22,11 @@ StudyReport explainedReport(const StudyGoal& goal)
 {
     auto insight = testsupport::insightOf(goal, {testsupport::evidence("0580-1.2", 72.5, Date(800100000))});
     insight.score = 68.25;
-    insight.chapters = {{"cambridge-2027-0580-1", "Number", 70.0, 1, 3}, {"cambridge-2027-0580-2", "Algebra", std::nullopt, 0, 2}};
+    insight.chapters
+        = {{"cambridge-2027-0580-1", "Number", 70.0, 1, 3}, {"cambridge-2027-0580-2", "Algebra", std::nullopt, 0, 2}};
     insight.mappedAnswers = 4;
-    insight.mockScores = {{fixedID(11), "0580-P2", Date(800003700), 55.0, false}, {fixedID(12), "0580-P4", Date(800090000), std::nullopt, true}};
+    insight.mockScores
+        = {{fixedID(11), "0580-P2", Date(800003700), 55.0, false}, {fixedID(12), "0580-P4", Date(800090000), std::nullopt, true}};
 
     StudyReport r;
     r.id = fixedID(30);
@@ -83,7 +85,8 @@ LearningStore fullStore()
 
     SessionRecord practice({"cambridge-2027-0580-1"}, "课程练习", "focus", "BOOT-1");
     practice.id = fixedID(10);
-    practice.practiceCheckpoint = PracticeCheckpoint{testsupport::generatedQuestion(), 1, "draft\nline", json::Bytes{{1, 2}}, false, std::nullopt};
+    practice.practiceCheckpoint
+        = PracticeCheckpoint{testsupport::generatedQuestion(), 1, "draft\nline", json::Bytes{{1, 2}}, false, std::nullopt};
     practice.studentID = fixedID(1);
     SessionRecord mock({}, "模拟考试 · 0580-P2", "assessment", std::nullopt);
     mock.id = fixedID(11);
@@ -104,7 +107,8 @@ LearningStore fullStore()
     store.examPapers = {paper};
     store.questionArchive = {testsupport::generatedQuestion()};
     store.calibrationCases = {{"case-1", testsupport::generatedQuestion(), "17", 3, 0.5, "教师样本"}};
-    store.calibrationReports = {{fixedID(20), "grader", "reviewer", Date(800000400), {{"case-1", 3, 0.5, std::nullopt, "timeout"}}}};
+    store.calibrationReports
+        = {{fixedID(20), "grader", "reviewer", Date(800000400), {{"case-1", 3, 0.5, std::nullopt, "timeout"}}}};
     auto student = testsupport::studentProfile();
     student.dailyPaperMinutes = CourseIntegers{{"0580", 40}};
     store.students = {student};
@@ -126,15 +130,16 @@ TEST(LearningStore, WritesEveryListAndOmitsAnAbsentActiveStudent)
 
     auto store = LearningStore{};
     store.activeStudentID = fixedID(3);
-    EXPECT_NE(writeLearningStore(store).find(R"("students":[],"activeStudentID":"00000000-0000-0000-0000-000000000003","studyGoals")"),
-              std::string::npos);
+    EXPECT_NE(
+        writeLearningStore(store).find(R"("students":[],"activeStudentID":"00000000-0000-0000-0000-000000000003","studyGoals")"),
+        std::string::npos);
 }
 
 TEST(LearningStore, SavesByteStableAndReadsBackTheSameRecords)
 {
     const auto store = fullStore();
     const auto text = writeLearningStore(store);
-    EXPECT_EQ(text, json::encode(store)); // the records file is the stored form
+    EXPECT_EQ(text, json::encode(store));                      // the records file is the stored form
     EXPECT_TRUE(json::stream::tryDecode<LearningStore>(text)); // read without building a document
     const auto read = readLearningStore(text);
     EXPECT_EQ(writeLearningStore(read), text);
@@ -174,12 +179,13 @@ TEST(LearningStore, ReadingToleratesTheMissingListsOfOlderFiles)
 TEST(LearningStore, ABrokenFileFailsWithTheFirstKeyInReadingOrder)
 {
     const auto valid = nlohmann::json::parse(writeLearningStore(fullStore()));
-    const auto broken = [&](std::initializer_list<std::pair<const char*, nlohmann::json>> changes, std::vector<const char*> removed = {}) {
-        auto object = valid;
-        for (const auto& [key, value] : changes) object[key] = value;
-        for (const auto* key : removed) object.erase(key);
-        return object.dump();
-    };
+    const auto broken
+        = [&](std::initializer_list<std::pair<const char*, nlohmann::json>> changes, std::vector<const char*> removed = {}) {
+              auto object = valid;
+              for (const auto& [key, value] : changes) object[key] = value;
+              for (const auto* key : removed) object.erase(key);
+              return object.dump();
+          };
     auto badAttempt = valid["attempts"];
     badAttempt[1]["correct"] = "yes";
     auto badEvent = valid["auditEvents"];
@@ -196,10 +202,13 @@ TEST(LearningStore, ABrokenFileFailsWithTheFirstKeyInReadingOrder)
         {"null sessions", broken({{"sessions", nullptr}}), R"(missing key "sessions")"},
         {"sessions of the wrong type", broken({{"sessions", "[]"}}), "sessions: expected an array"},
         {"a malformed attempt", broken({{"attempts", badAttempt}}), "attempts[1].correct: expected a Boolean"},
-        {"calibration before audit", broken({{"auditEvents", badEvent}, {"calibrationReports", 5}}), "calibrationReports: expected an array"},
+        {"calibration before audit", broken({{"auditEvents", badEvent}, {"calibrationReports", 5}}),
+         "calibrationReports: expected an array"},
         {"papers before audit", broken({{"auditEvents", badEvent}, {"examPapers", {1}}}), "examPapers[0]: expected an object"},
-        {"audit before students", broken({{"auditEvents", badEvent}, {"students", {1}}}), "auditEvents[0].kind: unknown enumeration value"},
-        {"a bad active student", broken({{"activeStudentID", "not-a-uuid"}, {"timeSpans", 1}}), "activeStudentID: malformed UUID"},
+        {"audit before students", broken({{"auditEvents", badEvent}, {"students", {1}}}),
+         "auditEvents[0].kind: unknown enumeration value"},
+        {"a bad active student", broken({{"activeStudentID", "not-a-uuid"}, {"timeSpans", 1}}),
+         "activeStudentID: malformed UUID"},
         {"a bad report list", broken({{"reportSnapshots", {{"a", 1}}}}), "reportSnapshots: expected an array"},
         {"a malformed report", broken({{"reportSnapshots", badReport}}), "reportSnapshots[1].period: unknown enumeration value"},
         {"not JSON", "{\"sessions\":[],", "malformed JSON at byte 16"},
@@ -224,7 +233,8 @@ TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
         {"heartbeat",
          [](LearningStore& s) {
              s.sessions[0].lastSeenAt = Date(800000400.5);
-             s.timeSpans.emplace_back(s.sessions[0].id, std::nullopt, StudyPhase::reviewing, Date(800000390), Date(800000400), 10);
+             s.timeSpans.emplace_back(s.sessions[0].id, std::nullopt, StudyPhase::reviewing, Date(800000390), Date(800000400),
+                                      10);
          }},
         {"answer",
          [](LearningStore& s) {
@@ -256,8 +266,8 @@ TEST(LearningStore, TheGoalInForceIsTheLatestCreatedNotAfterTheDate)
     LearningStore store;
     const auto a = fixedID(1);
     const auto goal = [&](Uuid student, const char* course, double created) {
-        store.studyGoals.push_back(testsupport::studyGoal(student, course, std::string(course) == "0580" ? std::optional(CourseTier::core) : std::nullopt,
-                                                          Date(created)));
+        store.studyGoals.push_back(testsupport::studyGoal(
+            student, course, std::string(course) == "0580" ? std::optional(CourseTier::core) : std::nullopt, Date(created)));
         return store.studyGoals.back().id;
     };
     const auto first = goal(a, "0580", 100);
@@ -271,7 +281,7 @@ TEST(LearningStore, TheGoalInForceIsTheLatestCreatedNotAfterTheDate)
         double at;
         std::optional<Uuid> expected;
     } cases[] = {
-        {"0580", 99, std::nullopt}, {"0580", 100, first}, {"0580", 250, tiedFirst}, {"0580", 300, latest},
+        {"0580", 99, std::nullopt}, {"0580", 100, first}, {"0580", 250, tiedFirst},    {"0580", 300, latest},
         {"0580", 1e9, latest},      {"0500", 60, other},  {"0264", 1e9, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -10,7 +10,10 @@ namespace {
 
 using Ids = std::optional<std::vector<std::string>>;
 
-MarkCriterion criterion(Ids ids, std::string objective = "AO1") { return {"c1", std::move(objective), 1, "r", "e", std::move(ids)}; }
+MarkCriterion criterion(Ids ids, std::string objective = "AO1")
+{
+    return {"c1", std::move(objective), 1, "r", "e", std::move(ids)};
+}
 
 TEST(MarkCriterion, KnowledgeIdsMustBeEligibleForCourseAndTier)
 {
@@ -60,18 +63,56 @@ TEST(Stimulus, SizeAndShapeLimits)
         {"100 rows of 20 cells", [](Stimulus& s) { s.table.assign(100, row20); }, true},
         {"101 rows", [](Stimulus& s) { s.table.assign(101, {"x"}); }, false},
         {"21 cells", [](Stimulus& s) { s.table = {std::vector<std::string>(21, "x")}; }, false},
-        {"empty row", [](Stimulus& s) { s.table = {{"x"}, {}}; }, false},
-        {"ragged rows", [](Stimulus& s) { s.table = {{"a", "b", "c"}, {"a", "b", "c", "d"}}; }, false},
+        {"empty row",
+         [](Stimulus& s) {
+             s.table = {{"x"}, {}};
+         },
+         false},
+        {"ragged rows",
+         [](Stimulus& s) {
+             s.table = {{"a", "b", "c"}, {"a", "b", "c", "d"}};
+         },
+         false},
         {"cell of 1000 characters", [](Stimulus& s) { s.table = {{std::string(1000, 'x')}}; }, true},
         {"cell of 1001 characters", [](Stimulus& s) { s.table = {{std::string(1001, 'x')}}; }, false},
-        {"text of 30000 Chinese characters", [](Stimulus& s) { for (int i = 0; i < 30000; ++i) s.text += "字"; }, true},
+        {"text of 30000 Chinese characters",
+         [](Stimulus& s) {
+             for (int i = 0; i < 30000; ++i) s.text += "字";
+         },
+         true},
         {"text of 30001 characters", [](Stimulus& s) { s.text = std::string(30001, 'x'); }, false},
-        {"200 plot points", [](Stimulus& s) { s.plot.assign(200, {1, 2}); }, true},
-        {"201 plot points", [](Stimulus& s) { s.plot.assign(201, {1, 2}); }, false},
-        {"infinite coordinate", [](Stimulus& s) { s.plot = {{1, INFINITY}}; }, false},
-        {"NaN coordinate", [](Stimulus& s) { s.plot = {{NAN, 1}}; }, false},
-        {"no id", [](Stimulus& s) { s.id.clear(); s.text = "t"; }, false},
-        {"no title", [](Stimulus& s) { s.title.clear(); s.text = "t"; }, false},
+        {"200 plot points",
+         [](Stimulus& s) {
+             s.plot.assign(200, {1, 2});
+         },
+         true},
+        {"201 plot points",
+         [](Stimulus& s) {
+             s.plot.assign(201, {1, 2});
+         },
+         false},
+        {"infinite coordinate",
+         [](Stimulus& s) {
+             s.plot = {{1, INFINITY}};
+         },
+         false},
+        {"NaN coordinate",
+         [](Stimulus& s) {
+             s.plot = {{NAN, 1}};
+         },
+         false},
+        {"no id",
+         [](Stimulus& s) {
+             s.id.clear();
+             s.text = "t";
+         },
+         false},
+        {"no title",
+         [](Stimulus& s) {
+             s.title.clear();
+             s.text = "t";
+         },
+         false},
     };
     for (const auto& c : cases) {
         auto s = material();

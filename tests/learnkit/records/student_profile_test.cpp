@@ -35,11 +35,15 @@ TEST(StudentProfile, ValidationChecksInOrderWithTwoMessages)
         std::string message; // empty: passes
     } cases[] = {
         {"defaults", [](StudentProfile&) {}, ""},
-        {"targets of 20 and 60", [](StudentProfile& p) { p.dailyCourseTargets = targets(20), (*p.dailyCourseTargets)["0452"] = 60; }, ""},
+        {"targets of 20 and 60",
+         [](StudentProfile& p) { p.dailyCourseTargets = targets(20), (*p.dailyCourseTargets)["0452"] = 60; }, ""},
         {"target of 19", [](StudentProfile& p) { p.dailyCourseTargets = targets(19); }, targetsMessage},
-        {"target of 61", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), (*p.dailyCourseTargets)["0653"] = 61; }, targetsMessage},
-        {"seventh key", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), (*p.dailyCourseTargets)["9999"] = 30; }, targetsMessage},
-        {"course missing", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), p.dailyCourseTargets->erase("0264"); }, targetsMessage},
+        {"target of 61", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), (*p.dailyCourseTargets)["0653"] = 61; },
+         targetsMessage},
+        {"seventh key", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), (*p.dailyCourseTargets)["9999"] = 30; },
+         targetsMessage},
+        {"course missing", [](StudentProfile& p) { p.dailyCourseTargets = targets(30), p.dailyCourseTargets->erase("0264"); },
+         targetsMessage},
         {"empty targets", [](StudentProfile& p) { p.dailyCourseTargets = CourseIntegers{}; }, targetsMessage},
         {"targets before name", [](StudentProfile& p) { p.dailyCourseTargets = targets(10), p.name = ""; }, targetsMessage},
         {"40 characters", [](StudentProfile& p) { p.name = repeated("学", 40); }, ""},
@@ -52,10 +56,26 @@ TEST(StudentProfile, ValidationChecksInOrderWithTwoMessages)
         {"weekly days 0", [](StudentProfile& p) { p.weeklyDays = 0; }, profileMessage},
         {"weekly days 8", [](StudentProfile& p) { p.weeklyDays = 8; }, profileMessage},
         {"weekly days 1", [](StudentProfile& p) { p.weeklyDays = 1; }, ""},
-        {"paper lengths", [](StudentProfile& p) { p.dailyPaperMinutes = CourseIntegers{{"0580", 60}, {"0500", 30}}; }, ""},
-        {"legacy paper length", [](StudentProfile& p) { p.dailyPaperMinutes = CourseIntegers{{"0580", 20}}; }, profileMessage},
-        {"paper length 45", [](StudentProfile& p) { p.dailyPaperMinutes = CourseIntegers{{"0580", 45}}; }, profileMessage},
-        {"paper length of no course", [](StudentProfile& p) { p.dailyPaperMinutes = CourseIntegers{{"9999", 30}}; }, profileMessage},
+        {"paper lengths",
+         [](StudentProfile& p) {
+             p.dailyPaperMinutes = CourseIntegers{{"0580", 60}, {"0500", 30}};
+         },
+         ""},
+        {"legacy paper length",
+         [](StudentProfile& p) {
+             p.dailyPaperMinutes = CourseIntegers{{"0580", 20}};
+         },
+         profileMessage},
+        {"paper length 45",
+         [](StudentProfile& p) {
+             p.dailyPaperMinutes = CourseIntegers{{"0580", 45}};
+         },
+         profileMessage},
+        {"paper length of no course",
+         [](StudentProfile& p) {
+             p.dailyPaperMinutes = CourseIntegers{{"9999", 30}};
+         },
+         profileMessage},
         {"daily target and date unchecked", [](StudentProfile& p) { p.dailyTarget = -5, p.createdAt = Date(-1e12); }, ""},
     };
     for (const auto& c : cases) {
@@ -138,9 +158,10 @@ TEST(StudentProfile, JsonFormWritesOptionalKeysOnlyWhenPresent)
         object.erase(key);
         EXPECT_THROW(json::decode<StudentProfile>(object.dump()), json::Error) << key;
     }
-    EXPECT_THROW(json::decode<StudentProfile>(R"({"id":"00000000-0000-0000-0000-000000000001","name":"a","timeZoneID":"UTC",)"
-                                              R"("dailyTarget":60,"weeklyDays":7,"createdAt":0,"dailyCourseTargets":{"0580":"20"}})"),
-                 json::Error);
+    EXPECT_THROW(
+        json::decode<StudentProfile>(R"({"id":"00000000-0000-0000-0000-000000000001","name":"a","timeZoneID":"UTC",)"
+                                     R"("dailyTarget":60,"weeklyDays":7,"createdAt":0,"dailyCourseTargets":{"0580":"20"}})"),
+        json::Error);
 }
 
 } // namespace

@@ -26,12 +26,41 @@ TEST(StudyGoal, ValidationRefusesAnythingButACurrentCourseGoal)
         {"0500 without a tier", studyGoal(student, "0500", std::nullopt), true},
         {"0580 without a tier", studyGoal(student, "0580", std::nullopt), false},
         {"0500 with a tier", studyGoal(student, "0500", CourseTier::core), false},
-        {"unknown course", [&] { auto g = studyGoal(student, "0500", std::nullopt); g.courseCode = "0999"; return g; }(), false},
-        {"exam year 2028", [&] { auto g = studyGoal(student, "0500", std::nullopt); g.examYear = 2028; return g; }(), false},
-        {"no chapters", [&] { auto g = studyGoal(student, "0500", std::nullopt); g.chapterIDs.clear(); return g; }(), false},
-        {"one chapter", [&] { auto g = studyGoal(student, "0264", std::nullopt); g.chapterIDs = {"cambridge-2027-0264-1"}; return g; }(), true},
+        {"unknown course",
+         [&] {
+             auto g = studyGoal(student, "0500", std::nullopt);
+             g.courseCode = "0999";
+             return g;
+         }(),
+         false},
+        {"exam year 2028",
+         [&] {
+             auto g = studyGoal(student, "0500", std::nullopt);
+             g.examYear = 2028;
+             return g;
+         }(),
+         false},
+        {"no chapters",
+         [&] {
+             auto g = studyGoal(student, "0500", std::nullopt);
+             g.chapterIDs.clear();
+             return g;
+         }(),
+         false},
+        {"one chapter",
+         [&] {
+             auto g = studyGoal(student, "0264", std::nullopt);
+             g.chapterIDs = {"cambridge-2027-0264-1"};
+             return g;
+         }(),
+         true},
         {"chapter of another course",
-         [&] { auto g = studyGoal(student, "0264", std::nullopt); g.chapterIDs.insert("cambridge-2027-0455-1"); return g; }(), false},
+         [&] {
+             auto g = studyGoal(student, "0264", std::nullopt);
+             g.chapterIDs.insert("cambridge-2027-0455-1");
+             return g;
+         }(),
+         false},
     };
     for (const auto& c : cases) {
         try {
@@ -67,8 +96,9 @@ TEST(StudyGoal, TargetsExpandTheEligiblePointsOfItsTier)
 
 TEST(StudyGoal, JsonFormKeepsTheTierNameAndTheChapterSet)
 {
-    StudyGoal goal{fixedID(9), fixedID(1), "0580", 2027, CourseTier::extended,
-                   {"cambridge-2027-0580-2", "cambridge-2027-0580-1"}, Date(800000000.5)};
+    StudyGoal goal{
+        fixedID(9),       fixedID(1), "0580", 2027, CourseTier::extended, {"cambridge-2027-0580-2", "cambridge-2027-0580-1"},
+        Date(800000000.5)};
     const auto text = json::encode(goal);
     EXPECT_EQ(text, R"({"id":"00000000-0000-0000-0000-000000000009","studentID":"00000000-0000-0000-0000-000000000001",)"
                     R"("courseCode":"0580","examYear":2027,"tier":"Extended",)"

@@ -23,10 +23,8 @@ TEST(StudyTimeSpan, SharesItsSecondsInProportionToTheWallClockOverlap)
         DateInterval interval;
         double seconds;
     } cases[] = {
-        {"second half", {ten + 5 * minute, ten + 60 * minute}, 50},
-        {"ends at the start", {ten - 60 * minute, ten}, 0},
-        {"starts at the end", {ten + 10 * minute, ten + 20 * minute}, 0},
-        {"covers it", {ten - minute, ten + 11 * minute}, 100},
+        {"second half", {ten + 5 * minute, ten + 60 * minute}, 50},       {"ends at the start", {ten - 60 * minute, ten}, 0},
+        {"starts at the end", {ten + 10 * minute, ten + 20 * minute}, 0}, {"covers it", {ten - minute, ten + 11 * minute}, 100},
         {"inside it", {ten + 1 * minute, ten + 2 * minute}, 10},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(span.secondsIn(c.interval), c.seconds) << c.name;
@@ -46,7 +44,8 @@ TEST(StudyTimeSpan, CreationDrawsAnIdAndStoresOnlyUsableSeconds)
         double stored;
     } cases[] = {{12.5, 12.5}, {0, 0}, {-5, 0}, {std::nan(""), 0}, {std::numeric_limits<double>::infinity(), 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(StudyTimeSpan(fixedID(1), std::nullopt, StudyPhase::paused, ten, ten + 1, c.given).seconds, c.stored) << c.given;
+        EXPECT_EQ(StudyTimeSpan(fixedID(1), std::nullopt, StudyPhase::paused, ten, ten + 1, c.given).seconds, c.stored)
+            << c.given;
     EXPECT_NE(StudyTimeSpan(fixedID(1), std::nullopt, StudyPhase::paused, ten, ten, 0).id,
               StudyTimeSpan(fixedID(1), std::nullopt, StudyPhase::paused, ten, ten, 0).id);
 }

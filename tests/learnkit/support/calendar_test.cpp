@@ -94,8 +94,9 @@ TEST(Calendar, UnknownZonesFallBackToTheMachineZone)
     const struct {
         const char* id;
         bool known;
-    } cases[] = {{"Asia/Shanghai", true}, {"America/New_York", true}, {"UTC", true},  {"asia/shanghai", false},
-                 {"Mars/Olympus", false}, {"", false},                {"Etc/Unknown", false}};
+    } cases[] = {{"Asia/Shanghai", true},  {"America/New_York", true}, {"UTC", true},
+                 {"asia/shanghai", false}, {"Mars/Olympus", false},    {"", false},
+                 {"Etc/Unknown", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(Calendar::knowsTimeZone(c.id), c.known) << c.id;
         EXPECT_EQ(Calendar(c.id).timeZoneID(), c.known ? c.id : Calendar::currentTimeZoneID()) << c.id;

@@ -243,7 +243,8 @@ TEST_F(HttpTest, VerifiesCertificateAndHostNameAlways)
 TEST_F(HttpTest, RefusesMalformedRequestsBeforeSending)
 {
     std::vector<Request> requests;
-    for (const char* url : {"ftp://127.0.0.1/x", "file:///etc/passwd", "https:///echo", "https:/127.0.0.1/echo", "127.0.0.1/echo", ""})
+    for (const char* url :
+         {"ftp://127.0.0.1/x", "file:///etc/passwd", "https:///echo", "https:/127.0.0.1/echo", "127.0.0.1/echo", ""})
         requests.push_back(get(url));
     Request injected = get(tls.url("/echo"));
     injected.headers = {{"X-Key", "k\r\nX-Other: 1"}};
@@ -339,7 +340,8 @@ TEST(HttpUrl, ReadsSchemeHostAndUserInformation)
     ASSERT_TRUE(withUser);
     EXPECT_EQ(withUser->user, "ann");
     EXPECT_FALSE(withUser->password);
-    for (const char* bad : {"", "bank.example/x", "https:///x", "https:/bank.example/x", "https://bank example/", "//bank.example/"})
+    for (const char* bad :
+         {"", "bank.example/x", "https:///x", "https:/bank.example/x", "https://bank example/", "//bank.example/"})
         EXPECT_FALSE(parseUrl(bad)) << bad;
 }
 

@@ -129,10 +129,13 @@ TEST(JsonCodec, NonFiniteNumbersAreRefusedOnWrite)
 
 TEST(JsonCodec, FingerprintsNeverFailAndKeepNonFiniteValuesApart)
 {
-    const std::vector<Inner> items{{"a/b", std::numeric_limits<double>::infinity()}, {"c", -std::numeric_limits<double>::infinity()},
-                                   {"d", std::nan("")}, {"e", 1.5}};
-    EXPECT_EQ(json::encode(items, json::Form::fingerprint),
-              R"([{"name":"a\/b","weight":"Infinity"},{"name":"c","weight":"-Infinity"},{"name":"d","weight":"NaN"},{"name":"e","weight":1.5}])");
+    const std::vector<Inner> items{{"a/b", std::numeric_limits<double>::infinity()},
+                                   {"c", -std::numeric_limits<double>::infinity()},
+                                   {"d", std::nan("")},
+                                   {"e", 1.5}};
+    EXPECT_EQ(
+        json::encode(items, json::Form::fingerprint),
+        R"([{"name":"a\/b","weight":"Infinity"},{"name":"c","weight":"-Infinity"},{"name":"d","weight":"NaN"},{"name":"e","weight":1.5}])");
     const Inner* pointed = &items.back();
     EXPECT_EQ(json::encode(pointed, json::Form::fingerprint), json::encode(items.back(), json::Form::canonical));
 }

@@ -31,20 +31,36 @@ TEST(JsonIncrementalWriter, EveryWriteGivesTheBytesOfAFreshEncode)
         std::size_t encoded; // fields and list elements encoded again
     } steps[] = {
         {"unchanged", [](Tree&) {}, 0},
-        {"appended leaf", [](Tree& t) { t.leaves.push_back({"d", 4.0}); }, 1},
+        {"appended leaf",
+         [](Tree& t) {
+             t.leaves.push_back({"d", 4.0});
+         },
+         1},
         {"last leaf changed", [](Tree& t) { t.leaves.back().weight = 4.25; }, 1},
         {"first leaf changed", [](Tree& t) { t.leaves.front().name = "a2"; }, 1},
-        {"a middle leaf changed and one added", [](Tree& t) { t.leaves[1].weight.reset(), t.leaves.push_back({"e", 5.0}); }, 2},
+        {"a middle leaf changed and one added",
+         [](Tree& t) {
+             t.leaves[1].weight.reset(), t.leaves.push_back({"e", 5.0});
+         },
+         2},
         {"leaves removed", [](Tree& t) { t.leaves.resize(3); }, 0},
         {"all leaves removed", [](Tree& t) { t.leaves.clear(); }, 0},
-        {"leaves back", [](Tree& t) { t.leaves = {{"p", 0.5}, {"q", std::nullopt}}; }, 2},
+        {"leaves back",
+         [](Tree& t) {
+             t.leaves = {{"p", 0.5}, {"q", std::nullopt}};
+         },
+         2},
         {"a scalar before the lists", [](Tree& t) { t.count = 7; }, 1},
         {"an optional appears", [](Tree& t) { t.note = "n\"ote"; }, 1},
         {"the optional goes", [](Tree& t) { t.note.reset(); }, 0},
         {"an opaque value appears", [](Tree& t) { t.extra = json::Value{nlohmann::json::parse(R"({"k":[1,2]})")}; }, 1},
         {"the last list grows", [](Tree& t) { t.later.push_back("z"); }, 1},
         {"the last list empties", [](Tree& t) { t.later.clear(); }, 0},
-        {"two places at once", [](Tree& t) { t.leaves.push_back({"r", 1e300}), t.tags.insert("new"), t.later = {"w"}; }, 3},
+        {"two places at once",
+         [](Tree& t) {
+             t.leaves.push_back({"r", 1e300}), t.tags.insert("new"), t.later = {"w"};
+         },
+         3},
         {"a string that needs escapes", [](Tree& t) { t.leaves[0].name = "数学\n/\x01"; }, 1},
         {"a leaf removed in the middle", [](Tree& t) { t.leaves.erase(t.leaves.begin() + 1); }, 1},
     };

@@ -14,16 +14,11 @@ using testsupport::Tree;
 
 // Every required key, with values the stream reader handles.
 const std::vector<std::pair<std::string, std::string>> baseMembers{
-    {"title", R"("t")"},
-    {"count", "3"},
-    {"score", "1.5"},
-    {"done", "true"},
-    {"shade", R"("dark")"},
-    {"leaves", R"([{"name":"a"}])"},
-    {"when", "780000000.25"},
-    {"id", R"("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")"},
-    {"blob", R"("Zm9v")"},
-    {"perCourse", R"({"0580":20})"},
+    {"title", R"("t")"},      {"count", "3"},
+    {"score", "1.5"},         {"done", "true"},
+    {"shade", R"("dark")"},   {"leaves", R"([{"name":"a"}])"},
+    {"when", "780000000.25"}, {"id", R"("e621e1f8-c36c-495a-93fc-0c247a3e6e5f")"},
+    {"blob", R"("Zm9v")"},    {"perCourse", R"({"0580":20})"},
     {"tags", R"(["b","a"])"},
 };
 
@@ -33,8 +28,10 @@ std::string with(const std::vector<std::pair<std::string, std::string>>& changes
     auto members = baseMembers;
     for (const auto& change : changes) {
         auto it = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == change.first; });
-        if (it == members.end()) members.push_back(change);
-        else it->second = change.second;
+        if (it == members.end())
+            members.push_back(change);
+        else
+            it->second = change.second;
     }
     std::string text = "{";
     for (const auto& [key, value] : members) text += (text.size() > 1 ? ",\"" : "\"") + key + "\":" + value;
@@ -73,8 +70,9 @@ TEST(JsonStreamReader, ReadsWhatTheDocumentReaderReadsWithoutGivingUp)
         {"white space everywhere", " \n{ \"title\" :\t\"t\" ,\r\n" + base.substr(13) + " \n"},
         {"escapes", with({{"note", R"("q\"b\\s\/n\n\t\r\b\f \u00e9\u4e2d\ud83d\ude00 \u0000")"}})},
         {"raw UTF-8", with({{"note", "\"数学 é 😀\""}})},
-        {"numbers", with({{"leaves", R"([{"name":"a","weight":-0.5},{"name":"b","weight":1e-3},{"name":"c","weight":2E+2},)"
-                                     R"({"name":"d","weight":-7},{"name":"e","weight":-0},{"name":"f","weight":123456789012345678}])"}})},
+        {"numbers",
+         with({{"leaves", R"([{"name":"a","weight":-0.5},{"name":"b","weight":1e-3},{"name":"c","weight":2E+2},)"
+                          R"({"name":"d","weight":-7},{"name":"e","weight":-0},{"name":"f","weight":123456789012345678}])"}})},
         {"nulls for optional keys", with({{"note", "null"}, {"extra", "null"}, {"later", "null"}})},
         {"unknown keys of every kind",
          with({{"x", R"({"a":[1,2.5e3,{"b":null}],"c":"\u0041"})"}, {"y", "[]"}, {"z", "false"}, {"w", "-0"}})},
@@ -141,7 +139,8 @@ TEST(JsonStreamReader, GivesUpOnWhatItDoesNotHandleAndKeepsTheDocumentReadersAns
 
 TEST(JsonStreamReader, ReadsBackWhatTheWriterWrites)
 {
-    Tree tree = json::decode<Tree>(with({{"note", R"("line\nbreak \"quoted\" 数学")"}, {"extra", R"({"k":[1,2]})"}, {"later", R"(["z"])"}}));
+    Tree tree = json::decode<Tree>(
+        with({{"note", R"("line\nbreak \"quoted\" 数学")"}, {"extra", R"({"k":[1,2]})"}, {"later", R"(["z"])"}}));
     tree.leaves.push_back({"with weight", 0.1});
     for (const auto form : {json::Form::stored, json::Form::exported, json::Form::canonical}) {
         const auto text = json::encode(tree, form);

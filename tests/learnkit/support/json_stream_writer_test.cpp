@@ -46,16 +46,26 @@ TEST(JsonStreamWriter, WritesTheStoredFormByteForByte)
         {"escapes", [](Tree& t) { t.title = "q\"b\\s\n\t\r\b\f\x01\x1F end"; }},
         {"malformed UTF-8 becomes U+FFFD", [](Tree& t) { t.title = "a\xC3\x28 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF z"; }},
         {"truncated sequence at the end", [](Tree& t) { t.note = "abc\xE6\x95"; }},
-        {"keys of maps", [](Tree& t) { t.perCourse = {{"0580", 20}, {"a\"b", -1}, {"数学", 9223372036854775807}}; }},
-        {"sets and lists", [](Tree& t) { t.tags = {"b", "a", ""}, t.leaves = {{"x", 0.1}, {"y", -2.5e-300}, {"z", 1e300}}; }},
+        {"keys of maps",
+         [](Tree& t) {
+             t.perCourse = {{"0580", 20}, {"a\"b", -1}, {"数学", 9223372036854775807}};
+         }},
+        {"sets and lists",
+         [](Tree& t) {
+             t.tags = {"b", "a", ""}, t.leaves = {{"x", 0.1}, {"y", -2.5e-300}, {"z", 1e300}};
+         }},
         {"whole and fractional numbers",
          [](Tree& t) {
              t.score = 999999999999999.0;
              t.when = Date(-0.0);
-             t.leaves = {{"1e15", 1e15}, {"neg", -123456789.0}, {"third", 1.0 / 3}, {"tiny", 5e-324}, {"max", 1.7976931348623157e308}};
+             t.leaves
+                 = {{"1e15", 1e15}, {"neg", -123456789.0}, {"third", 1.0 / 3}, {"tiny", 5e-324}, {"max", 1.7976931348623157e308}};
          }},
         {"integer extremes", [](Tree& t) { t.count = std::numeric_limits<std::int64_t>::min(); }},
-        {"bytes", [](Tree& t) { t.blob.data = {0xFB, 0xFF, 0x00, 'a'}; }},
+        {"bytes",
+         [](Tree& t) {
+             t.blob.data = {0xFB, 0xFF, 0x00, 'a'};
+         }},
         {"dates with fractions", [](Tree& t) { t.when = Date(780000000.123456789); }},
     };
     for (const auto& c : cases) {

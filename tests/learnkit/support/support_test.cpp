@@ -20,8 +20,9 @@ TEST(Uuid, ReadsEitherCaseWritesUpperCase)
     ASSERT_TRUE(lower && upper);
     EXPECT_EQ(*lower, *upper);
     EXPECT_EQ(lower->string(), "E621E1F8-C36C-495A-93FC-0C247A3E6E5F");
-    for (const char* bad : {"", "e621e1f8c36c495a93fc0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5", "g621e1f8-c36c-495a-93fc-0c247a3e6e5f",
-                            "e621e1f8-c36c-495a-93fc-0c247a3e6e5f0", "{621e1f8-c36c-495a-93fc-0c247a3e6e5f"})
+    for (const char* bad :
+         {"", "e621e1f8c36c495a93fc0c247a3e6e5f", "e621e1f8-c36c-495a-93fc-0c247a3e6e5", "g621e1f8-c36c-495a-93fc-0c247a3e6e5f",
+          "e621e1f8-c36c-495a-93fc-0c247a3e6e5f0", "{621e1f8-c36c-495a-93fc-0c247a3e6e5f"})
         EXPECT_FALSE(Uuid::parse(bad)) << bad;
     const auto random = Uuid::random();
     EXPECT_EQ(random.string()[14], '4');
@@ -32,8 +33,8 @@ TEST(Crypto, Sha256AndBase64)
 {
     EXPECT_EQ(sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
-        {{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0xFB, 0xFF}, "+/8="}};
+    const std::pair<std::vector<std::uint8_t>, const char*> cases[]
+        = {{{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"}, {{0xFB, 0xFF}, "+/8="}};
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(base64Encode(bytes), text);
         EXPECT_EQ(base64Decode(text), bytes);
@@ -69,7 +70,9 @@ TEST(Text, CountsUserPerceivedCharacters)
 
 TEST(Text, TrimsUnicodeWhiteSpaceAndComparesCanonically)
 {
-    EXPECT_EQ(text::trimmed(" \t\n\xE3\x80\x80" "a b\xC2\xA0\r\n"), "a b");
+    EXPECT_EQ(text::trimmed(" \t\n\xE3\x80\x80"
+                            "a b\xC2\xA0\r\n"),
+              "a b");
     EXPECT_TRUE(text::isBlank(" \n\xE2\x80\xA8"));
     EXPECT_FALSE(text::isBlank(" x "));
     EXPECT_TRUE(text::canonicallyEqual("caf\xC3\xA9", "cafe\xCC\x81"));
@@ -83,7 +86,8 @@ TEST(Numbers, ParsingAndFormattingIgnoreTheLocale)
     EXPECT_EQ(numbers::parseDouble("9.84"), 9.84);
     EXPECT_EQ(numbers::parseDouble("+2"), 2.0);
     EXPECT_EQ(numbers::parseDouble("-1e3"), -1000.0);
-    for (const char* bad : {"9,8", "", " 1", "1 ", "1.2.3", "abc", "++1", "+", "+-1"}) EXPECT_FALSE(numbers::parseDouble(bad)) << bad;
+    for (const char* bad : {"9,8", "", " 1", "1 ", "1.2.3", "abc", "++1", "+", "+-1"})
+        EXPECT_FALSE(numbers::parseDouble(bad)) << bad;
     EXPECT_EQ(numbers::fixed(2.25, 1), "2.2"); // exact binary value, half to even
     EXPECT_EQ(numbers::fixed(0.5, 0), "0");
     EXPECT_EQ(numbers::fixed(1234.5678, 2), "1234.57");
@@ -106,7 +110,8 @@ TEST(Random, UniformIndexUsesTheInjectedSource)
 
 TEST(StudyError, DescribesItselfWithExactlyItsMessage)
 {
-    for (const auto& e : {StudyError::invalidBank("题库无效。"), StudyError::service("服务失败。"), StudyError::storage("存储失败。")})
+    for (const auto& e :
+         {StudyError::invalidBank("题库无效。"), StudyError::service("服务失败。"), StudyError::storage("存储失败。")})
         EXPECT_EQ(std::string(e.what()), e.message());
     EXPECT_EQ(StudyError::storage("x").kind(), StudyError::Kind::storage);
 }

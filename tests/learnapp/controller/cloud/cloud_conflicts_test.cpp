@@ -6,7 +6,6 @@
 using namespace learnkit;
 using namespace testsupport;
 
-
 TEST(CloudConflicts, TwoMachinesConflictKeepBothCopiesAndResolveByKeepingThisMachine)
 {
     TwoMachines machines;
@@ -105,8 +104,8 @@ TEST(CloudBackups, ABackupIsListedAndRestoredAsANewHeadKeepingWhatItReplaced)
     m.cloud().restoreCloudBackup(restored);
     ASSERT_TRUE(cloudIdle(*m));
     EXPECT_EQ(server.currentRevision(), head + 1);
-    EXPECT_EQ(m.cloud().cloudStatus(), "已恢复备份 " + std::to_string(restored) + " · 当前云端版本 " +
-                                           std::to_string(head + 1) + "，恢复前记录仍有备份");
+    EXPECT_EQ(m.cloud().cloudStatus(),
+              "已恢复备份 " + std::to_string(restored) + " · 当前云端版本 " + std::to_string(head + 1) + "，恢复前记录仍有备份");
     EXPECT_EQ(m.studentName(5), "");
     EXPECT_EQ(m.cloud().cloudBase()->revision, head + 1);
     const auto put = nlohmann::json::parse(requests(server, "PUT").back().body);

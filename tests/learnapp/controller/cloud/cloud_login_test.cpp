@@ -1,6 +1,6 @@
-#include "support/cloud_test_support.hpp"
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
+#include "support/cloud_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,7 @@ using namespace testsupport;
 
 namespace {
 
-CloudAccount fakeAccount()
-{
-    return {*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username};
-}
+CloudAccount fakeAccount() { return {*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}; }
 
 std::filesystem::path memberFolder(const AppModelTestBed& bed, const FakeCloudServer& server)
 {
@@ -115,16 +112,14 @@ TEST(CloudLogin, AFailureAtAnyStepLeavesThePreviousStateInPlace)
         {"pull fails",
          [](Member& m) {
              m.server.script(
-                 {200, R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"t","expiresAt":1})"});
+                 {200,
+                  R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"t","expiresAt":1})"});
              m.server.script(serviceError(503, "unavailable", "服务维护中"));
          },
          "服务维护中"},
         {"keyring fails", [](Member& m) { m.bed.credentials->saveFailure = "钥匙串不可用"; }, "钥匙串不可用"},
         {"damaged member cache",
-         [](Member& m) {
-             AppModelTestBed::writeFile(memberFolder(m.bed, m.server) / "account.json", "{not json");
-         },
-         ""},
+         [](Member& m) { AppModelTestBed::writeFile(memberFolder(m.bed, m.server) / "account.json", "{not json"); }, ""},
     };
     for (const auto& c : cases) {
         FakeCloudServer server;

@@ -216,8 +216,8 @@ TEST(CloudSync, TheFirstRestoreAppliesTheMemberAIPresetAndEndsTheWait)
     server.acceptToken("token");
     AppModelTestBed bed;
     useCloud(bed, server);
-    bed.credentials->session =
-        CloudSession{{*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
+    bed.credentials->session
+        = CloudSession{{*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
     const auto model = bed.launch();
     ASSERT_TRUE(model->cloudRestoring());
     EXPECT_EQ(model->cloud().cloudStatus(), "正在等待首次恢复会员资料，请联网同步后开始学习");

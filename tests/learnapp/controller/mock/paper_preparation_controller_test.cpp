@@ -28,7 +28,10 @@ protected:
         bed.papers.prepareMock();
         ASSERT_TRUE(waitUntil([&] { return engine->requests == 1; }, generous));
     }
-    bool settled() { return waitUntil([&] { return !bed.papers.preparing(); }, generous); }
+    bool settled()
+    {
+        return waitUntil([&] { return !bed.papers.preparing(); }, generous);
+    }
 
     MockExamTestBed bed;
     std::shared_ptr<ScriptedPaperEngine> engine = std::make_shared<ScriptedPaperEngine>();

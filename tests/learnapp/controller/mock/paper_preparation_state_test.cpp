@@ -17,10 +17,7 @@ PaperBlueprint threeSlots()
     return b;
 }
 
-PaperPreparationState started()
-{
-    return PaperPreparationState::begin(threeSlots(), Date(100));
-}
+PaperPreparationState started() { return PaperPreparationState::begin(threeSlots(), Date(100)); }
 
 TEST(PaperPreparationState, EventsOfUnknownOrFinishedSlotsChangeNothing)
 {

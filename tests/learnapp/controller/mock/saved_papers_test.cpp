@@ -16,10 +16,7 @@ using namespace learnkit;
 using namespace testsupport;
 using Status = learnapp::PaperPreparationState::Status;
 
-ExamPaper fullPaper(CourseTier tier = CourseTier::extended)
-{
-    return filledPaper(ExamBlueprints::papers("0580", tier).at(0));
-}
+ExamPaper fullPaper(CourseTier tier = CourseTier::extended) { return filledPaper(ExamBlueprints::papers("0580", tier).at(0)); }
 
 ExamPaper dailyPaper()
 {
@@ -28,10 +25,7 @@ ExamPaper dailyPaper()
     return paper;
 }
 
-void writeText(const std::filesystem::path& file, const std::string& text)
-{
-    std::ofstream(file, std::ios::binary) << text;
-}
+void writeText(const std::filesystem::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 class SavedPapersTest : public testing::Test {
 protected:
@@ -161,7 +155,7 @@ TEST_F(SavedPapersTest, RefusedImportsStoreNothing)
         EXPECT_TRUE(bed.aiStatus->starts_with("导入模拟卷失败：")) << c.name;
         EXPECT_TRUE(bed.learning.records.examPapers.empty()) << c.name;
     }
-    EXPECT_EQ(bed.aiStatus, "导入模拟卷失败：模拟卷不能超过 10 MB。") ;
+    EXPECT_EQ(bed.aiStatus, "导入模拟卷失败：模拟卷不能超过 10 MB。");
     EXPECT_EQ(bed.learning.writes, 0);
 
     // Exactly the cap is read.

@@ -1,7 +1,7 @@
 #include "learnapp/screens/learning/course_detail_view.hpp"
 
-#include "learnapp/controller/students_controller.hpp"
 #include "../screen_fixture.hpp"
+#include "learnapp/controller/students_controller.hpp"
 #include "support/student_fixtures.hpp"
 
 #include <QChartView>

@@ -1,8 +1,8 @@
 #include "learnapp/screens/learning/learning_overview_view.hpp"
 
+#include "../screen_fixture.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
-#include "../screen_fixture.hpp"
 #include "support/held_grading.hpp"
 
 #include <QAbstractButton>

@@ -33,7 +33,8 @@ struct AnswerBlock {
         view.resize(520, 360);
         view.show();
         settle();
-        QObject::connect(&model.practice(), &learnapp::PracticeSessionController::draftChanged, &view, [this] { view.refresh(true); });
+        QObject::connect(&model.practice(), &learnapp::PracticeSessionController::draftChanged, &view,
+                         [this] { view.refresh(true); });
         QObject::connect(&model, &AppModel::changed, &view, [this] { view.refresh(true); });
     }
     learnapp::DrawingCanvas& canvas() { return view.board().canvas(); }

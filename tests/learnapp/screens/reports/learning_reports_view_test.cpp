@@ -1,8 +1,8 @@
 #include "learnapp/screens/reports/learning_reports_view.hpp"
 
+#include "../screen_fixture.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
-#include "../screen_fixture.hpp"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,8 +1,8 @@
 #include "learnapp/screens/students/student_goal_settings_view.hpp"
 
+#include "../screen_fixture.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnkit/insights/student_records.hpp"
-#include "../screen_fixture.hpp"
 #include "support/student_fixtures.hpp"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "learnapp/screens/students/student_profile_view.hpp"
 
-#include "learnapp/controller/students_controller.hpp"
 #include "../screen_fixture.hpp"
+#include "learnapp/controller/students_controller.hpp"
 #include "support/student_fixtures.hpp"
 
 #include <QComboBox>

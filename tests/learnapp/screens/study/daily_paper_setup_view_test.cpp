@@ -70,10 +70,12 @@ TEST_F(DailyPaperSetupViewTest, TheScopeLineShowsTheBudgetOfTheStudentsLength)
     EXPECT_TRUE(lengths[0]->isChecked());
     const auto chapters = model->selection().selected().size();
     const auto thirty = DailyPaperBlueprints::make("0580", CourseTier::extended, 30, model->selection().selected());
-    EXPECT_EQ(text(view, "dailyPaper.scope"), QString("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
-                                                  .arg(chapters)
-                                                  .arg(thirty.slots.size())
-                                                  .arg(static_cast<int>(thirty.marks)));
+    EXPECT_EQ(
+        text(view, "dailyPaper.scope"),
+        QString("本次范围：%1 章 · 抽取 %2 道结构题（每题可含多个小问） · %3 分。小卷抽样测评，不承诺一张卷覆盖所有选中章节。")
+            .arg(chapters)
+            .arg(thirty.slots.size())
+            .arg(static_cast<int>(thirty.marks)));
 
     lengths[2]->click();
     settle();
@@ -165,8 +167,8 @@ TEST_F(DailyPaperSetupViewTest, SavedPapersOfThisCourseAndTierAreOfferedNewestFi
     auto untiered = daily(40);
     untiered.tier.reset();
     store({storedPaper(daily(30), 800'000'000), storedPaper(daily(30, "0580", CourseTier::core), 800'000'100),
-           storedPaper(daily(30, "0455", CourseTier::core), 800'000'200), storedPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0)),
-           storedPaper(untiered, 800'000'300)});
+           storedPaper(daily(30, "0455", CourseTier::core), 800'000'200),
+           storedPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0)), storedPaper(untiered, 800'000'300)});
     const auto entries = savedEntries();
     ASSERT_EQ(entries.size(), 2);
     const auto chapters = courseChapterIDs("0580").size();

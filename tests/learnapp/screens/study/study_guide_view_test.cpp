@@ -67,7 +67,8 @@ protected:
         const int notePlace = column->indexOf(note);
         EXPECT_EQ(notePlace, column->count() - 1) << section.toStdString();
         EXPECT_EQ(column->itemAt(notePlace - 1)->widget(), link->parentWidget()) << section.toStdString();
-        EXPECT_EQ(note->text(), "本页时间安排是可调整的使用示例，不保证特定提分幅度。软件帮助发现问题，教材学习、教师讲解和认真订正仍然必要。");
+        EXPECT_EQ(note->text(),
+                  "本页时间安排是可调整的使用示例，不保证特定提分幅度。软件帮助发现问题，教材学习、教师讲解和认真订正仍然必要。");
         EXPECT_EQ(text(view, "guide.link"), "参考：EEF 学习计划、监控与反思指导");
     }
 };
@@ -123,20 +124,22 @@ TEST_F(StudyGuideViewTest, TheWeekendCardFollowsTheStudentsSetting)
     const auto view = open();
     choose(*view, QStringLiteral("每周模拟"));
     ASSERT_FALSE(model->students().student().replaceWeekendMiniPapers); // never stored
-    EXPECT_EQ(body(*view, 1),
-              "当前设置：每天六科小卷照常，周末再加三套完整卷，每天共九项。若总预算过长，可在计划页开启“周末完整卷替代对应科目的小卷”，改为周末三整卷 + 三小卷，共六项。");
+    EXPECT_EQ(body(*view, 1), "当前设置：每天六科小卷照常，周末再加三套完整卷，每天共九项。若总预算过长，可在计划页开启“周末完整"
+                              "卷替代对应科目的小卷”，改为周末三整卷 + 三小卷，共六项。");
 
     model->papers().setWeekendReplacement(true);
     settle();
     EXPECT_EQ(titles(*view).at(1), "周末小卷如何安排");
-    EXPECT_EQ(body(*view, 1), "当前设置：三科完整卷替代对应科目的小卷，周末每天三套完整卷 + 其余三科小卷，共六项。平日六科小卷照常。");
+    EXPECT_EQ(body(*view, 1),
+              "当前设置：三科完整卷替代对应科目的小卷，周末每天三套完整卷 + 其余三科小卷，共六项。平日六科小卷照常。");
 }
 
 TEST_F(StudyGuideViewTest, BodiesCanBeSelectedAndTitlesCannot)
 {
     const auto view = open();
     for (auto* body : all<QLabel>(*view, "guide.cardBody")) EXPECT_TRUE(body->textInteractionFlags() & Qt::TextSelectableByMouse);
-    for (auto* title : all<QLabel>(*view, "guide.cardTitle")) EXPECT_FALSE(title->textInteractionFlags() & Qt::TextSelectableByMouse);
+    for (auto* title : all<QLabel>(*view, "guide.cardTitle"))
+        EXPECT_FALSE(title->textInteractionFlags() & Qt::TextSelectableByMouse);
     // A body with markup characters still reads literally.
     const auto card = std::unique_ptr<QWidget>(learnapp::StudyGuideView::card("T", "a <b>b</b> & c"));
     QTextDocument document;

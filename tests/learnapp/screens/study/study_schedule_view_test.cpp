@@ -71,13 +71,15 @@ TEST_F(StudyScheduleViewTest, TodayListsTheDailyPapersWithTheirBudgetAndState)
     auto* firstRow = row(*view, first);
     ASSERT_NE(firstRow, nullptr);
     EXPECT_EQ(text(*firstRow, "schedule.taskTitle"), QString::fromStdString(first.title()) + " · 每日小卷");
-    EXPECT_EQ(text(*firstRow, "schedule.taskFacts"),
-              QString("12月16日 星期三 · %1 分钟 · %2 分 · 待完成").arg(first.blueprint.minutes).arg(static_cast<int>(first.blueprint.marks)));
+    EXPECT_EQ(text(*firstRow, "schedule.taskFacts"), QString("12月16日 星期三 · %1 分钟 · %2 分 · 待完成")
+                                                         .arg(first.blueprint.minutes)
+                                                         .arg(static_cast<int>(first.blueprint.marks)));
     for (auto* prepare : all<QAbstractButton>(*view, "schedule.prepare")) {
         EXPECT_EQ(prepare->text(), "生成本科新小卷");
         EXPECT_TRUE(prepare->isEnabled());
     }
-    EXPECT_EQ(text(*view, "schedule.note"), "每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。");
+    EXPECT_EQ(text(*view, "schedule.note"),
+              "每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。");
     EXPECT_FALSE(shown(*view, "schedule.prepared"));
     EXPECT_FALSE(shown(*view, "schedule.cancel"));
     EXPECT_FALSE(shown(*view, "paperProgress"));
@@ -140,7 +142,8 @@ TEST_F(StudyScheduleViewTest, TheWeekendListSplitsTheWeeksFullPapersBySaturdayAn
     // Without goals no day has a task, yet both headers stay.
     model->records().change([](learnapp::RecordsEdit& s) { s.studyGoals.clear(); });
     settle();
-    for (auto* group : all<QWidget>(*view, "schedule.group")) EXPECT_EQ(text(*group, "schedule.summary"), "已交卷 0 / 0 · 答题预算 0 分钟");
+    for (auto* group : all<QWidget>(*view, "schedule.group"))
+        EXPECT_EQ(text(*group, "schedule.summary"), "已交卷 0 / 0 · 答题预算 0 分钟");
     click(*view, "schedule.today");
     EXPECT_EQ(all<QWidget>(*view, "schedule.group").size(), 1u);
 }
@@ -154,7 +157,8 @@ TEST_F(StudyScheduleViewTest, DatesFollowTheStudentsTimeZoneAndTheMinuteRedraw)
     setZone("America/New_York");
     EXPECT_EQ(texts(*view, "schedule.groupTitle"), QStringList{"今天 · 12月16日 星期三"});
     setZone("Nowhere/Unknown");
-    EXPECT_EQ(view->dateText(bed.clock->date), QString::fromStdString(Calendar::current().format(bed.clock->date, "M月d日 EEEE")));
+    EXPECT_EQ(view->dateText(bed.clock->date),
+              QString::fromStdString(Calendar::current().format(bed.clock->date, "M月d日 EEEE")));
 
     // The plan is recomputed every minute with the time then.
     setZone("America/New_York");
@@ -224,7 +228,8 @@ TEST_F(StudyScheduleViewTest, StartingClosesTheSheetBeforeTheMockBegins)
     ASSERT_TRUE(preparationEnded());
     bool sheetWasClosed = false;
     QObject::connect(&*model, &AppModel::changed, [&] {
-        if (!model->store().sessions.empty() && model->store().sessions.back().mock) sheetWasClosed = !model->presented(AppModel::Sheet::studySchedule);
+        if (!model->store().sessions.empty() && model->store().sessions.back().mock)
+            sheetWasClosed = !model->presented(AppModel::Sheet::studySchedule);
     });
     click(*row(*view, tasks[0]), "schedule.start");
     EXPECT_FALSE(model->presented(AppModel::Sheet::studySchedule));
