@@ -137,13 +137,19 @@ void SaveWhole(benchmark::State& state)
     countBytes(state);
 }
 
+// Tells the store's changes that element `index` of its list `field` changed or was added, as the
+// records component does for every change.
+void told(LearningStore& store, std::string_view field, std::size_t index) { store.changes.tracker(field).element(index); }
+
 // What a heartbeat changes: the open session seen later, the phase's time span closed.
 void heartbeat(LearningStore& store)
 {
     auto& session = store.sessions.back();
     const auto at = session.lastSeenAt.value_or(session.startedAt) + 15;
     session.lastSeenAt = at;
+    told(store, "sessions", store.sessions.size() - 1);
     store.timeSpans.emplace_back(session.id, std::nullopt, learnkit::StudyPhase::answering, at - 15, at, 15);
+    told(store, "timeSpans", store.timeSpans.size() - 1);
 }
 
 // What an answer adds: the attempt, its time span and an audit event.
@@ -155,7 +161,9 @@ void answer(LearningStore& store)
     const auto at = *store.sessions.back().lastSeenAt;
     attempt.date = at;
     store.attempts.push_back(std::move(attempt));
+    told(store, "attempts", store.attempts.size() - 1);
     store.auditEvents.emplace_back(store.sessions.back().id, learnkit::AuditKind::focusLost, "切换窗口", at, at - 2, "gen-bench");
+    told(store, "auditEvents", store.auditEvents.size() - 1);
 }
 
 // Saves after one change each, by the writer that wrote the store before it: a store of its own
@@ -230,13 +238,16 @@ void BuildReport(benchmark::State& state)
         added.id = learnkit::Uuid::random();
         added.date = week.start + 3600;
         store.attempts.push_back(std::move(added));
+        told(store, "attempts", store.attempts.size() - 1);
         auto& regraded = store.attempts[store.attempts.size() / 3];
         regraded.gradingNote = regraded.gradingNote.value_or("") + "+";
+        told(store, "attempts", store.attempts.size() / 3);
         state.ResumeTiming();
         auto report = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &answers);
         benchmark::DoNotOptimize(report.courses.data());
     }
     state.counters["encoded"] = static_cast<double>(answers.encodedByLastDigest());
+    state.counters["hashed"] = static_cast<double>(answers.hashedByLastDigest());
 }
 
 // Each run takes seconds: one iteration per repetition, and the median of five decides. Reading comes

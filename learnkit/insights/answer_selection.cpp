@@ -132,15 +132,26 @@ namespace LearningInsights {
 
 std::vector<const Attempt*> independent(std::vector<const Attempt*> attempts)
 {
-    // Uuid order is the order of the upper-case id strings.
-    std::stable_sort(attempts.begin(), attempts.end(), [](const Attempt* a, const Attempt* b) {
-        if (a->date != b->date) return a->date < b->date;
-        return a->id < b->id;
+    // Uuid order is the order of the upper-case id strings. Sorted as (date, id, place) values side
+    // by side, which is the stable order without following a pointer while sorting.
+    struct Key {
+        Date date;
+        Uuid id;
+        std::size_t place;
+    };
+    std::vector<Key> keys;
+    keys.reserve(attempts.size());
+    for (std::size_t i = 0; i < attempts.size(); ++i) keys.push_back({attempts[i]->date, attempts[i]->id, i});
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.date != b.date) return a.date < b.date;
+        if (a.id != b.id) return a.id < b.id;
+        return a.place < b.place;
     });
     std::unordered_set<std::string_view> answered; // only asked whether seen: no ordered tree of strings
     answered.reserve(attempts.size());
     std::vector<const Attempt*> result;
-    for (const auto* attempt : attempts) {
+    for (const auto& key : keys) {
+        const auto* attempt = attempts[key.place];
         if (attempt->isVoided() || attempt->isUnanswered() || attempt->purpose == words::correction) continue;
         if (answered.insert(attempt->questionID).second) result.push_back(attempt);
     }
@@ -151,9 +162,14 @@ bool matches(const Attempt& attempt, const StudyGoal& goal) { return GoalMatcher
 
 KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter)
 {
+    return knownAnswers(attempts(store, goal.studentID, filter), goal, asOf);
+}
+
+KnownAnswers knownAnswers(const std::vector<const Attempt*>& studentAttempts, const StudyGoal& goal, Date asOf)
+{
     GoalMatcher matcher(goal);
     KnownAnswers known;
-    for (const auto* attempt : attempts(store, goal.studentID, filter)) {
+    for (const auto* attempt : studentAttempts) {
         if (!(attempt->date <= asOf) || !matcher(*attempt)) continue;
         if (gradedAfter(*attempt, asOf))
             known.list.push_back(&known.regraded.emplace_back(gradingKnown(*attempt, asOf)));

@@ -61,6 +61,8 @@ bool matches(const Attempt& attempt, const StudyGoal& goal);
 
 // The goal's student's attempts dated at or before `asOf` that match the goal, graded as known at `asOf`.
 KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter = {});
+// The same from the student's attempts already selected (attempts(store, goal.studentID, filter)).
+KnownAnswers knownAnswers(const std::vector<const Attempt*>& studentAttempts, const StudyGoal& goal, Date asOf);
 
 } // namespace LearningInsights
 

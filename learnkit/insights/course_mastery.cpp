@@ -93,7 +93,8 @@ std::optional<double> courseScore(const std::vector<ChapterInsight>& chapters)
 
 namespace {
 
-std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter)
+std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter,
+                                        const StudentAttempts& studentAttempts)
 {
     std::vector<const SessionRecord*> mocks;
     for (const auto& session : store.sessions) {
@@ -105,18 +106,14 @@ std::vector<MockScoreRecord> mockScores(const LearningStore& store, const StudyG
         if (!mock.completedAt || !(*mock.completedAt <= asOf)) continue;
         mocks.push_back(&session);
     }
-    // Each mock's attempts, grouped in one pass over the long list.
-    std::unordered_map<Uuid, std::vector<const Attempt*>> bySession;
-    for (const auto* session : mocks) bySession[session->id];
-    for (const auto& attempt : store.attempts) {
-        const auto found = bySession.find(attempt.sessionID);
-        if (found != bySession.end() && filter.keeps(attempt)) found->second.push_back(&attempt);
-    }
+    // Each mock's attempts: the mocks are among the student's sessions.
     std::vector<MockScoreRecord> result;
     for (const auto* session : mocks) {
         const auto& mock = *session->mock;
-        result.push_back(
-            {session->id, mock.paper.blueprint.title, *mock.completedAt, mock.score(bySession[session->id]), mock.abandoned});
+        const auto found = studentAttempts.bySession.find(session->id);
+        result.push_back({session->id, mock.paper.blueprint.title, *mock.completedAt,
+                          mock.score(found == studentAttempts.bySession.end() ? std::vector<const Attempt*>{} : found->second),
+                          mock.abandoned});
     }
     return result;
 }
@@ -129,18 +126,78 @@ std::int64_t countOf(const std::vector<const Attempt*>& attempts, Predicate pred
 
 } // namespace
 
-CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
-                     const RecordFilter& filter)
+namespace {
+
+// A goal's answers up to a moment, and what mastery reads of them.
+struct History {
+    KnownAnswers known;
+    std::vector<const Attempt*> independent; // in (date, id) order
+    std::vector<const Attempt*> graded;      // of those, graded by the moment
+    Observations observed;
+};
+
+std::vector<const Attempt*> gradedBy(const std::vector<const Attempt*>& independentAnswers, Date asOf)
 {
-    const auto known = knownAnswers(store, goal, asOf, filter);
-    const auto independentAnswers = independent(known.list);
     std::vector<const Attempt*> graded;
     for (const auto* attempt : independentAnswers)
         if (attempt->isGraded() && attempt->gradedAt.value_or(attempt->date) <= asOf) graded.push_back(attempt);
+    return graded;
+}
 
-    const auto targets = goal.targets();
-    const auto observed = observe(graded, targets, goal.courseCode);
+History history(KnownAnswers known, const std::vector<KnowledgePoint>& targets, const StudyGoal& goal, Date asOf)
+{
+    History h{std::move(known), {}, {}, {}};
+    h.independent = independent(h.known.list);
+    h.graded = gradedBy(h.independent, asOf);
+    h.observed = observe(h.graded, targets, goal.courseCode);
+    return h;
+}
 
+// The observations of the answers dated before `cut`. Observing looks at each answer alone and keeps
+// the given order, so this is what observing only those answers gives.
+Observations observedBefore(const Observations& all, Date cut)
+{
+    Observations result;
+    for (const auto& [key, observations] : all.byKey) {
+        std::vector<Observation> kept;
+        for (const auto& o : observations)
+            if (o.attempt->date < cut) kept.push_back(o);
+        if (kept.empty()) continue;
+        for (const auto& o : kept) result.mapped.insert(o.attempt->id);
+        result.byKey.emplace(key, std::move(kept));
+    }
+    return result;
+}
+
+// The start of the day of each date, asking the calendar once per day while the dates stay in it
+// (answers in date order mostly do).
+class DayStarts {
+public:
+    explicit DayStarts(const Calendar& calendar) : calendar_(calendar) {}
+
+    Date operator()(Date date)
+    {
+        if (!(start_ <= date && date < next_)) {
+            start_ = calendar_.startOfDay(date);
+            // A day lasts 23 to 25 hours: 30 hours on is always inside the next one.
+            next_ = calendar_.startOfDay(start_ + 30 * 3600);
+        }
+        return start_;
+    }
+
+private:
+    const Calendar& calendar_;
+    Date start_;
+    Date next_;
+};
+
+// Everything but the mock scores.
+CourseInsight insightOf(const History& h, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets,
+                        const Calendar& calendar)
+{
+    const auto& known = h.known;
+    const auto& graded = h.graded;
+    const auto& observed = h.observed;
     CourseInsight insight;
     insight.goal = goal;
     insight.points = pointEvidence(targets, observed, calendar);
@@ -154,18 +211,58 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
     insight.independentAnswers = static_cast<std::int64_t>(graded.size());
     insight.mappedAnswers = static_cast<std::int64_t>(observed.mapped.size());
     insight.corrections = countOf(known.list, [](const Attempt* a) { return !a->isVoided() && !a->isUnanswered(); })
-                          - static_cast<std::int64_t>(independentAnswers.size());
+                          - static_cast<std::int64_t>(h.independent.size());
     insight.pending = countOf(known.list, [](const Attempt* a) { return !a->isVoided() && a->responseText && !a->earnedPoints; });
     insight.voided = countOf(known.list, [](const Attempt* a) { return a->isVoided(); });
     insight.unmapped = countOf(graded, [&](const Attempt* a) { return !observed.mapped.contains(a->id); });
     std::set<Date> days;
+    DayStarts dayOf(calendar);
     for (const auto* attempt : graded)
-        if (observed.mapped.contains(attempt->id)) days.insert(calendar.startOfDay(attempt->date));
+        if (observed.mapped.contains(attempt->id)) days.insert(dayOf(attempt->date));
     insight.learningDays = static_cast<std::int64_t>(days.size());
     insight.provisional
         = std::any_of(insight.points.begin(), insight.points.end(), [](const PointEvidence& p) { return p.provisional; });
-    insight.mockScores = mockScores(store, goal, asOf, filter);
     return insight;
+}
+
+// The answers a goal can match: those of its course.
+const std::vector<const Attempt*>& courseAttempts(const StudentAttempts& attempts, const StudyGoal& goal)
+{
+    static const std::vector<const Attempt*> none;
+    const auto found = attempts.byCourse.find(goal.courseCode);
+    return found == attempts.byCourse.end() ? none : found->second;
+}
+
+} // namespace
+
+StudentAttempts::StudentAttempts(std::vector<const Attempt*> attempts) : all(std::move(attempts))
+{
+    for (const auto* attempt : all) {
+        bySession[attempt->sessionID].push_back(attempt);
+        const auto& snapshot = attempt->questionSnapshot;
+        if (snapshot && snapshot->context) byCourse[snapshot->context->courseCode].push_back(attempt);
+    }
+}
+
+CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                     const RecordFilter& filter)
+{
+    const StudentAttempts studentAttempts(attempts(store, goal.studentID, filter));
+    const auto targets = goal.targets();
+    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    auto insight = insightOf(h, goal, targets, calendar);
+    insight.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
+    return insight;
+}
+
+CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts)
+{
+    const auto targets = goal.targets();
+    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    CourseEnds ends{insightOf(h, goal, targets, calendar), pointEvidence(targets, observedBefore(h.observed, start), calendar)};
+    ends.end.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
+    return ends;
 }
 
 } // namespace learnkit::LearningInsights

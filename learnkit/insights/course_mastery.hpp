@@ -7,6 +7,8 @@
 #include "learnkit/support/date.hpp"
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace learnkit {
@@ -21,6 +23,27 @@ namespace LearningInsights {
 // Only the records `filter` keeps count.
 CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                      const RecordFilter& filter = {});
+
+// The attempts of one student a filter keeps (attempts(store, studentID, filter)), grouped once for
+// the goals of one report.
+struct StudentAttempts {
+    std::vector<const Attempt*> all;
+    std::unordered_map<std::string, std::vector<const Attempt*>> byCourse; // by their question's course
+    std::unordered_map<Uuid, std::vector<const Attempt*>> bySession;
+
+    explicit StudentAttempts(std::vector<const Attempt*> attempts);
+};
+
+// A goal's mastery at the end of a period and its evidence per point at the period's start.
+struct CourseEnds {
+    CourseInsight end;
+    std::vector<PointEvidence> startPoints;
+};
+// From one pass over the goal's answers: `end` is course(store, goal, calendar, asOf, filter), and
+// `startPoints` the points of the same with only the answers dated before `start` kept.
+// `studentAttempts` are those of the goal's student that `filter` keeps.
+CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts);
 
 // One row per chapter of the goal, in course order: the mean percentage of its points with
 // evidence, how many have evidence, and how many of the targets lie in it.

@@ -49,11 +49,17 @@ std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store,
     std::vector<const Attempt*> upToNow;
     for (const auto* attempt : attempts(store, student.id))
         if (attempt->date <= now) upToNow.push_back(attempt);
+    return dailyCourseProgress(store, student, interval, LearningInsights::independent(std::move(upToNow)));
+}
 
+std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
+                                                     const DateInterval& interval,
+                                                     const std::vector<const Attempt*>& independentUpToNow)
+{
     const auto mocks = mockCourses(store, student.id);
     const auto calendar = student.calendar();
     std::map<std::string, std::map<Date, std::int64_t>> answersPerDay; // course → start of day → answers
-    for (const auto* attempt : LearningInsights::independent(std::move(upToNow)))
+    for (const auto* attempt : independentUpToNow)
         if (interval.contains(attempt->date)) ++answersPerDay[courseOf(*attempt, mocks)][calendar.startOfDay(attempt->date)];
 
     std::vector<DailyCourseProgress> rows;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/records/attempt.hpp"
 #include "learnkit/records/daily_course_progress.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/support/date.hpp"
@@ -17,5 +18,10 @@ struct LearningStore;
 // question first answered before the interval does not count again inside it.
 std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
                                                      const DateInterval& interval, Date now);
+// The same from the student's independent answers up to now, already selected
+// (LearningInsights::independent of the student's answers dated at or before now).
+std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
+                                                     const DateInterval& interval,
+                                                     const std::vector<const Attempt*>& independentUpToNow);
 
 } // namespace learnkit

@@ -18,12 +18,13 @@ struct Marks {
 
 // The criterion marks that count: the recorded ones, else the AI grade's unless an administrator
 // has since replaced that total with one of their own.
-std::vector<CriterionAward> awardsOf(const Attempt& attempt)
+const std::vector<CriterionAward>& awardsOf(const Attempt& attempt)
 {
+    static const std::vector<CriterionAward> none;
     if (attempt.criterionMarks) return *attempt.criterionMarks;
     const auto& grade = attempt.aiGrade;
-    if (attempt.gradingStatus == GradingStatus::humanReviewed && (!grade || grade->earned() != attempt.earned())) return {};
-    return grade ? grade->awards : std::vector<CriterionAward>{};
+    if (attempt.gradingStatus == GradingStatus::humanReviewed && (!grade || grade->earned() != attempt.earned())) return none;
+    return grade ? grade->awards : none;
 }
 
 const CriterionAward* awardFor(const std::vector<CriterionAward>& awards, const MarkCriterion& criterion)
@@ -44,40 +45,59 @@ public:
         }
     }
 
-    std::map<std::string, Marks> table(const Attempt& attempt, const GeneratedSpecification& generated) const
+    // Target keys (the set's own strings) and their marks, in the order first met; a few per answer.
+    using Table = std::vector<std::pair<const std::string*, Marks>>;
+
+    void table(const Attempt& attempt, const GeneratedSpecification& generated, Table& result) const
     {
-        std::map<std::string, Marks> result;
-        const auto awards = awardsOf(attempt);
+        result.clear();
+        const auto& awards = awardsOf(attempt);
         for (const auto& criterion : generated.rubric) {
             const auto* award = awardFor(awards, criterion);
             if (!award) continue;
-            for (auto key : criterionKeys(criterion, generated)) {
-                key = focused(std::move(key), generated);
-                if (!keys_.contains(key)) continue;
-                result[key].earned += award->marks;
-                result[key].possible += criterion.marks;
-            }
+            forEachKey(criterion, generated, [&](const std::string& key) {
+                if (auto* marks = marksFor(result, focused(key, generated))) {
+                    marks->earned += award->marks;
+                    marks->possible += criterion.marks;
+                }
+            });
         }
         if (result.empty() && !english_) {
-            if (const auto key = generated.pointKey(); key && keys_.contains(*key))
-                result[*key] = {attempt.earned(), attempt.points};
+            if (const auto key = generated.pointKey(); key)
+                if (auto* marks = marksFor(result, *key)) *marks = {attempt.earned(), attempt.points};
         }
-        return result;
     }
 
 private:
-    std::vector<std::string> criterionKeys(const MarkCriterion& criterion, const GeneratedSpecification& generated) const
+    // The entry of a target key, added when new; none for a key outside the targets.
+    Marks* marksFor(Table& table, const std::string& key) const
     {
-        if (criterion.knowledgeIDs && !criterion.knowledgeIDs->empty()) return *criterion.knowledgeIDs;
-        if (english_) {
-            auto key = words::objectiveKey(criterion.objective);
-            if (ids_.contains(key)) return {std::move(key)};
+        const auto target = keys_.find(key);
+        if (target == keys_.end()) return nullptr;
+        for (auto& [k, marks] : table)
+            if (k == &*target) return &marks;
+        return &table.emplace_back(&*target, Marks{}).second;
+    }
+
+    template <class Visit>
+    void forEachKey(const MarkCriterion& criterion, const GeneratedSpecification& generated, Visit visit) const
+    {
+        if (criterion.knowledgeIDs && !criterion.knowledgeIDs->empty()) {
+            for (const auto& key : *criterion.knowledgeIDs) visit(key);
+            return;
         }
-        return generated.knowledgeIDs;
+        if (english_) {
+            const auto key = words::objectiveKey(criterion.objective);
+            if (ids_.contains(key)) {
+                visit(key);
+                return;
+            }
+        }
+        for (const auto& key : generated.knowledgeIDs) visit(key);
     }
 
     // The question's own requirement stands in for its first knowledge id.
-    static std::string focused(std::string key, const GeneratedSpecification& generated)
+    static const std::string& focused(const std::string& key, const GeneratedSpecification& generated)
     {
         const auto& ids = generated.knowledgeIDs;
         if (!ids.empty() && key == ids.front() && generated.requirementID) return *generated.requirementID;
@@ -96,12 +116,14 @@ Observations observe(const std::vector<const Attempt*>& graded, const std::vecto
 {
     const Mapper mapper(targets, courseCode);
     Observations result;
+    Mapper::Table table;
     for (const auto* attempt : graded) {
         const auto& snapshot = attempt->questionSnapshot;
         if (!snapshot || !snapshot->generated) continue;
-        for (const auto& [key, marks] : mapper.table(*attempt, *snapshot->generated)) {
+        mapper.table(*attempt, *snapshot->generated, table);
+        for (const auto& [key, marks] : table) {
             if (!(marks.possible > 0)) continue;
-            result.byKey[key].push_back({attempt, marks.earned, marks.possible});
+            result.byKey[*key].push_back({attempt, marks.earned, marks.possible});
             result.mapped.insert(attempt->id);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "learnkit/insights/daily_progress.hpp"
 #include "learnkit/insights/practice_planner.hpp"
+#include "learnkit/insights/report_digest_input.hpp"
 #include "learnkit/insights/report_parts.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/insights/report_version.hpp"
@@ -20,22 +21,30 @@ std::int64_t countOf(const std::vector<const Attempt*>& answers, Pred pred)
     return std::count_if(answers.begin(), answers.end(), [&](const Attempt* a) { return pred(*a); });
 }
 
-// Recorded seconds prorated by the share of each span's wall-clock extent inside the interval.
-double secondsIn(const ReportSelection& s, StudyPhase phase)
+// Recorded seconds per phase prorated by the share of each span's wall-clock extent inside the
+// interval, in one pass (each phase's sum in span order).
+void addSeconds(StudyReport& r, const ReportSelection& s)
 {
-    double total = 0;
-    for (const auto* span : s.studentSpans)
-        if (span->phase == phase) total += span->secondsIn(s.interval);
-    return total;
+    for (const auto* span : s.studentSpans) {
+        auto& seconds = span->phase == StudyPhase::answering   ? r.answerSeconds
+                        : span->phase == StudyPhase::reviewing ? r.reviewSeconds
+                        : span->phase == StudyPhase::waiting   ? r.waitingSeconds
+                                                               : r.pauseSeconds;
+        seconds += span->secondsIn(s.interval);
+    }
 }
 
 // A span anywhere in time counts as a measurement of its session.
 std::int64_t unmeasuredSessions(const ReportSelection& s)
 {
-    std::unordered_set<Uuid> measured;
-    for (const auto* span : s.studentSpans) measured.insert(span->sessionID);
+    std::unordered_set<Uuid> unmeasured;
+    for (const auto* session : s.periodSessions) unmeasured.insert(session->id);
+    for (const auto* span : s.studentSpans) {
+        if (unmeasured.empty()) break;
+        unmeasured.erase(span->sessionID);
+    }
     return std::count_if(s.periodSessions.begin(), s.periodSessions.end(),
-                         [&](const SessionRecord* session) { return !measured.contains(session->id); });
+                         [&](const SessionRecord* session) { return unmeasured.contains(session->id); });
 }
 
 std::int64_t learningDays(const ReportSelection& s, const Calendar& calendar)
@@ -71,9 +80,10 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.generatedAt = now;
     r.version = nextVersion(store.reportSnapshots, student.id, period, interval);
     r.rulesVersion = StudyReport::currentRulesVersion;
+    if (answers) answers->follow(store.attempts, store.changes);
     r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses), answers);
     r.dailyTarget = student.totalDailyCourseTarget();
-    r.dailyCourseProgress = dailyCourseProgress(store, student, interval, now);
+    r.dailyCourseProgress = dailyCourseProgress(store, student, interval, selection.independentAnswers);
     r.weeklyDays = student.weeklyDays;
     r.learningDays = learningDays(selection, student.calendar());
     r.submitted = static_cast<std::int64_t>(selection.submitted.size());
@@ -81,10 +91,7 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.pending = countOf(selection.submitted, awaitsMarks);
     r.corrections = r.submitted - independent;
     r.voided = countOf(selection.periodAnswers, [](const Attempt& a) { return a.isVoided(); });
-    r.answerSeconds = secondsIn(selection, StudyPhase::answering);
-    r.reviewSeconds = secondsIn(selection, StudyPhase::reviewing);
-    r.waitingSeconds = secondsIn(selection, StudyPhase::waiting);
-    r.pauseSeconds = secondsIn(selection, StudyPhase::paused);
+    addSeconds(r, selection);
     r.unmeasuredSessions = unmeasuredSessions(selection);
     r.recommendations = recommendations(courses, selection.reference);
     r.encouragement = encouragement(courses, r.submitted, independent);

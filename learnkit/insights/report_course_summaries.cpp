@@ -36,13 +36,18 @@ std::optional<double> rawPercentage(const std::vector<const Attempt*>& graded)
     return percentage;
 }
 
-ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, const RecordFilter& end, const RecordFilter& start,
-                            const ReportSelection& selection, const Calendar& calendar)
+ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, const RecordFilter& end,
+                            const LearningInsights::StudentAttempts& studentAttempts, const ReportSelection& selection,
+                            const Calendar& calendar)
 {
     ReportCourseSummary s;
-    // Both ends are cut at their moment, but grades are read as known now.
-    s.insight = LearningInsights::course(store, goal, calendar, selection.now, end);
-    const auto atStart = LearningInsights::course(store, goal, calendar, selection.now, start);
+    // Both ends are cut at their moment, but grades are read as known now. Of the start only the
+    // points are compared.
+    auto ends
+        = LearningInsights::courseEnds(store, goal, calendar, selection.now, end, selection.interval.start, studentAttempts);
+    s.insight = std::move(ends.end);
+    CourseInsight atStart;
+    atStart.points = std::move(ends.startPoints);
     std::vector<const Attempt*> graded;
     for (const auto* a : selection.submitted) {
         if (!LearningInsights::matches(*a, goal)) continue;
@@ -64,14 +69,12 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
 {
     const auto calendar = student.calendar();
     const auto reference = selection.reference;
-    const auto startOfInterval = selection.interval.start;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
-    const auto start = asOf(
-        reference, [reference, startOfInterval](const Attempt& a) { return a.date <= reference && a.date < startOfInterval; });
+    const LearningInsights::StudentAttempts studentAttempts(attempts(store, student.id, end));
     std::vector<ReportCourseSummary> result;
     for (const auto& course : CambridgeCurriculum::courses()) {
         const auto* goal = store.goal(student.id, course.id, selection.reference);
-        if (goal) result.push_back(summary(store, *goal, end, start, selection, calendar));
+        if (goal) result.push_back(summary(store, *goal, end, studentAttempts, selection, calendar));
     }
     return result;
 }

@@ -3,7 +3,6 @@
 #include "learnkit/support/crypto.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/sha256_stream.hpp"
-#include "learnkit/support/value_hash.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -29,27 +28,117 @@ std::string goalString(const StudyGoal& goal)
 
 std::string encoded(const Inputs& inputs) { return json::encode(inputs, json::Form::fingerprint); }
 
+void AnswerTexts::follow(const std::vector<Attempt>& list, const RecordChanges& changes)
+{
+    const auto mark = changes.mark();
+    if (mark.identity != seen_.identity) {
+        entries_.clear();
+        order_.clear();
+        states_.clear();
+    } else if (const auto* field = changes.field("attempts"); field && field->latest > seen_.stamp) {
+        const auto n = std::min(entries_.size(), list.size());
+        for (std::size_t j = 0; j < n; ++j)
+            if (field->of(j) > seen_.stamp) entries_[j] = {};
+    }
+    entries_.resize(list.size());
+    base_ = list.data();
+    seen_ = mark;
+}
+
+std::uint32_t AnswerTexts::indexOf(const Attempt& answer) const
+{
+    const auto* end = base_ + entries_.size();
+    if (!base_ || std::less<const Attempt*>{}(&answer, base_) || !std::less<const Attempt*>{}(&answer, end)) return elsewhere;
+    return static_cast<std::uint32_t>(&answer - base_);
+}
+
 std::string_view AnswerTexts::text(const Attempt& answer)
 {
-    const auto hash = json::valueHash(answer);
-    auto [it, added] = entries_.try_emplace(answer.id);
-    auto& entry = it->second;
-    if (added || entry.hash != hash) {
+    const auto index = indexOf(answer);
+    if (index == elsewhere) {
+        ++encoded_;
+        scratch_ = json::encode(answer, json::Form::fingerprint);
+        return scratch_;
+    }
+    auto& entry = entries_[index];
+    if (!entry.valid) {
         entry.text = json::encode(answer, json::Form::fingerprint);
-        entry.hash = hash;
+        entry.valid = true;
         ++encoded_;
     }
-    entry.lastUsed = digests_ + 1;
     return entry.text;
 }
 
-void AnswerTexts::digestDone()
-{
-    ++digests_;
-    encodedByLast_ = std::exchange(encoded_, 0);
-    if (digests_ < keptFor) return;
-    std::erase_if(entries_, [this](const auto& entry) { return entry.second.lastUsed + keptFor <= digests_; });
-}
+namespace {
+
+// Feeds bytes to the hash in pieces of about a megabyte; long ones go straight through.
+class HashFeed {
+public:
+    explicit HashFeed(Sha256Stream& hash) : hash_(hash) {}
+
+    void append(std::string_view bytes)
+    {
+        if (bytes.size() >= largePiece) {
+            // A kept answer's bytes: hashed where they are rather than copied first.
+            flush();
+            hash_.update(bytes);
+            return;
+        }
+        pending_ += bytes;
+        if (pending_.size() >= (std::size_t{1} << 20)) flush();
+    }
+    void flush()
+    {
+        hash_.update(pending_);
+        pending_.clear();
+    }
+    Sha256Stream& hash() { return hash_; }
+
+private:
+    static constexpr std::size_t largePiece = 512;
+
+    Sha256Stream& hash_;
+    std::string pending_;
+};
+
+} // namespace
+
+// The answers' list of a digest when its bytes are kept: from the last kept state before the first
+// answer whose place or bytes changed since the last digest. `leading`: the list is the input's
+// first member, so the bytes before it never change.
+class AnswerListHashing {
+public:
+    static void put(AnswerTexts& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading)
+    {
+        feed.append("[");
+        feed.flush();
+        std::vector<std::uint32_t> order(list.size());
+        for (std::size_t i = 0; i < list.size(); ++i) order[i] = t.indexOf(*list[i]);
+        std::size_t same = 0;
+        if (leading)
+            while (same < order.size() && same < t.order_.size() && order[same] == t.order_[same]
+                   && order[same] != AnswerTexts::elsewhere && t.entries_[order[same]].valid)
+                ++same;
+        t.states_.resize(std::min(same / AnswerTexts::answersPerState, t.states_.size()));
+        const std::size_t start = t.states_.size() * AnswerTexts::answersPerState;
+        if (!t.states_.empty()) feed.hash() = t.states_.back();
+        for (std::size_t i = start; i < list.size(); ++i) {
+            if (i > 0) feed.append(",");
+            feed.append(t.text(*list[i]));
+            if (leading && (i + 1) % AnswerTexts::answersPerState == 0) {
+                feed.flush();
+                t.states_.push_back(feed.hash());
+            }
+        }
+        feed.append("]");
+        if (leading)
+            t.order_ = std::move(order);
+        else
+            t.order_.clear();
+        t.hashedByLast_ = list.size() - start;
+        t.encodedByLast_ = std::exchange(t.encoded_, 0);
+    }
+};
 
 namespace {
 
@@ -58,7 +147,7 @@ namespace {
 // element.
 class StreamedEncoding {
 public:
-    StreamedEncoding(Sha256Stream& hash, AnswerTexts* answers) : hash_(hash), answers_(answers) {}
+    StreamedEncoding(Sha256Stream& hash, AnswerTexts* answers) : feed_(hash), answers_(answers) {}
 
     template <class T>
     void operator()(std::string_view name, const T& value)
@@ -66,76 +155,57 @@ public:
         if constexpr (requires { value.has_value(); }) {
             if (!value) return;
         }
-        members_.push_back({name, [this, &value] { put(value); }});
+        members_.push_back({name, [this, &value](bool leading) { put(value, leading); }});
     }
 
     void finish()
     {
         std::stable_sort(members_.begin(), members_.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-        append("{");
+        feed_.append("{");
         for (std::size_t i = 0; i < members_.size(); ++i) {
-            if (i > 0) append(",");
-            append(json::encode(std::string(members_[i].name), json::Form::fingerprint));
-            append(":");
-            members_[i].write();
+            if (i > 0) feed_.append(",");
+            feed_.append(json::encode(std::string(members_[i].name), json::Form::fingerprint));
+            feed_.append(":");
+            members_[i].write(i == 0);
         }
-        append("}");
-        hash_.update(pending_);
-        pending_.clear();
+        feed_.append("}");
+        feed_.flush();
     }
 
 private:
     struct Member {
         std::string_view name;
-        std::function<void()> write;
+        std::function<void(bool leading)> write;
     };
 
     template <class T>
-    void put(const T& value)
+    void put(const T& value, bool leading)
     {
+        if constexpr (std::is_same_v<T, std::vector<const Attempt*>>) {
+            if (answers_) {
+                AnswerListHashing::put(*answers_, value, feed_, leading);
+                return;
+            }
+        }
         if constexpr (requires {
                           typename T::value_type;
                           value.begin();
                           requires std::is_same_v<T, std::vector<typename T::value_type>>;
                       }) {
-            append("[");
+            feed_.append("[");
             for (std::size_t i = 0; i < value.size(); ++i) {
-                if (i > 0) append(",");
-                if constexpr (std::is_same_v<T, std::vector<const Attempt*>>) {
-                    if (answers_) {
-                        append(answers_->text(*value[i]));
-                        continue;
-                    }
-                }
-                append(json::encode(value[i], json::Form::fingerprint));
+                if (i > 0) feed_.append(",");
+                feed_.append(json::encode(value[i], json::Form::fingerprint));
             }
-            append("]");
+            feed_.append("]");
         } else {
-            append(json::encode(value, json::Form::fingerprint));
-        }
-    }
-    void append(std::string_view bytes)
-    {
-        if (bytes.size() >= largePiece) {
-            // A kept answer's bytes: hashed where they are rather than copied first.
-            hash_.update(pending_);
-            pending_.clear();
-            hash_.update(bytes);
-            return;
-        }
-        pending_ += bytes;
-        if (pending_.size() >= (std::size_t{1} << 20)) {
-            hash_.update(pending_);
-            pending_.clear();
+            feed_.append(json::encode(value, json::Form::fingerprint));
         }
     }
 
-    static constexpr std::size_t largePiece = 512;
-
-    Sha256Stream& hash_;
+    HashFeed feed_;
     AnswerTexts* answers_;
     std::vector<Member> members_;
-    std::string pending_;
 };
 
 } // namespace
@@ -146,7 +216,6 @@ std::string digest(const Inputs& inputs, AnswerTexts* answers)
     StreamedEncoding encoding(hash, answers);
     fields(encoding, const_cast<Inputs&>(inputs)); // only read
     encoding.finish();
-    if (answers) answers->digestDone();
     return hash.finishHex();
 }
 

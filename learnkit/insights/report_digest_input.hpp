@@ -7,6 +7,8 @@
 #include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/date.hpp"
+#include "learnkit/support/record_changes.hpp"
+#include "learnkit/support/sha256_stream.hpp"
 #include "learnkit/support/uuid.hpp"
 
 #include <cstdint>
@@ -14,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // What a report's source digest is taken over: every record that can change the report's numbers.
@@ -98,31 +99,43 @@ void fields(V& v, Inputs& i)
 // "<GOAL ID>:<course>:<Core|Extended|nothing>:<chapter ids ascending, comma-separated>"
 std::string goalString(const StudyGoal& goal);
 
-// The encoded bytes of each answer, kept between digests so that the next one encodes only the
-// answers added or changed since (a changed answer is told by a hash of its fields). An answer not
-// asked for by the last few digests is forgotten. One per caller; not for two threads at once.
+// What one digest leaves for the next over the same records: each answer's encoded bytes, and the
+// hash's state every few answers of the list. The next digest encodes only the answers changed or
+// added since (the records' changes tell which), and hashes again only from the last kept state
+// before the first answer whose bytes or place differ. One per caller; not for two threads at once.
 class AnswerTexts {
 public:
+    // The list the next digest's answers point into, and what changed in it since the last digest.
+    // Another record (or one replaced since) starts afresh; answers from elsewhere are encoded each time.
+    void follow(const std::vector<Attempt>& list, const RecordChanges& changes);
     // The answer's encoded bytes, as encoded(inputs) writes it into the list.
     std::string_view text(const Attempt& answer);
-    // Ends one digest: forgets the answers that none of the last few digests asked for.
-    void digestDone();
     std::size_t size() const { return entries_.size(); }
-    // Answers the last digest had to encode.
+    // Answers the last digest had to encode, and answers whose bytes it had to hash.
     std::size_t encodedByLastDigest() const { return encodedByLast_; }
+    std::size_t hashedByLastDigest() const { return hashedByLast_; }
+
+    static constexpr std::size_t answersPerState = 256;
 
 private:
+    friend class AnswerListHashing;
+    static constexpr std::uint32_t elsewhere = UINT32_MAX;
+
     struct Entry {
-        std::uint64_t hash = 0;
-        std::uint64_t lastUsed = 0; // the digest that last asked for it
+        bool valid = false;
         std::string text;
     };
-    static constexpr std::uint64_t keptFor = 8; // digests an answer stays without being asked for
+    std::uint32_t indexOf(const Attempt& answer) const;
 
-    std::unordered_map<Uuid, Entry> entries_;
-    std::uint64_t digests_ = 0;
+    const Attempt* base_ = nullptr;
+    std::vector<Entry> entries_; // by place in the followed list
+    RecordChanges::Mark seen_;
+    std::vector<std::uint32_t> order_; // places hashed by the last digest, in its order
+    std::vector<Sha256Stream> states_; // states_[c]: after the first (c + 1) * answersPerState answers
+    std::string scratch_;              // an answer from elsewhere
     std::size_t encoded_ = 0;
     std::size_t encodedByLast_ = 0;
+    std::size_t hashedByLast_ = 0;
 };
 
 // The canonical bytes of the input; cannot fail, whatever numbers the records hold.

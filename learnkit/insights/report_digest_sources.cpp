@@ -2,24 +2,25 @@
 #include "learnkit/records/learning_store.hpp"
 
 #include <algorithm>
-#include <string>
 #include <utility>
 
 namespace learnkit::LearningReports {
 
 namespace {
 
-// By the upper-case id string, stably, so the store's order of these lists cannot change the bytes.
+// By the upper-case id string (the order of the ids' bytes), stably, so the store's order of these
+// lists cannot change the bytes.
 template <class T>
 std::vector<const T*> sortedByID(const std::vector<const T*>& items)
 {
-    std::vector<std::pair<std::string, const T*>> keyed;
+    // Sorted as (id, place) values side by side: no pointer followed while sorting.
+    std::vector<std::pair<Uuid, std::size_t>> keyed;
     keyed.reserve(items.size());
-    for (const auto* item : items) keyed.emplace_back(item->id.string(), item);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < items.size(); ++i) keyed.emplace_back(items[i]->id, i);
+    std::sort(keyed.begin(), keyed.end());
     std::vector<const T*> result;
-    result.reserve(keyed.size());
-    for (const auto& entry : keyed) result.push_back(entry.second);
+    result.reserve(items.size());
+    for (const auto& entry : keyed) result.push_back(items[entry.second]);
     return result;
 }
 

@@ -30,6 +30,12 @@ bool overlaps(const SessionRecord& session, const DateInterval& interval)
 
 std::int64_t ReportSelection::independentPeriodCount() const
 {
+    // Submitted answers whose id is that of an independent answer; only the period's ids are looked for.
+    std::unordered_set<Uuid> periodIDs;
+    for (const auto* a : submitted) periodIDs.insert(a->id);
+    std::unordered_set<Uuid> independentIDs;
+    for (const auto* a : independentAnswers)
+        if (periodIDs.contains(a->id)) independentIDs.insert(a->id);
     return std::count_if(submitted.begin(), submitted.end(), [&](const Attempt* a) { return independentIDs.contains(a->id); });
 }
 
@@ -39,7 +45,7 @@ ReportSelection select(const LearningStore& store, const StudentProfile& student
     s.studentAnswers = keep(attempts(store, student.id), [&](const Attempt& a) { return a.date <= now; });
     s.periodAnswers = keep(s.studentAnswers, [&](const Attempt& a) { return interval.contains(a.date); });
     s.submitted = keep(s.periodAnswers, [](const Attempt& a) { return !a.isVoided() && !a.isUnanswered(); });
-    for (const auto* a : LearningInsights::independent(s.studentAnswers)) s.independentIDs.insert(a->id);
+    s.independentAnswers = LearningInsights::independent(s.studentAnswers);
 
     for (const auto& session : store.sessions) {
         if (session.studentID != student.id) continue;

@@ -30,7 +30,7 @@ struct ReportSelection {
     std::vector<const Attempt*> studentAnswers;     // the student's, dated at or before now
     std::vector<const Attempt*> periodAnswers;      // of those, dated in the interval
     std::vector<const Attempt*> submitted;          // of those, neither voided nor unanswered
-    std::unordered_set<Uuid> independentIDs;        // first genuine answer per question over the whole history
+    std::vector<const Attempt*> independentAnswers; // of studentAnswers, the first genuine per question, in (date, id) order
     std::unordered_set<Uuid> studentSessionIDs;     // sessions carrying the student's id
     std::vector<const StudyTimeSpan*> studentSpans; // spans of those sessions, any time
     std::vector<const SessionRecord*> periodSessions;

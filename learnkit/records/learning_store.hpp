@@ -11,6 +11,7 @@
 #include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/record_changes.hpp"
 
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ struct LearningStore {
     std::vector<StudyGoal> studyGoals;
     std::vector<StudyTimeSpan> timeSpans;
     std::vector<StudyReport> reportSnapshots; // saved study reports, in saving order
+
+    // What changed since a writer or cache last looked, by field name, told by whoever changes the
+    // lists (the records component does for every change). Not part of the value: a copy starts afresh.
+    RecordChanges changes;
 
     // The student's goal for the course in force at the date: the latest created not after it, the
     // first stored among equal creation times; none when no goal qualifies.

@@ -106,6 +106,7 @@ bool LearningStore::bootstrapInsights(std::optional<Date> now, std::optional<std
             }
         }
     }
+    if (changed) changes.everything(); // repairs reach into several lists: the whole store is written again
     return changed;
 }
 

@@ -3,13 +3,24 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/json_incremental_writer.hpp"
 
+#include <string>
+
 namespace learnkit {
 
 // The records file's text, kept between saves: write(store) gives the same bytes as
-// writeLearningStore(store) but encodes only the records that changed since the last write (list
-// elements are compared by place, so appending and changing in place are cheap; the long lists only
-// grow). Keep one per records file and give it every store that is saved; after a refused write it
-// starts afresh by itself.
-using LearningStoreWriter = json::IncrementalWriter<LearningStore>;
+// writeLearningStore(store) but encodes only the records the store's changes name as changed since
+// the last write (the long lists only grow, so a save encodes little). Keep one per records file and
+// give it every store that is saved; another store, or one replaced since, is written whole. After a
+// refused write it starts afresh by itself.
+class LearningStoreWriter {
+public:
+    const std::string& write(const LearningStore& store) { return writer_.write(store, store.changes); }
+    const std::string& text() const { return writer_.text(); }
+    // List elements and other fields encoded by the last write (the rest kept their bytes).
+    std::size_t encodedLastTime() const { return writer_.encodedLastTime(); }
+
+private:
+    json::IncrementalWriter<LearningStore> writer_;
+};
 
 } // namespace learnkit

@@ -1,30 +1,38 @@
 #pragma once
 
 #include "learnkit/support/json_stream_writer.hpp"
-#include "learnkit/support/value_hash.hpp"
+#include "learnkit/support/record_changes.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Writes the stored form of a record whose fields are mostly long lists that grow (the records file),
-// again and again, keeping the bytes of what did not change: each write hashes the elements, encodes
-// only the elements whose hash differs from the one at the same place last time, and moves the kept
-// bytes into place within the one buffer (no second copy of a large file). The text is byte for byte that of
-// encodeStream(value).
+// again and again, keeping the bytes of what did not change: each write encodes only the fields and
+// elements the record's changes name as changed since the last write (or new), and moves the kept
+// bytes into place within the one buffer (no second copy of a large file). The text is byte for byte
+// that of encodeStream(value) as long as every change of the record was told to its RecordChanges.
 namespace learnkit::json {
 
 template <class T>
 class IncrementalWriter {
 public:
-    // The stored form of `value`. Throws std::domain_error for a non-finite number, like the writer;
-    // the next write after a throw starts afresh.
-    const std::string& write(const T& value)
+    // The stored form of `value`, whose changes since the last write `changes` tells. Throws
+    // std::domain_error for a non-finite number, like the writer; the next write after a throw starts afresh.
+    const std::string& write(const T& value, const RecordChanges& changes)
     {
         try {
-            update(value);
+            update(value, changes);
+            seen_ = changes.mark();
+#ifndef NDEBUG
+            // Builds with checks catch a change that was not told, which would write stale bytes.
+            std::string whole;
+            encodeStream(value, whole);
+            if (whole != text_) throw std::logic_error("a change of the records was not told to their changes");
+#endif
         } catch (...) {
             clear();
             throw;
@@ -49,8 +57,9 @@ private:
         std::size_t start = 0; // where the field begins, its comma included
         std::size_t begin = 0; // its value's bytes: [begin, end)
         std::size_t end = 0;
-        std::vector<std::uint64_t> hashes; // per element for lists, else one
-        std::vector<std::size_t> ends;     // lists: where each element ends, counted from begin + 1
+        std::size_t count = 0;                         // lists: elements
+        const RecordChanges::Field* changes = nullptr; // this write's: none told since the record was made
+        std::vector<std::size_t> ends;                 // lists: where each element ends, counted from begin + 1
     };
 
     template <class F>
@@ -67,12 +76,13 @@ private:
         f.has_value();
     };
 
-    // The hashes of every field, and whether each is written.
+    // Every field: whether it is written, its length and its changes.
     struct Survey {
         std::vector<Part>& parts;
+        const RecordChanges& changes;
 
         template <class F>
-        void operator()(std::string_view, const F& field)
+        void operator()(std::string_view name, const F& field)
         {
             Part p;
             p.list = isList<F>;
@@ -80,12 +90,8 @@ private:
                 p.present = field.has_value();
             else
                 p.present = true;
-            if constexpr (isList<F>) {
-                p.hashes.reserve(field.size());
-                for (const auto& element : field) p.hashes.push_back(valueHash(element));
-            } else {
-                p.hashes.push_back(valueHash(field));
-            }
+            if constexpr (isList<F>) p.count = field.size();
+            p.changes = changes.field(name);
             parts.push_back(std::move(p));
         }
         template <class F>
@@ -95,21 +101,28 @@ private:
         }
     };
 
+    bool changedSince(const Part& p) const { return p.changes && p.changes->latest > seen_.stamp; }
+    // Element `j` of list `p` changed or is new since the last write (`before`).
+    bool changedElement(const Part& before, const Part& p, std::size_t j) const
+    {
+        return j >= before.count || (p.changes && p.changes->of(j) > seen_.stamp);
+    }
     // Elements of list `i` whose bytes can stay, and whether the whole field stays as it is.
     std::size_t kept(std::size_t i, const std::vector<Part>& now) const
     {
         const auto& before = parts_[i];
         if (before.present != now[i].present || !before.present) return 0;
+        const auto n = std::min(before.count, now[i].count);
+        if (!changedSince(now[i])) return n;
         std::size_t k = 0;
-        const auto n = std::min(before.hashes.size(), now[i].hashes.size());
-        while (k < n && before.hashes[k] == now[i].hashes[k]) ++k;
+        while (k < n && !changedElement(before, now[i], k)) ++k;
         return k;
     }
     bool unchanged(std::size_t i, const std::vector<Part>& now) const
     {
         const auto& before = parts_[i];
         if (before.present != now[i].present) return false;
-        return !before.present || before.hashes == now[i].hashes;
+        return !before.present || (before.count == now[i].count && !changedSince(now[i]));
     }
 
     // Bytes of the new text from the cut on: runs of the old text (moved in place) and fresh bytes.
@@ -177,7 +190,7 @@ private:
             }
             wroteField = true;
             const Part* was = before.empty() || !before[i].present ? nullptr : &before[i];
-            if (was && i > first && was->hashes == p.hashes) {
+            if (was && i > first && w.unchanged(i, now)) {
                 old(was->begin, was->end - was->begin);
                 p.ends = std::move(before[i].ends);
                 p.end = pos;
@@ -202,7 +215,7 @@ private:
                     fresh(mark);
                 }
                 for (std::size_t j = k; j < field.size(); ++j) {
-                    if (was && j > 0 && j < was->hashes.size() && was->hashes[j] == p.hashes[j]) {
+                    if (was && j > 0 && !w.changedElement(*was, p, j)) {
                         // An unchanged element after a changed one (an old answer regraded): its
                         // bytes, with the comma before them, stay.
                         old(was->begin + 1 + was->ends[j - 1], was->ends[j] - was->ends[j - 1]);
@@ -233,14 +246,14 @@ private:
         }
     };
 
-    void update(const T& value)
+    void update(const T& value, const RecordChanges& changes)
     {
         std::vector<Part> now;
-        Survey survey{now};
+        Survey survey{now, changes};
         fields(survey, const_cast<T&>(value)); // only read
         encoded_ = 0;
 
-        if (parts_.size() != now.size() || text_.empty()) {
+        if (parts_.size() != now.size() || text_.empty() || seen_.identity != changes.mark().identity) {
             // A first write: straight into the text.
             parts_.clear();
             text_.assign(1, '{');
@@ -295,6 +308,7 @@ private:
     std::string text_;
     std::string fresh_; // bytes encoded by the last write, before they take their place
     std::vector<Part> parts_;
+    RecordChanges::Mark seen_; // of the record the text is of
     std::size_t encoded_ = 0;
 };
 

@@ -21,6 +21,18 @@ Sha256Stream::Sha256Stream() : context_(std::make_unique<Context>())
 
 Sha256Stream::~Sha256Stream() = default;
 
+Sha256Stream::Sha256Stream(const Sha256Stream& other) : context_(std::make_unique<Context>())
+{
+    if (!context_->md || EVP_MD_CTX_copy_ex(context_->md, other.context_->md) != 1)
+        throw std::runtime_error("SHA-256 unavailable");
+}
+
+Sha256Stream& Sha256Stream::operator=(const Sha256Stream& other)
+{
+    if (this != &other && EVP_MD_CTX_copy_ex(context_->md, other.context_->md) != 1) throw std::runtime_error("SHA-256 failed");
+    return *this;
+}
+
 void Sha256Stream::update(std::string_view bytes)
 {
     if (EVP_DigestUpdate(context_->md, bytes.data(), bytes.size()) != 1) throw std::runtime_error("SHA-256 failed");

@@ -25,11 +25,17 @@ private:
 };
 
 // One list of the records as a change sees it: reads are free, every write leaves its inverse in
-// the journal (when there is one: a note outside a change is never undone).
+// the journal (when there is one: a note outside a change is never undone) and tells the records'
+// changes which elements it touched (the undo too), so saves and caches can skip the rest.
 template <class T>
 class JournaledList {
 public:
-    JournaledList(std::vector<T>& list, RecordsJournal* journal) : list_(list), journal_(journal) {}
+    using Tracker = learnkit::RecordChanges::Tracker;
+
+    JournaledList(std::vector<T>& list, Tracker changes, RecordsJournal* journal)
+        : list_(list), changes_(changes), journal_(journal)
+    {
+    }
 
     const std::vector<T>& operator()() const { return list_; }
     std::size_t size() const { return list_.size(); }
@@ -42,7 +48,12 @@ public:
     // The element, to change in place; its old value is kept for the undo.
     T& operator[](std::size_t index)
     {
-        if (journal_) journal_->add([&list = list_, index, old = list_[index]]() mutable { list[index] = std::move(old); });
+        if (journal_)
+            journal_->add([&list = list_, changes = changes_, index, old = list_[index]]() mutable {
+                list[index] = std::move(old);
+                changes.element(index);
+            });
+        changes_.element(index);
         return list_[index];
     }
     T& back() { return (*this)[list_.size() - 1]; }
@@ -52,7 +63,8 @@ public:
     T& emplace_back(Args&&... args)
     {
         list_.emplace_back(std::forward<Args>(args)...);
-        if (journal_) journal_->add([&list = list_] { list.pop_back(); });
+        changes_.element(list_.size() - 1);
+        if (journal_) journal_->add([&list = list_] { list.pop_back(); }); // a shorter list reads as changed
         return list_.back();
     }
     T& push_back(T value) { return emplace_back(std::move(value)); }
@@ -60,7 +72,12 @@ public:
     // The whole list, for reordering, inserting or removing; the old list is kept for the undo.
     std::vector<T>& whole()
     {
-        if (journal_) journal_->add([&list = list_, old = list_]() mutable { list = std::move(old); });
+        if (journal_)
+            journal_->add([&list = list_, changes = changes_, old = list_]() mutable {
+                list = std::move(old);
+                changes.whole();
+            });
+        changes_.whole();
         return list_;
     }
     void clear() { whole().clear(); }
@@ -72,6 +89,7 @@ public:
 
 private:
     std::vector<T>& list_;
+    Tracker changes_;
     RecordsJournal* journal_;
 };
 
@@ -79,28 +97,44 @@ private:
 template <class T>
 class JournaledValue {
 public:
-    JournaledValue(T& value, RecordsJournal* journal) : value_(value), journal_(journal) {}
+    JournaledValue(T& value, learnkit::RecordChanges::Tracker changes, RecordsJournal* journal)
+        : value_(value), changes_(changes), journal_(journal)
+    {
+    }
 
     const T& operator()() const { return value_; }
     JournaledValue& operator=(T value)
     {
-        if (journal_) journal_->add([&target = value_, old = value_]() mutable { target = std::move(old); });
+        if (journal_)
+            journal_->add([&target = value_, changes = changes_, old = value_]() mutable {
+                target = std::move(old);
+                changes.whole();
+            });
+        changes_.whole();
         value_ = std::move(value);
         return *this;
     }
 
 private:
     T& value_;
+    learnkit::RecordChanges::Tracker changes_;
     RecordsJournal* journal_;
 };
 
 // The records as a change writes them: the lists of the store under the same names.
 struct RecordsEdit {
+    // Each list is tracked under its name in the records file.
     RecordsEdit(learnkit::LearningStore& s, RecordsJournal* j)
-        : sessions(s.sessions, j), attempts(s.attempts, j), auditEvents(s.auditEvents, j), examPapers(s.examPapers, j),
-          questionArchive(s.questionArchive, j), calibrationCases(s.calibrationCases, j),
-          calibrationReports(s.calibrationReports, j), students(s.students, j), activeStudentID(s.activeStudentID, j),
-          studyGoals(s.studyGoals, j), timeSpans(s.timeSpans, j), reportSnapshots(s.reportSnapshots, j), store(s)
+        : sessions(s.sessions, s.changes.tracker("sessions"), j), attempts(s.attempts, s.changes.tracker("attempts"), j),
+          auditEvents(s.auditEvents, s.changes.tracker("auditEvents"), j),
+          examPapers(s.examPapers, s.changes.tracker("examPapers"), j),
+          questionArchive(s.questionArchive, s.changes.tracker("questionArchive"), j),
+          calibrationCases(s.calibrationCases, s.changes.tracker("calibrationCases"), j),
+          calibrationReports(s.calibrationReports, s.changes.tracker("calibrationReports"), j),
+          students(s.students, s.changes.tracker("students"), j),
+          activeStudentID(s.activeStudentID, s.changes.tracker("activeStudentID"), j),
+          studyGoals(s.studyGoals, s.changes.tracker("studyGoals"), j), timeSpans(s.timeSpans, s.changes.tracker("timeSpans"), j),
+          reportSnapshots(s.reportSnapshots, s.changes.tracker("reportSnapshots"), j), store(s)
     {
     }
 

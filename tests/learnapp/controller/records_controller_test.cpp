@@ -1,4 +1,5 @@
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
 
 #include <gtest/gtest.h>
@@ -140,3 +141,65 @@ TEST(RecordsController, TheEditReachesEveryListOfTheRecords)
 }
 
 } // namespace
+
+struct KeyNames {
+    std::vector<std::string> names;
+    template <class... Rest>
+    void operator()(const char* name, Rest&&...)
+    {
+        names.emplace_back(name);
+    }
+};
+
+// Saves keep the bytes of what no change touched: through appends, edits in place, whole lists,
+// failed writes (the edit undone after the writer took it) and a reload, every save is the bytes of
+// a whole encode, and an append encodes only what it added.
+TEST(RecordsController, SavesEncodeOnlyWhatChangedAndWriteWhatAWholeEncodeWrites)
+{
+    RecordsController records;
+    records.load(someRecords());
+    LearningStoreWriter writer;
+    bool failing = false;
+    records.setWriter([&](const LearningStore& s) {
+        writer.write(s);
+        if (failing) throw std::runtime_error("disk full");
+    });
+    const auto checkSave = [&](const char* name) {
+        records.save();
+        EXPECT_EQ(writer.text(), writeLearningStore(records.store())) << name;
+    };
+    checkSave("first");
+    const std::vector<std::pair<std::string, std::function<void(RecordsEdit&)>>> edits{
+        {"append", [](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); }},
+        {"element", [](RecordsEdit& r) { r.sessions[0].endedAt = Date(700'000'100); }},
+        {"whole list", [](RecordsEdit& r) { r.sessions.whole().erase(r.sessions.whole().begin()); }},
+        {"value", [](RecordsEdit& r) { r.activeStudentID = Uuid::random(); }},
+    };
+    for (const auto& [name, edit] : edits) {
+        failing = true;
+        EXPECT_THROW(records.change(edit), std::runtime_error) << name;
+        failing = false;
+        checkSave(name.c_str()); // the undone edit is written back as it was
+        records.change(edit);
+        EXPECT_EQ(writer.text(), writeLearningStore(records.store())) << name;
+    }
+    records.change([](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "y", Date(2)); });
+    EXPECT_EQ(writer.encodedLastTime(), 1u);
+
+    auto reread = readLearningStore(writer.text());
+    reread.auditEvents.pop_back();
+    records.load(std::move(reread)); // whatever was read counts as new
+    checkSave("reloaded");
+    EXPECT_GT(writer.encodedLastTime(), records.store().auditEvents.size());
+
+    // Every list of the edit tells its changes under its name in the file.
+    records.change([](RecordsEdit& r) {
+        r.sessions.whole(), r.attempts.whole(), r.auditEvents.whole(), r.examPapers.whole(), r.questionArchive.whole();
+        r.calibrationCases.whole(), r.calibrationReports.whole(), r.students.whole(), r.studyGoals.whole();
+        r.timeSpans.whole(), r.reportSnapshots.whole();
+        r.activeStudentID = r.activeStudentID();
+    });
+    KeyNames keys;
+    fields(keys, const_cast<LearningStore&>(records.store()));
+    for (const auto& name : keys.names) EXPECT_TRUE(records.store().changes.field(name)) << name;
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -257,6 +258,64 @@ TEST(CourseMastery, AnswerCountsAtAPastMoment)
     EXPECT_EQ(now.pending, 0);
     EXPECT_EQ(now.corrections, 3);
     EXPECT_EQ(percentages(now), (std::map<std::string, double>{{typesCore1, 50}, {sets, 100}}));
+}
+
+// Both ends of a period from one pass give what two passes from scratch give: over a history stored
+// out of date order, with repetitions, corrections, voided and unanswered answers, marks given after
+// the answer, after the period start or after now, and regrades on either side of the start.
+TEST(CourseMastery, BothEndsOfAPeriodEqualEachEndFromScratch)
+{
+    Records records;
+    const Date start(800000000);
+    const Date now = start + 7 * 86400;
+    const std::string keys[] = {typesCore1, typesCore3, typesExtended2, sets, differentiation};
+    unsigned seed = 12345;
+    const auto next = [&](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int i = 0; i < 300; ++i) {
+        const Date date = start + (static_cast<double>(next(20 * 86400)) - 12 * 86400); // before, in and after the period
+        const auto question = "q" + std::to_string(next(40));
+        const auto& key = keys[next(5)];
+        const auto marks = 1.0 + next(4);
+        std::optional<Date> gradedAt;
+        if (next(3) == 0) gradedAt = date + next(10 * 86400); // marked later: after the start or after now
+        auto& a = next(5) == 0 ? records.choice(mathsChoice(question), date, next(2) == 0)
+                               : observe(records, question, key, std::min<double>(next(5), marks), marks, date);
+        if (gradedAt && a.responseText) a.gradedAt = gradedAt;
+        switch (next(12)) {
+        case 0: a.purpose = "correction"; break;
+        case 1: a.voidedAt = date + 60; break;
+        case 2: a.gradingStatus = "unanswered"; break;
+        case 3:
+        case 4:
+            if (a.responseText) {
+                const Date regradedAt = date + next(12 * 86400);
+                a.gradeRevisions = std::vector<GradeRevision>{
+                    {a.earnedPoints, 0.5, "regraded", regradedAt, a.criterionMarks, std::nullopt, a.gradedAt, a.gradingStatus}};
+                a.earnedPoints = 0.5;
+                a.criterionMarks.reset();
+                a.gradedAt = regradedAt;
+            }
+            break;
+        default: break;
+        }
+    }
+    const auto goal = mathsGoal();
+    const auto calendar = records.calendar();
+    const auto reference = now - 0.001;
+    const RecordFilter end{{}, [&](const Attempt& a) { return a.date <= reference; }};
+    const RecordFilter atStart{{}, [&](const Attempt& a) { return a.date <= reference && a.date < start; }};
+
+    const auto ends
+        = LearningInsights::courseEnds(records.store, goal, calendar, now, end, start,
+                                       LearningInsights::StudentAttempts(attempts(records.store, records.student.id, end)));
+    const auto fromScratch = LearningInsights::course(records.store, goal, calendar, now, end);
+    EXPECT_EQ(ends.end, fromScratch);
+    EXPECT_EQ(ends.startPoints, LearningInsights::course(records.store, goal, calendar, now, atStart).points);
+    EXPECT_FALSE(ends.startPoints.empty());
+    EXPECT_GT(fromScratch.points.size(), ends.startPoints.size() / 2);
 }
 
 TEST(CourseMastery, LearningDaysAreTheStudentsDays)

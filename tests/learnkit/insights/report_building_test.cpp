@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace learnkit {
 namespace {
@@ -219,6 +220,42 @@ TEST_F(ReportDigest, ChangesWithEveryInputOfTheReport)
     };
     const auto before = digest();
     for (const auto& [name, change] : changes) EXPECT_NE(digestAfter(change), before) << name;
+}
+
+// One store changed in place, each change told as the records component tells it, report after
+// report: the kept answers' bytes always give the digest taken from scratch.
+TEST_F(ReportDigest, KeptAnswerBytesFollowTheChangesToldOfTheStore)
+{
+    auto& attempts = f.store.attempts;
+    const auto told = [&](std::size_t index) { f.store.changes.tracker("attempts").element(index); };
+    const auto both = [&] {
+        const auto plain = digest();
+        EXPECT_EQ(LearningReports::make(f.store, f.student, ReportPeriod::day, tenth, f.at(20, 0), &kept).sourceDigest, plain);
+        return plain;
+    };
+    const auto first = both();
+    f.answer(f.store.sessions[0].id, "q9", sets, f.at(10, 12));
+    told(attempts.size() - 1);
+    const auto added = both();
+    EXPECT_NE(added, first);
+    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+    attempts[0].correct = false; // an old answer regraded
+    told(0);
+    const auto regraded = both();
+    EXPECT_NE(regraded, added);
+    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+    attempts[1].earnedPoints = std::numeric_limits<double>::infinity();
+    told(1);
+    EXPECT_NE(both(), regraded);
+    attempts.push_back(attempts[2]); // the same id twice
+    attempts.back().date = f.at(10, 13);
+    told(attempts.size() - 1);
+    const auto duplicated = both();
+    auto restored = f.store; // a restore replaces the store: nothing kept counts
+    restored.attempts.pop_back();
+    f.store = std::move(restored);
+    EXPECT_NE(both(), duplicated);
+    EXPECT_EQ(kept.encodedByLastDigest(), 4u);
 }
 
 TEST_F(ReportDigest, IgnoresWhatCannotChangeTheReport)

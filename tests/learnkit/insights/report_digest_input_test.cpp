@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace learnkit {
@@ -130,56 +132,88 @@ TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 }
 
-// Answers' bytes kept from one digest to the next give the digest taken from scratch, through an
-// added answer, an edit of an old one and a removal; only what changed is encoded again.
+// Answers' bytes and hash states kept from one digest to the next give the digest taken from
+// scratch, through added answers, edits of old ones, a removal, a duplicate id and another list;
+// only what changed is encoded again, and hashed again only from the state before it.
 TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
 {
     const Fixture f;
-    std::vector<Attempt> answers;
-    for (int i = 0; i < 6; ++i) {
+    constexpr std::size_t count = 3 * ReportDigest::AnswerTexts::answersPerState + 40;
+    const auto numbered = [&](std::size_t i) {
         auto a = f.answer;
-        a.id = *Uuid::parse("00000000-0000-4000-8000-00000000000" + std::to_string(i));
-        a.date = Date(780001000 + i);
-        answers.push_back(a);
-    }
+        char id[40];
+        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012zX", (i * 7919) % 100000); // stored order is not id order
+        a.id = *Uuid::parse(id);
+        a.date = Date(780001000.0 + static_cast<double>(i));
+        return a;
+    };
+    std::vector<Attempt> answers;
+    for (std::size_t i = 0; i < count; ++i) answers.push_back(numbered(i));
     const auto original = answers;
+    RecordChanges changes;
+    const auto told = [&](std::size_t index) { changes.tracker("attempts").element(index); };
     auto inputs = f.inputs();
     ReportDigest::AnswerTexts kept;
     const auto digestBoth = [&] {
         inputs.attempts.clear();
         for (const auto& a : answers) inputs.attempts.push_back(&a);
+        std::stable_sort(inputs.attempts.begin(), inputs.attempts.end(),
+                         [](const Attempt* a, const Attempt* b) { return a->id < b->id; });
         const auto fromScratch = ReportDigest::digest(inputs);
         EXPECT_EQ(fromScratch, sha256Hex(ReportDigest::encoded(inputs)));
+        kept.follow(answers, changes);
         EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
         return fromScratch;
     };
+    const auto placeOf = [&](const Attempt& a) {
+        return static_cast<std::size_t>(std::find(inputs.attempts.begin(), inputs.attempts.end(), &a) - inputs.attempts.begin());
+    };
     const auto first = digestBoth();
-    EXPECT_EQ(kept.encodedByLastDigest(), 6u);
+    EXPECT_EQ(kept.encodedByLastDigest(), count);
+    EXPECT_EQ(kept.hashedByLastDigest(), count);
     EXPECT_EQ(digestBoth(), first);
     EXPECT_EQ(kept.encodedByLastDigest(), 0u);
+    EXPECT_EQ(kept.hashedByLastDigest(), count % ReportDigest::AnswerTexts::answersPerState);
 
     auto added = f.answer;
-    added.id = *Uuid::parse("00000000-0000-4000-8000-000000000009");
+    added.id = *Uuid::parse("00000000-0000-4000-8000-0000000186A0"); // after every other id
     added.responseText = "x/\"\n";
-    answers.insert(answers.begin() + 2, added); // not at the end: ids are random
+    answers.push_back(added);
+    told(answers.size() - 1);
     const auto appended = digestBoth();
     EXPECT_NE(appended, first);
     EXPECT_EQ(kept.encodedByLastDigest(), 1u);
+    EXPECT_LE(kept.hashedByLastDigest(), ReportDigest::AnswerTexts::answersPerState + 1);
 
-    answers[4].earnedPoints = 0.5; // an old answer regraded
-    answers[4].gradingNote = "重新评分";
+    const std::size_t old = 5;
+    answers[old].earnedPoints = 0.5; // an old answer regraded
+    answers[old].gradingNote = "重新评分";
+    told(old);
     const auto edited = digestBoth();
     EXPECT_NE(edited, appended);
     EXPECT_EQ(kept.encodedByLastDigest(), 1u);
-    answers[4].points = std::numeric_limits<double>::quiet_NaN();
+    const auto place = placeOf(answers[old]);
+    EXPECT_EQ(kept.hashedByLastDigest(),
+              answers.size() - place / ReportDigest::AnswerTexts::answersPerState * ReportDigest::AnswerTexts::answersPerState);
+    answers[old].points = std::numeric_limits<double>::quiet_NaN();
+    told(old);
     EXPECT_NE(digestBoth(), edited);
 
     answers = original; // the added answer removed, the regraded one back as it was
+    changes.tracker("attempts").whole();
     EXPECT_EQ(digestBoth(), first);
+    EXPECT_EQ(kept.encodedByLastDigest(), count);
+
+    answers.push_back(answers[0]); // the same id twice, told apart by their place
+    answers.back().points = 2;
+    told(answers.size() - 1);
+    EXPECT_NE(digestBoth(), first);
     EXPECT_EQ(kept.encodedByLastDigest(), 1u);
 
-    answers.push_back(f.answer); // the same id twice, told apart by their fields
-    EXPECT_NE(digestBoth(), first);
+    changes = RecordChanges(); // the list replaced: nothing is kept
+    answers[1].points = 3;
+    digestBoth();
+    EXPECT_EQ(kept.encodedByLastDigest(), answers.size());
 }
 
 TEST(ReportDigestInput, GoalStrings)

@@ -225,33 +225,48 @@ TEST(LearningStore, ABrokenFileFailsWithTheFirstKeyInReadingOrder)
 
 TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
 {
-    // A heartbeat, an answer, a regraded old answer, a new student and a removed report, one after another.
+    // A heartbeat, an answer, a regraded old answer, a new student and a removed report, one after
+    // another, each told to the store's changes; then the store read again.
     auto store = fullStore();
     LearningStoreWriter writer;
     EXPECT_EQ(writer.write(store), writeLearningStore(store));
+    const auto told = [](LearningStore& s, const char* field, std::size_t index) { s.changes.tracker(field).element(index); };
     const std::vector<std::pair<const char*, std::function<void(LearningStore&)>>> steps{
         {"heartbeat",
-         [](LearningStore& s) {
+         [&](LearningStore& s) {
              s.sessions[0].lastSeenAt = Date(800000400.5);
+             told(s, "sessions", 0);
              s.timeSpans.emplace_back(s.sessions[0].id, std::nullopt, StudyPhase::reviewing, Date(800000390), Date(800000400),
                                       10);
+             told(s, "timeSpans", s.timeSpans.size() - 1);
          }},
         {"answer",
-         [](LearningStore& s) {
+         [&](LearningStore& s) {
              s.attempts.push_back(s.attempts[1]);
              s.attempts.back().id = fixedID(40);
+             told(s, "attempts", s.attempts.size() - 1);
              s.auditEvents.push_back(s.auditEvents[0]);
+             told(s, "auditEvents", s.auditEvents.size() - 1);
          }},
-        {"regrade", [](LearningStore& s) { s.attempts[0].earnedPoints = 1; }},
-        {"student", [](LearningStore& s) { s.students.push_back(s.students[0]), s.students.back().id = fixedID(41); }},
-        {"no active student", [](LearningStore& s) { s.activeStudentID.reset(); }},
-        {"report removed", [](LearningStore& s) { s.reportSnapshots.erase(s.reportSnapshots.begin()); }},
+        {"regrade", [&](LearningStore& s) { s.attempts[0].earnedPoints = 1, told(s, "attempts", 0); }},
+        {"student",
+         [&](LearningStore& s) {
+             s.students.push_back(s.students[0]), s.students.back().id = fixedID(41);
+             told(s, "students", s.students.size() - 1);
+         }},
+        {"no active student", [](LearningStore& s) { s.activeStudentID.reset(), s.changes.tracker("activeStudentID").whole(); }},
+        {"report removed",
+         [](LearningStore& s) {
+             s.reportSnapshots.erase(s.reportSnapshots.begin()), s.changes.tracker("reportSnapshots").whole();
+         }},
+        {"read again", [](LearningStore& s) { s = readLearningStore(writeLearningStore(s)), s.attempts[1].earnedPoints = 0; }},
     };
     for (const auto& [name, change] : steps) {
         change(store);
         EXPECT_EQ(writer.write(store), writeLearningStore(store)) << name;
         EXPECT_EQ(readLearningStore(writer.text()).attempts, store.attempts) << name;
     }
+    EXPECT_GT(writer.encodedLastTime(), store.attempts.size()); // the store read again was written whole
 }
 
 TEST(LearningStore, WritingRefusesANonFiniteNumber)

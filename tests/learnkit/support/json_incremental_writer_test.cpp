@@ -22,9 +22,13 @@ Tree sampleTree()
     return t;
 }
 
-// One writer goes through every step; after each, its text must be what a fresh encode gives.
+// One writer goes through every step, each told to the changes as the records component tells its
+// lists' changes; after each, its text must be what a fresh encode gives.
 TEST(JsonIncrementalWriter, EveryWriteGivesTheBytesOfAFreshEncode)
 {
+    RecordChanges changes;
+    const auto element = [&](const char* field, std::size_t index) { changes.tracker(field).element(index); };
+    const auto whole = [&](const char* field) { changes.tracker(field).whole(); };
     const struct {
         const char* name;
         std::function<void(Tree&)> change;
@@ -32,73 +36,111 @@ TEST(JsonIncrementalWriter, EveryWriteGivesTheBytesOfAFreshEncode)
     } steps[] = {
         {"unchanged", [](Tree&) {}, 0},
         {"appended leaf",
-         [](Tree& t) {
-             t.leaves.push_back({"d", 4.0});
+         [&](Tree& t) {
+             t.leaves.push_back({"d", 4.0}), element("leaves", 3);
          },
          1},
-        {"last leaf changed", [](Tree& t) { t.leaves.back().weight = 4.25; }, 1},
-        {"first leaf changed", [](Tree& t) { t.leaves.front().name = "a2"; }, 1},
+        {"last leaf changed", [&](Tree& t) { t.leaves.back().weight = 4.25, element("leaves", 3); }, 1},
+        {"first leaf changed", [&](Tree& t) { t.leaves.front().name = "a2", element("leaves", 0); }, 1},
         {"a middle leaf changed and one added",
-         [](Tree& t) {
-             t.leaves[1].weight.reset(), t.leaves.push_back({"e", 5.0});
+         [&](Tree& t) {
+             t.leaves[1].weight.reset(), element("leaves", 1);
+             t.leaves.push_back({"e", 5.0}), element("leaves", 4);
          },
          2},
-        {"leaves removed", [](Tree& t) { t.leaves.resize(3); }, 0},
-        {"all leaves removed", [](Tree& t) { t.leaves.clear(); }, 0},
+        {"leaves cut off at the end (seen by the length alone)", [](Tree& t) { t.leaves.resize(3); }, 0},
+        {"all leaves removed", [&](Tree& t) { t.leaves.clear(), whole("leaves"); }, 0},
         {"leaves back",
-         [](Tree& t) {
-             t.leaves = {{"p", 0.5}, {"q", std::nullopt}};
+         [&](Tree& t) {
+             t.leaves = {{"p", 0.5}, {"q", std::nullopt}}, whole("leaves");
          },
          2},
-        {"a scalar before the lists", [](Tree& t) { t.count = 7; }, 1},
-        {"an optional appears", [](Tree& t) { t.note = "n\"ote"; }, 1},
-        {"the optional goes", [](Tree& t) { t.note.reset(); }, 0},
-        {"an opaque value appears", [](Tree& t) { t.extra = json::Value{nlohmann::json::parse(R"({"k":[1,2]})")}; }, 1},
-        {"the last list grows", [](Tree& t) { t.later.push_back("z"); }, 1},
-        {"the last list empties", [](Tree& t) { t.later.clear(); }, 0},
+        {"a scalar before the lists", [&](Tree& t) { t.count = 7, whole("count"); }, 1},
+        {"an optional appears", [&](Tree& t) { t.note = "n\"ote", whole("note"); }, 1},
+        {"the optional goes", [&](Tree& t) { t.note.reset(), whole("note"); }, 0},
+        {"an opaque value appears",
+         [&](Tree& t) { t.extra = json::Value{nlohmann::json::parse(R"({"k":[1,2]})")}, whole("extra"); }, 1},
+        {"the last list grows", [&](Tree& t) { t.later.push_back("z"), element("later", t.later.size() - 1); }, 1},
+        {"the last list empties", [&](Tree& t) { t.later.clear(), whole("later"); }, 0},
         {"two places at once",
-         [](Tree& t) {
-             t.leaves.push_back({"r", 1e300}), t.tags.insert("new"), t.later = {"w"};
+         [&](Tree& t) {
+             t.leaves.push_back({"r", 1e300}), element("leaves", 2);
+             t.tags.insert("new"), whole("tags");
+             t.later = {"w"}, whole("later");
          },
          3},
-        {"a string that needs escapes", [](Tree& t) { t.leaves[0].name = "数学\n/\x01"; }, 1},
-        {"a leaf removed in the middle", [](Tree& t) { t.leaves.erase(t.leaves.begin() + 1); }, 1},
+        {"a string that needs escapes", [&](Tree& t) { t.leaves[0].name = "数学\n/\x01", element("leaves", 0); }, 1},
+        {"a leaf removed in the middle (the list rewritten)",
+         [&](Tree& t) { t.leaves.erase(t.leaves.begin() + 1), whole("leaves"); }, 2},
+        {"a leaf changed back as it was (still told)", [&](Tree& t) { t.leaves[1].name = "r", element("leaves", 1); }, 1},
     };
     auto tree = sampleTree();
     json::IncrementalWriter<Tree> writer;
-    EXPECT_EQ(writer.write(tree), json::encode(tree));
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
     for (const auto& step : steps) {
         step.change(tree);
-        EXPECT_EQ(writer.write(tree), json::encode(tree)) << step.name;
+        EXPECT_EQ(writer.write(tree, changes), json::encode(tree)) << step.name;
         EXPECT_EQ(writer.encodedLastTime(), step.encoded) << step.name;
     }
+}
+
+TEST(JsonIncrementalWriter, AnotherRecordOrOneChangedWithoutTellingHowIsWrittenWhole)
+{
+    auto tree = sampleTree();
+    RecordChanges changes;
+    json::IncrementalWriter<Tree> writer;
+    writer.write(tree, changes);
+    const auto everyField = writer.encodedLastTime();
+
+    auto copy = tree; // a record of its own (a store read again, a restore)
+    copy.title = "copy";
+    copy.leaves[1].name = "B";
+    const RecordChanges copied;
+    EXPECT_EQ(writer.write(copy, copied), json::encode(copy));
+    EXPECT_EQ(writer.encodedLastTime(), everyField);
+
+    tree.leaves[2].name = "C";
+    changes.everything();
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
+    EXPECT_EQ(writer.encodedLastTime(), everyField);
+    changes.tracker("leaves").element(0);
+    tree.leaves[0].name = "A";
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
+    EXPECT_EQ(writer.encodedLastTime(), 1u);
 }
 
 TEST(JsonIncrementalWriter, AfterARefusedNumberTheNextWriteStartsAfresh)
 {
     auto tree = sampleTree();
+    RecordChanges changes;
     json::IncrementalWriter<Tree> writer;
-    writer.write(tree);
+    writer.write(tree, changes);
     tree.leaves.push_back({"bad", std::nan("")});
-    EXPECT_THROW(writer.write(tree), std::domain_error);
+    changes.tracker("leaves").element(3);
+    EXPECT_THROW(writer.write(tree, changes), std::domain_error);
     tree.leaves.back().weight = 2;
-    EXPECT_EQ(writer.write(tree), json::encode(tree));
+    changes.tracker("leaves").element(3);
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
     tree.leaves.push_back({"next", 3.0});
-    EXPECT_EQ(writer.write(tree), json::encode(tree));
+    changes.tracker("leaves").element(4);
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
     EXPECT_EQ(writer.encodedLastTime(), 1u);
 }
 
 TEST(JsonIncrementalWriter, SeesAChangeThatKeepsTheEncodedLength)
 {
-    // Same length, same position: only the hash tells the old bytes from the new.
+    // Same length, same position: only the change told says the bytes are old.
     auto tree = sampleTree();
+    RecordChanges changes;
     json::IncrementalWriter<Tree> writer;
-    writer.write(tree);
+    writer.write(tree, changes);
     tree.leaves[1].name = "B";
     tree.leaves[1].weight = 2.5;
-    EXPECT_EQ(writer.write(tree), json::encode(tree));
+    changes.tracker("leaves").element(1);
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
     tree.id = *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5e");
-    EXPECT_EQ(writer.write(tree), json::encode(tree));
+    changes.tracker("id").whole();
+    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What changed in a record made of named fields (mostly long lists) since a reader last looked,
+// told by the code that changes it, so that a writer or a cache need not compare every element.
+// Each change takes the next stamp; a reader keeps the mark of what it saw and asks which stamps
+// are newer. A copied, moved or assigned record is another record: it gets a new identity, and to
+// a reader that saw the old one everything in it is new.
+namespace learnkit {
+
+class RecordChanges {
+public:
+    using Stamp = std::uint64_t;
+
+    // One field: stamps of its elements changed in place or appended, and of its last replacement.
+    struct Field {
+        Stamp whole = 0;  // replaced, reordered or shortened: every element counts as changed
+        Stamp latest = 0; // the newest stamp of the field or any element
+        std::vector<Stamp> elements;
+
+        Stamp of(std::size_t index) const { return std::max(whole, index < elements.size() ? elements[index] : Stamp{0}); }
+    };
+
+    // What a reader saw: the record's identity and the newest stamp at the time.
+    struct Mark {
+        std::uint64_t identity = 0;
+        Stamp stamp = 0;
+    };
+
+    // A handle on one field for the code that changes it; `field` names a field for as long as
+    // the handle lives (the names of the record's field list do).
+    class Tracker {
+    public:
+        Tracker(RecordChanges& changes, std::string_view field) : changes_(&changes), name_(field) {}
+        void element(std::size_t index)
+        {
+            auto& f = changes_->at(name_);
+            if (index >= f.elements.size()) f.elements.resize(index + 1, 0);
+            f.elements[index] = f.latest = changes_->next();
+        }
+        void whole()
+        {
+            auto& f = changes_->at(name_);
+            f.whole = f.latest = changes_->next();
+        }
+
+    private:
+        RecordChanges* changes_;
+        std::string_view name_;
+    };
+
+    RecordChanges() : identity_(newIdentity()) {}
+    RecordChanges(const RecordChanges&) : RecordChanges() {}
+    RecordChanges(RecordChanges&& other) noexcept : RecordChanges() { other.everything(); }
+    RecordChanges& operator=(const RecordChanges&)
+    {
+        everything();
+        return *this;
+    }
+    RecordChanges& operator=(RecordChanges&& other) noexcept
+    {
+        everything();
+        other.everything();
+        return *this;
+    }
+
+    Tracker tracker(std::string_view field) { return {*this, field}; }
+    // Changed without being told how: the record counts as another one.
+    void everything()
+    {
+        identity_ = newIdentity();
+        fields_.clear();
+        clock_ = 0;
+    }
+
+    Mark mark() const { return {identity_, clock_}; }
+    // The field's stamps; null when nothing was told of it since the record was made.
+    const Field* field(std::string_view name) const
+    {
+        const auto found = fields_.find(name);
+        return found == fields_.end() ? nullptr : &found->second;
+    }
+
+private:
+    static std::uint64_t newIdentity()
+    {
+        static std::atomic<std::uint64_t> identities{0};
+        return ++identities;
+    }
+    Stamp next() { return ++clock_; }
+    Field& at(std::string_view name)
+    {
+        const auto found = fields_.find(name);
+        return found != fields_.end() ? found->second : fields_[std::string(name)];
+    }
+
+    std::uint64_t identity_;
+    Stamp clock_ = 0;
+    std::map<std::string, Field, std::less<>> fields_;
+};
+
+} // namespace learnkit
