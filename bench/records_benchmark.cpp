@@ -219,8 +219,9 @@ void BuildFirstReport(benchmark::State& state)
 }
 
 // The same week's report as the reports screen builds it again: after one more answer
-// in that week and an old answer regraded since the last report (the answers' digest bytes are
-// kept from one report to the next; the first report, outside the time, encodes them all).
+// in that week and an old answer regraded since the last report (the answers' digest bytes and
+// hash states are kept from one report to the next; the first report, outside the time, encodes
+// them all). "hashed": answers whose bytes the digest hashed again.
 void BuildReport(benchmark::State& state)
 {
     const auto& f = fixture();
@@ -245,6 +246,11 @@ void BuildReport(benchmark::State& state)
         state.ResumeTiming();
         auto report = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &answers);
         benchmark::DoNotOptimize(report.courses.data());
+        state.PauseTiming();
+        const auto fromScratch = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now);
+        if (fromScratch.sourceDigest != report.sourceDigest || fromScratch.courses != report.courses)
+            state.SkipWithError("the report differs from one built from scratch");
+        state.ResumeTiming();
     }
     state.counters["encoded"] = static_cast<double>(answers.encodedByLastDigest());
     state.counters["hashed"] = static_cast<double>(answers.hashedByLastDigest());

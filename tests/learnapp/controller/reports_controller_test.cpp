@@ -57,9 +57,12 @@ TEST_F(ReportsControllerTest, AnUnchangedPeriodReusesTheStoredReport)
 TEST_F(ReportsControllerTest, ChangedInputsStoreTheNextVersionAndKeepTheOld)
 {
     const auto first = today();
-    bed.records.attempts.front().correct = false;
-    bed.records.attempts.front().earnedPoints = 0;
-    bed.records.attempts.front().gradedAt = bed.clock;
+    bed.change([&](learnapp::RecordsEdit& r) { // regraded, as the records component changes an answer
+        auto& answer = r.attempts[0];
+        answer.correct = false;
+        answer.earnedPoints = 0;
+        answer.gradedAt = bed.clock;
+    });
     const auto second = today();
     EXPECT_NE(second.id, first.id);
     EXPECT_EQ(second.version, 2);
