@@ -24,7 +24,8 @@ public:
     std::string string() const;
     const Bytes& bytes() const { return bytes_; }
 
-    constexpr auto operator<=>(const Uuid&) const = default;
+    // clang-tidy 14 takes the literal 0 of the defaulted comparison's ordering for a null pointer.
+    constexpr auto operator<=>(const Uuid&) const = default; // NOLINT(modernize-use-nullptr)
 
 private:
     Bytes bytes_{};
