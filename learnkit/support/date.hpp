@@ -23,8 +23,7 @@ public:
     constexpr Date operator-(double seconds) const { return Date(seconds_ - seconds); }
     constexpr double operator-(Date other) const { return seconds_ - other.seconds_; }
 
-    // clang-tidy 14 takes the literal 0 of the defaulted comparison's ordering for a null pointer.
-    constexpr auto operator<=>(const Date&) const = default; // NOLINT(modernize-use-nullptr)
+    constexpr auto operator<=>(const Date&) const = default;
 
 private:
     double seconds_ = 0;

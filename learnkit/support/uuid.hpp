@@ -24,8 +24,7 @@ public:
     std::string string() const;
     const Bytes& bytes() const { return bytes_; }
 
-    // clang-tidy 14 takes the literal 0 of the defaulted comparison's ordering for a null pointer.
-    constexpr auto operator<=>(const Uuid&) const = default; // NOLINT(modernize-use-nullptr)
+    constexpr auto operator<=>(const Uuid&) const = default;
 
 private:
     Bytes bytes_{};
