@@ -85,10 +85,18 @@ struct Screen {
     }
 };
 
+// Made on first use and destroyed before the application object, whose widgets it holds.
+std::unique_ptr<Screen>& madeScreen()
+{
+    static std::unique_ptr<Screen> made;
+    return made;
+}
+
 Screen& screen()
 {
-    static Screen made;
-    return made;
+    auto& made = madeScreen();
+    if (!made) made = std::make_unique<Screen>();
+    return *made;
 }
 
 // Counts the paint events of every widget, so the figure shows the repaint is inside the measured time.
@@ -174,5 +182,6 @@ int main(int argc, char** argv)
     GoalReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    madeScreen().reset();
     return 0;
 }
