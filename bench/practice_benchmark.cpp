@@ -1,6 +1,7 @@
-// One keystroke in the answer field of the practice screen, on the records of two years of study.
-// Goal: well under one frame (16 ms). For comparison, the full redraw of the practice screen that
-// any other change of the controller causes.
+// One keystroke in the answer field of the practice screen, on the records of two years of study:
+// the key event, the controller's answer draft and everything the change repaints.
+// Goal: well under one frame of 16 ms, taken as at most 4 ms. For comparison, the full redraw of the
+// practice screen that any other change of the controller causes.
 //
 // Runs headless (offscreen platform unless a display is chosen); the records file goes to a
 // temporary folder.
@@ -16,11 +17,14 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -81,18 +85,43 @@ struct Screen {
     }
 };
 
-Screen& screen()
+// Made on first use and destroyed before the application object, whose widgets it holds.
+std::unique_ptr<Screen>& madeScreen()
 {
-    static Screen made;
+    static std::unique_ptr<Screen> made;
     return made;
 }
+
+Screen& screen()
+{
+    auto& made = madeScreen();
+    if (!made) made = std::make_unique<Screen>();
+    return *made;
+}
+
+// Counts the paint events of every widget, so the figure shows the repaint is inside the measured time.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+constexpr double keystrokeGoalMilliseconds = 4;
 
 void AnswerKeystroke(benchmark::State& state)
 {
     auto& s = screen();
+    s.answer->activateWindow();
     s.answer->setFocus();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
     for (auto _ : state) {
-        s.answer->insertPlainText(QStringLiteral("x"));
+        QTest::keyClick(s.answer, Qt::Key_X);
         QCoreApplication::processEvents();
         // An answer of a realistic length, not one that grows with the iteration count.
         if (s.answer->document()->characterCount() > 600) {
@@ -102,7 +131,9 @@ void AnswerKeystroke(benchmark::State& state)
             state.ResumeTiming();
         }
     }
+    qApp->removeEventFilter(&counter);
     state.counters["attempts"] = static_cast<double>(s.model->store().attempts.size());
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(AnswerKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -114,6 +145,31 @@ void FullPracticeRedraw(benchmark::State& state)
 }
 BENCHMARK(FullPracticeRedraw)->Unit(benchmark::kMillisecond);
 
+// The console report, plus the keystroke against its goal.
+class GoalReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs) {
+            if (run.run_name.function_name != "AnswerKeystroke" || run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median)
+                keystroke_ = run.GetAdjustedRealTime() * 1000 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (keystroke_ < 0) return;
+        std::printf("AnswerKeystroke = %.2f ms (goal: at most %.0f ms, well under a 16 ms frame): %s\n", keystroke_,
+                    keystrokeGoalMilliseconds, keystroke_ <= keystrokeGoalMilliseconds ? "met" : "missed");
+    }
+
+private:
+    double keystroke_ = -1;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +178,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    GoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    madeScreen().reset();
     return 0;
 }

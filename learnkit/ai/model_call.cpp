@@ -18,7 +18,8 @@ std::string describe(const std::exception_ptr& error)
 } // namespace
 
 TransportFailure::TransportFailure(std::exception_ptr underlying)
-    : underlying_(std::move(underlying)), text_(describe(underlying_))
+    // Keeps the failure to rethrow later, so nothing is left unthrown here.
+    : underlying_(std::move(underlying)), text_(describe(underlying_)) // NOLINT(bugprone-throw-keyword-missing)
 {
 }
 

@@ -126,7 +126,7 @@ Question AIStudyEngine::generateReviewed(const KnowledgePoint& point, CourseTier
                     = callModel(*transport_, {reviewerSystemPrompt(), user, reviewer, std::nullopt, AIOutputShape::review}, stop);
                 const auto review = json::decode<ContentReview>(reply);
                 if (!acceptedReview(review)) throw Repair{rejectionFeedback(review), candidate};
-                const auto question
+                auto question
                     = learnkit::question(*candidate, aim, tier, paper ? std::optional<std::string>(paper->id) : std::nullopt,
                                          config_.model, reviewer, review, excerpt, shared);
                 if (avoiding.contains(question.id))

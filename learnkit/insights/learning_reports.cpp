@@ -57,6 +57,7 @@ std::int64_t learningDays(const ReportSelection& s, const Calendar& calendar)
 std::vector<PracticeRecommendation> recommendations(const std::vector<ReportCourseSummary>& courses, Date reference)
 {
     std::vector<std::vector<PracticeRecommendation>> perCourse;
+    perCourse.reserve(courses.size());
     for (const auto& course : courses) perCourse.push_back(PracticePlanner::recommendations(course.insight, reference));
     return combinedRecommendations(std::move(perCourse), reference);
 }

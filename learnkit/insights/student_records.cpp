@@ -96,7 +96,7 @@ std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const
 std::string scoreText(std::optional<double> score, GradeStyle style, const GradeScale& scale)
 {
     if (!score) return "尚未测评";
-    const auto figure = numbers::fixed(*score, 1) + " / 100";
+    auto figure = numbers::fixed(*score, 1) + " / 100";
     if (style == GradeStyle::letters) return scale.letter(*score) + " · " + figure;
     return figure;
 }

@@ -35,10 +35,11 @@ bool PaperBlueprint::validChoices(const std::set<std::string>& selected) const
         const auto optional = std::ranges::any_of(slots, [&](const ExamSlot& s) { return s.id == id && s.choiceGroup; });
         if (!optional) return false;
     }
-    for (const auto& [group, required] : choicesRequired) {
-        const auto chosen
-            = std::ranges::count_if(slots, [&](const ExamSlot& s) { return s.choiceGroup == group && selected.contains(s.id); });
-        if (chosen != required) return false;
+    // A pair, not a structured binding: clang before 16 cannot capture a binding in the lambda.
+    for (const auto& choice : choicesRequired) {
+        const auto chosen = std::ranges::count_if(
+            slots, [&](const ExamSlot& s) { return s.choiceGroup == choice.first && selected.contains(s.id); });
+        if (chosen != choice.second) return false;
     }
     return true;
 }

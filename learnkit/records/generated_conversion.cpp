@@ -63,6 +63,7 @@ void checkGeneral(const GeneratedDraft& draft, const KnowledgePoint& point, Cour
 std::vector<std::string> requirements(const std::vector<MarkCriterion>& rubric)
 {
     std::vector<std::string> texts;
+    texts.reserve(rubric.size());
     for (const auto& criterion : rubric) texts.push_back(criterion.requirement);
     return texts;
 }
@@ -93,9 +94,11 @@ std::optional<ResponseSpecification> responseFor(const GeneratedDraft& draft)
 std::vector<std::string> sortedOptions(const std::vector<std::string>& options)
 {
     std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(options.size());
     for (const auto& option : options) keyed.emplace_back(text::nfc(option), option);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> sorted;
+    sorted.reserve(keyed.size());
     for (auto& [key, option] : keyed) sorted.push_back(std::move(option));
     return sorted;
 }

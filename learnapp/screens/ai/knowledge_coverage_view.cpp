@@ -116,6 +116,7 @@ void KnowledgeCoverageView::refresh()
 
     // Built only while open; rebuilt only when a line changed.
     std::vector<std::pair<QString, std::int64_t>> lines;
+    lines.reserve(points.size());
     for (const auto& point : points)
         lines.emplace_back(QString::fromStdString(point.syllabusID + " · " + point.title), countOf(pointCounts, point.id));
     if (lines == drawnRows_) return;

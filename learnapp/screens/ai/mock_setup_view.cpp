@@ -167,6 +167,7 @@ void MockSetupView::refreshSavedPapers()
     const auto papers = savedPapers(model_);
     saved_->setVisible(!papers.empty());
     std::vector<Uuid> ids;
+    ids.reserve(papers.size());
     for (const auto& paper : papers) ids.push_back(paper.id);
     if (ids == savedIDs_) return;
     savedIDs_ = ids;

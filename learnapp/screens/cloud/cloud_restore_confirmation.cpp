@@ -8,7 +8,8 @@
 
 namespace learnapp {
 
-CloudRestoreConfirmation::CloudRestoreConfirmation(std::function<void()> restore, std::function<void()> close, QWidget* parent)
+CloudRestoreConfirmation::CloudRestoreConfirmation(const std::function<void()>& restore, const std::function<void()>& close,
+                                                   QWidget* parent)
     : Card(palette::panel(), 12, parent)
 {
     setObjectName("cloud.restoreConfirmation");

@@ -9,7 +9,7 @@ namespace learnapp {
 // The question before a backup replaces the records: "取消" or "恢复"; either closes it.
 class CloudRestoreConfirmation final : public Card {
 public:
-    CloudRestoreConfirmation(std::function<void()> restore, std::function<void()> close, QWidget* parent = nullptr);
+    CloudRestoreConfirmation(const std::function<void()>& restore, const std::function<void()>& close, QWidget* parent = nullptr);
 };
 
 } // namespace learnapp

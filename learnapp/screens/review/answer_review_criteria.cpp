@@ -49,7 +49,7 @@ QWidget* criterionCard(const learnkit::MarkCriterion& criterion, std::map<std::s
 } // namespace
 
 QWidget* criterionCards(const std::vector<learnkit::MarkCriterion>& rubric, std::map<std::string, std::string>& inputs,
-                        std::function<void()> edited)
+                        const std::function<void()>& edited)
 {
     auto* section = new QWidget;
     auto* column = new QVBoxLayout(section);

@@ -14,6 +14,6 @@ namespace learnapp {
 // The rubric of a generated question as cards, one per criterion in rubric order, each with a field
 // for its mark. The fields edit `inputs` (by criterion id) and call `edited` after each change.
 QWidget* criterionCards(const std::vector<learnkit::MarkCriterion>& rubric, std::map<std::string, std::string>& inputs,
-                        std::function<void()> edited);
+                        const std::function<void()>& edited);
 
 } // namespace learnapp

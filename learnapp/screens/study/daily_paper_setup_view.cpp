@@ -27,6 +27,7 @@ namespace {
 std::vector<SegmentedPicker::Segment> lengthSegments()
 {
     std::vector<SegmentedPicker::Segment> segments;
+    segments.reserve(DailyPaperBlueprints::durations.size());
     for (const auto minutes : DailyPaperBlueprints::durations)
         segments.push_back({"dailyPaper.length", QStringLiteral("%1 分钟").arg(minutes)});
     return segments;

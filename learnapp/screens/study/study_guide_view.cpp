@@ -27,6 +27,7 @@ const char* const guidanceAddress
 std::vector<SegmentedPicker::Segment> segments(const std::vector<QString>& sections)
 {
     std::vector<SegmentedPicker::Segment> result;
+    result.reserve(sections.size());
     for (const auto& name : sections) result.push_back({"guide.section", name});
     return result;
 }
