@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 int main(int argc, char** argv)
 {
     // The lock-down needs X11 (keyboard grab, stacking above other windows); on a Wayland desktop
@@ -15,7 +17,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const auto qtTexts = learnapp::installQtTranslations();
 
-    learnapp::AppDelegate delegate;
+    // The window shows at once; a long history is read and decoded meanwhile.
+    auto environment = learnapp::AppModel::Environment::application();
+    environment.loadRecordsInBackground = true;
+    learnapp::AppDelegate delegate(std::move(environment));
     delegate.applicationDidFinishLaunching();
     QApplication::exec();
     return 0;

@@ -50,7 +50,7 @@ ReportsController& AppModel::reports() { return learning->reports(); }
 Activity AppModel::activity() const
 {
     const bool explaining = learning && learning->reports().explainingReportID().has_value();
-    return {active(), starting(), busy(), calibrating(), cloudBusy(), storageHealthy(), gradingCount(), explaining};
+    return {active(), starting(), busy(), calibrating(), cloudBusy(), recordsUsable(), gradingCount(), explaining};
 }
 
 PaperPreparationController& AppModel::papers() { return mockWiring->papers(); }

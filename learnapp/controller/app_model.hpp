@@ -39,6 +39,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -87,7 +88,7 @@ public:
     // while a course is chosen for them (detailCourseCode).
     enum class Sheet { settings, review, audit, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
     // The background work that holds the practice and question-bank actions back.
-    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation };
+    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation, recordsLoad };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
@@ -117,6 +118,10 @@ public:
         // How requests to the question-bank server are sent; tests trust their own certificate
         // authority here.
         learnkit::http::Session httpSession;
+        // The records are read and decoded off the main thread, so the window can show at once;
+        // until they are in, everything that needs them is refused. Off: read before the
+        // constructor returns.
+        bool loadRecordsInBackground = false;
 
         // What the application itself runs with: the real facilities and this boot's identifier.
         static Environment application();
@@ -191,6 +196,10 @@ public:
     PracticeSessionController& practice() { return *practice_; }
     const PracticeSessionController& practice() const { return *practice_; }
     bool busy() const { return work_.has_value(); }
+    // Launch is still reading the records off the main thread (busy() with recordsLoad meanwhile).
+    bool recordsLoading() const { return records_->loading(); }
+    // Runs `steps` once the records are in (loaded or failed), or now when they are.
+    void afterRecordsLoaded(std::function<void()> steps);
     const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
     Field<std::optional<std::string>> message;
 
@@ -233,6 +242,8 @@ public:
     // False once launch could not set up or load the records; practice, profile changes and sync
     // are refused for the rest of the run.
     bool storageHealthy() const { return records_->healthy(); }
+    // Healthy and no longer loading: what the guards of the records' users ask.
+    bool recordsUsable() const { return storageHealthy() && !recordsLoading(); }
 
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
     bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
@@ -380,8 +391,18 @@ private:
     // Launch (app_model_launch.cpp)
     void launch(const Environment& environment);
     void readSettings(bool readCourse);
-    void setUpStorage();
-    void loadRecords();
+    // What launch reads of the records, on any thread.
+    struct LoadedRecords {
+        bool member = false; // signed in: the member cache, else "learning.json"
+        std::optional<learnkit::LearningStore> local;
+        std::optional<learnkit::CloudLocalCache> cache;
+    };
+    static LoadedRecords readRecords(const std::filesystem::path& folder, bool member);
+    void setUpStorage(bool inBackground);
+    // Installs what was read, then what follows loading at launch. Throws what failed.
+    void useLoadedRecords(LoadedRecords loaded);
+    void recordsRead(TaskResult<LoadedRecords> read);
+    void storageFailed(const std::exception& error);
     void markOpenSessionsInterrupted();
     void markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, learnkit::Date now) const;
 
@@ -472,6 +493,7 @@ private:
     SessionLifecycle session_;
     std::optional<Sheet> sheet_;
     std::optional<BackgroundWork> work_;
+    std::vector<std::function<void()>> afterLoad_;
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<CourseSelectionController> selection_;
     std::unique_ptr<PracticeSessionController> practice_;

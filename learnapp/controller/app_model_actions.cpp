@@ -12,7 +12,8 @@ void AppModel::setBankEndpoint(const std::string& address)
 
 void AppModel::openGate(Gate asked)
 {
-    if (!session_.idle()) return;
+    // Every administrator entry leads to the records.
+    if (!session_.idle() || recordsLoading()) return;
     gate_->open(asked);
 }
 
@@ -20,6 +21,8 @@ void AppModel::closeGate() { gate_->close(); }
 
 void AppModel::present(Sheet sheet)
 {
+    // Every sheet shows or changes the records.
+    if (recordsLoading()) return;
     // A course's details open only with a course chosen for them; the account sheet is the cloud
     // component's, which has its own guards.
     if (sheet == Sheet::cloud)

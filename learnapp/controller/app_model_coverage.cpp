@@ -67,7 +67,7 @@ std::vector<PointEvidence> AppModel::practiceEvidence() const
 
 void AppModel::exportKnowledgeCoverage()
 {
-    if (active() || starting()) return;
+    if (active() || starting() || recordsLoading()) return;
     chooseSaveFile("Cambridge-2027-" + selection_->courseCode() + "-coverage.json", [this](const std::filesystem::path& file) {
         const auto points = knowledgePoints();
         const auto graded = KnowledgeCatalog::coverage(practiceAttempts(), points);

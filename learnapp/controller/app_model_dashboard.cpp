@@ -8,7 +8,7 @@ using namespace learnkit;
 void AppModel::exportRecords()
 {
     // A question fetch does not hold the export back: it reads only the records.
-    if (!session_.idle()) return;
+    if (!session_.idle() || recordsLoading()) return;
     chooseSaveFile("FocusDesk-records.json", [this](const std::filesystem::path& file) {
         // Encoded when the file is chosen, so the export holds everything recorded until then.
         std::string text;

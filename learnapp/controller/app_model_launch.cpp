@@ -3,6 +3,7 @@
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_files.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
@@ -98,15 +99,30 @@ void AppModel::launch(const Environment& environment)
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 
     try {
-        setUpStorage();
+        setUpStorage(environment.loadRecordsInBackground);
     } catch (const std::exception& e) {
-        records_->markUnhealthy();
-        // The reason may end a sentence of its own: one full stop joins it to the advice.
-        std::string reason = e.what();
-        if (reason.ends_with("。")) reason.resize(reason.size() - std::string_view("。").size());
-        message = "初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。";
+        storageFailed(e);
     }
     publish();
+}
+
+void AppModel::storageFailed(const std::exception& error)
+{
+    records_->markUnhealthy();
+    // Nothing was read: the empty stand-in stays, as after a failed read on the main thread.
+    if (records_->loading()) records_->install(std::nullopt);
+    // The reason may end a sentence of its own: one full stop joins it to the advice.
+    std::string reason = error.what();
+    if (reason.ends_with("。")) reason.resize(reason.size() - std::string_view("。").size());
+    message = "初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。";
+}
+
+void AppModel::afterRecordsLoaded(std::function<void()> steps)
+{
+    if (records_->loading())
+        afterLoad_.push_back(std::move(steps));
+    else
+        steps();
 }
 
 void AppModel::readSettings(bool readCourse)
@@ -129,11 +145,55 @@ void AppModel::readSettings(bool readCourse)
     ai_->loadSaved();
 }
 
-void AppModel::setUpStorage()
+void AppModel::setUpStorage(bool inBackground)
 {
+    // The instance lock comes before any read, also one off the main thread.
     records_->prepareFolders();
+    const bool member = cloudSession().has_value();
+    if (!inBackground) {
+        useLoadedRecords(readRecords(directory(), member));
+        return;
+    }
+    records_->beginLoading();
+    work_ = BackgroundWork::recordsLoad;
+    // The work holds only its own copies; a controller gone by then never receives the result.
+    runInBackground<LoadedRecords>(
+        this, [folder = directory(), member](std::stop_token) { return readRecords(folder, member); },
+        [this](TaskResult<LoadedRecords> read) { recordsRead(std::move(read)); });
+}
 
-    loadRecords();
+AppModel::LoadedRecords AppModel::readRecords(const std::filesystem::path& folder, bool member)
+{
+    LoadedRecords loaded;
+    loaded.member = member;
+    if (member)
+        loaded.cache = readCloudCache(folder);
+    else
+        loaded.local = decodeFileIfPresent<LearningStore>(folder / "learning.json");
+    return loaded;
+}
+
+void AppModel::recordsRead(TaskResult<LoadedRecords> read)
+{
+    work_.reset();
+    try {
+        useLoadedRecords(std::move(read.get()));
+    } catch (const std::exception& e) {
+        storageFailed(e);
+    }
+    publish();
+    auto steps = std::move(afterLoad_);
+    afterLoad_.clear();
+    for (auto& step : steps) step();
+}
+
+void AppModel::useLoadedRecords(LoadedRecords loaded)
+{
+    std::optional<CloudSnapshot> cached;
+    if (loaded.member) cached = cloud_->useMemberCache(std::move(loaded.cache));
+    const bool eventsWaited = records_->install(cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local));
+    if (cached && cached->bank) selection_->useBank(cached->bank->validated(), "会员同步题库");
+
     if (!cloudRestoring() && records_->completeLoaded(clock->now(), Calendar::currentTimeZoneID())) persist();
     markOpenSessionsInterrupted();
     if (!cloudSession()) {
@@ -141,18 +201,7 @@ void AppModel::setUpStorage()
         if (auto saved = decodeFileIfPresent<QuestionBank>(file)) selection_->useBank(saved->validated(), "已接入题库");
     }
     selection_->restoreSavedChapters();
-}
-
-void AppModel::loadRecords()
-{
-    if (!cloudSession()) {
-        if (auto saved = decodeFileIfPresent<LearningStore>(directory() / "learning.json")) records_->load(std::move(*saved));
-        return;
-    }
-    auto cached = cloud_->loadMemberCache();
-    if (!cached) return;
-    records_->load(std::move(cached->learning));
-    if (cached->bank) selection_->useBank(cached->bank->validated(), "会员同步题库");
+    if (eventsWaited) persistAudit();
 }
 
 // The sessions stay open: recovery resumes the last of them once the window exists.

@@ -6,7 +6,7 @@ namespace learnapp {
 
 const learnkit::LearningStore& AppModelRecords::store() const { return records_.store(); }
 
-bool AppModelRecords::storageHealthy() const { return records_.storageHealthy(); }
+bool AppModelRecords::storageHealthy() const { return records_.recordsUsable(); }
 
 void AppModelRecords::change(const std::function<void(RecordsEdit&)>& apply) { records_.records().change(apply); }
 

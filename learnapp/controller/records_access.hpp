@@ -17,7 +17,7 @@ public:
     virtual ~RecordsAccess() = default;
 
     virtual const learnkit::LearningStore& store() const = 0;
-    // False once the records could not be set up or loaded at launch.
+    // False while launch still reads the records and once they could not be set up or loaded.
     virtual bool storageHealthy() const = 0;
     // Applies `apply` and persists, all or nothing: when the edit or the write fails, every write of
     // the edit is undone and the error rethrown.
@@ -34,7 +34,7 @@ struct Activity {
     bool busy = false;             // a fetch or other long operation runs
     bool calibrating = false;      // an AI-marking calibration runs
     bool cloudBusy = false;        // a cloud operation runs
-    bool storageHealthy = true;    // the records could be set up and loaded
+    bool storageHealthy = true;    // the records are loaded and could be set up
     std::int64_t gradingCount = 0; // written answers waiting for AI marking
     bool explainingReport = false; // a report explanation runs
 };

@@ -51,12 +51,15 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->show();
     window_->raise();
     window_->activateWindow();
-    // Also for whoever started it from a terminal or a service log: the window shows the same text.
-    if (!model_->storageHealthy() && model_->message()) qWarning().noquote() << QString::fromStdString(*model_->message());
 
-    model_->recoverIfNeeded();
-    model_->prepareStudentEntry();
-    model_->cloud().startCloudSync();
+    // Read off the main thread, the records may arrive only after the window is up.
+    model_->afterRecordsLoaded([this] {
+        // Also for whoever started it from a terminal or a service log: the window shows the same text.
+        if (!model_->storageHealthy() && model_->message()) qWarning().noquote() << QString::fromStdString(*model_->message());
+        model_->recoverIfNeeded();
+        model_->prepareStudentEntry();
+        model_->cloud().startCloudSync();
+    });
 }
 
 } // namespace learnapp

@@ -75,8 +75,9 @@ std::string run(const std::string& command)
     return out;
 }
 
-// Starts the program on `home`, waits for its window, checks it is alive a moment later, ends it.
-Outcome launch(const fs::path& home)
+// Starts the program on `home`, waits for its window and for `message` in its log (the records are
+// read once the window shows), checks it is alive a moment later, ends it.
+Outcome launch(const fs::path& home, const char* message)
 {
     const auto log = home / "stderr.txt";
     const pid_t pid = ::fork();
@@ -99,6 +100,8 @@ Outcome launch(const fs::path& home)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    while (message && Clock::now() < deadline && readAll(log).find(message) == std::string::npos)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     outcome.stillRunning = ::waitpid(pid, &status, WNOHANG) == 0;
     if (outcome.stillRunning) {
@@ -198,7 +201,7 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
         c.prepare(folder);
         const auto before = snapshot(file(folder));
 
-        const auto outcome = launch(home);
+        const auto outcome = launch(home, c.message);
         EXPECT_TRUE(outcome.windowShown) << outcome.log;
         EXPECT_TRUE(outcome.stillRunning) << outcome.log;
         if (c.message)

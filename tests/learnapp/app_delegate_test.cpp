@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,36 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
     EXPECT_EQ(model.practice().sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
     EXPECT_FALSE(model.presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
+    EXPECT_TRUE(model.cloud().cloudSyncScheduled());
+    delegate.lock()->restore();
+}
+
+// The application reads its records once its window is up; what needs them follows them.
+TEST(AppDelegateLaunch, TheWindowShowsWhileTheRecordsAreReadAndRecoveryFollowsThem)
+{
+    testsupport::AppModelTestBed bed;
+    const auto open = testsupport::leaveSessionOpen(bed);
+    auto environment = bed.environment();
+    environment.loadRecordsInBackground = true;
+    learnapp::AppDelegate delegate{environment, [] {}};
+    delegate.applicationDidFinishLaunching();
+
+    auto& model = delegate.model();
+    EXPECT_TRUE(delegate.window()->isVisible());
+    ASSERT_TRUE(model.recordsLoading());
+    EXPECT_EQ(qobject_cast<QStackedWidget*>(delegate.window()->centralWidget())->currentWidget()->objectName(),
+              QStringLiteral("root.dashboard"));
+    const auto* start = delegate.window()->findChild<QPushButton*>(QStringLiteral("start.start"));
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->text(), QStringLiteral("正在读取学习记录…"));
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(model.active());
+    EXPECT_FALSE(model.cloud().cloudSyncScheduled());
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !model.recordsLoading(); }, 60000));
+    EXPECT_TRUE(model.active());
+    EXPECT_EQ(model.practice().sessionID(), open.id);
+    EXPECT_TRUE(delegate.lock()->focusApplied());
     EXPECT_TRUE(model.cloud().cloudSyncScheduled());
     delegate.lock()->restore();
 }

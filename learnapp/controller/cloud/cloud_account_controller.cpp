@@ -68,11 +68,10 @@ void CloudAccountController::loadMemberSession()
     }
 }
 
-std::optional<CloudSnapshot> CloudAccountController::loadMemberCache()
+std::optional<CloudSnapshot> CloudAccountController::useMemberCache(std::optional<CloudLocalCache> cache)
 {
     // This machine may hold records the account lacks until a sync says otherwise.
     dirty_ = true;
-    auto cache = readCloudCache(host_.directory());
     if (!cache) {
         restoring_ = true;
         status_ = "正在等待首次恢复会员资料，请联网同步后开始学习";

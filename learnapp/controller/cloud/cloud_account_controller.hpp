@@ -101,9 +101,9 @@ public:
     // ---------------------------------------------------------------- launch
     // Reads the member session; signed in, the records move to the member folder. Never throws: an unreadable session leaves this machine signed out.
     void loadMemberSession();
-    // Signed in: reads the member cache; without one the first restore is pending. Returns the cache's
-    // records, or nothing. Throws what could not be read.
-    std::optional<learnkit::CloudSnapshot> loadMemberCache();
+    // Signed in: takes up the member cache as read from the member folder (possibly off the main
+    // thread); without one the first restore is pending. Returns the cache's records, or nothing.
+    std::optional<learnkit::CloudSnapshot> useMemberCache(std::optional<learnkit::CloudLocalCache> cache);
     // Chooses local work for this run, as a folder of its own without a credential store does.
     void startInLocalMode() { localMode_ = true; }
     // A sync right away, then one every minute.

@@ -5,6 +5,10 @@
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
 namespace learnapp {
 
 RecordsController::RecordsController(QObject* parent) : QObject(parent) {}
@@ -41,6 +45,18 @@ void RecordsController::load(learnkit::LearningStore records)
     Q_EMIT changed();
 }
 
+bool RecordsController::install(std::optional<learnkit::LearningStore> records)
+{
+    std::vector<learnkit::AuditEvent> waiting;
+    waiting.swap(store_.auditEvents);
+    if (records) store_ = std::move(*records);
+    store_.auditEvents.insert(store_.auditEvents.end(), std::make_move_iterator(waiting.begin()),
+                              std::make_move_iterator(waiting.end()));
+    loading_ = false;
+    Q_EMIT changed();
+    return !waiting.empty();
+}
+
 bool RecordsController::completeLoaded(learnkit::Date now, const std::string& timeZoneID)
 {
     if (!store_.bootstrapInsights(now, timeZoneID)) return false;
@@ -50,6 +66,8 @@ bool RecordsController::completeLoaded(learnkit::Date now, const std::string& ti
 
 void RecordsController::save()
 {
+    // The stand-in of a running load must never replace the file that has not been read yet.
+    if (loading_) throw std::runtime_error("学习记录仍在读取，暂不能保存");
     if (writer_)
         writer_(store_);
     else
@@ -62,6 +80,8 @@ void RecordsController::save()
 
 bool RecordsController::saveKeeping()
 {
+    // Kept events go out with the first write after the load.
+    if (loading_) return false;
     try {
         save();
         return true;

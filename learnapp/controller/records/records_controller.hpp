@@ -58,6 +58,15 @@ public:
     void writeRecordsFile(const learnkit::LearningStore& records);
     // Replaces the records with what was read from disk (launch, member restore); nothing is written.
     void load(learnkit::LearningStore records);
+
+    // Launch reading the file off the main thread: until install() the store in memory is only a
+    // stand-in, so nothing may be written (save() throws, saveKeeping() keeps quiet) and the audit
+    // events noted meanwhile wait in it.
+    void beginLoading() { loading_ = true; }
+    bool loading() const { return loading_; }
+    // Ends the loading: the records read (none: no file) take the stand-in's place, the waiting
+    // audit events appended to them. True when events waited, so they still need a write.
+    bool install(std::optional<learnkit::LearningStore> records);
     // Gives freshly loaded records what the rest of the system relies on; true when anything changed.
     bool completeLoaded(learnkit::Date now, const std::string& timeZoneID);
 
@@ -115,6 +124,7 @@ private:
     std::unique_ptr<RecordsJournal> journal_; // while a change runs
     Writer writer_;
     bool healthy_ = true;
+    bool loading_ = false;
     std::optional<std::string> auditWriteFailure_;
     bool auditWriteFailureReported_ = false;
     learnkit::LearningStoreWriter recordsWriter_; // the records file's text; re-encodes only what changed

@@ -1,0 +1,185 @@
+// Launch reading the records off the main thread: until they are in, nothing that needs them runs
+// and nothing is written over the file; then they are installed in one step and launch goes on.
+#include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/students_controller.hpp"
+#include "learnkit/support/study_error.hpp"
+#include "support/app_model_test_bed.hpp"
+#include "support/left_open_session.hpp"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+using namespace learnkit;
+using learnapp::AppModel;
+using testsupport::AppModelTestBed;
+
+namespace {
+
+std::unique_ptr<AppModel> launchInBackground(const AppModelTestBed& bed)
+{
+    auto environment = bed.environment();
+    environment.loadRecordsInBackground = true;
+    return std::make_unique<AppModel>(environment);
+}
+
+// The result reaches the main thread only through the event loop: until then the load is under way.
+bool loaded(const AppModel& model)
+{
+    return testsupport::waitUntil([&] { return !model.recordsLoading(); }, 60000);
+}
+
+TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedAndNothingIsWritten)
+{
+    AppModelTestBed bed;
+    const auto open = testsupport::leaveSessionOpen(bed);
+    const auto before = learnapp::readFileIfPresent(bed.recordsFile());
+    const auto model = launchInBackground(bed);
+
+    EXPECT_TRUE(model->recordsLoading());
+    EXPECT_EQ(model->backgroundWork(), AppModel::BackgroundWork::recordsLoad);
+    EXPECT_FALSE(model->canBeginWork());
+    EXPECT_TRUE(model->storageHealthy());
+    EXPECT_FALSE(model->recordsUsable());
+    EXPECT_TRUE(model->holdsInstanceLock());
+    EXPECT_TRUE(model->store().sessions.empty());
+
+    model->start();
+    EXPECT_FALSE(model->starting());
+    model->recoverIfNeeded();
+    EXPECT_FALSE(model->active());
+    EXPECT_FALSE(model->heartbeatRunning());
+    model->openGate(AppModel::Gate::settings);
+    EXPECT_FALSE(model->gate());
+    for (const auto sheet : {AppModel::Sheet::studySchedule, AppModel::Sheet::studentProfile, AppModel::Sheet::cloud}) {
+        model->present(sheet);
+        EXPECT_FALSE(model->presented(sheet));
+    }
+    model->exportRecords();
+    model->exportKnowledgeCoverage();
+    EXPECT_TRUE(bed.files->suggestedNames.empty());
+    EXPECT_FALSE(model->canManagePersonalProfile());
+    EXPECT_FALSE(model->cloud().canChangeCloudAccount());
+    EXPECT_THROW(model->reports().report(ReportPeriod::week, model->now(), std::nullopt, model->now()), StudyError);
+    model->prepareStudentEntry();
+    EXPECT_FALSE(model->studentEntryRequired());
+
+    // A change is refused whole; an audit event waits in memory.
+    EXPECT_THROW(model->records().change([](learnapp::RecordsEdit& s) { s.students.emplace_back(); }), std::exception);
+    model->appendAudit(AuditKind::displaysChanged, "waiting event");
+    EXPECT_FALSE(model->auditWriteFailure());
+    EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
+
+    ASSERT_TRUE(loaded(*model));
+    EXPECT_FALSE(model->busy());
+    EXPECT_TRUE(model->canBeginWork());
+    EXPECT_TRUE(model->recordsUsable());
+    ASSERT_EQ(model->store().sessions.size(), 1u);
+    EXPECT_EQ(model->store().sessions[0].id, open.id);
+    EXPECT_TRUE(model->store().sessions[0].interrupted);
+    // The waiting event joined the records read and went out with launch's own.
+    const auto written = bed.readRecords();
+    ASSERT_TRUE(written);
+    std::vector<std::string> details;
+    for (const auto& event : written->auditEvents) details.push_back(event.detail);
+    ASSERT_EQ(details.size(), 2u);
+    EXPECT_EQ(details[0], "waiting event");
+    EXPECT_EQ(written->auditEvents[1].kind, AuditKind::unexpectedExitDetected);
+    EXPECT_TRUE(written->sessions[0].interrupted);
+}
+
+TEST(AppModelBackgroundLoad, StepsAfterLoadingRunOnceTheRecordsAreInAndInTheirOrder)
+{
+    AppModelTestBed bed;
+    testsupport::leaveSessionOpen(bed);
+    const auto model = launchInBackground(bed);
+
+    std::vector<std::string> seen;
+    model->afterRecordsLoaded([&] {
+        // Launch's own steps (the interrupted mark, the saved chapters) have run by now.
+        seen.push_back(model->store().sessions.size() == 1 && model->store().sessions[0].interrupted ? "marked" : "unmarked");
+        model->recoverIfNeeded();
+    });
+    model->afterRecordsLoaded([&] { seen.push_back(model->active() ? "recovered" : "not recovered"); });
+    EXPECT_TRUE(seen.empty());
+
+    ASSERT_TRUE(loaded(*model));
+    EXPECT_EQ(seen, (std::vector<std::string>{"marked", "recovered"}));
+    model->afterRecordsLoaded([&] { seen.push_back("at once"); });
+    EXPECT_EQ(seen.back(), "at once");
+}
+
+TEST(AppModelBackgroundLoad, AFailedReadEndsAsOnTheMainThread)
+{
+    for (const std::string content : {"{", "[]"}) {
+        AppModelTestBed bed;
+        bed.settings->setTexts("selectedChapters", {});
+        AppModelTestBed::writeFile(bed.recordsFile(), content);
+        const auto inForeground = bed.launch()->message();
+        const auto model = launchInBackground(bed);
+        bool stepsRan = false;
+        model->afterRecordsLoaded([&] { stepsRan = true; });
+
+        ASSERT_TRUE(loaded(*model)) << content;
+        EXPECT_TRUE(stepsRan);
+        EXPECT_FALSE(model->storageHealthy());
+        EXPECT_FALSE(model->busy());
+        EXPECT_FALSE(model->canManagePersonalProfile());
+        ASSERT_TRUE(model->message());
+        EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json”的内容无法读取（")) << *model->message();
+        EXPECT_EQ(model->message(), inForeground);
+        EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
+        EXPECT_FALSE(model->selection().selected().empty());                // the later steps were skipped
+    }
+}
+
+TEST(AppModelBackgroundLoad, TheMemberCacheIsReadOffTheMainThreadToo)
+{
+    AppModelTestBed bed;
+    bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
+    const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
+    bed.credentials->session = member;
+    const auto folder = learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account);
+    CloudLocalCache cache;
+    cache.snapshot.learning.students.emplace_back();
+    cache.base = CloudRevision{7, std::nullopt, "2026-01-01"};
+    AppModelTestBed::writeFile(folder / "account.json", json::encode(cache));
+
+    const auto model = launchInBackground(bed);
+    EXPECT_TRUE(model->store().students.empty());
+    EXPECT_FALSE(model->cloud().cloudBase());
+    ASSERT_TRUE(loaded(*model));
+    EXPECT_TRUE(model->storageHealthy()) << model->message().value_or("");
+    EXPECT_EQ(model->store().students.size(), 1u);
+    EXPECT_EQ(model->cloud().cloudBase()->revision, 7);
+    EXPECT_FALSE(model->cloudRestoring());
+}
+
+TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
+{
+    AppModelTestBed bed;
+    LearningStore store;
+    store.students.emplace_back();
+    for (int i = 0; i < 20000; ++i)
+        store.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(i), Date(i + 1), 1);
+    bed.writeRecords(store);
+    const auto before = learnapp::readFileIfPresent(bed.recordsFile());
+
+    bool stepsRan = false;
+    {
+        const auto model = launchInBackground(bed);
+        model->afterRecordsLoaded([&] { stepsRan = true; });
+        ASSERT_TRUE(model->recordsLoading());
+    }
+    // The read finishes for a controller that is gone.
+    QThreadPool::globalInstance()->waitForDone(60000);
+    testsupport::spin(50);
+    EXPECT_FALSE(stepsRan);
+    EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
+    // The instance lock went with the controller.
+    EXPECT_TRUE(bed.launch()->storageHealthy());
+}
+
+} // namespace
