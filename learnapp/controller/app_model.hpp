@@ -46,7 +46,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace learnkit {
@@ -124,14 +123,6 @@ public:
 
     explicit AppModel(Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
-
-    // Tests put the controller into a state through here; screens use the named actions below.
-    template <class T>
-    void set(Field<T> AppModel::*field, std::type_identity_t<T> value)
-    {
-        (this->*field) = std::move(value);
-        publish();
-    }
 
     // The administrator gate; screens listen to its changed().
     GateController& gateController() { return *gate_; }
@@ -291,6 +282,14 @@ public:
     void dismiss(Sheet sheet);
     bool presented(Sheet sheet) const;
     const std::optional<Sheet>& sheet() const { return sheet_; }
+    // The details of `courseCode` (Sheet::courseDetail); dismiss() closes them.
+    void showCourseDetail(const std::string& courseCode);
+    // The profile sheet opened by choice, which the student may close.
+    void openStudentProfile();
+    // Ends the mandatory profile step, if it runs, and closes the profile sheet.
+    void closeStudentProfile();
+    // A component's result or failure for the alert.
+    void showMessage(const std::string& text);
     void dismissMessage();
 
     // ---------------------------------------------------------------- operations

@@ -5,7 +5,9 @@
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
+#include "learnkit/records/grade_scale.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/numbers.hpp"
 #include "support/manual_clock.hpp"
 #include "support/qt_wait.hpp"
 #include "support/scripted_credentials.hpp"
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -155,6 +158,21 @@ inline bool typePassword(learnapp::AppModel& model, std::string_view password)
 {
     model.authenticate(std::string(password));
     return waitUntil([&] { return !model.verifying(); }, 20000);
+}
+
+// Saves the settings as the settings sheet does, with strict mode or the grade style changed and
+// everything else as it is.
+inline void saveSettings(learnapp::AppModel& model, bool strict, learnkit::GradeStyle style)
+{
+    std::vector<std::string> thresholds;
+    for (const auto& boundary : model.gradeScale().boundaries)
+        if (boundary.letter != "E") thresholds.push_back(learnkit::numbers::shortest(boundary.minimum));
+    model.saveSettings(thresholds, style, strict, model.endpoint());
+}
+inline void saveStrictMode(learnapp::AppModel& model, bool strict) { saveSettings(model, strict, model.gradeStyle()); }
+inline void saveGradeStyle(learnapp::AppModel& model, learnkit::GradeStyle style)
+{
+    saveSettings(model, model.strictMode(), style);
 }
 
 // Starts a question-bank fetch that stays under way, so the controller is busy until `server`

@@ -239,7 +239,7 @@ TEST_F(DashboardTest, TheScoreAndSelectionTilesShowTheLastScoreAndEverySelectedI
         s.attempts.push_back(Attempt::choice(session.id, testsupport::choiceQuestion("c1", "chapter-0"), 1, bed.clock->date));
     });
     EXPECT_EQ(metric("dashboard.scoreMetric"), "100.0");
-    set(&AppModel::gradeStyle, learnkit::GradeStyle::letters);
+    saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_EQ(metric("dashboard.scoreMetric"), "A");
     EXPECT_EQ(unit("dashboard.scoreMetric"), "练习等级");
 
