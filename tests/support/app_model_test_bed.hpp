@@ -45,7 +45,7 @@ struct AppModelTestBed {
     std::shared_ptr<learnapp::QtSettingsStore> settings
         = std::make_shared<learnapp::QtSettingsStore>(temporary.filePath("settings.ini"));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    // Null: no credential store is given, so the controller works with the local records.
+    // Null: the controller works with the local records (and keeps a sign-in in memory only).
     std::shared_ptr<ScriptedCredentials> credentials;
     std::optional<std::string> bootIdentifier = "11111111-2222-4333-8444-555555555555";
     bool curriculumEnabled = true;
@@ -70,7 +70,8 @@ struct AppModelTestBed {
         environment.preferences = settings;
         environment.bootIdentifier = bootIdentifier;
         environment.curriculumEnabled = curriculumEnabled;
-        environment.cloudCredentials = credentials;
+        environment.cloudCredentials = credentials ? credentials : std::make_shared<ScriptedCredentials>();
+        environment.localRecords = !credentials;
         environment.clock = clock;
         environment.questionProvider = provider;
         environment.terminate = [count = terminations] { ++*count; };
