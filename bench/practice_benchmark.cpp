@@ -8,6 +8,10 @@
 
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/platform/clock.hpp"
+#include "learnapp/platform/cloud_credential_store.hpp"
+#include "learnapp/platform/file_chooser.hpp"
+#include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
 
@@ -29,6 +33,13 @@
 namespace {
 
 using namespace learnkit;
+
+// The benchmark never exports or imports.
+class NoFiles final : public learnapp::FileChooser {
+public:
+    void chooseSaveFile(const std::string&, Done done) override { done(std::nullopt); }
+    void chooseOpenFile(Done done) override { done(std::nullopt); }
+};
 
 bool isWritten(const Attempt& attempt)
 {
@@ -68,6 +79,15 @@ struct Screen {
         learnapp::AppModel::Environment environment;
         environment.dataDirectory = root;
         environment.preferences = std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
+        // Secrets stay in memory: the benchmark touches no keyring.
+        const auto secrets = std::make_shared<learnapp::MemorySecretStore>();
+        environment.cloudCredentials = std::make_shared<learnapp::CloudCredentialStore>("com.focusdesk.bench.cloud", secrets);
+        environment.localRecords = true;
+        environment.modelKeys = secrets;
+        environment.clock = std::make_shared<learnapp::SystemClock>();
+        environment.terminate = [] {};
+        environment.administratorRecord = [] { return std::optional<PasswordRecord>(); };
+        environment.files = std::make_shared<NoFiles>();
         model = std::make_unique<learnapp::AppModel>(environment);
         model->recoverIfNeeded();
         QElapsedTimer waited;

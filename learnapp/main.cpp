@@ -1,4 +1,5 @@
 #include "learnapp/shell/app_delegate.hpp"
+#include "learnapp/shell/application_environment.hpp"
 #include "learnapp/shell/qt_translations.hpp"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     const auto qtTexts = learnapp::installQtTranslations();
 
     // The window shows at once; a long history is read and decoded meanwhile.
-    auto environment = learnapp::AppModel::Environment::application();
+    auto environment = learnapp::applicationEnvironment();
     environment.loadRecordsInBackground = true;
     learnapp::AppDelegate delegate(std::move(environment));
     delegate.applicationDidFinishLaunching();

@@ -6,7 +6,6 @@
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/controller/reports_controller.hpp"
-#include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
@@ -14,13 +13,6 @@
 #include <QMetaObject>
 
 namespace learnapp {
-
-AppModel::Environment AppModel::Environment::application()
-{
-    Environment environment;
-    environment.bootIdentifier = SystemBoot::identifier();
-    return environment;
-}
 
 AppModel::AppModel(Environment environment, QObject* parent)
     : QObject(parent), records_(std::make_unique<RecordsController>()), aiWiring(std::make_unique<AIWiring>(*this))

@@ -47,7 +47,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 namespace learnkit {
@@ -92,28 +91,35 @@ public:
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
-    // Everything outside the controller that it uses. An empty facility is replaced by the real
-    // one; application() also reads this boot's identifier.
+    // Everything outside the controller that it uses. The application's shell builds the real
+    // facilities, tests give their own; the controller never builds one. A required facility left
+    // empty makes the constructor throw std::invalid_argument.
     struct Environment {
-        // Given: this folder instead of the user's data home; without credentials this also means
-        // working with the local records.
-        std::optional<std::filesystem::path> dataDirectory;
+        // Required: the folder of the records.
+        std::filesystem::path dataDirectory;
+        // Required.
         std::shared_ptr<SettingsStore> preferences;
+        // This boot's identifier; none when it cannot be read.
         std::optional<std::string> bootIdentifier;
         // Given: used as the only question source (the saved course is then not read).
         std::shared_ptr<learnkit::QuestionProvider> questionProvider;
         bool curriculumEnabled = true;
+        // Given: every AI operation goes to it; none: the engine of the saved AI settings.
         std::shared_ptr<learnkit::StudyAIEngine> aiEngine;
+        // Required: where a member's sign-in is kept.
         std::shared_ptr<CloudCredentialStorage> cloudCredentials;
-        // Where the AI model service's key is kept; empty: the desktop keyring.
+        // Work with the local records from the start instead of looking for a member's sign-in.
+        bool localRecords = false;
+        // Required: where the AI model service's key is kept.
         std::shared_ptr<SecretStore> modelKeys;
+        // Required.
         std::shared_ptr<Clock> clock;
-        // Ends the application; empty: quits the event loop.
+        // Required: ends the application.
         std::function<void()> terminate;
-        // The administrator password record in force, read for every check off the main thread;
-        // empty: the machine's configured record.
+        // Required: the administrator password record in force, read for every check off the main
+        // thread.
         std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord;
-        // Asks where to export and what to import; empty: the application's file dialog.
+        // Required: asks where to export and what to import.
         std::shared_ptr<FileChooser> files;
         // How requests to the question-bank server are sent; tests trust their own certificate
         // authority here.
@@ -122,21 +128,10 @@ public:
         // until they are in, everything that needs them is refused. Off: read before the
         // constructor returns.
         bool loadRecordsInBackground = false;
-
-        // What the application itself runs with: the real facilities and this boot's identifier.
-        static Environment application();
     };
 
     explicit AppModel(Environment environment, QObject* parent = nullptr);
     ~AppModel() override;
-
-    // Tests put the controller into a state through here; screens use the named actions below.
-    template <class T>
-    void set(Field<T> AppModel::*field, std::type_identity_t<T> value)
-    {
-        (this->*field) = std::move(value);
-        publish();
-    }
 
     // The administrator gate; screens listen to its changed().
     GateController& gateController() { return *gate_; }
@@ -302,6 +297,14 @@ public:
     void dismiss(Sheet sheet);
     bool presented(Sheet sheet) const;
     const std::optional<Sheet>& sheet() const { return sheet_; }
+    // The details of `courseCode` (Sheet::courseDetail); dismiss() closes them.
+    void showCourseDetail(const std::string& courseCode);
+    // The profile sheet opened by choice, which the student may close.
+    void openStudentProfile();
+    // Ends the mandatory profile step, if it runs, and closes the profile sheet.
+    void closeStudentProfile();
+    // A component's result or failure for the alert.
+    void showMessage(const std::string& text);
     void dismissMessage();
 
     // ---------------------------------------------------------------- operations

@@ -50,6 +50,30 @@ bool AppModel::presented(Sheet sheet) const
     return sheet_ == sheet;
 }
 
+void AppModel::showCourseDetail(const std::string& courseCode)
+{
+    detailCourseCode = courseCode;
+    publish();
+}
+
+void AppModel::openStudentProfile()
+{
+    studentEntryRequired = false;
+    present(Sheet::studentProfile);
+}
+
+void AppModel::closeStudentProfile()
+{
+    studentEntryRequired = false;
+    dismiss(Sheet::studentProfile);
+}
+
+void AppModel::showMessage(const std::string& text)
+{
+    message = text;
+    publish();
+}
+
 void AppModel::dismissMessage()
 {
     message = std::nullopt;

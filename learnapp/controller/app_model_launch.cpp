@@ -1,5 +1,5 @@
-// Launch: from the field defaults to the running state. Never throws; whatever goes wrong while
-// setting up or loading storage leaves a working controller with storage marked unhealthy.
+// Launch: from the field defaults to the running state. Only a missing facility throws; whatever goes
+// wrong while setting up or loading storage leaves a working controller with storage marked unhealthy.
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
@@ -8,16 +8,11 @@
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/clock.hpp"
-#include "learnapp/platform/cloud_credential_store.hpp"
-#include "learnapp/platform/data_dirs.hpp"
-#include "learnapp/platform/dialog_file_chooser.hpp"
 #include "learnapp/platform/file_error.hpp"
-#include "learnapp/platform/libsecret_store.hpp"
-#include "learnapp/platform/qt_settings_store.hpp"
+#include "learnapp/platform/settings_store.hpp"
 #include "learnkit/support/calendar.hpp"
 
-#include <QCoreApplication>
-
+#include <stdexcept>
 #include <type_traits>
 
 namespace learnapp {
@@ -47,11 +42,29 @@ std::optional<T> decodeFileIfPresent(const std::filesystem::path& file)
     return decodeFile<T>(file, *text);
 }
 
+void require(bool given, const char* facility)
+{
+    if (!given) throw std::invalid_argument(std::string("AppModel needs ") + facility);
+}
+
+void requireFacilities(const AppModel::Environment& environment)
+{
+    require(!environment.dataDirectory.empty(), "a data directory");
+    require(environment.preferences != nullptr, "a settings store");
+    require(environment.cloudCredentials != nullptr, "a member credential store");
+    require(environment.modelKeys != nullptr, "a model key store");
+    require(environment.clock != nullptr, "a clock");
+    require(static_cast<bool>(environment.terminate), "a way to end the application");
+    require(static_cast<bool>(environment.administratorRecord), "the administrator password record");
+    require(environment.files != nullptr, "a file chooser");
+}
+
 } // namespace
 
 void AppModel::launch(const Environment& environment)
 {
-    clock = environment.clock ? environment.clock : std::make_shared<SystemClock>();
+    requireFacilities(environment);
+    clock = environment.clock;
     practice_ = std::make_unique<PracticeSessionController>(
         clock->now(), clock->uptime(),
         [this](StudyTimeSpan span) {
@@ -60,39 +73,27 @@ void AppModel::launch(const Environment& environment)
         this);
     connect(practice_.get(), &PracticeSessionController::changed, this, &AppModel::publish);
     bootIdentifier = environment.bootIdentifier;
-    terminate = environment.terminate ? environment.terminate : [] { QCoreApplication::quit(); };
-    administratorRecord = environment.administratorRecord ? environment.administratorRecord
-                                                          : [] { return AdministratorPassword::configuredRecord(); };
-    files = environment.files ? environment.files : std::make_shared<DialogFileChooser>();
+    terminate = environment.terminate;
+    administratorRecord = environment.administratorRecord;
+    files = environment.files;
     httpSession = environment.httpSession;
 
-    const auto folder = environment.dataDirectory ? *environment.dataDirectory : defaultDataFolder();
-    records_->setFolders(folder, folder);
-    defaults = environment.preferences ? environment.preferences : std::make_shared<QtSettingsStore>();
+    records_->setFolders(environment.dataDirectory, environment.dataDirectory);
+    defaults = environment.preferences;
     selection_ = std::make_unique<CourseSelectionController>(
         CourseSelectionController::Host{[this] { return canBeginWork(); }, [this] { return session_.idle(); },
                                         [this](const std::string& code) { return goalFor(code); },
                                         [this] { papers().dropPreparedPaper(); }},
         defaults, environment.questionProvider, this);
     connect(selection_.get(), &CourseSelectionController::changed, this, &AppModel::publish);
-    ai_ = std::make_unique<AIController>(
-        *aiWiring, *aiWiring,
-        AIController::Facilities{defaults, environment.modelKeys ? environment.modelKeys : std::make_shared<LibsecretStore>(),
-                                 environment.aiEngine});
+    ai_ = std::make_unique<AIController>(*aiWiring, *aiWiring,
+                                         AIController::Facilities{defaults, environment.modelKeys, environment.aiEngine});
     connect(ai_.get(), &AIController::changed, this, &AppModel::publish);
     cloudWiring = std::make_unique<CloudWiring>(*this);
     cloud_ = std::make_unique<CloudAccountController>(
-        *cloudWiring,
-        CloudAccountController::Environment{
-            defaults,
-            environment.cloudCredentials
-                ? environment.cloudCredentials
-                : std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud", std::make_shared<LibsecretStore>()),
-            environment.httpSession},
-        this);
+        *cloudWiring, CloudAccountController::Environment{defaults, environment.cloudCredentials, environment.httpSession}, this);
     connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
-    // A folder of its own without a credential store: work with the local records.
-    if (environment.dataDirectory && !environment.cloudCredentials)
+    if (environment.localRecords)
         cloud_->startInLocalMode();
     else
         cloud_->loadMemberSession();

@@ -61,8 +61,10 @@ void CloudWiring::prepareStudentEntry() { model_.prepareStudentEntry(); }
 
 void CloudWiring::closeStudentProfile(bool endEntryStep)
 {
-    if (endEntryStep) model_.set(&AppModel::studentEntryRequired, false);
-    model_.dismiss(AppModel::Sheet::studentProfile);
+    if (endEntryStep)
+        model_.closeStudentProfile();
+    else
+        model_.dismiss(AppModel::Sheet::studentProfile);
 }
 
 Date CloudWiring::now() const { return model_.now(); }

@@ -7,9 +7,8 @@ namespace learnapp {
 
 class AppModel;
 
-// A controller field: anyone reads it by calling it, only the controller writes it. Screens change
-// state through AppModel's named actions; AppModel::set remains for tests until the session state
-// moves into its own components.
+// A controller field: anyone reads it by calling it, only the controller writes it. Screens,
+// components and tests change it through AppModel's named operations.
 template <class T>
 class Field {
 public:

@@ -37,17 +37,13 @@ Activity LearningWiring::activity() const { return model_.activity(); }
 
 AIConfiguration LearningWiring::aiConfiguration() const { return model_.aiConfiguration(); }
 
-void LearningWiring::showMessage(const std::string& text) { model_.set(&AppModel::message, text); }
+void LearningWiring::showMessage(const std::string& text) { model_.showMessage(text); }
 
 bool LearningWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
 
 bool LearningWiring::profileSheetOpen() const { return model_.presented(AppModel::Sheet::studentProfile); }
 
-void LearningWiring::closeProfileSheet()
-{
-    model_.set(&AppModel::studentEntryRequired, false);
-    model_.dismiss(AppModel::Sheet::studentProfile);
-}
+void LearningWiring::closeProfileSheet() { model_.closeStudentProfile(); }
 
 GradeStyle LearningWiring::gradeStyle() const { return model_.gradeStyle(); }
 
@@ -57,7 +53,7 @@ void LearningWiring::studentChanged()
 {
     auto& selection = model_.selection();
     selection.setPracticeTarget(std::nullopt);
-    model_.set(&AppModel::detailCourseCode, std::nullopt);
+    model_.dismiss(AppModel::Sheet::courseDetail);
     reports_->studentSwitched();
     model_.papers().dropPreparedPaper();
     selection.takeGoalTier(model_.currentGoal());
@@ -75,7 +71,7 @@ void LearningWiring::practise(const TargetedPractice& target)
     selection.chooseChapters({target.chapterID});
     selection.setPracticeTarget(target.coverageKey);
     reports_->closeReports();
-    model_.set(&AppModel::detailCourseCode, std::nullopt);
+    model_.dismiss(AppModel::Sheet::courseDetail);
     model_.start();
 }
 

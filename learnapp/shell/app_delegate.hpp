@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/quit_guard.hpp"
 #include "learnapp/platform/termination_signals.hpp"
+#include "learnapp/shell/application_environment.hpp"
 
 #include <QObject>
 
@@ -19,8 +20,9 @@ class MainWindow;
 // quit guard.
 class AppDelegate final : public QObject {
 public:
-    // terminate ends the event loop; tests pass their own.
-    explicit AppDelegate(AppModel::Environment environment = AppModel::Environment::application(),
+    // terminate ends the event loop, also for the controller unless the environment has its own;
+    // tests pass their own of both.
+    explicit AppDelegate(AppModel::Environment environment = applicationEnvironment(),
                          std::function<void()> terminate = defaultTerminate);
     ~AppDelegate() override;
 

@@ -120,7 +120,7 @@ TEST_F(AppDelegateTest, StrictModeIsRefusedWithoutASessionRecord)
 {
     auto& model = delegate.model();
     model.dismiss(learnapp::AppModel::Sheet::studentProfile);
-    model.set(&learnapp::AppModel::strictMode, true);
+    testsupport::saveStrictMode(model, true);
     model.start();
     EXPECT_EQ(model.message(), "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。");
     EXPECT_FALSE(model.starting());

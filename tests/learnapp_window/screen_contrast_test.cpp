@@ -103,7 +103,7 @@ TEST_F(ScreenContrastTest, SheetsAndTheAlert)
     present(AppModel::Sheet::audit);
     expectReadable("audit log sheet");
     dismiss(AppModel::Sheet::audit);
-    set(&AppModel::message, std::string("已导入 3 道题。"));
+    showMessage("已导入 3 道题。");
     expectReadable("alert");
 }
 

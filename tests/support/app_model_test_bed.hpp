@@ -5,7 +5,9 @@
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
+#include "learnkit/records/grade_scale.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/numbers.hpp"
 #include "support/manual_clock.hpp"
 #include "support/qt_wait.hpp"
 #include "support/scripted_credentials.hpp"
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -42,7 +45,7 @@ struct AppModelTestBed {
     std::shared_ptr<learnapp::QtSettingsStore> settings
         = std::make_shared<learnapp::QtSettingsStore>(temporary.filePath("settings.ini"));
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-    // Null: no credential store is given, so the controller works with the local records.
+    // Null: the controller works with the local records (and keeps a sign-in in memory only).
     std::shared_ptr<ScriptedCredentials> credentials;
     std::optional<std::string> bootIdentifier = "11111111-2222-4333-8444-555555555555";
     bool curriculumEnabled = true;
@@ -67,7 +70,8 @@ struct AppModelTestBed {
         environment.preferences = settings;
         environment.bootIdentifier = bootIdentifier;
         environment.curriculumEnabled = curriculumEnabled;
-        environment.cloudCredentials = credentials;
+        environment.cloudCredentials = credentials ? credentials : std::make_shared<ScriptedCredentials>();
+        environment.localRecords = !credentials;
         environment.clock = clock;
         environment.questionProvider = provider;
         environment.terminate = [count = terminations] { ++*count; };
@@ -155,6 +159,21 @@ inline bool typePassword(learnapp::AppModel& model, std::string_view password)
 {
     model.authenticate(std::string(password));
     return waitUntil([&] { return !model.verifying(); }, 20000);
+}
+
+// Saves the settings as the settings sheet does, with strict mode or the grade style changed and
+// everything else as it is.
+inline void saveSettings(learnapp::AppModel& model, bool strict, learnkit::GradeStyle style)
+{
+    std::vector<std::string> thresholds;
+    for (const auto& boundary : model.gradeScale().boundaries)
+        if (boundary.letter != "E") thresholds.push_back(learnkit::numbers::shortest(boundary.minimum));
+    model.saveSettings(thresholds, style, strict, model.endpoint());
+}
+inline void saveStrictMode(learnapp::AppModel& model, bool strict) { saveSettings(model, strict, model.gradeStyle()); }
+inline void saveGradeStyle(learnapp::AppModel& model, learnkit::GradeStyle style)
+{
+    saveSettings(model, model.strictMode(), style);
 }
 
 // Starts a question-bank fetch that stays under way, so the controller is busy until `server`

@@ -19,7 +19,7 @@ MockWiring::~MockWiring() = default;
 
 StudentProfile MockWiring::student() const { return model_.student(); }
 
-void MockWiring::showMessage(const std::string& text) { model_.set(&AppModel::message, text); }
+void MockWiring::showMessage(const std::string& text) { model_.showMessage(text); }
 
 void MockWiring::showAIStatus(const std::string& text) { model_.ai().setStatus(text); }
 

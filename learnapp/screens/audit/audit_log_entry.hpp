@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <optional>
 
-class QWidget;
-
 namespace learnapp {
 
 // One entry of the audit log as the sheet shows it.
@@ -25,9 +23,5 @@ struct AuditLogEntry {
 
     bool operator==(const AuditLogEntry&) const = default;
 };
-
-// The row of one entry: the kind with its routine or anomaly mark and the time of recording, the
-// detail, and the question, session and last-alive lines where they apply.
-QWidget* auditLogRow(const AuditLogEntry& entry);
 
 } // namespace learnapp

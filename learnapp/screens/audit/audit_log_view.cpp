@@ -1,6 +1,8 @@
 #include "learnapp/screens/audit/audit_log_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/audit/audit_log_delegate.hpp"
+#include "learnapp/screens/audit/audit_log_model.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -8,8 +10,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -18,8 +20,6 @@
 
 namespace learnapp {
 namespace {
-
-constexpr std::size_t batchSize = 40;
 
 // The visible events, newest first, each with the first session record of its id.
 std::vector<AuditLogEntry> entriesOf(const AppModel& model, bool anomaliesOnly)
@@ -61,7 +61,7 @@ QWidget* emptyNote()
 AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
     : Card(palette::panel(), 12, parent), model_(model), count_(style::label("audit.count", style::caption(), palette::orange())),
       anomaliesOnly_(style::toggle("audit.anomaliesOnly", QStringLiteral("仅显示异常"), style::ToggleStyle::checkBox)),
-      rows_(new QVBoxLayout), empty_(emptyNote())
+      entries_(new AuditLogModel(this)), list_(new QListView), empty_(emptyNote())
 {
     setObjectName("audit");
     setFixedSize(700, 640);
@@ -76,17 +76,22 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
                                         "未正常结束的会话会在下次启动时补记，并自行恢复学习。"));
 
     anomaliesOnly_->setChecked(anomaliesOnly);
-    connect(anomaliesOnly_, &QCheckBox::toggled, this, &AuditLogView::refresh);
+    connect(anomaliesOnly_, &QCheckBox::toggled, this, [this] {
+        refresh();
+        list_->scrollToTop();
+    });
 
-    auto* list = new QWidget;
-    list->setLayout(rows_);
-    rows_->setContentsMargins(0, 0, 12, 0); // room for the scroll bar
-    rows_->setSpacing(12);
-    rows_->addWidget(empty_);
-    scroll_ = style::scrollArea("audit.scroll", list);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &AuditLogView::buildMoreIfNeeded);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &AuditLogView::buildMoreIfNeeded);
+    list_->setObjectName("audit.list");
+    list_->setModel(entries_);
+    list_->setItemDelegate(new AuditLogDelegate(list_));
+    list_->setResizeMode(QListView::Adjust);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     auto* exportRecords = style::button("audit.export", style::ButtonStyle::bordered);
     exportRecords->setText(QStringLiteral("导出记录（含异常）"));
@@ -102,7 +107,8 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
     column->addLayout(header);
     column->addWidget(explanation);
     column->addWidget(anomaliesOnly_);
-    column->addWidget(scroll_, 1);
+    column->addWidget(empty_, 1, Qt::AlignTop);
+    column->addWidget(list_, 1);
     column->addLayout(footer);
 
     connect(&model_, &AppModel::changed, this, &AuditLogView::refresh);
@@ -114,31 +120,17 @@ void AuditLogView::refresh()
     // The count ignores the filter.
     count_->setText(QStringLiteral("%1 条异常").arg(model_.anomalyCount()));
 
-    auto entries = entriesOf(model_, anomaliesOnly_->isChecked());
-    if (entries == entries_ && built_ > 0) return;
-    entries_ = std::move(entries);
-    while (rows_->count() > 1) {
-        QLayoutItem* row = rows_->takeAt(1);
-        delete row->widget();
-        delete row;
-    }
-    built_ = 0;
-    empty_->setVisible(entries_.empty());
-    scroll_->verticalScrollBar()->setValue(0);
-    buildMoreIfNeeded();
-}
-
-void AuditLogView::buildMoreIfNeeded()
-{
-    const QScrollBar& bar = *scroll_->verticalScrollBar();
-    const bool nearEnd = bar.value() >= bar.maximum() - scroll_->viewport()->height();
-    if (built_ > 0 && !nearEnd) return;
-    const std::size_t end = std::min(entries_.size(), built_ + batchSize);
-    for (; built_ < end; ++built_) {
-        QWidget* row = auditLogRow(entries_[built_]);
-        rows_->addWidget(row);
-        row->show(); // the sheet may already be on screen
-    }
+    // The row at the top stays there unless the list is at its start, where new events appear.
+    std::optional<learnkit::Uuid> top;
+    if (list_->verticalScrollBar()->value() > 0)
+        if (const auto index = list_->indexAt(QPoint(1, 1)); index.isValid())
+            top = entries_->rows()[static_cast<std::size_t>(index.row())].event.id;
+    entries_->update(entriesOf(model_, anomaliesOnly_->isChecked()));
+    if (top)
+        if (const int row = entries_->rowOf(*top); row >= 0)
+            list_->scrollTo(entries_->index(row), QAbstractItemView::PositionAtTop);
+    empty_->setVisible(entries_->rowCount() == 0);
+    list_->setVisible(entries_->rowCount() > 0);
 }
 
 } // namespace learnapp

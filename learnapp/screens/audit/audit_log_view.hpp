@@ -1,19 +1,15 @@
 #pragma once
 
-#include "learnapp/screens/audit/audit_log_entry.hpp"
 #include "learnapp/screens/common/card.hpp"
-
-#include <cstddef>
-#include <vector>
 
 class QCheckBox;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
+class QListView;
 
 namespace learnapp {
 
 class AppModel;
+class AuditLogModel;
 
 // The audit log of the current student, newest first, optionally only its anomalies. It changes
 // no record: besides closing, it only exports the records.
@@ -22,18 +18,15 @@ public:
     AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent = nullptr);
 
 private:
+    // New events join the list without moving the rows the user scrolled to.
     void refresh();
-    // Rows are built a batch at a time as the list is scrolled towards its end.
-    void buildMoreIfNeeded();
 
     AppModel& model_;
     QLabel* count_;
     QCheckBox* anomaliesOnly_;
-    QScrollArea* scroll_;
-    QVBoxLayout* rows_;
+    AuditLogModel* entries_;
+    QListView* list_;
     QWidget* empty_;
-    std::vector<AuditLogEntry> entries_;
-    std::size_t built_ = 0;
 };
 
 } // namespace learnapp

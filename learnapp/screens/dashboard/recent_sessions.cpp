@@ -1,62 +1,59 @@
 #include "learnapp/screens/dashboard/recent_sessions.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/dashboard/recent_session_list.hpp"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace learnapp {
+namespace {
+
+constexpr int rowHeight = 28;
+
+} // namespace
 
 RecentSessions::RecentSessions(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 14, parent), model_(model), rows_{makeRow(), makeRow(), makeRow(), makeRow(), makeRow()}
+    : Card(palette::panel(), 14, parent), model_(model), sessions_(new RecentSessionList(this)), table_(new QTableView)
 {
     setObjectName("dashboard.recentSessions");
     auto* title = style::label("dashboard.recentTitle", style::font(15, QFont::DemiBold));
     title->setText(QStringLiteral("最近练习"));
 
+    table_->setObjectName("dashboard.recentSessionList");
+    table_->setModel(sessions_);
+    // A plain list of lines on the card: no grid, headers, frame, selection or scrolling.
+    table_->setShowGrid(false);
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setStyleSheet(QStringLiteral("QTableView { background: transparent; } QTableView::item { padding: 0 6px 0 0; }"));
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(12);
     column->addWidget(title);
-    for (const auto& row : rows_) column->addWidget(row.widget);
-}
-
-RecentSessions::Row RecentSessions::makeRow()
-{
-    Row row{nullptr, style::label("dashboard.sessionStarted", style::font(12), palette::muted()),
-            style::label("dashboard.sessionChapters", style::font(12), palette::muted()),
-            style::label("dashboard.sessionState", style::font(12), palette::muted())};
-    row.widget = style::row({row.started, nullptr, row.chapters, row.state}, 12);
-    row.widget->setObjectName("dashboard.recentSession");
-    return row;
+    column->addWidget(table_);
 }
 
 void RecentSessions::refresh()
 {
     const auto sessions = model_.studentSessions();
     setVisible(!sessions.empty());
-    const auto shown = std::min(sessions.size(), shownCount);
-    const auto first = sessions.size() - shown;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const auto& row = rows_[i];
-        row.widget->setVisible(i < shown);
-        if (i >= shown) continue;
-        const auto& session = sessions[first + i];
-        row.started->setText(dateTimeText(session.startedAt, TimeStyle::shortened));
-        row.chapters->setText(QStringLiteral("%1 个章节").arg(session.chapterIDs.size()));
-        if (session.interrupted) {
-            row.state->setText(QStringLiteral("中断记录"));
-            style::setTextColour(row.state, palette::orange());
-        } else {
-            row.state->setText(session.endedAt ? QStringLiteral("已结束") : QStringLiteral("未结束"));
-            style::setTextColour(row.state, palette::muted());
-        }
-    }
+    sessions_->show(sessions);
+    table_->setFixedHeight(sessions_->rowCount() * rowHeight);
 }
 
 } // namespace learnapp

@@ -77,8 +77,7 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     profile_->setText(QStringLiteral("个人资料"));
     connect(profile_, &QPushButton::clicked, this, [this] {
         if (!students_.canManagePersonalProfile()) return;
-        model_.set(&AppModel::studentEntryRequired, false);
-        model_.present(AppModel::Sheet::studentProfile);
+        model_.openStudentProfile();
     });
     auto* reportsButton = style::button("overview.reports", style::ButtonStyle::bordered);
     reportsButton->setText(QStringLiteral("学习日历与报告"));
@@ -213,8 +212,7 @@ QWidget* LearningOverviewView::courseGrid()
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addWidget(card);
         button->setMinimumHeight(card->sizeHint().height());
-        connect(button, &QPushButton::clicked, this,
-                [this, code = insight.goal.courseCode] { model_.set(&AppModel::detailCourseCode, code); });
+        connect(button, &QPushButton::clicked, this, [this, code = insight.goal.courseCode] { model_.showCourseDetail(code); });
         layout->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
     return grid;

@@ -1,10 +1,10 @@
 #include "learnapp/screens/review/answer_review_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/review/answer_review_detail.hpp"
+#include "learnapp/screens/review/review_answer_list.hpp"
 #include "learnapp/screens/review/review_bottom_bar.hpp"
 
 #include <QComboBox>
@@ -15,35 +15,15 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace learnapp {
-namespace {
-
-QStringList pickerEntries(const std::vector<learnkit::Attempt>& answers)
-{
-    QStringList entries{QStringLiteral("请选择")};
-    for (const auto& answer : answers)
-        entries << QString::fromStdString(answer.chapterID) + QStringLiteral(" · ")
-                       + dateTimeText(answer.date, TimeStyle::shortened);
-    return entries;
-}
-
-QStringList itemsOf(const QComboBox& picker)
-{
-    QStringList items;
-    for (int i = 0; i < picker.count(); ++i) items << picker.itemText(i);
-    return items;
-}
-
-} // namespace
 
 AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     : Card(palette::panel(), 12, parent), model_(model), title_(style::label("review.title", style::title2())),
       retry_(style::button("review.retryAI", style::ButtonStyle::bordered)),
       close_(style::button("review.close", style::ButtonStyle::bordered)),
       empty_(style::label("review.empty", style::font(13), palette::muted(), true)), pickerRow_(new QWidget),
-      picker_(new QComboBox), detailHolder_(nullptr), bar_(new ReviewBottomBar(form_, [this] { save(); })),
+      picker_(new QComboBox), answers_(new ReviewAnswerList(this)), detailHolder_(nullptr),
+      bar_(new ReviewBottomBar(form_, [this] { save(); })),
       error_(style::label("review.error", style::font(13), palette::orange(), true))
 {
     setObjectName("review");
@@ -65,6 +45,7 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     empty_->setContentsMargins(30, 30, 30, 30);
 
     picker_->setObjectName("review.picker");
+    picker_->setModel(answers_);
     connect(picker_, &QComboBox::currentIndexChanged, this, &AnswerReviewView::choose);
     auto* pickerLabel = style::label("review.pickerLabel", style::font(13));
     pickerLabel->setText(QStringLiteral("选择答案"));
@@ -115,21 +96,9 @@ void AnswerReviewView::refresh()
 void AnswerReviewView::fillPicker(const std::vector<learnkit::Attempt>& answers)
 {
     const QSignalBlocker quiet(picker_);
-    const auto entries = pickerEntries(answers);
-    if (itemsOf(*picker_) != entries) {
-        picker_->clear();
-        picker_->addItems(entries);
-    }
-    pickerIDs_.clear();
-    for (const auto& answer : answers) pickerIDs_.push_back(answer.id);
-
+    answers_->show(answers);
     // A chosen answer that has left the list selects no entry at all.
-    int current = 0;
-    if (form_.chosen) {
-        const auto found = std::find(pickerIDs_.begin(), pickerIDs_.end(), *form_.chosen);
-        current = found == pickerIDs_.end() ? -1 : static_cast<int>(found - pickerIDs_.begin()) + 1;
-    }
-    picker_->setCurrentIndex(current);
+    picker_->setCurrentIndex(form_.chosen ? answers_->rowOf(*form_.chosen) : 0);
 }
 
 void AnswerReviewView::showDetail(const learnkit::Attempt* answer)
@@ -153,9 +122,7 @@ void AnswerReviewView::showDetail(const learnkit::Attempt* answer)
 
 void AnswerReviewView::choose(int pickerIndex)
 {
-    std::optional<learnkit::Uuid> id;
-    if (pickerIndex > 0 && static_cast<std::size_t>(pickerIndex) <= pickerIDs_.size()) id = pickerIDs_[pickerIndex - 1];
-    form_.choose(id, model_.reviewableAnswers());
+    form_.choose(answers_->answerAt(pickerIndex), model_.reviewableAnswers());
     // The inputs start over, so the detail is built afresh even for the same answer.
     showDetail(nullptr);
     refresh();

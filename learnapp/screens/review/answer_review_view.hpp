@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace learnapp {
 
 class AppModel;
+class ReviewAnswerList;
 class ReviewBottomBar;
 
 // The administrator's marking sheet: the current student's written answers, one chosen answer in
@@ -42,7 +43,7 @@ private:
     QLabel* empty_;
     QWidget* pickerRow_;
     QComboBox* picker_;
-    std::vector<learnkit::Uuid> pickerIDs_;
+    ReviewAnswerList* answers_;
     QScrollArea* detailScroll_;
     QVBoxLayout* detailHolder_;
     QWidget* detail_ = nullptr;

@@ -94,7 +94,7 @@ TEST(AppModelAudit, FailedWritesKeepEventsUntilTheNextSuccessfulWrite)
     EXPECT_TRUE(model.auditWriteFailure()->ends_with("。事件保留在内存中，请检查磁盘空间或文件权限后重试。"));
 
     // The message is shown once per streak of failures; the banner stays.
-    model.set(&AppModel::message, std::nullopt);
+    model.dismissMessage();
     model.appendAudit(AuditKind::focusLost, "第二次");
     EXPECT_EQ(model.message(), std::nullopt);
     EXPECT_TRUE(model.auditWriteFailure());

@@ -219,7 +219,7 @@ TEST(AppModelBank, AFetchedBankIsKeptForOfflinePractice)
     server.answer(Scheme::https, "/v1/bank", {200, json::encode(bankOf(40)), ""});
     AppModelTestBed bed;
     auto model = launchTrusting(bed);
-    model->set(&AppModel::endpoint, server.url(Scheme::https, "/v1/bank"));
+    model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
     model->selection().chooseChapters({"c2", "c10", "c1"});
     std::filesystem::remove(bed.recordsFile());
 
@@ -260,7 +260,7 @@ TEST(AppModelBank, FetchFailuresAreReportedAndKeepTheSource)
     for (const auto& c : cases) {
         AppModelTestBed bed;
         const auto model = c.trusted ? launchTrusting(bed) : bed.launch();
-        model->set(&AppModel::endpoint, c.endpoint);
+        model->setBankEndpoint(c.endpoint);
         const auto before = SourceState::of(*model, bed);
 
         model->fetchBank();
@@ -277,8 +277,8 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     FakeBankServer server;
     server.answer(Scheme::https, "/v1/bank", {200, json::encode(bankOf(2)), ""});
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
-        {"not a URL", [](AppModel& m) { m.set(&AppModel::endpoint, std::string("bank server")); }},
-        {"empty", [](AppModel& m) { m.set(&AppModel::endpoint, std::string()); }},
+        {"not a URL", [](AppModel& m) { m.setBankEndpoint("bank server"); }},
+        {"empty", [](AppModel& m) { m.setBankEndpoint(""); }},
         {"active", [](AppModel& m) { m.didLock(); }},
         {"starting", [](AppModel& m) { m.start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
@@ -286,7 +286,7 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = launchTrusting(bed);
-        model->set(&AppModel::endpoint, server.url(Scheme::https, "/v1/bank"));
+        model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
         arrange(*model);
         const bool wasBusy = model->busy();
         const auto before = SourceState::of(*model, bed);
@@ -356,7 +356,7 @@ TEST(AppModelBank, SignedInTheBankTravelsInTheMemberCache)
     EXPECT_EQ(model->message(), "已导入 3 道题。");
     EXPECT_EQ(encoded(cachedBank(folder)), encoded(bankOf(3)));
 
-    model->set(&AppModel::endpoint, server.url(Scheme::https, "/v1/bank"));
+    model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
     model->fetchBank();
     ASSERT_TRUE(finished(*model));
     EXPECT_EQ(model->message(), "已同步 5 道题，断网也可继续练习。");

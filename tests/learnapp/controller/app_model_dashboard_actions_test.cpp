@@ -89,7 +89,7 @@ TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
     const auto file = bed.root / "export.json";
     AppModelTestBed::writeFile(file, "earlier export");
     bed.files->answer = file;
-    model->set(&AppModel::message, std::nullopt);
+    model->dismissMessage();
     auto unwritable = model->store();
     unwritable.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(0), Date(1), 1);
     unwritable.timeSpans.back().seconds = std::numeric_limits<double>::infinity();

@@ -143,7 +143,7 @@ TEST(AppModelEnd, UnlockingReturnsToIdle)
     model.practice().setDrawing(json::Bytes{{1, 2}});
     model.practice().markShown(running.bed.clock->date);
     model.practice().markSubmitted(Uuid::random());
-    model.set(&AppModel::message, std::string("提示"));
+    model.showMessage("提示");
     model.startHeartbeatTimer();
     const auto token = model.practice().generation();
     running.pass(12);

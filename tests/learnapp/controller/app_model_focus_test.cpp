@@ -199,7 +199,7 @@ TEST(AppModelFocus, TheHeartbeatStoresEventsWhoseWriteFailed)
     ASSERT_TRUE(model.auditWriteFailure());
     EXPECT_TRUE(model.auditWriteFailure()->starts_with("异常记录尚未保存："));
     EXPECT_EQ(running.events(AuditKind::focusLost).size(), 1u); // kept in memory
-    model.set(&AppModel::message, std::nullopt);
+    model.dismissMessage();
 
     running.pass(15);
     model.updateHeartbeat(running.bed.clock->date); // still failing: no second alert

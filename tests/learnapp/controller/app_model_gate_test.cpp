@@ -203,7 +203,7 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.set(&AppModel::quitAfterUnlock, true);
+    model.requestExit(true);
     testsupport::AppModelTestBed::setSubmitted(model, true);
     model.practice().setAnswerText("答案");
     model.startHeartbeatTimer();

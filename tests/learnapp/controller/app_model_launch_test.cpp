@@ -11,6 +11,11 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
 using namespace learnkit;
 using learnapp::AppModel;
 using testsupport::AppModelTestBed;
@@ -72,6 +77,30 @@ public:
 };
 
 } // namespace
+
+// The controller builds no platform object: a missing facility is refused, never replaced by the
+// real one.
+TEST(AppModelLaunch, EveryRequiredFacilityMustBeGiven)
+{
+    const AppModelTestBed bed;
+    using Environment = AppModel::Environment;
+    const std::vector<std::pair<const char*, std::function<void(Environment&)>>> removals{
+        {"data directory", [](Environment& e) { e.dataDirectory.clear(); }},
+        {"settings", [](Environment& e) { e.preferences.reset(); }},
+        {"member credentials", [](Environment& e) { e.cloudCredentials.reset(); }},
+        {"model keys", [](Environment& e) { e.modelKeys.reset(); }},
+        {"clock", [](Environment& e) { e.clock.reset(); }},
+        {"terminate", [](Environment& e) { e.terminate = nullptr; }},
+        {"administrator record", [](Environment& e) { e.administratorRecord = nullptr; }},
+        {"file chooser", [](Environment& e) { e.files.reset(); }},
+    };
+    for (const auto& [name, remove] : removals) {
+        auto environment = bed.environment();
+        remove(environment);
+        EXPECT_THROW(AppModel{environment}, std::invalid_argument) << name;
+    }
+    EXPECT_NO_THROW(AppModel{bed.environment()});
+}
 
 TEST(AppModelLaunch, FieldDefaultsWithoutTheCurriculum)
 {
@@ -356,10 +385,7 @@ TEST(AppModelLaunch, AGivenSourceIsUsedAndTheSavedCourseIgnored)
 {
     AppModelTestBed bed;
     bed.settings->setText("courseCode", "0500");
-    AppModel::Environment environment;
-    environment.dataDirectory = bed.root;
-    environment.preferences = bed.settings;
-    environment.clock = bed.clock;
+    auto environment = bed.environment();
     environment.questionProvider = std::make_shared<FixedSource>();
     const AppModel model(environment);
 

@@ -33,7 +33,7 @@ TEST(AppModelLockCallbacks, AStartTheLockRefusesClosesItsRecordAsInterrupted)
         PracticeFixture practice;
         auto& model = *practice;
         auto& clock = *practice.bed.clock;
-        model.set(&AppModel::strictMode, true);
+        testsupport::saveStrictMode(model, true);
         ASSERT_TRUE(practice.startWith(demoChoice()));
         const auto refused = *model.practice().sessionID();
         if (!writable) practice.bed.breakWrites(practice.bed.recordsFile());
@@ -74,7 +74,7 @@ TEST(AppModelLockCallbacks, TimeAfterARefusedStartIsNotCountedForTheNextSession)
     PracticeFixture practice;
     auto& model = *practice;
     auto& clock = *practice.bed.clock;
-    model.set(&AppModel::strictMode, true);
+    testsupport::saveStrictMode(model, true);
     clock.awake = 100;
     ASSERT_TRUE(practice.startWith(demoChoice()));
     const auto refused = *model.practice().sessionID();
@@ -83,8 +83,8 @@ TEST(AppModelLockCallbacks, TimeAfterARefusedStartIsNotCountedForTheNextSession)
 
     clock.awake = 500; // much later, a focus start
     clock.date = clock.date + 400;
-    model.set(&AppModel::strictMode, false);
-    model.set(&AppModel::message, std::nullopt);
+    testsupport::saveStrictMode(model, false);
+    model.dismissMessage();
     ASSERT_TRUE(practice.startWith(demoChoice("q2")));
     const auto started = *model.practice().sessionID();
 

@@ -183,7 +183,7 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
         waitUntil([&] { return p.provider->callCount() == 1; });
     };
     const auto waitingForLock = [](PracticeFixture& p) {
-        p->set(&AppModel::strictMode, true);
+        testsupport::saveStrictMode(*p, true);
         p.startWith(testsupport::demoChoice());
     };
     const auto running = [](PracticeFixture& p) { p.startWith(testsupport::demoChoice()); };

@@ -19,7 +19,7 @@ const std::string resumedDetail = "已自行恢复原会话，无管理员密码
 struct Interrupted : PracticeFixture {
     explicit Interrupted(const Question& first = testsupport::demoWritten(), bool strict = false)
     {
-        model->set(&AppModel::strictMode, strict);
+        testsupport::saveStrictMode(*model, strict);
         EXPECT_TRUE(startWith(first));
         if (strict) lock.reportBegan();
         model->practice().setAnswerText("先求面积");
@@ -65,27 +65,19 @@ TEST(AppModelResume, IsRefusedWhileItCannotLockAgain)
 {
     struct Case {
         std::string name;
+        bool strict;
         std::function<void(Interrupted&)> prepare;
         std::optional<std::string> message;
     };
     const std::vector<Case> cases{
-        {"gate open", [](Interrupted& p) { p->requestExit(false); }, std::nullopt},
-        {"window behind", [](Interrupted& p) { p.lock.foreground = false; }, "请返回刷题窗口后点击继续。"},
-        {"no assessment",
-         [](Interrupted& p) {
-             p->set(&AppModel::strictMode, true);
-             p.lock.available = false;
-         },
+        {"gate open", false, [](Interrupted& p) { p->requestExit(false); }, std::nullopt},
+        {"window behind", false, [](Interrupted& p) { p.lock.foreground = false; }, "请返回刷题窗口后点击继续。"},
+        {"no assessment", true, [](Interrupted& p) { p.lock.available = false; },
          "正式评估授权不可用，恢复前需要修复签名或授权。可重试，提前结束仍需密码。"},
-        {"assessment held",
-         [](Interrupted& p) {
-             p->set(&AppModel::strictMode, true);
-             p.lock.held = true;
-         },
-         std::nullopt},
+        {"assessment held", true, [](Interrupted& p) { p.lock.held = true; }, std::nullopt},
     };
     for (const auto& c : cases) {
-        Interrupted practice;
+        Interrupted practice(testsupport::demoWritten(), c.strict);
         c.prepare(practice);
         practice->requestResume();
         testsupport::spin(30);

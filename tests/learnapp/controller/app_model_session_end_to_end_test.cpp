@@ -76,7 +76,7 @@ TEST(AppModelSessionEndToEnd, AStrictSessionUnlocksWhenTheAssessmentHasEnded)
 {
     PracticeFixture practice;
     auto& model = *practice;
-    model.set(&AppModel::strictMode, true);
+    testsupport::saveStrictMode(model, true);
     practice.provider->answer(demoChoice());
     model.start();
     ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));

@@ -151,7 +151,7 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
     EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_TRUE(model->selection().bank());
 
-    model->set(&AppModel::message, std::nullopt);
+    model->dismissMessage();
     testsupport::holdBankFetch(*model);
     model->restoreCambridge(); // refused silently
     EXPECT_FALSE(model->message());

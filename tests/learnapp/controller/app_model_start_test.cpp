@@ -61,7 +61,7 @@ TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventA
 {
     for (const bool withLock : {true, false}) {
         PracticeFixture practice;
-        practice->set(&AppModel::strictMode, true);
+        testsupport::saveStrictMode(*practice, true);
         practice.lock.available = false;
         if (!withLock) practice->setLock(nullptr);
         practice->start();
@@ -146,7 +146,7 @@ TEST(AppModelStart, StrictStartWaitsWithItsRecordForTheAssessmentSession)
 {
     PracticeFixture practice;
     auto& model = *practice;
-    model.set(&AppModel::strictMode, true);
+    testsupport::saveStrictMode(model, true);
     ASSERT_TRUE(practice.startWith(demoChoice()));
 
     EXPECT_EQ(practice.record().mode, "assessment");

@@ -86,7 +86,7 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
     EXPECT_EQ(model.studentSessions()[0].id, theirs.id);
     EXPECT_TRUE(model.pendingAnswers().empty());
     EXPECT_EQ(model.lastScoreText(), "100.0");
-    model.set(&AppModel::gradeStyle, GradeStyle::letters);
+    testsupport::saveGradeStyle(model, GradeStyle::letters);
     EXPECT_EQ(model.lastScoreText(), "A");
 }
 
@@ -146,7 +146,7 @@ TEST(AppModelViews, GradeOfTheRunningSession)
     EXPECT_EQ(model.currentSessionIndex(), 1u); // the newest record with the id
     EXPECT_EQ(model.sessionAttempts().size(), 3u);
     EXPECT_EQ(model.gradeText(), "67");
-    model.set(&AppModel::gradeStyle, GradeStyle::letters);
+    testsupport::saveGradeStyle(model, GradeStyle::letters);
     EXPECT_EQ(model.gradeText(), "C");
 }
 

@@ -367,6 +367,30 @@ TEST_F(AnswerReviewTest, ATotalIsReadWholeAndCheckedByTheController)
     EXPECT_EQ(stored(id).gradingNote, "补给第二步");
 }
 
+TEST_F(AnswerReviewTest, TheChosenAnswerStaysChosenWithItsInputsWhileTheListChanges)
+{
+    const auto first = add(written("17"));
+    add(written("18", plainWrittenQuestion(4)));
+    choose(2);
+    type("review.marks", "3");
+    const auto chosen = picker()->currentText();
+
+    add(written("19")); // joins at the end
+    EXPECT_EQ(pickerItems().size(), 4);
+    EXPECT_EQ(picker()->currentIndex(), 2);
+
+    // The entry before it leaves the list.
+    model->records().change([&](learnapp::RecordsEdit& s) {
+        for (std::size_t i = 0; i < s.attempts.size(); ++i)
+            if (s.attempts.at(i).id == first) s.attempts[i].voidedAt = Date(1200);
+    });
+    settle();
+    EXPECT_EQ(pickerItems().size(), 3);
+    EXPECT_EQ(picker()->currentIndex(), 1);
+    EXPECT_EQ(picker()->currentText(), chosen);
+    EXPECT_EQ(find<QLineEdit>(sheet, "review.marks")->text(), "3");
+}
+
 TEST_F(AnswerReviewTest, AFailedWriteShowsItsMessageAndKeepsTheForm)
 {
     const auto id = add(written("两步都写了", plainWrittenQuestion(4)));

@@ -1,3 +1,4 @@
+#include "learnapp/screens/audit/audit_log_model.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -6,15 +7,16 @@
 #include "support/student_fixtures.hpp"
 
 #include <QCheckBox>
+#include <QListView>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
 
 using namespace testsupport;
 using learnapp::AppModel;
+using learnapp::AuditLogModel;
 using learnkit::AuditKind;
 
 class AuditLogSheetTest : public ScreenTest {
@@ -49,20 +51,26 @@ protected:
         return event;
     }
 
+    static QListView& list(const QWidget& sheet) { return *find<QListView>(sheet, "audit.list"); }
+    static const QAbstractItemModel& rows(const QWidget& sheet) { return *list(sheet).model(); }
+
     static std::vector<QString> details(const QWidget& sheet)
     {
         std::vector<QString> texts;
-        for (auto* row : all(sheet, "audit.row")) texts.push_back(text(*row, "audit.rowDetail"));
+        for (int row = 0; row < rows(sheet).rowCount(); ++row) texts.push_back(rows(sheet).index(row, 0).data().toString());
         return texts;
     }
 
-    static QWidget* rowWithDetail(const QWidget& sheet, const QString& detail)
+    static QModelIndex rowWithDetail(const QWidget& sheet, const QString& detail)
     {
-        for (auto* row : all(sheet, "audit.row"))
-            if (text(*row, "audit.rowDetail") == detail) return row;
+        for (int row = 0; row < rows(sheet).rowCount(); ++row)
+            if (rows(sheet).index(row, 0).data() == detail) return rows(sheet).index(row, 0);
         ADD_FAILURE() << "no row " << detail.toStdString();
-        return nullptr;
+        return {};
     }
+
+    // The detail of the row at the top of the list as it is scrolled.
+    static QString topDetail(const QWidget& sheet) { return list(sheet).indexAt(QPoint(1, 1)).data().toString(); }
 };
 
 TEST_F(AuditLogSheetTest, AnomaliesOnlyAtFirstNewestFirstAndTheCountIgnoresTheFilter)
@@ -101,12 +109,12 @@ TEST_F(AuditLogSheetTest, OnlyRoutineEventsUnderTheFilterShowTheEmptyNote)
     EXPECT_EQ(text(*sheet, "audit.count"), "0 条异常");
     EXPECT_TRUE(shown(*sheet, "audit.empty"));
     EXPECT_EQ(text(*sheet, "audit.emptyText"), "暂无符合条件的记录");
-    EXPECT_TRUE(all(*sheet, "audit.row").empty());
+    EXPECT_EQ(rows(*sheet).rowCount(), 0);
 
     find<QCheckBox>(*sheet, "audit.anomaliesOnly")->setChecked(false);
     settle();
     EXPECT_FALSE(shown(*sheet, "audit.empty"));
-    EXPECT_EQ(all(*sheet, "audit.row").size(), 2u);
+    EXPECT_EQ(rows(*sheet).rowCount(), 2);
 }
 
 TEST_F(AuditLogSheetTest, RoutineRowsCarryACheckInTheAccentAndAnomaliesAWarningInOrange)
@@ -115,18 +123,16 @@ TEST_F(AuditLogSheetTest, RoutineRowsCarryACheckInTheAccentAndAnomaliesAWarningI
     for (int raw = 0; raw <= static_cast<int>(AuditKind::sessionCompleted); ++raw)
         record(static_cast<AuditKind>(raw), "kind " + std::to_string(raw));
     const auto sheet = open(false);
-    ASSERT_EQ(all(*sheet, "audit.row").size(), 16u);
+    ASSERT_EQ(rows(*sheet).rowCount(), 16);
     for (int raw = 0; raw <= static_cast<int>(AuditKind::sessionCompleted); ++raw) {
         const auto kind = static_cast<AuditKind>(raw);
         const bool routine = ((0xE503 >> raw) & 1) != 0;
-        auto* row = rowWithDetail(*sheet, QString::fromStdString("kind " + std::to_string(raw)));
-        ASSERT_NE(row, nullptr);
+        const auto row = rowWithDetail(*sheet, QString::fromStdString("kind " + std::to_string(raw)));
+        ASSERT_TRUE(row.isValid());
         const auto title = learnkit::title(kind);
-        EXPECT_EQ(text(*row, "audit.rowTitle"), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-        EXPECT_EQ(find(*row, "audit.rowSymbol")->property("symbol").toString(),
-                  routine ? "checkmark.circle" : "exclamationmark.circle")
-            << raw;
-        EXPECT_EQ(find(*row, "audit.rowTitle")->palette().color(QPalette::WindowText),
+        EXPECT_EQ(row.data(AuditLogModel::titleRole), QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        EXPECT_EQ(row.data(AuditLogModel::symbolRole).toString(), routine ? "checkmark.circle" : "exclamationmark.circle") << raw;
+        EXPECT_EQ(row.data(Qt::ForegroundRole).value<QColor>(),
                   routine ? learnapp::palette::accent() : learnapp::palette::orange())
             << raw;
     }
@@ -140,15 +146,16 @@ TEST_F(AuditLogSheetTest, RowsNameTheQuestionAndTheSessionWhereThereIsOne)
     record(AuditKind::authenticationFailed, "无会话");
 
     const auto sheet = open();
-    auto* inSession = rowWithDetail(*sheet, "有题目");
-    auto* outside = rowWithDetail(*sheet, "无会话");
-    ASSERT_TRUE(inSession && outside);
-    EXPECT_EQ(text(*inSession, "audit.rowQuestion"), "题目 ID：q-17");
-    EXPECT_EQ(text(*inSession, "audit.rowSession"),
+    const auto inSession = rowWithDetail(*sheet, "有题目");
+    const auto outside = rowWithDetail(*sheet, "无会话");
+    ASSERT_TRUE(inSession.isValid() && outside.isValid());
+    EXPECT_EQ(inSession.data(AuditLogModel::questionRole), "题目 ID：q-17");
+    EXPECT_EQ(inSession.data(AuditLogModel::sessionRole),
               "关联练习：" + learnapp::dateTimeText(practice.startedAt, learnapp::TimeStyle::shortened) + " · 3 个章节");
-    EXPECT_EQ(text(*inSession, "audit.rowTime"), learnapp::dateTimeText(withQuestion.recordedAt, learnapp::TimeStyle::standard));
-    EXPECT_EQ(outside->findChild<QWidget*>("audit.rowQuestion"), nullptr);
-    EXPECT_EQ(outside->findChild<QWidget*>("audit.rowSession"), nullptr);
+    EXPECT_EQ(inSession.data(AuditLogModel::timeRole),
+              learnapp::dateTimeText(withQuestion.recordedAt, learnapp::TimeStyle::standard));
+    EXPECT_FALSE(outside.data(AuditLogModel::questionRole).isValid());
+    EXPECT_FALSE(outside.data(AuditLogModel::sessionRole).isValid());
 }
 
 TEST_F(AuditLogSheetTest, EventsFoundAtLaunchSayTheTimeIsTheDiscoveryAndShowTheLastSignOfLife)
@@ -170,17 +177,13 @@ TEST_F(AuditLogSheetTest, EventsFoundAtLaunchSayTheTimeIsTheDiscoveryAndShowTheL
     };
     for (const auto& c : {Case{"未正常退出", true, learnkit::Date(800000900)}, Case{"未正常退出，无活动记录", true, std::nullopt},
                           Case{"重启", true, learnkit::Date(800000950)}, Case{"切走", false, std::nullopt}}) {
-        auto* row = rowWithDetail(*sheet, QString::fromUtf8(c.detail));
-        ASSERT_NE(row, nullptr) << c.detail;
-        EXPECT_EQ(row->findChild<QWidget*>("audit.rowNote") != nullptr, c.note) << c.detail;
-        if (c.note) {
-            EXPECT_EQ(text(*row, "audit.rowNote"), QString::fromUtf8(note));
-        }
-        auto* alive = row->findChild<QLabel*>("audit.rowLastAlive");
-        ASSERT_EQ(alive != nullptr, c.alive.has_value()) << c.detail;
-        if (alive) {
-            EXPECT_EQ(alive->text(), "最后活动记录：" + learnapp::dateTimeText(*c.alive, learnapp::TimeStyle::standard));
-        }
+        const auto row = rowWithDetail(*sheet, QString::fromUtf8(c.detail));
+        ASSERT_TRUE(row.isValid()) << c.detail;
+        EXPECT_EQ(row.data(AuditLogModel::discoveryRole), c.note ? QVariant(QString::fromUtf8(note)) : QVariant()) << c.detail;
+        EXPECT_EQ(row.data(AuditLogModel::lastAliveRole),
+                  c.alive ? QVariant("最后活动记录：" + learnapp::dateTimeText(*c.alive, learnapp::TimeStyle::standard))
+                          : QVariant())
+            << c.detail;
     }
 }
 
@@ -208,26 +211,39 @@ TEST_F(AuditLogSheetTest, OtherStudentsEventsStayHidden)
     EXPECT_EQ(details(*open()), (std::vector<QString>{"无会话", "别人的"}));
 }
 
-TEST_F(AuditLogSheetTest, ALongLogIsBuiltAsItIsScrolled)
+TEST_F(AuditLogSheetTest, ALongLogScrollsToItsOldestEventAndKeepsItsPlaceWhenEventsArrive)
 {
     model->records().change([&](learnapp::RecordsEdit& s) {
         for (int i = 0; i < 130; ++i)
             s.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, std::to_string(i), learnkit::Date(i));
     });
     const auto sheet = open();
-    const auto built = all(*sheet, "audit.row").size();
-    EXPECT_LT(built, 130u);
-    EXPECT_GT(built, 0u);
-
-    auto* bar = find<QScrollArea>(*sheet, "audit.scroll")->verticalScrollBar();
-    for (int i = 0; i < 10 && all(*sheet, "audit.row").size() < 130; ++i) {
-        bar->setValue(bar->maximum());
-        settle();
-    }
     const auto texts = details(*sheet);
     ASSERT_EQ(texts.size(), 130u);
     EXPECT_EQ(texts.front(), "129");
     EXPECT_EQ(texts.back(), "0");
+    EXPECT_EQ(topDetail(*sheet), "129");
+
+    // At the start of the list a new event shows at the top.
+    record(AuditKind::systemSleep, "睡眠 1");
+    settle();
+    EXPECT_EQ(topDetail(*sheet), "睡眠 1");
+
+    // Scrolled down, the row the user is reading stays at the top.
+    auto& view = list(*sheet);
+    view.scrollTo(rows(*sheet).index(60, 0), QAbstractItemView::PositionAtTop);
+    settle();
+    const auto reading = topDetail(*sheet);
+    EXPECT_FALSE(reading.isEmpty());
+    record(AuditKind::systemSleep, "睡眠 2");
+    settle();
+    EXPECT_EQ(details(*sheet).front(), "睡眠 2");
+    EXPECT_EQ(topDetail(*sheet), reading);
+
+    // The oldest event is reachable at the end.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(view.indexAt(QPoint(1, view.viewport()->height() - 20)).data().toString(), "0");
 }
 
 TEST_F(AuditLogSheetTest, CloseHidesTheSheetAndTheFooterOffersTheExport)

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QPointer>
+#include <QTableView>
 #include <QUrl>
 
 #include <functional>
@@ -239,7 +240,7 @@ TEST_F(DashboardTest, TheScoreAndSelectionTilesShowTheLastScoreAndEverySelectedI
         s.attempts.push_back(Attempt::choice(session.id, testsupport::choiceQuestion("c1", "chapter-0"), 1, bed.clock->date));
     });
     EXPECT_EQ(metric("dashboard.scoreMetric"), "100.0");
-    set(&AppModel::gradeStyle, learnkit::GradeStyle::letters);
+    saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_EQ(metric("dashboard.scoreMetric"), "A");
     EXPECT_EQ(unit("dashboard.scoreMetric"), "练习等级");
 
@@ -494,21 +495,17 @@ TEST_F(DashboardTest, RecentSessionsShowTheLastFiveOldestFirstWithTheirState)
     change([&](learnapp::RecordsEdit& s) { s.sessions.whole() = sessions; });
 
     ASSERT_TRUE(shown(view, "dashboard.recentSessions"));
-    std::vector<QWidget*> rows;
-    for (auto* candidate : all(view, "dashboard.recentSession"))
-        if (candidate->isVisibleTo(&view)) rows.push_back(candidate);
-    ASSERT_EQ(rows.size(), 5u);
+    const auto* list = find<QTableView>(view, "dashboard.recentSessionList")->model();
+    ASSERT_EQ(list->rowCount(), 5);
+    const auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return list->index(row, column).data(role); };
     const char* states[] = {"中断记录", "中断记录", "未结束", "已结束", "已结束"};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto& session = sessions[i + 2];
-        EXPECT_EQ(text(*rows[i], "dashboard.sessionStarted"),
-                  learnapp::dateTimeText(session.startedAt, learnapp::TimeStyle::shortened))
-            << i;
-        EXPECT_EQ(text(*rows[i], "dashboard.sessionChapters"), QStringLiteral("%1 个章节").arg(i + 3)) << i;
-        EXPECT_EQ(text(*rows[i], "dashboard.sessionState"), QString::fromUtf8(states[i])) << i;
+    for (int i = 0; i < 5; ++i) {
+        const auto& session = sessions[static_cast<std::size_t>(i) + 2];
+        EXPECT_EQ(cell(i, 0).toString(), learnapp::dateTimeText(session.startedAt, learnapp::TimeStyle::shortened)) << i;
+        EXPECT_EQ(cell(i, 1).toString(), QStringLiteral("%1 个章节").arg(i + 3)) << i;
+        EXPECT_EQ(cell(i, 2).toString(), QString::fromUtf8(states[i])) << i;
     }
-    const auto stateColour
-        = [&](std::size_t i) { return find<QLabel>(*rows[i], "dashboard.sessionState")->palette().color(QPalette::WindowText); };
+    const auto stateColour = [&](int i) { return cell(i, 2, Qt::ForegroundRole).value<QColor>(); };
     EXPECT_NE(stateColour(0), stateColour(2)) << "an interrupted session is marked in orange";
 }
 

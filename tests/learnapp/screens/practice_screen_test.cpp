@@ -49,7 +49,7 @@ TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
                           Case{true, true, "会话恢复 · 无需管理员"}, Case{true, false, "会话恢复 · 无需管理员"}}) {
         // Interrupted cases come last: only a resume would end the interruption.
         if (c.interrupted && !model->interrupted()) model->assessmentInterrupted("评估会话被中断。");
-        set(&AppModel::strictMode, c.strict);
+        saveStrictMode(c.strict);
         EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.status)) << c.interrupted << c.strict;
     }
     EXPECT_TRUE(enabled(screen, "practice.end"));
@@ -101,7 +101,7 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
 
     // A strict session resumes once the assessment has begun again.
     useLock();
-    model->set(&AppModel::strictMode, true);
+    testsupport::saveStrictMode(*model, true);
     click(screen, "practice.resume");
     EXPECT_TRUE(model->resuming());
     EXPECT_EQ(text(screen, "practice.interruptionTitle"), "正在恢复学习…");
@@ -124,7 +124,7 @@ TEST_F(PracticeScreenTest, BeforeAnyGradedAnswerTheScoreWaits)
     EXPECT_EQ(text(screen, "practice.coverage"), "0 / 3");
     EXPECT_FALSE(shown(screen, "practice.aiGrading"));
 
-    set(&AppModel::gradeStyle, learnkit::GradeStyle::letters);
+    saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_FALSE(shown(screen, "practice.outOf"));
 }
 

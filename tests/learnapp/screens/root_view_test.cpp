@@ -141,7 +141,7 @@ TEST_F(RootViewTest, AFailedAuditWriteShowsTheBannerAboveTheLockedScreenUntilARe
 
     bed.breakWrites(bed.recordsFile());
     model->appendAudit(learnkit::AuditKind::focusLost, "窗口失去焦点");
-    model->set(&AppModel::message, std::nullopt);
+    model->dismissMessage();
     settle();
     ASSERT_TRUE(model->auditWriteFailure());
     EXPECT_TRUE(shown(root, "root.auditBanner"));
@@ -160,7 +160,7 @@ TEST_F(RootViewTest, RetryingAfterTheFailureWasResolvedWritesNothing)
 {
     bed.breakWrites(bed.recordsFile());
     model->appendAudit(learnkit::AuditKind::focusLost, "窗口失去焦点");
-    model->set(&AppModel::message, std::nullopt);
+    model->dismissMessage();
     settle();
     ASSERT_TRUE(shown(root, "root.auditBanner"));
 
@@ -221,7 +221,7 @@ TEST_F(RootViewTest, EscapeClosesTheSheetExceptDuringAPasswordCheck)
 
 TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
 {
-    set(&AppModel::message, std::string("<b>导入失败：</b> 题库 %1"));
+    showMessage("<b>导入失败：</b> 题库 %1");
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(text(*alert(), "alert.title"), "FocusDesk");
     EXPECT_EQ(text(*alert(), "alert.text"), "<b>导入失败：</b> 题库 %1");
@@ -231,7 +231,7 @@ TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
     EXPECT_FALSE(model->message());
     EXPECT_EQ(alert(), nullptr);
 
-    set(&AppModel::message, std::string("已导入 3 道题。"));
+    showMessage("已导入 3 道题。");
     pressEscape(alert());
     EXPECT_FALSE(model->message());
     EXPECT_EQ(alert(), nullptr);
@@ -240,7 +240,7 @@ TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
 TEST_F(RootViewTest, TheAlertStaysAboveAnOpenSheet)
 {
     openGate(AppModel::Gate::exit);
-    set(&AppModel::message, std::string("请返回刷题窗口后点击继续。"));
+    showMessage("请返回刷题窗口后点击继续。");
     ASSERT_NE(sheet(), nullptr);
     ASSERT_NE(alert(), nullptr);
     EXPECT_FALSE(sheet()->isEnabled());
@@ -315,7 +315,8 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
     EXPECT_FALSE(model->cloud().cloudVisible());
     EXPECT_EQ(sheet(), nullptr);
 
-    set(&AppModel::detailCourseCode, std::string("0580"));
+    model->showCourseDetail("0580");
+    settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "detail");
     pressEscape(sheet());
@@ -340,8 +341,9 @@ TEST_F(RootViewTest, TheLearningSheetsOpenAndCloseThroughTheirControllers)
     EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
 
     // The mandatory entry step cannot be dismissed.
-    model->set(&AppModel::studentEntryRequired, true);
-    present(AppModel::Sheet::studentProfile);
+    model->prepareStudentEntry();
+    settle();
+    ASSERT_TRUE(model->studentEntryRequired());
     pressEscape(sheet());
     EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
     EXPECT_FALSE(shown(*sheet(), "profile.close"));

@@ -78,10 +78,30 @@ class ScreenTest : public testing::Test {
 protected:
     using AppModel = learnapp::AppModel;
 
-    template <class T>
-    void set(learnapp::Field<T> AppModel::*field, std::type_identity_t<T> value)
+    // The controller's operations, with the screens redrawn after each.
+    void saveStrictMode(bool strict)
     {
-        model->set(field, std::move(value));
+        testsupport::saveStrictMode(*model, strict);
+        settle();
+    }
+    void saveGradeStyle(learnkit::GradeStyle style)
+    {
+        testsupport::saveGradeStyle(*model, style);
+        settle();
+    }
+    void setBankEndpoint(const std::string& address)
+    {
+        model->setBankEndpoint(address);
+        settle();
+    }
+    void showMessage(const std::string& text)
+    {
+        model->showMessage(text);
+        settle();
+    }
+    void dismissMessage()
+    {
+        model->dismissMessage();
         settle();
     }
 
@@ -183,7 +203,7 @@ protected:
     void startAwaitingLock()
     {
         useLock();
-        model->set(&AppModel::strictMode, true);
+        testsupport::saveStrictMode(*model, true);
         model->start();
         ASSERT_TRUE(waitUntil([&] { return model->practice().sessionID().has_value(); }));
         settle();

@@ -74,10 +74,8 @@ TEST_F(SettingsSheetTest, OpensWithTheControllersSettingsAndBoundariesAsWholeNum
         EXPECT_EQ(text(*sheet, "settings.style.letters"), "A–E 等级");
     }
 
-    model->set(&AppModel::gradeScale, scale(92.5, 72.6, 60.4, 0.5));
-    model->set(&AppModel::gradeStyle, GradeStyle::letters);
-    model->set(&AppModel::strictMode, true);
-    set(&AppModel::endpoint, std::string("https://bank.example.org/question-bank"));
+    model->saveSettings({"92.5", "72.6", "60.4", "0.5"}, GradeStyle::letters, true, "https://bank.example.org/question-bank");
+    settle();
     const auto sheet = open();
     // Rounded as "%.0f" does: half to even.
     EXPECT_EQ(thresholds(*sheet), (std::array<QString, 4>{"92", "73", "60", "0"}));
@@ -168,7 +166,7 @@ TEST_F(SettingsSheetTest, TheSyncButtonNeedsAnAddressAndWaitsWhileBusy)
     std::optional<testsupport::SilentServer> server(std::in_place);
     const auto typed = model->endpoint();
     testsupport::holdBankFetch(*model, *server);
-    set(&AppModel::endpoint, typed);
+    setBankEndpoint(typed);
     EXPECT_EQ(text(*sheet, "settings.sync"), "正在同步…");
     EXPECT_FALSE(enabled(*sheet, "settings.sync"));
     EXPECT_FALSE(enabled(*sheet, "settings.exportSamples"));
@@ -184,7 +182,7 @@ TEST_F(SettingsSheetTest, TheSyncButtonNeedsAnAddressAndWaitsWhileBusy)
 TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveStoresIt)
 {
     bed.settings->setText("endpoint", "https://old.example.org/question-bank");
-    set(&AppModel::endpoint, std::string("https://old.example.org/question-bank"));
+    setBankEndpoint("https://old.example.org/question-bank");
     const auto sheet = open();
     find<QLineEdit>(*sheet, "settings.endpoint")->setText("not a url");
     click(*sheet, "settings.sync");

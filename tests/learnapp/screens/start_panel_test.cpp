@@ -36,7 +36,7 @@ TEST_F(StartPanelTest, TheStartButtonFollowsSelectionStartingAndBusy)
         expect("busy", "开始专注刷题", false, false);
     }
     ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
-    set(&AppModel::message, std::nullopt);
+    dismissMessage();
 
     startAwaitingLock();
     expect("starting", "正在启动…", false, true);
@@ -46,7 +46,7 @@ TEST_F(StartPanelTest, StrictModeChangesBothCaptionLines)
 {
     EXPECT_EQ(text(panel, "start.modeTitle"), "专注模式 · 密码结束");
     EXPECT_EQ(text(panel, "start.modeDescription"), "切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。");
-    set(&AppModel::strictMode, true);
+    saveStrictMode(true);
     EXPECT_EQ(text(panel, "start.modeTitle"), "正式评估模式");
     EXPECT_EQ(text(panel, "start.modeDescription"), "需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。");
 }

@@ -246,7 +246,7 @@ TEST_F(MockSetupViewTest, TheRouteScoreShowsOnceEveryComponentIsMarked)
     std::snprintf(expected, sizeof expected, "本路线组件加权模拟分：%.1f / 100", weights * 100);
     EXPECT_EQ(text(*panel, "mockSetup.score"), QString::fromUtf8(expected));
 
-    set(&AppModel::gradeStyle, learnkit::GradeStyle::letters);
+    saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_EQ(text(*panel, "mockSetup.score"),
               "本路线组件加权练习等级：" + QString::fromStdString(model->gradeScale().letter(weights * 100)));
 }

@@ -184,7 +184,7 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     EXPECT_EQ(line(2, "mock.answerGiven"), "选择：未作答");
     EXPECT_EQ(line(2, "mock.answerMarks"), "0 / 1 分");
 
-    set(&AppModel::gradeStyle, learnkit::GradeStyle::letters);
+    saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_EQ(text(root, "mock.score"), "本卷练习等级：E");
 }
 

@@ -45,7 +45,8 @@ protected:
 
 TEST_F(StudentProfileViewTest, TheEntryStepHasItsOwnTitleAndClosesOnlyAfterASave)
 {
-    model->set(&AppModel::studentEntryRequired, true);
+    model->prepareStudentEntry();
+    ASSERT_TRUE(model->studentEntryRequired());
     const auto sheet = open();
     EXPECT_EQ(text(*sheet, "profile.title"), "选择或创建我的资料");
     EXPECT_FALSE(shown(*sheet, "profile.close"));
