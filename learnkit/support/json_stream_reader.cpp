@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <sys/mman.h>
 #include <unordered_set>
 
 namespace learnkit::json::stream {
@@ -34,6 +35,19 @@ void appendUtf8(std::string& out, char32_t cp)
 }
 
 } // namespace
+
+void preferLargePages(const void* begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + large - 1) & ~(large - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(large - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // a hint only
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
 
 bool Cursor::null()
 {
