@@ -12,6 +12,7 @@
 #include "learnapp/platform/dialog_file_chooser.hpp"
 #include "learnapp/platform/file_error.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/support/calendar.hpp"

@@ -1,4 +1,5 @@
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 
 #include "learnapp/platform/file_error.hpp"
 #include "learnkit/support/file_descriptor.hpp"

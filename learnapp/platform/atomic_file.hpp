@@ -1,7 +1,5 @@
 #pragma once
 
-#include "learnkit/support/mapped_file.hpp"
-
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -23,10 +21,6 @@ inline constexpr std::size_t maxDataFileBytes = std::size_t{1} << 30;
 // others may write is first made private (0600). Throws FileError for any other failure, also for a
 // file larger than `maxBytes`.
 std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes = maxDataFileBytes);
-
-// The same file, checked the same way, mapped instead of read: for the large records file, whose
-// pages can then be given back as they are decoded.
-std::optional<learnkit::MappedFile> mapFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes = maxDataFileBytes);
 
 // A file the user chose (links followed): the whole file when it holds at most `maxBytes` bytes;
 // nothing when it is larger, which its size tells before anything is read (a file growing meanwhile

@@ -1,6 +1,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 
 #include <QTemporaryDir>
 
