@@ -39,10 +39,11 @@ void appendUtf8(std::string& out, char32_t cp)
 void preferLargePages(const void* begin, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t large = std::uintptr_t{2} << 20;
-    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + large - 1) & ~(large - 1);
-    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + bytes) & ~(large - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // a hint only
+    constexpr std::size_t large = std::size_t{2} << 20;
+    const auto skip = (large - reinterpret_cast<std::uintptr_t>(begin) % large) % large; // to the first whole large page
+    if (bytes <= skip) return;
+    const auto length = (bytes - skip) / large * large;
+    if (length > 0) ::madvise(const_cast<char*>(static_cast<const char*>(begin)) + skip, length, MADV_HUGEPAGE); // a hint only
 #else
     (void)begin;
     (void)bytes;
