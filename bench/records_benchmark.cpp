@@ -9,13 +9,13 @@
 #include "bench/records_fixture.hpp"
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_digest_input.hpp"
+#include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -59,15 +59,6 @@ const Fixture& fixture()
     return f;
 }
 
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string text(std::filesystem::file_size(path), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return text;
-}
-
 void countBytes(benchmark::State& state)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().text.size()));
@@ -104,9 +95,13 @@ void timeReading(benchmark::State& state, Read read)
     countBytes(state);
 }
 
+// As the application reads it: mapped, its pages given back as they are decoded.
 void Load(benchmark::State& state)
 {
-    timeReading(state, [] { return learnkit::readLearningStore(readFile(fixture().recordsFile)); });
+    timeReading(state, [] {
+        learnkit::MappedFile file(fixture().recordsFile);
+        return learnkit::readLearningStore(file);
+    });
 }
 
 void Decode(benchmark::State& state)

@@ -9,7 +9,9 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 #include "learnapp/platform/settings_store.hpp"
+#include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/support/calendar.hpp"
 
 #include <stdexcept>
@@ -21,8 +23,8 @@ using namespace learnkit;
 
 namespace {
 
-template <class T>
-T decodeFile(const std::filesystem::path& file, const std::string& text)
+template <class T, class Text>
+T decodeFile(const std::filesystem::path& file, Text& text)
 {
     try {
         if constexpr (std::is_same_v<T, LearningStore>)
@@ -37,6 +39,12 @@ T decodeFile(const std::filesystem::path& file, const std::string& text)
 template <class T>
 std::optional<T> decodeFileIfPresent(const std::filesystem::path& file)
 {
+    if constexpr (std::is_same_v<T, LearningStore>) {
+        // Mapped, so the large records file never sits in memory whole beside the records read from it.
+        auto mapped = mapFileIfPresent(file);
+        if (!mapped) return std::nullopt;
+        return decodeFile<T>(file, *mapped);
+    }
     const auto text = readFileIfPresent(file);
     if (!text) return std::nullopt;
     return decodeFile<T>(file, *text);

@@ -1,4 +1,5 @@
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 
 #include "learnapp/platform/file_error.hpp"
 #include "learnkit/support/file_descriptor.hpp"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <system_error>
 #include <vector>
 
 namespace learnapp {
@@ -83,7 +85,9 @@ enum class Links { follow, refuse };
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
-ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, Links links, std::string& content)
+// Opens a file to read after the checks; `opened` holds it and `size` its size when the outcome is `read`.
+ReadOutcome openToRead(const std::filesystem::path& path, std::size_t maxBytes, Links links,
+                       std::optional<learnkit::FileDescriptor>& opened, std::size_t& size)
 {
     // Non-blocking, so a FIFO without a writer cannot hold the open; fstat then refuses it.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
@@ -101,13 +105,21 @@ ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, Li
         if (info.st_uid != ::geteuid()) throw FileError(path, "属于其他用户");
         if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) throw FileError("无法设为仅本人可用", path, errno);
     }
-    const auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (size > maxBytes) return ReadOutcome::tooLarge;
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return ReadOutcome::tooLarge;
+    size = static_cast<std::size_t>(info.st_size);
+    opened.emplace(fd.release());
+    return ReadOutcome::read;
+}
 
-    content.reserve(static_cast<std::size_t>(size));
+ReadOutcome readInto(const std::filesystem::path& path, std::size_t maxBytes, Links links, std::string& content)
+{
+    std::optional<learnkit::FileDescriptor> fd;
+    std::size_t size = 0;
+    if (const auto outcome = openToRead(path, maxBytes, links, fd, size); outcome != ReadOutcome::read) return outcome;
+    content.reserve(size);
     std::vector<char> buffer(std::size_t{1} << 16);
     for (;;) {
-        const auto got = ::read(fd.get(), buffer.data(), buffer.size());
+        const auto got = ::read(fd->get(), buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
             throw FileError("无法读取", path, errno);
@@ -129,6 +141,22 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, 
     case ReadOutcome::read: break;
     }
     return content;
+}
+
+std::optional<learnkit::MappedFile> mapFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    std::optional<learnkit::FileDescriptor> fd;
+    std::size_t size = 0;
+    switch (openToRead(path, maxBytes, Links::refuse, fd, size)) {
+    case ReadOutcome::missing: return std::nullopt;
+    case ReadOutcome::tooLarge: throw FileError(path, "文件超过 " + megabytes(maxBytes));
+    case ReadOutcome::read: break;
+    }
+    try {
+        return learnkit::MappedFile(fd->get());
+    } catch (const std::system_error& e) {
+        throw FileError("无法读取", path, e.code().value());
+    }
 }
 
 std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::size_t maxBytes)

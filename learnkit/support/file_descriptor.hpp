@@ -20,6 +20,8 @@ public:
     int get() const { return fd_; }
     // Closing can report a delayed write error, so the caller checks it.
     int close() { return ::close(std::exchange(fd_, -1)); }
+    // Hands the descriptor over without closing it.
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;

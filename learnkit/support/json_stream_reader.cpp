@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <sys/mman.h>
 #include <unordered_set>
 
 namespace learnkit::json::stream {
@@ -34,6 +35,20 @@ void appendUtf8(std::string& out, char32_t cp)
 }
 
 } // namespace
+
+void preferLargePages(const void* begin, std::size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t large = std::size_t{2} << 20;
+    const auto skip = (large - reinterpret_cast<std::uintptr_t>(begin) % large) % large; // to the first whole large page
+    if (bytes <= skip) return;
+    const auto length = (bytes - skip) / large * large;
+    if (length > 0) ::madvise(const_cast<char*>(static_cast<const char*>(begin)) + skip, length, MADV_HUGEPAGE); // a hint only
+#else
+    (void)begin;
+    (void)bytes;
+#endif
+}
 
 bool Cursor::null()
 {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,14 @@ struct GiveUp {};
 
 class Cursor {
 public:
-    explicit Cursor(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+    // `consumed`, when given, is told between list elements, once at least `every` more bytes were
+    // read, that the text before a place will not be read again.
+    explicit Cursor(std::string_view text, std::function<void(const char*)> consumed = {},
+                    std::size_t every = std::size_t{16} << 20)
+        : begin_(text.data()), p_(begin_), end_(begin_ + text.size()), consumed_(std::move(consumed)), every_(every),
+          nextConsumed_(every)
+    {
+    }
 
     // Skips white space and returns the next character, or 0 at the end.
     char peek()
@@ -57,15 +65,30 @@ public:
     // Checks one complete value and returns its text.
     std::string_view skipValue();
 
+    const char* position() const { return p_; }
+    std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    // A list element was read.
+    void elementRead()
+    {
+        if (consumed_ && static_cast<std::size_t>(p_ - begin_) >= nextConsumed_) {
+            consumed_(p_);
+            nextConsumed_ = static_cast<std::size_t>(p_ - begin_) + every_;
+        }
+    }
+
 private:
     std::string_view numberToken(bool& integral);
     // Reads the content of a string whose opening quote is consumed; escapes are decoded into `out`.
     std::string_view stringBody(std::string& out);
     void skipValue(int depth);
 
+    const char* begin_;
     const char* p_;
     const char* end_;
     std::string scratch_;
+    std::function<void(const char*)> consumed_;
+    std::size_t every_;
+    std::size_t nextConsumed_; // counted from begin_
 };
 
 template <class T>
@@ -90,8 +113,10 @@ void forEachElement(Cursor& c, F&& element)
 {
     c.expect('[');
     if (c.consume(']')) return;
-    do element();
-    while (c.consume(','));
+    do {
+        element();
+        c.elementRead();
+    } while (c.consume(','));
     c.expect(']');
 }
 
@@ -201,6 +226,24 @@ void readInteger(Cursor& c, T& out)
     out = static_cast<T>(v);
 }
 
+// Asks for the memory of a large block not yet touched to come in large pages (fewer page faults).
+void preferLargePages(const void* begin, std::size_t bytes);
+
+// A list this long is likely one of a file's long lists.
+inline constexpr std::size_t longList = 1024;
+
+// Room for as many more elements of the size seen so far as the rest of the text could hold (at most
+// twice its bytes), so a long list is not moved as it grows. Room never used is address space only:
+// its pages are never touched.
+template <class T>
+void reserveForRest(const Cursor& c, const char* first, T& list)
+{
+    const auto average = std::max<std::size_t>(static_cast<std::size_t>(c.position() - first) / list.size(), 1);
+    const auto more = std::min(c.remaining() / average, 2 * c.remaining() / sizeof(typename T::value_type));
+    list.reserve(list.size() + more + 1);
+    preferLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(typename T::value_type));
+}
+
 template <class T>
 void read(Cursor& c, T& out)
 {
@@ -249,8 +292,11 @@ void read(Cursor& c, T& out)
     } else if constexpr (requires { typename T::value_type; out.push_back(std::declval<typename T::value_type>()); }
                          || requires { typename T::key_type; out.insert(std::declval<typename T::value_type>()); }) {
         T result;
+        const char* first = c.position();
         forEachElement(c, [&] {
             if constexpr (requires { result.emplace_back(); }) {
+                if constexpr (requires { result.reserve(1); })
+                    if (result.size() == longList) reserveForRest(c, first, result);
                 read(c, result.emplace_back()); // in place: no move of a large record
             } else {
                 typename T::value_type value{};
@@ -267,10 +313,11 @@ void read(Cursor& c, T& out)
 
 // The value, or nothing when the stream reader gave up (the text may still be valid).
 template <class T>
-std::optional<T> tryDecode(std::string_view text)
+std::optional<T> tryDecode(std::string_view text, std::function<void(const char*)> consumed = {},
+                           std::size_t every = std::size_t{16} << 20)
 {
     try {
-        Cursor c(text);
+        Cursor c(text, std::move(consumed), every);
         T value{};
         read(c, value);
         if (!c.atEnd()) return std::nullopt;
@@ -283,10 +330,12 @@ std::optional<T> tryDecode(std::string_view text)
 } // namespace stream
 
 // Reads text like decode<T>(), faster for large documents; throws json::Error exactly as decode<T>() does.
+// `consumed` is told of text the stream reader has read and will not read again (the document reader,
+// when it decides, reads the whole text again).
 template <class T>
-T decodeStream(std::string_view text)
+T decodeStream(std::string_view text, std::function<void(const char*)> consumed = {})
 {
-    if (auto value = stream::tryDecode<T>(text)) return std::move(*value);
+    if (auto value = stream::tryDecode<T>(text, std::move(consumed))) return std::move(*value);
     return decode<T>(text);
 }
 

@@ -1,6 +1,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
 
 #include <QTemporaryDir>
 
@@ -139,8 +140,16 @@ TEST(AtomicFile, DataFilesAreReadOnlyWhenRegularAndOwnedAndNeverWaitOnOtherKinds
         } catch (const FileError& e) {
             EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << name << ": " << e.what();
         }
+        try {
+            mapFileIfPresent(folder / name, 16 << 20);
+            ADD_FAILURE() << name << " was mapped";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << name << " mapped: " << e.what();
+        }
     }
     EXPECT_EQ(readAll(folder / "real.json"), "{}");
+    EXPECT_EQ(mapFileIfPresent(folder / "real.json")->text(), "{}");
+    EXPECT_FALSE(mapFileIfPresent(folder / "missing.json"));
     // A user's choice may be a link; it is still never a FIFO.
     EXPECT_EQ(readFileUpTo(folder / "link.json", 10), "{}");
     EXPECT_THROW(readFileUpTo(folder / "fifo.json", 10), FileError);

@@ -1,5 +1,5 @@
 #include "learnkit/curriculum/exam_blueprints.hpp"
-#include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json_stream_reader.hpp"
 #include "support/exam_paper_fixtures.hpp"
@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <unistd.h>
 
 namespace learnkit {
 namespace {
@@ -78,6 +81,16 @@ StudyReport plainReport(const StudyGoal& goal)
 }
 
 // One record in every list, with optional fields filled in.
+// The text as a mapped file (the file itself removed at once: the mapping keeps it).
+MappedFile mapped(const std::string& text)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("learning-store-test-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path, std::ios::binary) << text;
+    MappedFile file(path);
+    std::filesystem::remove(path);
+    return file;
+}
+
 LearningStore fullStore()
 {
     LearningStore store;
@@ -220,7 +233,31 @@ TEST(LearningStore, ABrokenFileFailsWithTheFirstKeyInReadingOrder)
         } catch (const json::Error& e) {
             EXPECT_EQ(e.what(), c.error) << c.name;
         }
+        try {
+            auto file = mapped(c.text);
+            readLearningStore(file);
+            ADD_FAILURE() << c.name << " was read from the mapped file";
+        } catch (const json::Error& e) {
+            EXPECT_EQ(e.what(), c.error) << c.name << " mapped";
+        }
     }
+}
+
+// The mapped file gives back its pages as the long lists are read; the records are the same.
+TEST(LearningStore, ReadsTheMappedFileAsItsText)
+{
+    auto store = fullStore();
+    for (int i = 0; i < 1100; ++i) { // past where a long list is reserved ahead
+        store.attempts.push_back(store.attempts[static_cast<std::size_t>(i) % 2]);
+        store.attempts.back().id = Uuid::random();
+        store.timeSpans.push_back(store.timeSpans[0]);
+    }
+    const auto text = writeLearningStore(store);
+    auto file = mapped(text);
+    const auto read = readLearningStore(file);
+    EXPECT_EQ(read.attempts, store.attempts);
+    EXPECT_EQ(read.timeSpans, store.timeSpans);
+    EXPECT_EQ(writeLearningStore(read), text);
 }
 
 TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)

@@ -150,5 +150,32 @@ TEST(JsonStreamReader, ReadsBackWhatTheWriterWrites)
     }
 }
 
+// Long lists are reserved ahead (from the size of their first elements) and the reader tells, between
+// elements, how far it has read: what it then reads is the same.
+TEST(JsonStreamReader, LongListsReadTheSameAndTellHowFarTheReaderHasRead)
+{
+    auto tree = json::decode<Tree>(base);
+    for (int i = 0; i < 3000; ++i) {
+        tree.leaves.push_back(
+            {"leaf " + std::string(static_cast<std::size_t>(i % 7), 'x'), i % 3 ? std::optional(i * 0.5) : std::nullopt});
+        tree.later.push_back(std::to_string(i));
+    }
+    const auto text = json::encode(tree);
+    std::vector<const char*> told;
+    const auto streamed = json::stream::tryDecode<Tree>(
+        text, [&](const char* at) { told.push_back(at); }, 4096);
+    ASSERT_TRUE(streamed);
+    EXPECT_EQ(*streamed, tree);
+    EXPECT_EQ(json::decodeStream<Tree>(text, [](const char*) {}), tree);
+
+    ASSERT_GE(told.size(), text.size() / 4096 / 2);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), text.data() + 4096);
+    for (const char* at : told) {
+        ASSERT_LE(at, text.data() + text.size());
+        EXPECT_TRUE(*at == ',' || *at == ']') << "told in the middle of an element: " << std::string_view(at, 20);
+    }
+}
+
 } // namespace
 } // namespace learnkit

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/mapped_file.hpp"
+
+namespace learnkit {
+
+// The records file read from its mapping, the memory of the text already read given back as the
+// reading goes, so the file never sits in memory whole beside its records. Throws json::Error as
+// readLearningStore(text) does, with the same result.
+LearningStore readLearningStore(MappedFile& file);
+
+} // namespace learnkit
