@@ -78,6 +78,11 @@ std::optional<std::string> MockWiring::bootIdentifier() const { return model_.bo
 
 double MockWiring::uptime() const { return model_.clock->uptime(); }
 
+std::unique_ptr<Ticker> MockWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
+{
+    return model_.clock->repeat(name, milliseconds, std::move(tick));
+}
+
 void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Question> first)
 {
     model_.openMockSession(record, std::move(first));
