@@ -6,6 +6,7 @@
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/session/session_wiring.hpp"
 #include "learnapp/platform/boot_id.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
@@ -39,6 +40,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     });
     launch(environment);
     wireGate();
+    sessionWiring = std::make_unique<SessionWiring>(*this);
     learning = std::make_unique<LearningWiring>(*this);
     mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return ai_->engine(); });
 }
@@ -65,8 +67,7 @@ AppModel::~AppModel()
 {
     mockWiring.reset();
     learning.reset();
-    heartbeatTimer.reset();
-    if (startTask) startTask->cancel();
+    sessionWiring.reset();
     if (bankTask) bankTask->cancel();
     cloud_.reset();
 }

@@ -1,6 +1,7 @@
 #include "learnapp/controller/mock/mock_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
 #include "learnapp/platform/clock.hpp"
 
 namespace learnapp {
@@ -85,7 +86,7 @@ std::unique_ptr<Ticker> MockWiring::repeat(const std::string& name, int millisec
 
 void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Question> first)
 {
-    model_.openMockSession(record, std::move(first));
+    model_.sessionFlow().openMockSession(record, std::move(first));
 }
 
 MockExamController::Draft MockWiring::draft() const { return {model_.practice().question(), model_.practice().answer()}; }
