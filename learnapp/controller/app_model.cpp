@@ -6,6 +6,7 @@
 #include "learnapp/controller/learning_wiring.hpp"
 #include "learnapp/controller/mock/mock_wiring.hpp"
 #include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/session/session_wiring.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
@@ -31,6 +32,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     });
     launch(environment);
     wireGate();
+    sessionWiring = std::make_unique<SessionWiring>(*this);
     learning = std::make_unique<LearningWiring>(*this);
     mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return ai_->engine(); });
 }
@@ -57,8 +59,7 @@ AppModel::~AppModel()
 {
     mockWiring.reset();
     learning.reset();
-    heartbeatTimer.reset();
-    if (startTask) startTask->cancel();
+    sessionWiring.reset();
     if (bankTask) bankTask->cancel();
     cloud_.reset();
 }

@@ -35,7 +35,6 @@
 #include "learnkit/support/uuid.hpp"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <deque>
@@ -67,16 +66,19 @@ class MockWiring;
 class PaperPreparationController;
 class ReportsController;
 class SecretStore;
+class SessionFlowController;
+class SessionGuard;
+class SessionWiring;
 class SettingsStore;
 class StudentsController;
 
 // The controller of the application: owns and wires its components (records, course selection,
-// practice session, gate, AI, papers, cloud, students, reports) and holds the session flows and
-// settings still to be split out; screens call named operations and redraw on the changed() of
+// practice session and its flows, gate, AI, papers, cloud, students, reports) and holds the settings
+// still to be split out; screens call named operations and redraw on the changed() of
 // what they show. Main thread only: background work hands its results back before touching state.
 //
 // This header is the map of the state. The operations are spread over app_model_*.cpp by concern.
-class AppModel : public QObject, public LockClient {
+class AppModel : public QObject {
     Q_OBJECT
 
 public:
@@ -151,6 +153,11 @@ public:
     const PaperPreparationController& papers() const;
     MockExamController& mockExam();
     const MockExamController& mockExam() const;
+
+    // The session's start, answers, study phases and heartbeat; and what keeps the locked session
+    // whole, the lock-down controller's client.
+    SessionFlowController& sessionFlow();
+    SessionGuard& sessionGuard();
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -241,9 +248,9 @@ public:
     bool recordsUsable() const { return storageHealthy() && !recordsLoading(); }
 
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
-    bool heartbeatRunning() const { return heartbeatTimer != nullptr; }
+    bool heartbeatRunning() const;
     bool examClockRunning() const;
-    bool startPending() const { return startTask.has_value(); }
+    bool startPending() const;
     // The controller's wall clock, for screens that show time passing.
     learnkit::Date now() const;
     bool holdsInstanceLock() const { return records_->holdsInstanceLock(); }
@@ -316,13 +323,13 @@ public:
     void appendAudit(learnkit::AuditKind kind, const std::string& detail);
     void persistAudit();
 
-    // Time accounting. Durations are uptime differences, never wall-clock differences.
+    // Time accounting (sessionFlow()). Durations are uptime differences, never wall-clock differences.
     void startHeartbeatTimer();
     void updateHeartbeat(learnkit::Date at);
     void saveCheckpoint();
 
-    // The practice session. Each operation is refused silently while the state forbids it;
-    // failures end up in `message`.
+    // The practice session (sessionFlow() and sessionGuard()). Each operation is refused silently
+    // while the state forbids it; failures end up in `message`.
     void start();
     void cancelStarting();
     void submit();
@@ -372,20 +379,16 @@ public:
     void resetDemo();
     void exportCambridgeSamples();
 
-    // LockClient: what the lock-down controller calls.
-    void requestExit(bool quit) override;
-    void handleFocusLoss(const std::string& detail, learnkit::Date at) override;
-    void handleFocusReturn(learnkit::Date at) override;
-    void recordRuntimeEvent(learnkit::AuditKind kind, const std::string& detail) override;
-    void didLock() override;
-    void lockFailed(const std::string& reason) override;
-    void assessmentInterrupted(const std::string& reason) override;
-    void requestResume() override;
-    void didUnlock() override;
-    bool isActive() const override { return active(); }
-    bool isStarting() const override { return starting(); }
-    bool isInterrupted() const override { return interrupted(); }
-    bool isGateOpen() const override { return gate_->gate().has_value(); }
+    // What the lock-down controller reports to sessionGuard().
+    void requestExit(bool quit);
+    void handleFocusLoss(const std::string& detail, learnkit::Date at);
+    void handleFocusReturn(learnkit::Date at);
+    void recordRuntimeEvent(learnkit::AuditKind kind, const std::string& detail);
+    void didLock();
+    void lockFailed(const std::string& reason);
+    void assessmentInterrupted(const std::string& reason);
+    void requestResume();
+    void didUnlock();
 
     static learnkit::GradeScale defaultGradeScale();
     static std::string builtInCloudEndpoint();
@@ -426,50 +429,8 @@ private:
     // Writes an export atomically; a failure is reported in `message` as it is. True when written.
     bool writeExport(const std::filesystem::path& file, const std::string& text);
 
-    // Practice start (app_model_start.cpp)
-    void configureAIProviderIfNeeded();
-    void archiveQuestion(const learnkit::Question& question);
-    void finishStart(const learnkit::Uuid& token, learnkit::Date pressedAt, double pressedUptime,
-                     TaskResult<learnkit::Question> fetched);
-    void openSession(const learnkit::Question& first, learnkit::Date pressedAt, double pressedUptime);
-    void lockDown();
-    // The mock exam's start once its record is saved: the record's session on screen, then the
-    // lock-down of a practice start.
-    void openMockSession(const learnkit::SessionRecord& record, std::optional<learnkit::Question> first);
-
-    // Asks a copy of the current question source for a question of the selected chapters off the
-    // main thread; `done` receives it on the main thread and checks whether it still applies.
-    // Without `rejecting` the source's plain form is asked.
-    TaskHandle fetchQuestion(std::optional<std::string> excluding, std::optional<std::set<std::string>> rejecting,
-                             std::function<void(TaskResult<learnkit::Question>)> done);
-    void showFetchedQuestion(const learnkit::Uuid& token, TaskResult<learnkit::Question> fetched);
-
-    // Resumption (app_model_resume.cpp)
-    void resume(const learnkit::Uuid& token);
-    void relock(const learnkit::Uuid& token);
-    void resumeFailed(const learnkit::Uuid& token, const std::string& reason);
-    void completeRecovery();
-    void startExamClock();
-    void restoreSessionCourse(const learnkit::SessionRecord& session);
-
-    // setStudyPhase at this moment.
-    void enterPhase(std::optional<learnkit::StudyPhase> phase);
-    std::unique_ptr<QTimer> repeatingTimer(const char* name, int milliseconds, std::function<void()> tick);
-
-    // Focus and runtime events (app_model_focus.cpp)
-    void appendQuestionEvent(learnkit::AuditKind kind, const std::string& detail, learnkit::Date at);
-
     // Administrator gate (app_model_gate.cpp)
     void wireGate();
-    void endSessionByAdministrator();
-
-    // Session end (app_model_end.cpp)
-    // Closes the current session's record, or every open record while recovering, each with its
-    // own event of `kind`; an unfinished mock in a closed record is marked abandoned.
-    void closeSessionRecords(RecordsEdit& records, learnkit::AuditKind kind, const std::string& detail, learnkit::Date end) const;
-    // The authorised end: the lock-down controller ends the assessment session or restores the
-    // window, then unlocks.
-    void releaseLock();
 
     // The running session's record while it is still open.
     std::optional<std::size_t> openSessionIndex() const;
@@ -477,6 +438,11 @@ private:
 
     // Queues one changed() for this turn of the event loop.
     void publish();
+
+    // The session components' writes of fields above, through their wiring.
+    void writeMessage(std::optional<std::string> text) { message = std::move(text); }
+    void writeStrictMode(bool strict) { strictMode = strict; }
+    void writeQuitAfterUnlock(bool quit) { quitAfterUnlock = quit; }
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;
@@ -486,9 +452,6 @@ private:
     learnkit::http::Session httpSession;
     LockPort* lock = nullptr;
 
-    std::unique_ptr<QTimer> heartbeatTimer;
-    std::optional<TaskHandle> explanationTask;
-    std::optional<TaskHandle> startTask;
     std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
@@ -511,6 +474,8 @@ private:
     std::unique_ptr<CloudAccountController> cloud_;
     friend class MockWiring;
     std::unique_ptr<MockWiring> mockWiring;
+    friend class SessionWiring;
+    std::unique_ptr<SessionWiring> sessionWiring;
 };
 
 } // namespace learnapp

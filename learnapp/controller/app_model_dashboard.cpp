@@ -23,4 +23,14 @@ void AppModel::exportRecords()
     });
 }
 
+void AppModel::prepareStudentEntry()
+{
+    // Signed out and not working locally: the login screen comes first.
+    if (!cloudSession() && !cloudLocalMode()) return;
+    if (!canManagePersonalProfile()) return;
+    studentEntryRequired = true;
+    sheet_ = Sheet::studentProfile;
+    publish();
+}
+
 } // namespace learnapp

@@ -7,7 +7,7 @@
 
 namespace learnapp {
 
-// What the lock-down controller reports to the application controller. AppModel implements it;
+// What the lock-down controller reports to the application controller. SessionGuard implements it;
 // every call arrives on the main thread.
 class LockClient {
 public:

@@ -1,6 +1,7 @@
 #include "learnapp/shell/app_delegate.hpp"
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
 #include "learnapp/platform/lock_controller.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_menus.hpp"
@@ -27,7 +28,7 @@ AppModel::Environment ending(AppModel::Environment environment, const std::funct
 AppDelegate::AppDelegate(AppModel::Environment environment, std::function<void()> terminate)
     : model_(std::make_unique<AppModel>(ending(std::move(environment), terminate))),
       quitGuard_(
-          *model_, [this]() -> const LockPort* { return lock_.get(); }, std::move(terminate))
+          model_->sessionGuard(), [this]() -> const LockPort* { return lock_.get(); }, std::move(terminate))
 {
     connect(&terminationSignals_, &TerminationSignals::received, this, [this] { quitGuard_.quitRequested(); });
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
@@ -44,7 +45,7 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->setCentralWidget(new RootView(*model_));
     if (QScreen* screen = window_->screen()) window_->move(screen->availableGeometry().center() - window_->rect().center());
 
-    lock_ = std::make_unique<LockController>(*model_, *window_);
+    lock_ = std::make_unique<LockController>(model_->sessionGuard(), *window_);
     model_->setLock(lock_.get());
     installMenus(*window_, [this] { quitGuard_.quitRequested(); });
 

@@ -8,6 +8,7 @@
 #include "learnkit/support/study_error.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/learning_test_bed.hpp"
+#include "support/manual_clock.hpp"
 #include "support/student_fixtures.hpp"
 
 #include <atomic>
@@ -86,6 +87,7 @@ struct MockExamTestBed final : learnapp::PaperPreparationController::Host, learn
     bool assessment = false;
     std::optional<learnkit::StudyGoal> goal;
     double awake = 1000;
+    ManualClock ticks; // only its tickers: the exam clock ticks when the test fires it
     std::optional<std::string> aiStatus;
     std::vector<learnkit::SessionRecord> locked; // sessions handed to the lock-down
     std::optional<learnkit::StudyPhase> phase;
@@ -149,6 +151,10 @@ struct MockExamTestBed final : learnapp::PaperPreparationController::Host, learn
     std::optional<learnkit::StudyGoal> currentGoal() const override { return goal; }
     std::optional<std::string> bootIdentifier() const override { return "11111111-2222-4333-8444-555555555555"; }
     double uptime() const override { return awake; }
+    std::unique_ptr<learnapp::Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) override
+    {
+        return ticks.repeat(name, milliseconds, std::move(tick));
+    }
     void beginLockedSession(const learnkit::SessionRecord& record, std::optional<learnkit::Question> first) override
     {
         locked.push_back(record);

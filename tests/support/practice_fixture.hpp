@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/qt_wait.hpp"
@@ -30,7 +31,7 @@ struct PracticeFixture {
         bed.provider = provider;
         prepare(bed);
         model = bed.launch();
-        lock.attach(*model);
+        lock.attach(model->sessionGuard());
         model->setLock(&lock);
     }
 

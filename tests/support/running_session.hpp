@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/controller/session/session_guard.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/fake_lock_port.hpp"
@@ -36,7 +37,7 @@ struct RunningSession {
     {
         bed.curriculumEnabled = false;
         model = bed.launch();
-        lock.attach(*model);
+        lock.attach(model->sessionGuard());
         model->setLock(&lock);
         record = learnkit::SessionRecord({"math-algebra"}, "内置演示题库", "focus", bed.bootIdentifier);
         record.startedAt = bed.clock->date;
@@ -88,7 +89,7 @@ struct ReopenedSession {
         store.sessions.push_back(reopened);
         bed.writeRecords(store);
         model = bed.launch();
-        lock.attach(*model);
+        lock.attach(model->sessionGuard());
         model->setLock(&lock);
         model->recoverIfNeeded();
     }

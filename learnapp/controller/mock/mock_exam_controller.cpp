@@ -311,11 +311,7 @@ void MockExamController::checkExamDeadline(Date now)
 
 void MockExamController::startExamClock()
 {
-    examClock_ = std::make_unique<QTimer>();
-    examClock_->setObjectName("examClock");
-    examClock_->setInterval(examClockMilliseconds);
-    QObject::connect(examClock_.get(), &QTimer::timeout, this, &MockExamController::tick);
-    examClock_->start();
+    examClock_ = host_.repeat("examClock", examClockMilliseconds, [this] { tick(); });
 }
 
 void MockExamController::stopExamClock() { examClock_.reset(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records_access.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/mock_session.hpp"
@@ -11,8 +12,8 @@
 #include "learnkit/records/study_time_span.hpp"
 
 #include <QObject>
-#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ public:
         virtual std::optional<learnkit::StudyGoal> currentGoal() const = 0;
         virtual std::optional<std::string> bootIdentifier() const = 0;
         virtual double uptime() const = 0;
+        // The exam clock's ticks.
+        virtual std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) = 0;
 
         // The saved record becomes the running session (its chapters selected, `first` on screen with
         // nothing answered, starting) and the window locks down like a practice start.
@@ -112,7 +115,7 @@ private:
 
     RecordsAccess& records_;
     Host& host_;
-    std::unique_ptr<QTimer> examClock_;
+    std::unique_ptr<Ticker> examClock_;
 };
 
 } // namespace learnapp

@@ -1,6 +1,7 @@
 #include "learnapp/controller/mock/mock_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
 #include "learnapp/platform/clock.hpp"
 
 namespace learnapp {
@@ -78,9 +79,14 @@ std::optional<std::string> MockWiring::bootIdentifier() const { return model_.bo
 
 double MockWiring::uptime() const { return model_.clock->uptime(); }
 
+std::unique_ptr<Ticker> MockWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
+{
+    return model_.clock->repeat(name, milliseconds, std::move(tick));
+}
+
 void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Question> first)
 {
-    model_.openMockSession(record, std::move(first));
+    model_.sessionFlow().openMockSession(record, std::move(first));
 }
 
 MockExamController::Draft MockWiring::draft() const { return {model_.practice().question(), model_.practice().answer()}; }

@@ -42,6 +42,7 @@ public:
     std::optional<learnkit::StudyGoal> currentGoal() const override;
     std::optional<std::string> bootIdentifier() const override;
     double uptime() const override;
+    std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) override;
     void beginLockedSession(const learnkit::SessionRecord& record, std::optional<learnkit::Question> first) override;
     MockExamController::Draft draft() const override;
     void showDraft(MockExamController::Draft draft, std::optional<learnkit::Date> shownAt) override;

@@ -2,6 +2,7 @@
 // AI practice asks the configured engine, report explanations reach it, and the knowledge coverage
 // of the course is exported.
 #include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
 #include "learnkit/ai/ai_question_provider.hpp"
 #include "learnkit/support/json.hpp"
 #include "support/fake_model_service.hpp"
@@ -59,7 +60,7 @@ TEST(AppModelAI, CurriculumPracticeWithAIAsksTheEngineForItsQuestions)
     const auto model = bed.launch();
     ASSERT_TRUE(model->selection().usingCambridge());
     testsupport::FakeLockPort lock;
-    lock.attach(*model);
+    lock.attach(model->sessionGuard());
     model->setLock(&lock);
     model->start();
     EXPECT_TRUE(std::dynamic_pointer_cast<AIQuestionProvider>(model->selection().provider()));

@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
 #include "learnkit/ai/ai_study_engine.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/fake_lock_port.hpp"
@@ -42,7 +43,7 @@ struct MockExamFlow {
         auto environment = bed.environment();
         environment.aiEngine = std::make_shared<AIStudyEngine>(model.engine());
         app = std::make_unique<AppModel>(environment);
-        lock.attach(*app);
+        lock.attach(app->sessionGuard());
         app->setLock(&lock);
     }
 

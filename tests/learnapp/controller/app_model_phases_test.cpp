@@ -2,8 +2,6 @@
 #include "support/app_model_test_bed.hpp"
 #include "support/question_fixtures.hpp"
 
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 using namespace learnkit;
@@ -90,10 +88,14 @@ TEST(AppModelPhases, OneHeartbeatHowEverOftenItIsStarted)
     auto& model = *session.model;
     model.startHeartbeatTimer();
     model.startHeartbeatTimer();
-    const auto timers = model.findChildren<QTimer*>("heartbeat");
-    ASSERT_EQ(timers.size(), 1);
-    EXPECT_TRUE(timers[0]->isActive());
-    EXPECT_EQ(timers[0]->interval(), 15000);
+    const auto tickers = session.bed.clock->running("heartbeat");
+    ASSERT_EQ(tickers.size(), 1u);
+    EXPECT_EQ(tickers[0]->milliseconds(), 15000);
+
+    // Each tick is one heartbeat.
+    session.bed.pass(15);
+    session.bed.clock->fire("heartbeat");
+    EXPECT_EQ(session.record().lastSeenAt, session.bed.clock->date);
 }
 
 TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)

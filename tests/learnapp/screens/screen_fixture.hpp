@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/held_grading.hpp"
@@ -194,7 +195,7 @@ protected:
     // From now on the controller talks to the scripted lock-down controller.
     void useLock()
     {
-        lock.attach(*model);
+        lock.attach(model->sessionGuard());
         model->setLock(&lock);
     }
 

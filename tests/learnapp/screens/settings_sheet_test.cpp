@@ -214,7 +214,7 @@ TEST_F(SettingsSheetTest, TheStrictModeExplanationFollowsTheAssessmentEntitlemen
     constexpr auto missing = "Linux 不提供系统自动评估模式。关闭此开关可使用专注模式。";
     EXPECT_EQ(text(*open(), "settings.strictAvailability"), QString::fromUtf8(missing)) << "no lock controller yet";
 
-    FakeLockPort lock(model.get());
+    FakeLockPort lock(&model->sessionGuard());
     lock.available = false;
     model->setLock(&lock);
     {
