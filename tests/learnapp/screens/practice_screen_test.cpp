@@ -35,25 +35,36 @@ protected:
         settle();
     }
 
+    // The lock-down released, as at the end of a session: the settings may change again.
+    void endSession()
+    {
+        model->didUnlock();
+        settle();
+    }
+
     learnapp::PracticeView screen{*model};
 };
 
 TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
 {
-    openSession(choiceQuestion());
     struct Case {
-        bool interrupted, strict;
-        const char* status;
+        bool strict;
+        const char* running;
     };
-    for (const auto& c : {Case{false, false, "专注刷题进行中"}, Case{false, true, "正式评估已启用"},
-                          Case{true, true, "会话恢复 · 无需管理员"}, Case{true, false, "会话恢复 · 无需管理员"}}) {
-        // Interrupted cases come last: only a resume would end the interruption.
-        if (c.interrupted && !model->interrupted()) model->assessmentInterrupted("评估会话被中断。");
+    // Strict mode changes only between sessions, so each case runs a session of its own.
+    for (const auto& c : {Case{false, "专注刷题进行中"}, Case{true, "正式评估已启用"}}) {
         saveStrictMode(c.strict);
-        EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.status)) << c.interrupted << c.strict;
+        ASSERT_EQ(model->strictMode(), c.strict);
+        openSession(choiceQuestion());
+        EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.running)) << c.strict;
+
+        model->assessmentInterrupted("评估会话被中断。");
+        settle();
+        EXPECT_EQ(text(screen, "practice.status"), "会话恢复 · 无需管理员") << c.strict;
+        EXPECT_TRUE(enabled(screen, "practice.end"));
+        EXPECT_EQ(text(screen, "practice.end"), "管理员结束");
+        endSession();
     }
-    EXPECT_TRUE(enabled(screen, "practice.end"));
-    EXPECT_EQ(text(screen, "practice.end"), "管理员结束");
 }
 
 TEST_F(PracticeScreenTest, FocusWarningCountsThisSessionsFocusLosses)
@@ -86,6 +97,7 @@ TEST_F(PracticeScreenTest, ElapsedMinutesCountFromTheSessionsStartAndTickEverySe
 
 TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQuestion)
 {
+    saveStrictMode(true);
     openSession(choiceQuestion());
     EXPECT_TRUE(shown(screen, "question.prompt"));
     EXPECT_FALSE(shown(screen, "practice.resume"));
@@ -101,7 +113,6 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
 
     // A strict session resumes once the assessment has begun again.
     useLock();
-    testsupport::saveStrictMode(*model, true);
     click(screen, "practice.resume");
     EXPECT_TRUE(model->resuming());
     EXPECT_EQ(text(screen, "practice.interruptionTitle"), "正在恢复学习…");
@@ -115,17 +126,24 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
 
 TEST_F(PracticeScreenTest, BeforeAnyGradedAnswerTheScoreWaits)
 {
-    openSession(choiceQuestion());
-    EXPECT_EQ(text(screen, "practice.grade"), "—");
-    EXPECT_TRUE(shown(screen, "practice.outOf"));
-    EXPECT_EQ(text(screen, "practice.basis"), "首道题评分后显示练习分数");
-    EXPECT_EQ(text(screen, "practice.totalAttempts"), "0 题");
-    EXPECT_EQ(text(screen, "practice.pending"), "0 题");
-    EXPECT_EQ(text(screen, "practice.coverage"), "0 / 3");
-    EXPECT_FALSE(shown(screen, "practice.aiGrading"));
-
-    saveGradeStyle(learnkit::GradeStyle::letters);
-    EXPECT_FALSE(shown(screen, "practice.outOf"));
+    struct Case {
+        learnkit::GradeStyle style;
+        bool outOf;
+    };
+    // The grade style changes only between sessions, so each case runs a session of its own.
+    for (const auto& c : {Case{learnkit::GradeStyle::percentage, true}, Case{learnkit::GradeStyle::letters, false}}) {
+        saveGradeStyle(c.style);
+        ASSERT_EQ(model->gradeStyle(), c.style);
+        openSession(choiceQuestion());
+        EXPECT_EQ(text(screen, "practice.grade"), "—");
+        EXPECT_EQ(shown(screen, "practice.outOf"), c.outOf);
+        EXPECT_EQ(text(screen, "practice.basis"), "首道题评分后显示练习分数");
+        EXPECT_EQ(text(screen, "practice.totalAttempts"), "0 题");
+        EXPECT_EQ(text(screen, "practice.pending"), "0 题");
+        EXPECT_EQ(text(screen, "practice.coverage"), "0 / 3");
+        EXPECT_FALSE(shown(screen, "practice.aiGrading"));
+        endSession();
+    }
 }
 
 TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelectedChapters)

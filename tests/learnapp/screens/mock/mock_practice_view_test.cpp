@@ -184,7 +184,23 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     EXPECT_EQ(line(2, "mock.answerGiven"), "选择：未作答");
     EXPECT_EQ(line(2, "mock.answerMarks"), "0 / 1 分");
 
+    // The grade style changes only between sessions: the same answers again, handed in under letters.
+    model->finishCompletedSession(false);
+    settle();
+    ASSERT_FALSE(model->active());
     saveGradeStyle(learnkit::GradeStyle::letters);
+    ASSERT_EQ(model->gradeStyle(), learnkit::GradeStyle::letters);
+    auto again = choicePaper();
+    again.id = learnkit::Uuid::random();
+    startMock(again);
+    all<QAbstractButton>(root, "mock.option").at(2)->click();
+    settle();
+    slotRows().at(1)->click();
+    settle();
+    all<QAbstractButton>(root, "mock.option").at(0)->click();
+    settle();
+    click(root, "mock.handIn");
+    ASSERT_TRUE(model->mockSession()->completedAt);
     EXPECT_EQ(text(root, "mock.score"), "本卷练习等级：E");
 }
 
