@@ -118,6 +118,8 @@ void AppModel::launch(const Environment& environment)
 void AppModel::storageFailed(const std::exception& error)
 {
     records_->markUnhealthy();
+    // What is in memory now is only a stand-in: it must never replace a file that could not be read.
+    records_->setWriter([](const learnkit::LearningStore&) { throw std::runtime_error("学习记录未能读取，暂不能保存"); });
     // Nothing was read: the empty stand-in stays, as after a failed read on the main thread.
     if (records_->loading()) records_->install(std::nullopt);
     // The reason may end a sentence of its own: one full stop joins it to the advice.

@@ -1,3 +1,4 @@
+#include "learnapp/platform/atomic_file.hpp"
 #include "support/qt_wait.hpp"
 #include "support/running_session.hpp"
 
@@ -131,6 +132,22 @@ TEST(AppModelGate, AWrongPasswordOutsideASessionIsAuditedWithoutOne)
     EXPECT_EQ(event.kind, AuditKind::authenticationFailed);
     EXPECT_EQ(event.detail, adminFailed);
     EXPECT_EQ(event.sessionID, std::nullopt);
+}
+
+// A records file that could not be read must survive anything audited afterwards: the
+// in-memory stand-in would replace it with nearly nothing.
+TEST(AppModelGate, AWrongPasswordAfterAFailedReadLeavesTheUnreadFileAlone)
+{
+    testsupport::AppModelTestBed bed;
+    testsupport::AppModelTestBed::writeFile(bed.recordsFile(), "{");
+    auto model = bed.launch();
+    ASSERT_FALSE(model->storageHealthy());
+    openGate(*model, Gate::settings);
+    wrong(*model);
+    EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), "{");
+    ASSERT_EQ(model->store().auditEvents.size(), 1u); // kept in memory, reported as not saved
+    EXPECT_EQ(model->store().auditEvents.at(0).kind, AuditKind::authenticationFailed);
+    EXPECT_TRUE(model->auditWriteFailure());
 }
 
 TEST(AppModelGate, OneCheckAtATime)
