@@ -21,7 +21,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
     connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
     connect(records_.get(), &RecordsController::saved, this, [this] { cloud_->recordsSaved(); });
     connect(records_.get(), &RecordsController::auditWriteFailed, this, [this](const std::string& reason) {
-        message = "异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。";
+        showMessage("异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。");
         publish();
     });
     records_->setWriter([this](const learnkit::LearningStore& records) {
@@ -30,6 +30,7 @@ AppModel::AppModel(Environment environment, QObject* parent)
         else
             records_->writeRecordsFile(records);
     });
+    wireNavigation();
     launch(environment);
     wireGate();
     sessionWiring = std::make_unique<SessionWiring>(*this);

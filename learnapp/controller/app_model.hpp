@@ -5,10 +5,12 @@
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_state.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
 #include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -84,10 +86,8 @@ class AppModel : public QObject {
 public:
     // Why the administrator password sheet is open.
     using Gate = GateController::Gate;
-    // The sheets a screen may open or close by name.
-    // The sheets a screen may open or close by name; one at a time. A course's details are shown
-    // while a course is chosen for them (detailCourseCode).
-    enum class Sheet { settings, review, audit, studyGuide, studySchedule, studentProfile, cloud, courseDetail };
+    // The sheets a screen may open or close by name; one at a time.
+    using Sheet = NavigationController::Sheet;
     // The background work that holds the practice and question-bank actions back.
     enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation, recordsLoad };
     static std::string_view rawValue(Gate gate);
@@ -137,6 +137,9 @@ public:
 
     // The administrator gate; screens listen to its changed().
     GateController& gateController() { return *gate_; }
+    // The sheet shown, the alert's message and the student entry step.
+    NavigationController& navigation() { return *navigation_; }
+    const NavigationController& navigation() const { return *navigation_; }
 
     // The students, reports, cloud account and AI components.
     StudentsController& students();
@@ -203,7 +206,7 @@ public:
     // Runs `steps` once the records are in (loaded or failed), or now when they are.
     void afterRecordsLoaded(std::function<void()> steps);
     const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
-    Field<std::optional<std::string>> message;
+    const std::optional<std::string>& message() const { return navigation_->message(); }
 
     // Administrator gate and review
     const std::optional<Gate>& gate() const { return gate_->gate(); }
@@ -223,8 +226,8 @@ public:
     const std::string& selectedPaperID() const;
 
     // Learning and planning screens
-    Field<bool> studentEntryRequired{false};
-    Field<std::optional<std::string>> detailCourseCode;
+    bool studentEntryRequired() const { return navigation_->studentEntryRequired(); }
+    const std::optional<std::string>& detailCourseCode() const { return navigation_->detailCourseCode(); }
 
     // Cloud account (its state lives in cloud()); what the other operations' guards read of it.
     const std::optional<learnkit::CloudSession>& cloudSession() const;
@@ -256,12 +259,11 @@ public:
     bool holdsInstanceLock() const { return records_->holdsInstanceLock(); }
 
     // ---------------------------------------------------------------- derived views
-    // Computed on every read from the fields above.
+    // Computed on every read from the fields above (views() gives them all at once).
+    CurrentStudentViews views() const;
     std::vector<learnkit::Attempt> sessionAttempts() const;
     std::vector<learnkit::SessionRecord> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
-    learnkit::Evaluation lastEvaluation() const;
-    std::optional<double> lastScore() const;
     std::string lastScoreText() const;
     std::string gradeText() const;
     std::vector<learnkit::Attempt> pendingAnswers() const;
@@ -299,20 +301,17 @@ public:
     // The administrator's entries; refused while a session runs or starts.
     void openGate(Gate asked);
     void closeGate();
-    // Presenting a sheet replaces the one shown; dismissing closes it only while it is shown.
-    void present(Sheet sheet);
-    void dismiss(Sheet sheet);
-    bool presented(Sheet sheet) const;
-    const std::optional<Sheet>& sheet() const { return sheet_; }
-    // The details of `courseCode` (Sheet::courseDetail); dismiss() closes them.
-    void showCourseDetail(const std::string& courseCode);
-    // The profile sheet opened by choice, which the student may close.
-    void openStudentProfile();
-    // Ends the mandatory profile step, if it runs, and closes the profile sheet.
-    void closeStudentProfile();
+    // The sheets and the alert (navigation()).
+    void present(Sheet sheet) { navigation_->present(sheet); }
+    void dismiss(Sheet sheet) { navigation_->dismiss(sheet); }
+    bool presented(Sheet sheet) const { return navigation_->presented(sheet); }
+    const std::optional<Sheet>& sheet() const { return navigation_->sheet(); }
+    void showCourseDetail(const std::string& courseCode) { navigation_->showCourseDetail(courseCode); }
+    void openStudentProfile() { navigation_->openStudentProfile(); }
+    void closeStudentProfile() { navigation_->closeStudentProfile(); }
     // A component's result or failure for the alert.
-    void showMessage(const std::string& text);
-    void dismissMessage();
+    void showMessage(const std::string& text) { navigation_->showMessage(text); }
+    void dismissMessage() { navigation_->dismissMessage(); }
 
     // ---------------------------------------------------------------- operations
     // Records and persistence: every change goes through records() (change() or note()).
@@ -349,13 +348,13 @@ public:
     // Once the main window exists: reopen a session left open, ask for the student profile, then
     // cloud().startCloudSync().
     void recoverIfNeeded();
-    void prepareStudentEntry();
+    void prepareStudentEntry() { navigation_->prepareStudentEntry(); }
 
     // Administrator gate (GateController): the typed password is checked off the main thread;
     // repeated failures pause checks for 30 seconds.
     void authenticate(const std::string& password);
     // The password sheet has gone: an accepted check opens its sheet now.
-    void gateDismissed();
+    void gateDismissed() { navigation_->gateDismissed(); }
 
     // The curriculum instead of a bank; refused silently while anything runs.
     void restoreCambridge();
@@ -431,16 +430,15 @@ private:
 
     // Administrator gate (app_model_gate.cpp)
     void wireGate();
+    void wireNavigation();
 
     // The running session's record while it is still open.
     std::optional<std::size_t> openSessionIndex() const;
-    std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
 
     // Queues one changed() for this turn of the event loop.
     void publish();
 
     // The session components' writes of fields above, through their wiring.
-    void writeMessage(std::optional<std::string> text) { message = std::move(text); }
     void writeStrictMode(bool strict) { strictMode = strict; }
     void writeQuitAfterUnlock(bool quit) { quitAfterUnlock = quit; }
 
@@ -456,8 +454,8 @@ private:
 
     bool publishQueued = false;
     std::unique_ptr<GateController> gate_;
+    std::unique_ptr<NavigationController> navigation_;
     SessionLifecycle session_;
-    std::optional<Sheet> sheet_;
     std::optional<BackgroundWork> work_;
     std::vector<std::function<void()>> afterLoad_;
     std::unique_ptr<RecordsController> records_;

@@ -21,27 +21,4 @@ void AppModel::appendAudit(AuditKind kind, const std::string& detail)
 
 void AppModel::persistAudit() { records_->saveKeeping(); }
 
-std::vector<AuditEvent> AppModel::visibleAuditEvents() const
-{
-    return recordQueries::visibleAuditEvents(store(), recordQueries::sessionIDsOf(store(), student().id));
-}
-
-std::int64_t AppModel::anomalyCount() const { return recordQueries::anomalyCount(visibleAuditEvents()); }
-
-std::int64_t AppModel::focusWarningCount() const
-{
-    return recordQueries::eventCount(store(), AuditKind::focusLost, practice_->sessionID());
-}
-
-std::set<std::string> AppModel::voidedQuestionIDs() const
-{
-    return recordQueries::voidedQuestionIDs(store(), practice_->sessionID());
-}
-
-std::int64_t AppModel::displayedQuestionNumber() const
-{
-    return static_cast<std::int64_t>(sessionAttempts().size())
-           + recordQueries::voidedUnansweredCount(store(), practice_->sessionID()) + (practice_->submitted() ? 0 : 1);
-}
-
 } // namespace learnapp

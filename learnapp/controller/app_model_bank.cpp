@@ -37,7 +37,7 @@ void AppModel::importBank()
             installBank(bank, "本地题库 · " + file.filename().string(),
                         "已导入 " + std::to_string(bank.questions.size()) + " 道题。");
         } catch (const std::exception& e) {
-            message = std::string("导入失败：") + e.what();
+            showMessage(std::string("导入失败：") + e.what());
         }
         publish();
     });
@@ -46,7 +46,7 @@ void AppModel::importBank()
 void AppModel::fetchBank()
 {
     if (!canBeginWork() || !http::parseUrl(endpoint())) {
-        message = "请输入有效的接口地址。";
+        showMessage("请输入有效的接口地址。");
         publish();
         return;
     }
@@ -68,7 +68,7 @@ void AppModel::bankFetched(TaskResult<QuestionBank> fetched)
         const auto& bank = fetched.get();
         installBank(bank, "在线题库", "已同步 " + std::to_string(bank.questions.size()) + " 道题，断网也可继续练习。");
     } catch (const std::exception& e) {
-        message = std::string("同步失败：") + e.what();
+        showMessage(std::string("同步失败：") + e.what());
     }
     work_.reset();
     bankTask.reset();
@@ -79,7 +79,7 @@ void AppModel::installBank(const QuestionBank& bank, const std::string& label, c
 {
     writeFileAtomically(directory() / "bank.json", json::encode(bank));
     selection_->useBank(bank, label);
-    message = done;
+    showMessage(done);
     // Signed in, the bank travels in the member cache; a failed save replaces the success message.
     if (cloudSession()) persist();
 }
@@ -98,7 +98,7 @@ void AppModel::leaveBank(const std::function<void()>& switchSource)
         // Signed in, the bank also lives in the member cache.
         if (cloudSession()) persist();
     } catch (const std::exception& e) {
-        message = e.what();
+        showMessage(e.what());
     }
     publish();
 }
@@ -124,9 +124,9 @@ void AppModel::samplesBuilt(const std::filesystem::path& file, TaskResult<std::s
 {
     try {
         if (writeExport(file, encoded.get()))
-            message = "已导出 64 个练习单元的示例题。仅供内容审核，不代表完整考点题库或正式试卷。";
+            showMessage("已导出 64 个练习单元的示例题。仅供内容审核，不代表完整考点题库或正式试卷。");
     } catch (const std::exception& e) {
-        message = e.what();
+        showMessage(e.what());
     }
     work_.reset();
     bankTask.reset();

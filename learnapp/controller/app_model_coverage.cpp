@@ -79,7 +79,7 @@ void AppModel::exportKnowledgeCoverage()
         try {
             writeExport(file, json::encode(rows, json::Form::exported));
         } catch (const std::exception& e) {
-            message = e.what();
+            showMessage(e.what());
             publish();
         }
     });

@@ -15,22 +15,12 @@ void AppModel::exportRecords()
         try {
             text = json::encode(store(), json::Form::exported);
         } catch (const std::exception& e) {
-            message = e.what();
+            showMessage(e.what());
             publish();
             return;
         }
         writeExport(file, text);
     });
-}
-
-void AppModel::prepareStudentEntry()
-{
-    // Signed out and not working locally: the login screen comes first.
-    if (!cloudSession() && !cloudLocalMode()) return;
-    if (!canManagePersonalProfile()) return;
-    studentEntryRequired = true;
-    sheet_ = Sheet::studentProfile;
-    publish();
 }
 
 } // namespace learnapp

@@ -35,7 +35,7 @@ bool AppModel::writeExport(const std::filesystem::path& file, const std::string&
         writeFileAtomically(file, text);
         return true;
     } catch (const std::exception& e) {
-        message = e.what();
+        showMessage(e.what());
         publish();
         return false;
     }

@@ -20,14 +20,4 @@ void AppModel::wireGate()
 
 void AppModel::authenticate(const std::string& password) { gate_->authenticate(password); }
 
-void AppModel::gateDismissed()
-{
-    const auto destination = gate_->takeDestination();
-    if (destination == Gate::review)
-        sheet_ = Sheet::review;
-    else if (destination == Gate::settings)
-        sheet_ = Sheet::settings;
-    publish();
-}
-
 } // namespace learnapp

@@ -125,7 +125,7 @@ void AppModel::storageFailed(const std::exception& error)
     // The reason may end a sentence of its own: one full stop joins it to the advice.
     std::string reason = error.what();
     if (reason.ends_with("。")) reason.resize(reason.size() - std::string_view("。").size());
-    message = "初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。";
+    showMessage("初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。");
 }
 
 void AppModel::afterRecordsLoaded(std::function<void()> steps)

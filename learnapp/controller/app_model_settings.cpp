@@ -46,7 +46,7 @@ void AppModel::saveSettings(const std::vector<std::string>& thresholds, GradeSty
     defaults->setBoolean("strictMode", strict);
     defaults->setText("endpoint", bankEndpoint);
     defaults->setBytes("gradeScale", json::encode(scale));
-    if (sheet_ == Sheet::settings) sheet_ = std::nullopt;
+    dismiss(Sheet::settings);
     publish();
 }
 

@@ -1,5 +1,6 @@
 #include "learnkit/records/grade_scale.hpp"
 
+#include "learnkit/support/numbers.hpp"
 #include "learnkit/support/study_error.hpp"
 
 #include <algorithm>
@@ -36,6 +37,12 @@ std::string GradeScale::letter(double percentage) const
     for (const auto& boundary : boundaries)
         if (boundary.minimum <= percentage) return boundary.letter;
     return "E";
+}
+
+std::string GradeScale::label(double percentage, GradeStyle style, int decimals) const
+{
+    if (style == GradeStyle::letters) return letter(percentage);
+    return numbers::fixed(percentage, decimals);
 }
 
 } // namespace learnkit

@@ -47,6 +47,8 @@ struct GradeScale {
     const GradeScale& validated() const;
     // The letter of the first boundary the score reaches; "E" when it reaches none.
     std::string letter(double percentage) const;
+    // How a score is shown in `style`: its letter, or the percentage to `decimals` places.
+    std::string label(double percentage, GradeStyle style, int decimals) const;
 
     bool operator==(const GradeScale&) const = default;
 };

@@ -109,6 +109,26 @@ std::int64_t voidedUnansweredCount(const LearningStore& records, const std::opti
     });
 }
 
+std::int64_t questionsBehind(const LearningStore& records, const std::optional<Uuid>& sessionID)
+{
+    const auto& attempts = records.attempts;
+    const auto answered
+        = std::count_if(attempts.begin(), attempts.end(), [&](const Attempt& attempt) { return attempt.sessionID == sessionID; });
+    return answered + voidedUnansweredCount(records, sessionID);
+}
+
+Evaluation sessionEvaluation(const LearningStore& records, const SessionRecord& session)
+{
+    return Evaluation::calculate(attemptsOf(records, {session.id}),
+                                 std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end()));
+}
+
+std::optional<double> sessionScore(const LearningStore& records, const SessionRecord& session)
+{
+    if (session.mock) return session.mock->score(records.attempts, session.id);
+    return sessionEvaluation(records, session).percentage;
+}
+
 // Searching from the end finds the newest record first.
 std::optional<std::size_t> lastSessionIndex(const LearningStore& records, const Uuid& sessionID, bool openOnly)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/records/evaluation.hpp"
 #include "learnkit/records/learning_store.hpp"
 
 #include <cstddef>
@@ -34,6 +35,12 @@ std::int64_t eventCount(const LearningStore& records, AuditKind kind, const std:
 // Questions of the session voided by the administrator, and how many of them were never answered.
 std::set<std::string> voidedQuestionIDs(const LearningStore& records, const std::optional<Uuid>& sessionID);
 std::int64_t voidedUnansweredCount(const LearningStore& records, const std::optional<Uuid>& sessionID);
+// The session's questions already behind the student: those answered and those voided unanswered.
+std::int64_t questionsBehind(const LearningStore& records, const std::optional<Uuid>& sessionID);
+
+// A session's result over its own chapters; its score is the mock paper's when it was one.
+Evaluation sessionEvaluation(const LearningStore& records, const SessionRecord& session);
+std::optional<double> sessionScore(const LearningStore& records, const SessionRecord& session);
 
 // The newest record of the session, when it is open or `openOnly` is false.
 std::optional<std::size_t> lastSessionIndex(const LearningStore& records, const Uuid& sessionID, bool openOnly);

@@ -24,7 +24,13 @@ SessionParts SessionWiring::parts()
             model_.session_, *model_.ai_,      *model_.gate_,      *model_.clock};
 }
 
-void SessionWiring::showMessage(std::optional<std::string> text) { model_.writeMessage(std::move(text)); }
+void SessionWiring::showMessage(std::optional<std::string> text)
+{
+    if (text)
+        model_.showMessage(*text);
+    else
+        model_.dismissMessage();
+}
 
 bool SessionWiring::messageShown() const { return model_.message().has_value(); }
 

@@ -125,8 +125,8 @@ TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)
         s.sessions = {session};
         s.attempts = {Attempt::choice(session.id, choiceQuestion("c1"), 1, Date(5))};
     });
-    EXPECT_EQ(model.lastEvaluation().percentage, 100.0);
-    EXPECT_EQ(model.lastScore(), 0.0); // every slot voided: nothing earned of the full marks
+    EXPECT_EQ(model.views().lastEvaluation().percentage, 100.0);
+    EXPECT_EQ(model.views().lastScore(), 0.0); // every slot voided: nothing earned of the full marks
     EXPECT_EQ(model.lastScoreText(), "0.0");
 }
 

@@ -69,6 +69,21 @@ TEST(GradeScale, LetterForAScore)
     EXPECT_EQ(GradeScale{}.letter(90), "E");
 }
 
+TEST(GradeScale, LabelInEachStyle)
+{
+    const auto scale = standardScale();
+    const struct {
+        double score;
+        GradeStyle style;
+        int decimals;
+        const char* label;
+    } cases[] = {
+        {79.95, GradeStyle::percentage, 1, "80.0"}, {79.95, GradeStyle::letters, 1, "B"}, {66.5, GradeStyle::percentage, 0, "66"},
+        {67.5, GradeStyle::percentage, 0, "68"},    {100, GradeStyle::letters, 0, "A"},   {0, GradeStyle::percentage, 1, "0.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scale.label(c.score, c.style, c.decimals), c.label) << c.score;
+}
+
 TEST(GradeScale, JsonForm)
 {
     const auto scale = standardScale();

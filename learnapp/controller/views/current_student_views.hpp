@@ -1,0 +1,82 @@
+#pragma once
+
+#include "learnkit/records/attempt.hpp"
+#include "learnkit/records/audit_event.hpp"
+#include "learnkit/records/evaluation.hpp"
+#include "learnkit/records/grade_scale.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/session_record.hpp"
+#include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_goal.hpp"
+#include "learnkit/support/date.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace learnapp {
+
+class Clock;
+class CourseSelectionController;
+class PracticeSessionController;
+
+// The records as the screens show them for the current student, the chosen course and the session
+// on screen. Holds only references: build one where it is read, never keep it.
+class CurrentStudentViews {
+public:
+    struct Sources {
+        const learnkit::LearningStore& records;
+        const CourseSelectionController& selection;
+        const PracticeSessionController& practice;
+        const Clock& clock;
+        learnkit::GradeStyle gradeStyle;
+        const learnkit::GradeScale& gradeScale;
+    };
+
+    explicit CurrentStudentViews(const Sources& sources) : sources_(sources) {}
+
+    learnkit::Date now() const;
+    learnkit::StudentProfile student() const;
+    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<learnkit::Attempt> studentAttempts() const;
+    // The current student's latest goal for the chosen course, or for `courseCode`.
+    std::optional<learnkit::StudyGoal> currentGoal() const;
+    std::optional<learnkit::StudyGoal> goalFor(const std::string& courseCode) const;
+    // The catalogue points of the chosen course and tier inside the chosen chapters.
+    std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
+
+    // The student's last session: its result (the chosen chapters' empty result without one), score
+    // and score as shown ("—" without one).
+    learnkit::Evaluation lastEvaluation() const;
+    std::optional<double> lastScore() const;
+    std::string lastScoreText() const;
+    // Written answers still waiting for marks, and those the administrator can mark.
+    std::vector<learnkit::Attempt> pendingAnswers() const;
+    std::vector<learnkit::Attempt> reviewableAnswers() const;
+
+    // The session on screen: its attempts, its grade so far over the chosen chapters and its
+    // newest record (while it is still open).
+    std::vector<learnkit::Attempt> sessionAttempts() const;
+    std::string gradeText() const;
+    std::optional<std::size_t> currentSessionIndex() const;
+    std::optional<std::size_t> openSessionIndex() const;
+    std::int64_t displayedQuestionNumber() const;
+
+    // The audit log of the current student's sessions and of no session, and the session's own counts.
+    std::vector<learnkit::AuditEvent> visibleAuditEvents() const;
+    std::int64_t anomalyCount() const;
+    std::int64_t focusWarningCount() const;
+    std::set<std::string> voidedQuestionIDs() const;
+
+private:
+    std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
+    std::string shownGrade(std::optional<double> percentage, int decimals) const;
+
+    Sources sources_;
+};
+
+} // namespace learnapp
