@@ -2,7 +2,6 @@
 // store in memory and goes out with the next write of any kind.
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/clock.hpp"
-#include "learnkit/records/record_queries.hpp"
 
 namespace learnapp {
 
