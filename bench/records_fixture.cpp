@@ -9,6 +9,7 @@
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/support/calendar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -95,6 +96,7 @@ private:
     std::vector<MarkCriterion> rubric(const std::string& course, int count)
     {
         std::vector<MarkCriterion> lines;
+        lines.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             lines.push_back({"C" + std::to_string(i + 1), i % 2 ? "AO2" : "AO1", static_cast<double>(between(1, 3)),
                              pick(criteria), pick(answers),

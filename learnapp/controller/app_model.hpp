@@ -68,6 +68,7 @@ class MockWiring;
 class PaperPreparationController;
 class ReportsController;
 class SecretStore;
+class SessionEndController;
 class SessionFlowController;
 class SessionGuard;
 class SessionWiring;
@@ -161,6 +162,8 @@ public:
     // whole, the lock-down controller's client.
     SessionFlowController& sessionFlow();
     SessionGuard& sessionGuard();
+    // The session's end and the lock-down's release.
+    const SessionEndController& sessionEnd() const;
 
     // The lock-down controller; it exists once the main window does and lives as long as this.
     void setLock(LockPort* port) { lock = port; }
@@ -240,7 +243,6 @@ public:
     const std::filesystem::path& directory() const { return records_->directory(); }
     const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
     Field<std::optional<std::string>> bootIdentifier;
-    Field<bool> quitAfterUnlock{false};
     const std::optional<Gate>& destinationAfterGate() const { return gate_->destination(); }
     // The running session was left open by an earlier run and reopened at launch.
     bool recovering() const { return session_.reopened(); }
@@ -440,7 +442,6 @@ private:
 
     // The session components' writes of fields above, through their wiring.
     void writeStrictMode(bool strict) { strictMode = strict; }
-    void writeQuitAfterUnlock(bool quit) { quitAfterUnlock = quit; }
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;

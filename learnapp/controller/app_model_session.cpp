@@ -9,6 +9,8 @@ SessionFlowController& AppModel::sessionFlow() { return sessionWiring->flow(); }
 
 SessionGuard& AppModel::sessionGuard() { return sessionWiring->guard(); }
 
+const SessionEndController& AppModel::sessionEnd() const { return sessionWiring->end(); }
+
 bool AppModel::heartbeatRunning() const { return sessionWiring->flow().heartbeatRunning(); }
 
 bool AppModel::startPending() const { return sessionWiring->flow().startPending(); }

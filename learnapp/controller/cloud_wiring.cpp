@@ -69,4 +69,9 @@ void CloudWiring::closeStudentProfile(bool endEntryStep)
 
 Date CloudWiring::now() const { return model_.now(); }
 
+std::unique_ptr<Ticker> CloudWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
+{
+    return model_.clock->repeat(name, milliseconds, std::move(tick));
+}
+
 } // namespace learnapp

@@ -28,6 +28,7 @@ public:
     void prepareStudentEntry() override;
     void closeStudentProfile(bool endEntryStep) override;
     learnkit::Date now() const override;
+    std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) override;
 
 private:
     AppModel& model_;

@@ -158,7 +158,7 @@ void StudentsController::persistStudent(const StudentProfile& profile)
         }
         people.bootstrapInsights(records_.now());
         r.students = std::move(people.students);
-        r.activeStudentID = std::move(people.activeStudentID);
+        r.activeStudentID = people.activeStudentID;
         if (people.studyGoals.size() != r.studyGoals.size()) r.studyGoals = std::move(people.studyGoals);
     });
     if (!known) host_.studentChanged();

@@ -26,7 +26,7 @@ CloudAccountController::CloudAccountController(Host& host, Environment environme
 
 CloudAccountController::~CloudAccountController()
 {
-    timer_.reset();
+    syncTicker_.reset();
     if (firstSync_) firstSync_->cancel();
     if (work_) work_->cancel();
 }
@@ -34,7 +34,7 @@ CloudAccountController::~CloudAccountController()
 std::string CloudAccountController::cloudDeviceID()
 {
     if (auto saved = environment_.defaults->text("cloudDeviceID"); saved && !saved->empty()) return *saved;
-    const auto made = Uuid::random().string();
+    auto made = Uuid::random().string();
     environment_.defaults->setText("cloudDeviceID", made);
     return made;
 }
@@ -86,12 +86,8 @@ std::optional<CloudSnapshot> CloudAccountController::useMemberCache(std::optiona
 
 void CloudAccountController::startCloudSync()
 {
-    if (timer_) return;
-    timer_ = std::make_unique<QTimer>(this);
-    timer_->setObjectName("cloudSync");
-    timer_->setInterval(syncMilliseconds);
-    connect(timer_.get(), &QTimer::timeout, this, [this] { syncCloud(); });
-    timer_->start();
+    if (syncTicker_) return;
+    syncTicker_ = host_.repeat("cloudSync", syncMilliseconds, [this] { syncCloud(); });
     firstSync_ = runOnMainThread(this, [this] { syncCloud(); });
 }
 

@@ -3,6 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
 #include "learnapp/controller/records_access.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
@@ -10,7 +11,6 @@
 #include "learnkit/support/http.hpp"
 
 #include <QObject>
-#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -65,6 +65,8 @@ public:
         // Closes the student profile sheet; with `endEntryStep` also when it is the mandatory entry step.
         virtual void closeStudentProfile(bool endEntryStep) = 0;
         virtual learnkit::Date now() const = 0;
+        // The sync's ticks.
+        virtual std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) = 0;
     };
 
     struct Environment {
@@ -92,7 +94,7 @@ public:
     bool cloudRestoring() const { return restoring_; }
     const std::optional<learnkit::CloudRevision>& cloudBase() const { return base_; }
     bool cloudDirty() const { return dirty_; }
-    bool cloudSyncScheduled() const { return timer_ != nullptr; }
+    bool cloudSyncScheduled() const { return syncTicker_ != nullptr; }
     // Identifies this installation to the service; made and saved on first use.
     std::string cloudDeviceID();
     // Login, logout, resolution and restore may run now.
@@ -141,7 +143,7 @@ private:
     void begin(const std::string& text);
     void finish(const std::string& text);
     void finishSync(const learnkit::CloudSnapshot& local, SyncOutcome outcome);
-    void finishLogin(LoginOutcome outcome, std::optional<learnkit::CloudSession> previous);
+    void finishLogin(LoginOutcome outcome, const std::optional<learnkit::CloudSession>& previous);
     void startChoice(std::function<ChoiceOutcome(const ChoiceRequest&, std::stop_token)> exchange,
                      std::function<std::string(const ChoiceOutcome&)> doneText, std::string failurePrefix);
     void finishChoice(const learnkit::CloudSnapshot& captured, const ChoiceOutcome& outcome, const std::string& done);
@@ -176,7 +178,7 @@ private:
     std::optional<learnkit::CloudRevision> base_;
     bool dirty_ = false;
 
-    std::unique_ptr<QTimer> timer_;
+    std::unique_ptr<Ticker> syncTicker_;
     std::optional<TaskHandle> firstSync_;
     std::optional<TaskHandle> work_;
 };

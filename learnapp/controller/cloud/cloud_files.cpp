@@ -44,7 +44,7 @@ std::string preserveCloudVersions(const std::filesystem::path& memberFolder, con
 {
     const auto folder = memberFolder / "conflicts";
     createPrivateFolders(folder);
-    const auto name = Uuid::random().string();
+    auto name = Uuid::random().string();
     writeFileAtomically(folder / (name + "-local.json"), json::encode(local), 0600);
     writeFileAtomically(folder / (name + "-cloud.json"), json::encode(remote), 0600);
     return name;

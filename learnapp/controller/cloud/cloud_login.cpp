@@ -31,7 +31,7 @@ void CloudAccountController::loginCloud(const std::string& endpoint, const std::
                           });
 }
 
-void CloudAccountController::finishLogin(LoginOutcome outcome, std::optional<CloudSession> previous)
+void CloudAccountController::finishLogin(LoginOutcome outcome, const std::optional<CloudSession>& previous)
 {
     auto installed = outcome.installed;
     try {
@@ -50,7 +50,7 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, std::optional<Clo
                 credentials->save(previous);
                 return true;
             },
-            [](TaskResult<bool>) {});
+            [](const TaskResult<bool>&) {});
         throw;
     }
 

@@ -42,7 +42,10 @@ std::optional<Question> slotQuestion(const MockSession& mock, const std::string&
 void completeChoices(MockSession& mock)
 {
     const auto& blueprint = mock.paper.blueprint;
-    for (const auto& [group, required] : blueprint.choicesRequired) {
+    // Not a structured binding: clang 14 cannot capture one in the lambda below.
+    for (const auto& choice : blueprint.choicesRequired) {
+        const auto& group = choice.first;
+        const auto required = choice.second;
         std::vector<std::string> order;
         for (const auto& slot : blueprint.slots)
             if (slot.choiceGroup == group && hasAnswer(savedAnswer(mock, slot.id))) order.push_back(slot.id);

@@ -40,7 +40,7 @@ void SessionEndController::requestExit(bool quit)
         if (quit) host_.terminate();
         return;
     }
-    host_.setQuitAfterUnlock(quit);
+    quitAfterUnlock_ = quit;
     gate_.open(GateController::Gate::exit);
     Q_EMIT changed();
 }
@@ -60,7 +60,7 @@ void SessionEndController::finishCompletedSession(bool quit)
         Q_EMIT changed();
         return;
     }
-    host_.setQuitAfterUnlock(quit);
+    quitAfterUnlock_ = quit;
     Q_EMIT changed();
     releaseLock();
 }
@@ -100,8 +100,8 @@ void SessionEndController::didUnlock()
     host_.mockExam().stopExamClock();
     practice_.close();
     Q_EMIT changed();
-    if (host_.quitAfterUnlock()) {
-        host_.setQuitAfterUnlock(false);
+    if (quitAfterUnlock_) {
+        quitAfterUnlock_ = false;
         host_.terminate();
     }
 }

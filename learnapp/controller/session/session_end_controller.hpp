@@ -31,6 +31,8 @@ public:
     void endSessionByAdministrator();
     // The lock-down is released: back to idle, and quit when that was asked for.
     void didUnlock();
+    // The application ends once the lock-down is released.
+    bool quitAfterUnlock() const { return quitAfterUnlock_; }
 
 Q_SIGNALS:
     void changed();
@@ -44,6 +46,7 @@ private:
     void releaseLock();
 
     SessionFlowController& flow_;
+    bool quitAfterUnlock_ = false;
 };
 
 } // namespace learnapp

@@ -172,7 +172,7 @@ void SessionGuard::recoverIfNeeded()
     const auto& sessions = records_.store().sessions;
     const auto open = std::find_if(sessions.rbegin(), sessions.rend(), [](const SessionRecord& s) { return !s.endedAt; });
     if (open == sessions.rend()) return;
-    const SessionRecord session = *open;
+    const SessionRecord& session = *open;
 
     // Saved with the next write of the resumed session.
     records_.note([&](RecordsEdit& records) {

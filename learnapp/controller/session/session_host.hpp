@@ -40,8 +40,6 @@ public:
     // Nothing until the main window exists.
     virtual LockPort* lock() const = 0;
     virtual std::optional<std::string> bootIdentifier() const = 0;
-    virtual bool quitAfterUnlock() const = 0;
-    virtual void setQuitAfterUnlock(bool quit) = 0;
     // Ends the application.
     virtual void terminate() = 0;
 

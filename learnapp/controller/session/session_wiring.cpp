@@ -42,10 +42,6 @@ LockPort* SessionWiring::lock() const { return model_.lock; }
 
 std::optional<std::string> SessionWiring::bootIdentifier() const { return model_.bootIdentifier(); }
 
-bool SessionWiring::quitAfterUnlock() const { return model_.quitAfterUnlock(); }
-
-void SessionWiring::setQuitAfterUnlock(bool quit) { model_.writeQuitAfterUnlock(quit); }
-
 void SessionWiring::terminate() { model_.terminate(); }
 
 bool SessionWiring::canBeginWork() const { return model_.canBeginWork(); }

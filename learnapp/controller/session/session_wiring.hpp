@@ -29,8 +29,6 @@ public:
     void setStrictMode(bool strict) override;
     LockPort* lock() const override;
     std::optional<std::string> bootIdentifier() const override;
-    bool quitAfterUnlock() const override;
-    void setQuitAfterUnlock(bool quit) override;
     void terminate() override;
 
     bool canBeginWork() const override;

@@ -1,3 +1,4 @@
+#include "learnapp/controller/session/session_end_controller.hpp"
 #include "support/running_session.hpp"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ TEST(AppModelEnd, NothingIsClosedUnlessAHandedInMockIsShown)
         EXPECT_EQ(writeLearningStore(model.store()), before) << c.name;
         EXPECT_TRUE(running.lock.calls.empty()) << c.name;
         EXPECT_TRUE(model.active()) << c.name;
-        EXPECT_FALSE(model.quitAfterUnlock()) << c.name;
+        EXPECT_FALSE(model.sessionEnd().quitAfterUnlock()) << c.name;
     }
 }
 
@@ -92,7 +93,7 @@ TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
     EXPECT_FALSE(model.recovering());
     // Quitting waits until everything is reset.
     EXPECT_EQ(*running.bed.terminations, 1);
-    EXPECT_FALSE(model.quitAfterUnlock());
+    EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
     EXPECT_FALSE(model.active());
 }
 
@@ -109,7 +110,7 @@ TEST(AppModelEnd, AFailedWriteKeepsTheLockAndCanBeRepeated)
     EXPECT_EQ(writeLearningStore(model.store()), before);
     EXPECT_TRUE(model.active());
     EXPECT_TRUE(running.lock.calls.empty());
-    EXPECT_FALSE(model.quitAfterUnlock());
+    EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
 
     running.bed.repairWrites(running.bed.recordsFile());
     model.finishCompletedSession(false);

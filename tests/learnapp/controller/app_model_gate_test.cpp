@@ -1,3 +1,4 @@
+#include "learnapp/controller/session/session_end_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "support/qt_wait.hpp"
 #include "support/running_session.hpp"
@@ -253,7 +254,7 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
     EXPECT_FALSE(model.heartbeatRunning());
     EXPECT_NE(model.practice().generation(), token);
     EXPECT_EQ(*running.bed.terminations, 1);
-    EXPECT_FALSE(model.quitAfterUnlock());
+    EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
 }
 
 TEST(AppModelGate, InStrictModeTheAssessmentSessionsEndUnlocks)

@@ -1,10 +1,9 @@
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/session/session_end_controller.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "support/exam_paper_fixtures.hpp"
 #include "support/practice_fixture.hpp"
-
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -204,7 +203,7 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
         EXPECT_EQ(practice->gate() == AppModel::Gate::exit, c.gate) << c.name;
         EXPECT_EQ(practice->starting(), c.stillStarting) << c.name;
         if (c.gate) {
-            EXPECT_EQ(practice->quitAfterUnlock(), c.quit) << c.name;
+            EXPECT_EQ(practice->sessionEnd().quitAfterUnlock(), c.quit) << c.name;
             EXPECT_EQ(practice->gateError(), "") << c.name;
         }
         if (practice.provider->callCount() == 1 && !practice->practice().sessionID())
@@ -237,8 +236,7 @@ TEST(AppModelRecovery, TheCloudSyncIsScheduledOnce)
     PracticeFixture practice;
     practice->cloud().startCloudSync();
     practice->cloud().startCloudSync();
-    const auto timers = practice->findChildren<QTimer*>("cloudSync");
-    ASSERT_EQ(timers.size(), 1);
-    EXPECT_TRUE(timers[0]->isActive());
-    EXPECT_EQ(timers[0]->interval(), 60000);
+    const auto tickers = practice.bed.clock->running("cloudSync");
+    ASSERT_EQ(tickers.size(), 1u);
+    EXPECT_EQ(tickers[0]->milliseconds(), 60000);
 }

@@ -1,3 +1,4 @@
+#include "learnapp/controller/session/session_end_controller.hpp"
 #include "support/practice_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
 
     model.requestExit(true);
     EXPECT_EQ(model.gate(), AppModel::Gate::exit);
-    EXPECT_TRUE(model.quitAfterUnlock());
+    EXPECT_TRUE(model.sessionEnd().quitAfterUnlock());
     EXPECT_EQ(*practice.bed.terminations, 0);
 
     const auto saved = practice.bed.readRecords();

@@ -12,7 +12,6 @@
 namespace {
 
 using namespace testsupport;
-using learnapp::AppModel;
 using learnkit::Attempt;
 
 class PracticeScreenTest : public ScreenTest {

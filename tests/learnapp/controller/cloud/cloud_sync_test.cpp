@@ -70,6 +70,25 @@ TEST(CloudSync, AnUnchangedAccountIsPulledOnlyAndALocalChangeIsPushedOnThePulled
     EXPECT_EQ(permissions(m->directory().parent_path()), 0700u);
 }
 
+// The launch's sync runs once at once; every tick of the minute ticker runs another.
+TEST(CloudSync, TheScheduledSyncRunsAtOnceAndOnEveryTick)
+{
+    FakeCloudServer server;
+    Member m(server);
+    ASSERT_TRUE(login(*m, server));
+    m.bed.pass(60);
+    const auto launched = m.bed.clock->date;
+    m.cloud().startCloudSync();
+    ASSERT_TRUE(waitUntil([&] { return m.cloud().cloudLastSync() == launched && !m.cloud().cloudBusy(); }, 30000));
+
+    pushElsewhere(server, 8, "小明");
+    m.bed.pass(60);
+    m.bed.clock->fire("cloudSync");
+    ASSERT_TRUE(cloudIdle(*m));
+    EXPECT_EQ(m.studentName(8), "小明");
+    EXPECT_EQ(m.cloud().cloudLastSync(), m.bed.clock->date);
+}
+
 TEST(CloudSync, LostRacesAreTriedTwiceMoreWithTheSameDeviceAndFreshMutationIDs)
 {
     FakeCloudServer server;
