@@ -54,7 +54,7 @@ std::string AppModel::lastScoreText() const
 {
     const auto score = lastScore();
     if (!score) return emDash;
-    if (gradeStyle() == GradeStyle::letters) return gradeScale().letter(*score);
+    if (settings_->gradeStyle() == GradeStyle::letters) return settings_->gradeScale().letter(*score);
     return numbers::fixed(*score, 1);
 }
 
@@ -62,7 +62,7 @@ std::string AppModel::gradeText() const
 {
     const auto percentage = Evaluation::calculate(sessionAttempts(), selection_->selected()).percentage;
     if (!percentage) return emDash;
-    if (gradeStyle() == GradeStyle::letters) return gradeScale().letter(*percentage);
+    if (settings_->gradeStyle() == GradeStyle::letters) return settings_->gradeScale().letter(*percentage);
     return numbers::fixed(*percentage, 0);
 }
 
