@@ -61,15 +61,12 @@ AppModel::~AppModel()
     mockWiring.reset();
     learning.reset();
     sessionWiring.reset();
-    if (bankTask) bankTask->cancel();
     cloud_.reset();
 }
 
 std::string_view AppModel::rawValue(Gate gate) { return GateController::rawValue(gate); }
 
 std::optional<AppModel::Gate> AppModel::gateFromRawValue(std::string_view raw) { return GateController::fromRawValue(raw); }
-
-learnkit::GradeScale AppModel::defaultGradeScale() { return {{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}; }
 
 std::string AppModel::builtInCloudEndpoint() { return CloudAccountController::builtInEndpoint(); }
 

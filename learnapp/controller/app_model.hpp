@@ -2,6 +2,8 @@
 
 #include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/background_task.hpp"
+#include "learnapp/controller/bank/question_bank_controller.hpp"
+#include "learnapp/controller/exports/record_exports.hpp"
 #include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_state.hpp"
@@ -11,6 +13,7 @@
 #include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/controller/views/current_student_views.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -76,9 +79,9 @@ class SettingsStore;
 class StudentsController;
 
 // The controller of the application: owns and wires its components (records, course selection,
-// practice session and its flows, gate, AI, papers, cloud, students, reports) and holds the settings
-// still to be split out; screens call named operations and redraw on the changed() of
-// what they show. Main thread only: background work hands its results back before touching state.
+// practice session and its flows, gate, settings, question bank, exports, AI, papers, cloud, students,
+// reports) and holds the state still to be split out; screens call named operations and redraw on
+// the changed() of what they show. Main thread only: background work hands its results back before touching state.
 //
 // This header is the map of the state. The operations are spread over app_model_*.cpp by concern.
 class AppModel : public QObject {
@@ -179,12 +182,12 @@ public:
     // Question source, course and chapters; screens call its operations and listen to its changed().
     CourseSelectionController& selection() { return *selection_; }
     const CourseSelectionController& selection() const { return *selection_; }
-    Field<std::string> endpoint; // question-bank server
 
-    // Settings
-    Field<bool> strictMode{false};
-    Field<learnkit::GradeStyle> gradeStyle{learnkit::GradeStyle::percentage};
-    Field<learnkit::GradeScale> gradeScale{defaultGradeScale()};
+    // The administrator's settings, the question-bank actions and the exports.
+    SettingsController& settings() { return *settings_; }
+    const SettingsController& settings() const { return *settings_; }
+    QuestionBankController& questionBank() { return *bank_; }
+    RecordExports& exports() { return *exports_; }
 
     // Records
     const learnkit::LearningStore& store() const { return records_->store(); }
@@ -299,7 +302,6 @@ public:
 
     // ---------------------------------------------------------------- screen actions
     // What a screen may change directly (app_model_actions.cpp).
-    void setBankEndpoint(const std::string& address);
     // The administrator's entries; refused while a session runs or starts.
     void openGate(Gate asked);
     void closeGate();
@@ -358,27 +360,13 @@ public:
     // The password sheet has gone: an accepted check opens its sheet now.
     void gateDismissed() { navigation_->gateDismissed(); }
 
-    // The curriculum instead of a bank; refused silently while anything runs.
-    void restoreCambridge();
-    // Settings; refused silently while practice runs or starts.
-    void saveSettings(const std::vector<std::string>& thresholds, learnkit::GradeStyle style, bool strict,
-                      const std::string& bankEndpoint);
-
     // The administrator's grading of a written answer; every earlier grade stays as a revision.
     void gradeAnswer(const learnkit::Uuid& attemptID, double marks, const std::string& note,
                      const std::optional<std::vector<learnkit::CriterionAward>>& criteria);
 
     // Dashboard and administrator actions between sessions; refused silently while practice runs
     // or starts, failures end up in `message`.
-    void exportRecords();
     void retryAIPending() { ai_->retryAIPending(); }
-    void exportKnowledgeCoverage();
-
-    // Question-bank actions of the settings.
-    void importBank();
-    void fetchBank();
-    void resetDemo();
-    void exportCambridgeSamples();
 
     // What the lock-down controller reports to sessionGuard().
     void requestExit(bool quit);
@@ -391,7 +379,6 @@ public:
     void requestResume();
     void didUnlock();
 
-    static learnkit::GradeScale defaultGradeScale();
     static std::string builtInCloudEndpoint();
 
 private:
@@ -413,22 +400,8 @@ private:
     void markOpenSessionsInterrupted();
     void markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, learnkit::Date now) const;
 
-    // Question-bank actions (app_model_bank.cpp)
-    // Keeps the bank as "bank.json", makes it the source and reports `done`; signed in, the member
-    // cache is saved too. Throws what failed.
-    void installBank(const learnkit::QuestionBank& bank, const std::string& label, const std::string& done);
-    void bankFetched(TaskResult<learnkit::QuestionBank> fetched);
-    void samplesBuilt(const std::filesystem::path& file, TaskResult<std::string> encoded);
-    // Drops "bank.json", then lets `switchSource` choose the new source; signed in, the member cache
-    // is saved too. Failures end up in `message`; a file that cannot be deleted keeps the bank.
-    void leaveBank(const std::function<void()>& switchSource);
-
-    // File choices (app_model_files.cpp): `chosen` runs with the file the user picked, on the main
-    // thread; a cancelled choice, or one that comes back after this controller is gone, runs nothing.
-    void chooseSaveFile(const std::string& suggestedName, std::function<void(const std::filesystem::path&)> chosen);
-    void chooseOpenFile(std::function<void(const std::filesystem::path&)> chosen);
-    // Writes an export atomically; a failure is reported in `message` as it is. True when written.
-    bool writeExport(const std::filesystem::path& file, const std::string& text);
+    // Builds the settings, question-bank and export components (app_model_settings.cpp).
+    void wireSettingsAndBank();
 
     // Administrator gate (app_model_gate.cpp)
     void wireGate();
@@ -441,7 +414,6 @@ private:
     void publish();
 
     // The session components' writes of fields above, through their wiring.
-    void writeStrictMode(bool strict) { strictMode = strict; }
 
     std::shared_ptr<Clock> clock;
     std::shared_ptr<SettingsStore> defaults;
@@ -450,8 +422,6 @@ private:
     std::shared_ptr<FileChooser> files;
     learnkit::http::Session httpSession;
     LockPort* lock = nullptr;
-
-    std::optional<TaskHandle> bankTask; // a bank fetch or the sample export, while `busy`
 
     bool publishQueued = false;
     std::unique_ptr<GateController> gate_;
@@ -462,6 +432,9 @@ private:
     std::unique_ptr<RecordsController> records_;
     std::unique_ptr<CourseSelectionController> selection_;
     std::unique_ptr<PracticeSessionController> practice_;
+    std::unique_ptr<SettingsController> settings_;
+    std::unique_ptr<QuestionBankController> bank_;
+    std::unique_ptr<RecordExports> exports_;
 
     friend class AIWiring;
     std::unique_ptr<AIWiring> aiWiring;

@@ -3,12 +3,6 @@
 
 namespace learnapp {
 
-void AppModel::setBankEndpoint(const std::string& address)
-{
-    endpoint = address;
-    publish();
-}
-
 void AppModel::openGate(Gate asked)
 {
     // Every administrator entry leads to the records.

@@ -94,6 +94,7 @@ void AppModel::launch(const Environment& environment)
                                         [this] { papers().dropPreparedPaper(); }},
         defaults, environment.questionProvider, this);
     connect(selection_.get(), &CourseSelectionController::changed, this, &AppModel::publish);
+    wireSettingsAndBank();
     ai_ = std::make_unique<AIController>(*aiWiring, *aiWiring,
                                          AIController::Facilities{defaults, environment.modelKeys, environment.aiEngine});
     connect(ai_.get(), &AIController::changed, this, &AppModel::publish);
@@ -139,20 +140,7 @@ void AppModel::afterRecordsLoaded(std::function<void()> steps)
 void AppModel::readSettings(bool readCourse)
 {
     if (readCourse) selection_->restoreSavedCourse();
-
-    gradeStyle = defaults->text("gradeStyle") == "A–E 等级" ? GradeStyle::letters : GradeStyle::percentage;
-    strictMode = defaults->boolean("strictMode").value_or(false);
-    endpoint = defaults->text("endpoint").value_or("");
-
-    // An unusable saved scale is ignored without a word.
-    if (const auto bytes = defaults->bytes("gradeScale")) {
-        try {
-            auto scale = json::decode<GradeScale>(*bytes);
-            scale.validated();
-            gradeScale = std::move(scale);
-        } catch (const std::exception&) {
-        }
-    }
+    settings_->readSaved();
     ai_->loadSaved();
 }
 

@@ -1,53 +1,42 @@
-// The curriculum as the source, and the administrator's settings. Changed only between sessions; each is kept in the
-// user defaults for the next launch.
+// Wires the settings, the question-bank actions and the exports to the rest of the controller.
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/platform/settings_store.hpp"
-#include "learnkit/support/numbers.hpp"
-#include "learnkit/support/study_error.hpp"
 
 namespace learnapp {
 
-using namespace learnkit;
-
 namespace {
 
-GradeScale scaleFrom(const std::vector<std::string>& thresholds)
+AppModel::BackgroundWork backgroundWorkOf(QuestionBankController::Work work)
 {
-    std::vector<double> minimums;
-    for (const auto& text : thresholds) {
-        const auto value = numbers::parseDouble(text);
-        if (!value) throw StudyError::service("请输入有效的等级分数。");
-        minimums.push_back(*value);
-    }
-    if (minimums.size() != 4) throw StudyError::service("缺少等级边界。");
-    GradeScale scale{{{"A", minimums[0]}, {"B", minimums[1]}, {"C", minimums[2]}, {"D", minimums[3]}, {"E", 0}}};
-    scale.validated();
-    return scale;
+    return work == QuestionBankController::Work::fetch ? AppModel::BackgroundWork::bankFetch
+                                                       : AppModel::BackgroundWork::sampleExport;
 }
 
 } // namespace
 
-void AppModel::restoreCambridge()
+void AppModel::wireSettingsAndBank()
 {
-    if (!canBeginWork()) return;
-    leaveBank([this] { selection_->useCambridge(); });
-}
+    settings_ = std::make_unique<SettingsController>(
+        defaults, [this] { return session_.idle(); }, this);
+    connect(settings_.get(), &SettingsController::changed, this, &AppModel::publish);
+    connect(settings_.get(), &SettingsController::saved, this, [this] { dismiss(Sheet::settings); });
 
-void AppModel::saveSettings(const std::vector<std::string>& thresholds, GradeStyle style, bool strict,
-                            const std::string& bankEndpoint)
-{
-    if (!session_.idle()) return;
-    auto scale = scaleFrom(thresholds);
-    gradeScale = scale;
-    gradeStyle = style;
-    strictMode = strict;
-    endpoint = bankEndpoint;
-    defaults->setText("gradeStyle", learnkit::rawValue(style));
-    defaults->setBoolean("strictMode", strict);
-    defaults->setText("endpoint", bankEndpoint);
-    defaults->setBytes("gradeScale", json::encode(scale));
-    dismiss(Sheet::settings);
-    publish();
+    const auto show = [this](const std::string& text) { showMessage(text); };
+    bank_ = std::make_unique<QuestionBankController>(
+        QuestionBankController::Host{[this] { return canBeginWork(); },
+                                     [this](std::optional<QuestionBankController::Work> work) {
+                                         work_ = work ? std::optional(backgroundWorkOf(*work)) : std::nullopt;
+                                     },
+                                     show, [this] { return directory(); }, [this] { return cloudSession().has_value(); },
+                                     [this] { persist(); }, [this] { return settings_->bankEndpoint(); }},
+        *selection_, files, httpSession, this);
+    connect(bank_.get(), &QuestionBankController::changed, this, &AppModel::publish);
+
+    exports_ = std::make_unique<RecordExports>(
+        RecordExports::Host{[this] { return session_.idle(); }, [this] { return recordsLoading(); },
+                            [this]() -> const learnkit::LearningStore& { return store(); },
+                            [this] { return selection_->courseCode(); }, [this] { return knowledgePoints(); },
+                            [this] { return practiceAttempts(); }, show},
+        files, this);
 }
 
 } // namespace learnapp

@@ -10,7 +10,7 @@ using namespace learnkit;
 
 CurrentStudentViews AppModel::views() const
 {
-    return CurrentStudentViews({store(), *selection_, *practice_, *clock, gradeStyle(), gradeScale()});
+    return CurrentStudentViews({store(), *selection_, *practice_, *clock, settings_->gradeStyle(), settings_->gradeScale()});
 }
 
 Date AppModel::now() const { return clock->now(); }

@@ -45,9 +45,9 @@ bool LearningWiring::profileSheetOpen() const { return model_.presented(AppModel
 
 void LearningWiring::closeProfileSheet() { model_.closeStudentProfile(); }
 
-GradeStyle LearningWiring::gradeStyle() const { return model_.gradeStyle(); }
+GradeStyle LearningWiring::gradeStyle() const { return model_.settings().gradeStyle(); }
 
-GradeScale LearningWiring::gradeScale() const { return model_.gradeScale(); }
+GradeScale LearningWiring::gradeScale() const { return model_.settings().gradeScale(); }
 
 void LearningWiring::studentChanged()
 {

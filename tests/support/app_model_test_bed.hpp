@@ -166,22 +166,22 @@ inline bool typePassword(learnapp::AppModel& model, std::string_view password)
 inline void saveSettings(learnapp::AppModel& model, bool strict, learnkit::GradeStyle style)
 {
     std::vector<std::string> thresholds;
-    for (const auto& boundary : model.gradeScale().boundaries)
+    for (const auto& boundary : model.settings().gradeScale().boundaries)
         if (boundary.letter != "E") thresholds.push_back(learnkit::numbers::shortest(boundary.minimum));
-    model.saveSettings(thresholds, style, strict, model.endpoint());
+    model.settings().save(thresholds, style, strict, model.settings().bankEndpoint());
 }
-inline void saveStrictMode(learnapp::AppModel& model, bool strict) { saveSettings(model, strict, model.gradeStyle()); }
+inline void saveStrictMode(learnapp::AppModel& model, bool strict) { saveSettings(model, strict, model.settings().gradeStyle()); }
 inline void saveGradeStyle(learnapp::AppModel& model, learnkit::GradeStyle style)
 {
-    saveSettings(model, model.strictMode(), style);
+    saveSettings(model, model.settings().strictMode(), style);
 }
 
 // Starts a question-bank fetch that stays under way, so the controller is busy until `server`
 // goes (or the controller does). The endpoint changes to the silent server's.
 inline void holdBankFetch(learnapp::AppModel& model, const SilentServer& server)
 {
-    model.setBankEndpoint(server.url("/v1/bank"));
-    model.fetchBank();
+    model.settings().setBankEndpoint(server.url("/v1/bank"));
+    model.questionBank().fetchBank();
 }
 inline void holdBankFetch(learnapp::AppModel& model)
 {

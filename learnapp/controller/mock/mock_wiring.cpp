@@ -67,7 +67,7 @@ MockExamController::Session MockWiring::session() const
             model_.cloudBusy(),
             model_.cloudRestoring(),
             model_.presented(AppModel::Sheet::studentProfile),
-            model_.strictMode(),
+            model_.settings().strictMode(),
             model_.practice().sessionID()};
 }
 

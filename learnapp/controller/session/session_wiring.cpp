@@ -34,9 +34,9 @@ void SessionWiring::showMessage(std::optional<std::string> text)
 
 bool SessionWiring::messageShown() const { return model_.message().has_value(); }
 
-bool SessionWiring::strictMode() const { return model_.strictMode(); }
+bool SessionWiring::strictMode() const { return model_.settings().strictMode(); }
 
-void SessionWiring::setStrictMode(bool strict) { model_.writeStrictMode(strict); }
+void SessionWiring::setStrictMode(bool strict) { model_.settings().resumeStrictMode(strict); }
 
 LockPort* SessionWiring::lock() const { return model_.lock; }
 

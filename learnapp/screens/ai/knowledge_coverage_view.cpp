@@ -54,7 +54,7 @@ KnowledgeCoverageView::KnowledgeCoverageView(AppModel& model, QWidget* parent)
     setObjectName("dashboard.knowledgeCoverage");
     connect(toggle_, &QPushButton::clicked, this, &KnowledgeCoverageView::toggleList);
     auto* exportCoverage = bordered("coverage.export", QStringLiteral("导出覆盖记录"));
-    connect(exportCoverage, &QPushButton::clicked, this, [this] { model_.exportKnowledgeCoverage(); });
+    connect(exportCoverage, &QPushButton::clicked, this, [this] { model_.exports().exportKnowledgeCoverage(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);

@@ -125,8 +125,8 @@ void MockSetupView::refresh()
     const auto score = model_.latestQualificationScore();
     score_->setVisible(score.has_value());
     if (score)
-        score_->setText(model_.gradeStyle() == GradeStyle::letters
-                            ? QStringLiteral("本路线组件加权练习等级：") + text(model_.gradeScale().letter(*score))
+        score_->setText(model_.settings().gradeStyle() == GradeStyle::letters
+                            ? QStringLiteral("本路线组件加权练习等级：") + text(model_.settings().gradeScale().letter(*score))
                             : QStringLiteral("本路线组件加权模拟分：%1 / 100").arg(QString::number(*score, 'f', 1)));
 
     const auto preparation = model_.fullPaperPreparation();

@@ -95,7 +95,7 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
 
     auto* exportRecords = style::button("audit.export", style::ButtonStyle::bordered);
     exportRecords->setText(QStringLiteral("导出记录（含异常）"));
-    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exportRecords(); });
+    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exports().exportRecords(); });
     auto* close = style::button("audit.close", style::ButtonStyle::prominent);
     close->setText(QStringLiteral("关闭"));
     connect(close, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::audit); });

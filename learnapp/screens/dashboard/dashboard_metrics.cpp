@@ -32,7 +32,7 @@ DashboardMetrics::DashboardMetrics(AppModel& model, QWidget* parent)
 
 void DashboardMetrics::refresh()
 {
-    const bool letters = model_.gradeStyle() == learnkit::GradeStyle::letters;
+    const bool letters = model_.settings().gradeStyle() == learnkit::GradeStyle::letters;
     show(tiles_[0], QString::number(gradedAnswerCount(model_.studentAttempts())), QStringLiteral("题"));
     show(tiles_[1], QString::fromStdString(model_.lastScoreText()),
          letters ? QStringLiteral("练习等级") : QStringLiteral("/ 100"));

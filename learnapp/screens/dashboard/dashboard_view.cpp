@@ -79,7 +79,7 @@ QWidget* DashboardView::scrollContent()
     note->setText(QStringLiteral("练习分数仅计已批改答案，待批改另列；不是官方考试等级。"));
     auto* exportRecords = style::plainButton("dashboard.exportRecords", palette::accent(), style::font(11));
     exportRecords->setText(QStringLiteral("导出学习记录"));
-    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exportRecords(); });
+    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exports().exportRecords(); });
 
     auto* content = new QWidget;
     content->setObjectName("dashboard.content");

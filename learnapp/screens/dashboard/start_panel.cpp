@@ -42,7 +42,7 @@ StartPanel::StartPanel(AppModel& model, QWidget* parent)
 
 void StartPanel::refresh()
 {
-    const bool strict = model_.strictMode();
+    const bool strict = model_.settings().strictMode();
     modeTitle_->setText(strict ? QStringLiteral("正式评估模式") : QStringLiteral("专注模式 · 密码结束"));
     modeDescription_->setText(strict
                                   ? QStringLiteral("需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。")

@@ -19,8 +19,8 @@ namespace {
 
 QString scoreText(const AppModel& model, double score)
 {
-    if (model.gradeStyle() == learnkit::GradeStyle::letters)
-        return QStringLiteral("本卷练习等级：") + QString::fromStdString(model.gradeScale().letter(score));
+    if (model.settings().gradeStyle() == learnkit::GradeStyle::letters)
+        return QStringLiteral("本卷练习等级：") + QString::fromStdString(model.settings().gradeScale().letter(score));
     return QStringLiteral("本卷得分：%1 / 100").arg(score, 0, 'f', 1);
 }
 

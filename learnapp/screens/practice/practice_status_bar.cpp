@@ -52,7 +52,7 @@ void PracticeStatusBar::refresh()
     if (model_.interrupted())
         status_->setText(QStringLiteral("会话恢复 · 无需管理员"));
     else
-        status_->setText(model_.strictMode() ? QStringLiteral("正式评估已启用") : QStringLiteral("专注刷题进行中"));
+        status_->setText(model_.settings().strictMode() ? QStringLiteral("正式评估已启用") : QStringLiteral("专注刷题进行中"));
 
     const auto warnings = model_.focusWarningCount();
     warning_->setVisible(warnings >= 1);

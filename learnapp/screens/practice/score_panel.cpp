@@ -82,7 +82,7 @@ void ScorePanel::refresh()
     const auto evaluation = learnkit::Evaluation::calculate(model_.sessionAttempts(), model_.selection().selected());
 
     grade_->setText(QString::fromStdString(model_.gradeText()));
-    outOf_->setVisible(model_.gradeStyle() == learnkit::GradeStyle::percentage);
+    outOf_->setVisible(model_.settings().gradeStyle() == learnkit::GradeStyle::percentage);
     basis_->setText(evaluation.answered > 0 ? QStringLiteral("依据 %1 道不同题目的首次有效评分").arg(evaluation.answered)
                                             : QStringLiteral("首道题评分后显示练习分数"));
     total_->setText(QStringLiteral("%1 题").arg(evaluation.totalAttempts));

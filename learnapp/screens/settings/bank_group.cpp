@@ -28,18 +28,19 @@ QPushButton* actionButton(const char* objectName, const QString& text, QObject* 
 BankGroup::BankGroup(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), source_(style::label("settings.source", style::caption(), palette::accent(), true)),
       exportSamples_(actionButton("settings.exportSamples", QStringLiteral("导出 Cambridge 各单元示例题（供审核）"), this,
-                                  [this] { model_.exportCambridgeSamples(); })),
+                                  [this] { model_.questionBank().exportCambridgeSamples(); })),
       endpoint_(new QLineEdit), sync_(actionButton("settings.sync", QString(), this, [this] { sync(); }))
 {
     auto* heading = style::heading("settings.bankHeading", QStringLiteral("题库接入"));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
+    actions->addWidget(actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this,
+                                    [this] { model_.questionBank().importBank(); }));
     actions->addWidget(
-        actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this, [this] { model_.importBank(); }));
-    actions->addWidget(actionButton("settings.resetDemo", QStringLiteral("恢复演示题库"), this, [this] { model_.resetDemo(); }));
+        actionButton("settings.resetDemo", QStringLiteral("恢复演示题库"), this, [this] { model_.questionBank().resetDemo(); }));
     actions->addWidget(actionButton("settings.restoreCambridge", QStringLiteral("使用 Cambridge 2027"), this,
-                                    [this] { model_.restoreCambridge(); }));
+                                    [this] { model_.questionBank().restoreCambridge(); }));
     actions->addStretch(1);
 
     endpoint_->setObjectName("settings.endpoint");
@@ -77,8 +78,8 @@ void BankGroup::refresh()
 void BankGroup::sync()
 {
     // The fetch uses the typed address at once; it is stored for later launches only by a save.
-    model_.setBankEndpoint(endpoint());
-    model_.fetchBank();
+    model_.settings().setBankEndpoint(endpoint());
+    model_.questionBank().fetchBank();
 }
 
 } // namespace learnapp

@@ -94,16 +94,16 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
 void SettingsView::load()
 {
-    grades_->load(model_.gradeScale(), model_.gradeStyle());
-    strict_->load(model_.strictMode());
-    bank_->load(model_.endpoint());
+    grades_->load(model_.settings().gradeScale(), model_.settings().gradeStyle());
+    strict_->load(model_.settings().strictMode());
+    bank_->load(model_.settings().bankEndpoint());
 }
 
 void SettingsView::save()
 {
     // The controller checks everything; on success it closes the sheet.
     try {
-        model_.saveSettings(grades_->thresholds(), grades_->style(), strict_->strict(), bank_->endpoint());
+        model_.settings().save(grades_->thresholds(), grades_->style(), strict_->strict(), bank_->endpoint());
     } catch (const std::exception& failure) {
         error_->setText(QString::fromUtf8(failure.what()));
         error_->setVisible(!error_->text().isEmpty());

@@ -108,7 +108,7 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
 
     const auto file = bed.root / "coverage.json";
     bed.files->answer = file;
-    model->exportKnowledgeCoverage();
+    model->exports().exportKnowledgeCoverage();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"Cambridge-2027-0580-coverage.json"});
     const auto text = *learnapp::readFileIfPresent(file);
     const auto rows = nlohmann::json::parse(text);
@@ -124,7 +124,7 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
     // No chapter selected: an empty list.
     const auto chosen = model->selection().selected();
     for (const auto& id : chosen) model->selection().toggleChapter(id);
-    model->exportKnowledgeCoverage();
+    model->exports().exportKnowledgeCoverage();
     EXPECT_EQ(nlohmann::json::parse(*learnapp::readFileIfPresent(file)), nlohmann::json::array());
 }
 

@@ -57,8 +57,8 @@ TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedA
         model->present(sheet);
         EXPECT_FALSE(model->presented(sheet));
     }
-    model->exportRecords();
-    model->exportKnowledgeCoverage();
+    model->exports().exportRecords();
+    model->exports().exportKnowledgeCoverage();
     EXPECT_TRUE(bed.files->suggestedNames.empty());
     EXPECT_FALSE(model->canManagePersonalProfile());
     EXPECT_FALSE(model->cloud().canChangeCloudAccount());

@@ -102,7 +102,7 @@ TEST(AppModelBank, AnImportedBankIsUsedAtOnceAndAfterTheNextLaunch)
     // Signed out, the import writes the bank file only.
     std::filesystem::remove(bed.recordsFile());
 
-    model->importBank();
+    model->questionBank().importBank();
     EXPECT_EQ(bed.files->openQuestions, 1);
     EXPECT_EQ(model->message(), "已导入 3 道题。");
     EXPECT_EQ(model->selection().source(), "本地题库 · physics.json");
@@ -143,7 +143,7 @@ TEST(AppModelBank, AFailedImportChangesNothing)
         bed.files->answer = file;
         const auto before = SourceState::of(*model, bed);
 
-        model->importBank();
+        model->questionBank().importBank();
         ASSERT_TRUE(model->message()) << c.name;
         if (c.prefixOnly)
             EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.name << ": " << *model->message();
@@ -157,7 +157,7 @@ TEST(AppModelBank, AFailedImportChangesNothing)
     const auto model = bed.launch();
     AppModelTestBed::writeFile(bed.root / "largest.json", largest);
     bed.files->answer = bed.root / "largest.json";
-    model->importBank();
+    model->questionBank().importBank();
     EXPECT_EQ(model->message(), "已导入 2 道题。");
 }
 
@@ -170,7 +170,7 @@ TEST(AppModelBank, AnImportThatCannotKeepTheBankFileLeavesTheSource)
     bed.breakWrites(bed.root / "bank.json");
     const auto source = model->selection().source();
 
-    model->importBank();
+    model->questionBank().importBank();
     ASSERT_TRUE(model->message());
     EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u);
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
@@ -196,9 +196,9 @@ TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
         arrange(*model);
         const auto before = SourceState::of(*model, bed);
 
-        model->importBank();
-        model->resetDemo();
-        model->exportCambridgeSamples();
+        model->questionBank().importBank();
+        model->questionBank().resetDemo();
+        model->questionBank().exportCambridgeSamples();
         EXPECT_EQ(bed.files->openQuestions, cancelled ? 1 : 0) << name;
         EXPECT_EQ(bed.files->suggestedNames.size(), cancelled ? 1u : 0u) << name;
         if (cancelled) {
@@ -219,13 +219,13 @@ TEST(AppModelBank, AFetchedBankIsKeptForOfflinePractice)
     server.answer(Scheme::https, "/v1/bank", {200, json::encode(bankOf(40)), ""});
     AppModelTestBed bed;
     auto model = launchTrusting(bed);
-    model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
+    model->settings().setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
     model->selection().chooseChapters({"c2", "c10", "c1"});
     std::filesystem::remove(bed.recordsFile());
 
-    model->fetchBank();
+    model->questionBank().fetchBank();
     EXPECT_TRUE(model->busy());
-    model->importBank(); // refused while the fetch runs
+    model->questionBank().importBank(); // refused while the fetch runs
     EXPECT_EQ(bed.files->openQuestions, 0);
     ASSERT_TRUE(finished(*model));
 
@@ -260,10 +260,10 @@ TEST(AppModelBank, FetchFailuresAreReportedAndKeepTheSource)
     for (const auto& c : cases) {
         AppModelTestBed bed;
         const auto model = c.trusted ? launchTrusting(bed) : bed.launch();
-        model->setBankEndpoint(c.endpoint);
+        model->settings().setBankEndpoint(c.endpoint);
         const auto before = SourceState::of(*model, bed);
 
-        model->fetchBank();
+        model->questionBank().fetchBank();
         ASSERT_TRUE(finished(*model)) << c.endpoint;
         ASSERT_TRUE(model->message()) << c.endpoint;
         EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.endpoint << ": " << *model->message();
@@ -277,8 +277,8 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     FakeBankServer server;
     server.answer(Scheme::https, "/v1/bank", {200, json::encode(bankOf(2)), ""});
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
-        {"not a URL", [](AppModel& m) { m.setBankEndpoint("bank server"); }},
-        {"empty", [](AppModel& m) { m.setBankEndpoint(""); }},
+        {"not a URL", [](AppModel& m) { m.settings().setBankEndpoint("bank server"); }},
+        {"empty", [](AppModel& m) { m.settings().setBankEndpoint(""); }},
         {"active", [](AppModel& m) { m.didLock(); }},
         {"starting", [](AppModel& m) { m.start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
@@ -286,12 +286,12 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = launchTrusting(bed);
-        model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
+        model->settings().setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
         arrange(*model);
         const bool wasBusy = model->busy();
         const auto before = SourceState::of(*model, bed);
 
-        model->fetchBank();
+        model->questionBank().fetchBank();
         EXPECT_EQ(model->message(), invalidEndpoint) << name;
         EXPECT_EQ(model->busy(), wasBusy) << name;
         testsupport::spin(50);
@@ -307,7 +307,7 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
     auto model = bed.launch();
     ASSERT_TRUE(model->selection().bank());
 
-    model->resetDemo();
+    model->questionBank().resetDemo();
     EXPECT_FALSE(model->message());
     EXPECT_FALSE(std::filesystem::exists(bed.root / "bank.json"));
     EXPECT_FALSE(model->selection().usingCambridge());
@@ -318,7 +318,7 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
     EXPECT_EQ(model->selection().source(), "内置演示题库");
 
     // Again without a bank file: still no message.
-    model->resetDemo();
+    model->questionBank().resetDemo();
     EXPECT_FALSE(model->message());
 
     // The next launch no longer finds a bank.
@@ -335,7 +335,7 @@ TEST(AppModelBank, ABankFileThatCannotBeDeletedKeepsTheBankInUse)
     bed.breakWrites(bed.root / "bank.json");
     const auto source = model->selection().source();
 
-    model->resetDemo();
+    model->questionBank().resetDemo();
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
     EXPECT_EQ(model->selection().source(), source);
@@ -352,23 +352,23 @@ TEST(AppModelBank, SignedInTheBankTravelsInTheMemberCache)
     AppModelTestBed::writeFile(bed.root / "chosen.json", json::encode(bankOf(3)));
     bed.files->answer = bed.root / "chosen.json";
 
-    model->importBank();
+    model->questionBank().importBank();
     EXPECT_EQ(model->message(), "已导入 3 道题。");
     EXPECT_EQ(encoded(cachedBank(folder)), encoded(bankOf(3)));
 
-    model->setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
-    model->fetchBank();
+    model->settings().setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
+    model->questionBank().fetchBank();
     ASSERT_TRUE(finished(*model));
     EXPECT_EQ(model->message(), "已同步 5 道题，断网也可继续练习。");
     EXPECT_EQ(encoded(cachedBank(folder)), encoded(bankOf(5)));
 
-    model->resetDemo();
+    model->questionBank().resetDemo();
     EXPECT_EQ(model->message(), "已同步 5 道题，断网也可继续练习。"); // the reset adds no message
     EXPECT_FALSE(cachedBank(folder));
 
     // A member cache that cannot be written turns the import into a failure; the bank stays in use.
     bed.breakWrites(folder / "account.json");
-    model->importBank();
+    model->questionBank().importBank();
     ASSERT_TRUE(model->message());
     EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u) << *model->message();
     EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(3)));
@@ -382,10 +382,10 @@ TEST(AppModelBank, SamplesAreBuiltInTheBackgroundAndExportedSorted)
     const auto file = bed.root / "samples.json";
     bed.files->answer = file;
 
-    model->exportCambridgeSamples();
+    model->questionBank().exportCambridgeSamples();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"Cambridge-2027-practice-samples.json"});
     EXPECT_TRUE(model->busy());
-    model->resetDemo(); // refused while the samples are built
+    model->questionBank().resetDemo(); // refused while the samples are built
     EXPECT_TRUE(model->selection().usingCambridge());
     ASSERT_TRUE(finished(*model));
 
@@ -409,7 +409,7 @@ TEST(AppModelBank, AFailedSampleExportIsReportedAsItIs)
     const auto model = bed.launch();
     bed.files->answer = bed.root / "missing folder" / "samples.json";
 
-    model->exportCambridgeSamples();
+    model->questionBank().exportCambridgeSamples();
     ASSERT_TRUE(finished(*model));
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("samples.json"), std::string::npos) << *model->message();

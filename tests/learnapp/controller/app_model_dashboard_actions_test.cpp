@@ -48,7 +48,7 @@ TEST(AppModelDashboardActions, RecordsAreExportedWholePrettyAndSorted)
     bed.files->answer = file;
     testsupport::holdBankFetch(*model); // a running fetch does not stop the export
 
-    model->exportRecords();
+    model->exports().exportRecords();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"FocusDesk-records.json"});
     EXPECT_FALSE(model->message());
     const auto text = learnapp::readFileIfPresent(file);
@@ -64,13 +64,13 @@ TEST(AppModelDashboardActions, ARecordsExportIsRefusedOrCancelledWithoutAWord)
         const auto model = bed.launch();
         bed.files->answer = bed.root / "export.json";
         arrange(*model);
-        model->exportRecords();
+        model->exports().exportRecords();
         EXPECT_TRUE(bed.files->suggestedNames.empty()) << name;
         EXPECT_FALSE(std::filesystem::exists(bed.root / "export.json")) << name;
     }
     AppModelTestBed bed;
     const auto model = bed.launch();
-    model->exportRecords(); // the chooser answers nothing: cancelled
+    model->exports().exportRecords(); // the chooser answers nothing: cancelled
     EXPECT_EQ(bed.files->suggestedNames.size(), 1u);
     EXPECT_FALSE(model->message());
 }
@@ -81,7 +81,7 @@ TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
     AppModelTestBed bed;
     const auto model = bed.launch();
     bed.files->answer = bed.root / "missing" / "export.json";
-    model->exportRecords();
+    model->exports().exportRecords();
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("export.json"), std::string::npos) << *model->message();
 
@@ -94,7 +94,7 @@ TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
     unwritable.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(0), Date(1), 1);
     unwritable.timeSpans.back().seconds = std::numeric_limits<double>::infinity();
     model->records().load(unwritable);
-    model->exportRecords();
+    model->exports().exportRecords();
     EXPECT_TRUE(model->message());
     EXPECT_EQ(learnapp::readFileIfPresent(file), "earlier export");
 }

@@ -115,8 +115,8 @@ TEST(AppModelLaunch, FieldDefaultsWithoutTheCurriculum)
     EXPECT_TRUE(serves<DemoQuestionProvider>(*model));
     EXPECT_EQ(model->selection().courseCode(), "0580");
     EXPECT_EQ(model->selection().courseTier(), CourseTier::extended);
-    EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
-    EXPECT_EQ(model->gradeScale(), (GradeScale{{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}));
+    EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
+    EXPECT_EQ(model->settings().gradeScale(), (GradeScale{{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}));
     EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
     EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
     EXPECT_EQ(AppModel::rawValue(AppModel::Gate::exit), "exit");
@@ -186,7 +186,7 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     for (const auto& [saved, expected] : styles) {
         AppModelTestBed bed;
         if (saved) bed.settings->setText("gradeStyle", *saved);
-        EXPECT_EQ(bed.launch()->gradeStyle(), expected);
+        EXPECT_EQ(bed.launch()->settings().gradeStyle(), expected);
     }
 
     AppModelTestBed bed;
@@ -201,9 +201,9 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     bed.settings->setBytes("aiConfiguration", json::encode(configuration));
     auto model = bed.launch();
     EXPECT_EQ(model->cloud().cloudEndpoint(), "https://example.test/api/");
-    EXPECT_TRUE(model->strictMode());
-    EXPECT_EQ(model->endpoint(), "https://bank.example.test/questions");
-    EXPECT_EQ(model->gradeScale(), scale);
+    EXPECT_TRUE(model->settings().strictMode());
+    EXPECT_EQ(model->settings().bankEndpoint(), "https://bank.example.test/questions");
+    EXPECT_EQ(model->settings().gradeScale(), scale);
     EXPECT_EQ(model->aiConfiguration(), configuration);
     model.reset();
 
@@ -213,7 +213,7 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     bed.settings->setBytes("gradeScale", json::encode(GradeScale{{{"A", 50}, {"B", 70}, {"C", 60}, {"D", 40}, {"E", 0}}}));
     bed.settings->setBytes("aiConfiguration", json::encode(configuration));
     model = bed.launch();
-    EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
+    EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
     EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
     EXPECT_EQ(model->message(), std::nullopt);
     model.reset();
@@ -221,7 +221,7 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     bed.settings->setBytes("gradeScale", "not json");
     bed.settings->setBytes("aiConfiguration", "{\"enabled\":true}");
     model = bed.launch();
-    EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
+    EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
     EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
     EXPECT_TRUE(model->storageHealthy());
 }

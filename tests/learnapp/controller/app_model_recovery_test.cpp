@@ -56,11 +56,11 @@ TEST(AppModelRecovery, ACrashedStrictSessionIsLockedAtOnceAndResumedFromItsCheck
     later.practiceCheckpoint = PracticeCheckpoint{testsupport::demoWritten(), 2, "v = s / t", drawing, true, attemptID};
     auto practice = launchedOn({earlier, later});
     auto& model = *practice;
-    EXPECT_FALSE(model.strictMode());
+    EXPECT_FALSE(model.settings().strictMode());
 
     model.recoverIfNeeded();
     EXPECT_TRUE(model.recovering());
-    EXPECT_TRUE(model.strictMode());
+    EXPECT_TRUE(model.settings().strictMode());
     EXPECT_TRUE(model.active());
     EXPECT_TRUE(model.interrupted());
     EXPECT_TRUE(model.resuming());

@@ -124,7 +124,7 @@ TEST(AppModelSettings, RestoringTheCurriculumDropsTheBankFile)
     const auto model = bed.launch();
     ASSERT_FALSE(model->selection().usingCambridge());
 
-    model->restoreCambridge();
+    model->questionBank().restoreCambridge();
     EXPECT_FALSE(std::filesystem::exists(bed.root / "bank.json"));
     EXPECT_TRUE(model->selection().usingCambridge());
     EXPECT_FALSE(model->selection().bank());
@@ -133,7 +133,7 @@ TEST(AppModelSettings, RestoringTheCurriculumDropsTheBankFile)
 
     // Without a bank file it still returns to the curriculum.
     model->selection().useDemo();
-    model->restoreCambridge();
+    model->questionBank().restoreCambridge();
     EXPECT_TRUE(model->selection().usingCambridge());
 }
 
@@ -145,7 +145,7 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
     std::filesystem::remove(bed.root / "bank.json");
     std::filesystem::create_directories(bed.root / "bank.json" / "blocker");
 
-    model->restoreCambridge();
+    model->questionBank().restoreCambridge();
     ASSERT_TRUE(model->message());
     EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
     EXPECT_FALSE(model->selection().usingCambridge());
@@ -153,7 +153,7 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
 
     model->dismissMessage();
     testsupport::holdBankFetch(*model);
-    model->restoreCambridge(); // refused silently
+    model->questionBank().restoreCambridge(); // refused silently
     EXPECT_FALSE(model->message());
 }
 
@@ -170,7 +170,7 @@ TEST(AppModelSettings, SignedInTheMemberCacheLosesTheBank)
     const auto model = bed.launch();
     ASSERT_FALSE(model->selection().usingCambridge());
 
-    model->restoreCambridge();
+    model->questionBank().restoreCambridge();
     EXPECT_TRUE(model->selection().usingCambridge());
     const auto written = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(folder / "account.json"));
     EXPECT_FALSE(written.snapshot.bank);
@@ -181,13 +181,13 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
     AppModelTestBed bed;
     auto model = bed.launch();
     model->present(AppModel::Sheet::settings);
-    model->saveSettings({"85", "72.5", "60", "40"}, GradeStyle::letters, true, " https://bank.example.test/api ");
+    model->settings().save({"85", "72.5", "60", "40"}, GradeStyle::letters, true, " https://bank.example.test/api ");
 
     const GradeScale expected{{{"A", 85}, {"B", 72.5}, {"C", 60}, {"D", 40}, {"E", 0}}};
-    EXPECT_EQ(model->gradeScale(), expected);
-    EXPECT_EQ(model->gradeStyle(), GradeStyle::letters);
-    EXPECT_TRUE(model->strictMode());
-    EXPECT_EQ(model->endpoint(), " https://bank.example.test/api ");
+    EXPECT_EQ(model->settings().gradeScale(), expected);
+    EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::letters);
+    EXPECT_TRUE(model->settings().strictMode());
+    EXPECT_EQ(model->settings().bankEndpoint(), " https://bank.example.test/api ");
     EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
     EXPECT_EQ(bed.settings->text("gradeStyle"), "A–E 等级");
     EXPECT_EQ(bed.settings->boolean("strictMode"), true);
@@ -195,10 +195,10 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
 
     model.reset();
     model = bed.launch();
-    EXPECT_EQ(model->gradeScale(), expected);
-    EXPECT_EQ(model->gradeStyle(), GradeStyle::letters);
-    EXPECT_TRUE(model->strictMode());
-    EXPECT_EQ(model->endpoint(), " https://bank.example.test/api ");
+    EXPECT_EQ(model->settings().gradeScale(), expected);
+    EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::letters);
+    EXPECT_TRUE(model->settings().strictMode());
+    EXPECT_EQ(model->settings().bankEndpoint(), " https://bank.example.test/api ");
 }
 
 TEST(AppModelSettings, InvalidThresholdsChangeNothing)
@@ -218,10 +218,10 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
         AppModelTestBed bed;
         const auto model = bed.launch();
         model->present(AppModel::Sheet::settings);
-        EXPECT_EQ(thrownText([&] { model->saveSettings(c.thresholds, GradeStyle::letters, true, "x"); }), c.error);
-        EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
-        EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
-        EXPECT_FALSE(model->strictMode());
+        EXPECT_EQ(thrownText([&] { model->settings().save(c.thresholds, GradeStyle::letters, true, "x"); }), c.error);
+        EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
+        EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
+        EXPECT_FALSE(model->settings().strictMode());
         EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
         EXPECT_FALSE(bed.settings->text("gradeStyle") || bed.settings->bytes("gradeScale"));
     }
@@ -229,13 +229,13 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
     // Boundaries out of order fail the scale's own check.
     AppModelTestBed bed;
     const auto model = bed.launch();
-    EXPECT_THROW(model->saveSettings({"50", "60", "70", "80"}, GradeStyle::letters, false, ""), StudyError);
-    EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
+    EXPECT_THROW(model->settings().save({"50", "60", "70", "80"}, GradeStyle::letters, false, ""), StudyError);
+    EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
 
     // While practising nothing happens, not even an error.
     model->didLock();
-    model->saveSettings({"x"}, GradeStyle::letters, true, "");
-    model->saveSettings({"90", "80", "70", "60"}, GradeStyle::letters, true, "");
-    EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
-    EXPECT_FALSE(model->strictMode());
+    model->settings().save({"x"}, GradeStyle::letters, true, "");
+    model->settings().save({"90", "80", "70", "60"}, GradeStyle::letters, true, "");
+    EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
+    EXPECT_FALSE(model->settings().strictMode());
 }

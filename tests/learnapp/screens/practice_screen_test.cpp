@@ -53,7 +53,7 @@ TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
     // Strict mode changes only between sessions, so each case runs a session of its own.
     for (const auto& c : {Case{false, "专注刷题进行中"}, Case{true, "正式评估已启用"}}) {
         saveStrictMode(c.strict);
-        ASSERT_EQ(model->strictMode(), c.strict);
+        ASSERT_EQ(model->settings().strictMode(), c.strict);
         openSession(choiceQuestion());
         EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.running)) << c.strict;
 
@@ -132,7 +132,7 @@ TEST_F(PracticeScreenTest, BeforeAnyGradedAnswerTheScoreWaits)
     // The grade style changes only between sessions, so each case runs a session of its own.
     for (const auto& c : {Case{learnkit::GradeStyle::percentage, true}, Case{learnkit::GradeStyle::letters, false}}) {
         saveGradeStyle(c.style);
-        ASSERT_EQ(model->gradeStyle(), c.style);
+        ASSERT_EQ(model->settings().gradeStyle(), c.style);
         openSession(choiceQuestion());
         EXPECT_EQ(text(screen, "practice.grade"), "—");
         EXPECT_EQ(shown(screen, "practice.outOf"), c.outOf);

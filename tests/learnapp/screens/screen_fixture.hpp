@@ -92,7 +92,7 @@ protected:
     }
     void setBankEndpoint(const std::string& address)
     {
-        model->setBankEndpoint(address);
+        model->settings().setBankEndpoint(address);
         settle();
     }
     void showMessage(const std::string& text)

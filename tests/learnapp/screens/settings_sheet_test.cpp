@@ -74,7 +74,7 @@ TEST_F(SettingsSheetTest, OpensWithTheControllersSettingsAndBoundariesAsWholeNum
         EXPECT_EQ(text(*sheet, "settings.style.letters"), "A–E 等级");
     }
 
-    model->saveSettings({"92.5", "72.6", "60.4", "0.5"}, GradeStyle::letters, true, "https://bank.example.org/question-bank");
+    model->settings().save({"92.5", "72.6", "60.4", "0.5"}, GradeStyle::letters, true, "https://bank.example.org/question-bank");
     settle();
     const auto sheet = open();
     // Rounded as "%.0f" does: half to even.
@@ -104,8 +104,8 @@ TEST_F(SettingsSheetTest, ARefusedSaveShowsTheControllersMessageAndKeepsTheForm)
         EXPECT_TRUE(shown(*sheet, "settings.error")) << where;
         EXPECT_EQ(text(*sheet, "settings.error"), QString::fromUtf8(c.error)) << where;
         EXPECT_TRUE(model->presented(AppModel::Sheet::settings)) << where;
-        EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale()) << where;
-        EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage) << where;
+        EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale()) << where;
+        EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage) << where;
         EXPECT_EQ(thresholds(*sheet)[2], QString::fromUtf8(c.typed[2])) << where;
         EXPECT_TRUE(lettersChosen(*sheet)) << where;
     }
@@ -121,10 +121,10 @@ TEST_F(SettingsSheetTest, ASavedFormReachesTheControllerAndTheStoredDefaultsAndC
 
     click(*sheet, "settings.save");
     EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
-    EXPECT_EQ(model->gradeScale(), scale(90, 75.5, 60, 45));
-    EXPECT_EQ(model->gradeStyle(), GradeStyle::letters);
-    EXPECT_TRUE(model->strictMode());
-    EXPECT_EQ(model->endpoint(), " https://bank.example.org/qb") << "as typed";
+    EXPECT_EQ(model->settings().gradeScale(), scale(90, 75.5, 60, 45));
+    EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::letters);
+    EXPECT_TRUE(model->settings().strictMode());
+    EXPECT_EQ(model->settings().bankEndpoint(), " https://bank.example.org/qb") << "as typed";
     EXPECT_EQ(bed.settings->text("endpoint"), " https://bank.example.org/qb");
     EXPECT_EQ(bed.settings->boolean("strictMode"), true);
 }
@@ -139,9 +139,9 @@ TEST_F(SettingsSheetTest, CancelDiscardsTheFormAndTheNextSheetStartsFromTheContr
         click(*sheet, "settings.cancel");
     }
     EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
-    EXPECT_EQ(model->gradeStyle(), GradeStyle::percentage);
-    EXPECT_EQ(model->gradeScale(), AppModel::defaultGradeScale());
-    EXPECT_FALSE(model->strictMode());
+    EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
+    EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
+    EXPECT_FALSE(model->settings().strictMode());
 
     model->present(AppModel::Sheet::settings);
     const auto sheet = open();
@@ -164,7 +164,7 @@ TEST_F(SettingsSheetTest, TheSyncButtonNeedsAnAddressAndWaitsWhileBusy)
     EXPECT_TRUE(enabled(*sheet, "settings.sync"));
 
     std::optional<testsupport::SilentServer> server(std::in_place);
-    const auto typed = model->endpoint();
+    const auto typed = model->settings().bankEndpoint();
     testsupport::holdBankFetch(*model, *server);
     setBankEndpoint(typed);
     EXPECT_EQ(text(*sheet, "settings.sync"), "正在同步…");
@@ -186,11 +186,11 @@ TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveSto
     const auto sheet = open();
     find<QLineEdit>(*sheet, "settings.endpoint")->setText("not a url");
     click(*sheet, "settings.sync");
-    EXPECT_EQ(model->endpoint(), "not a url");
+    EXPECT_EQ(model->settings().bankEndpoint(), "not a url");
     EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
 
     click(*sheet, "settings.cancel");
-    EXPECT_EQ(model->endpoint(), "not a url");
+    EXPECT_EQ(model->settings().bankEndpoint(), "not a url");
     EXPECT_EQ(bed.settings->text("endpoint"), "https://old.example.org/question-bank");
 }
 
@@ -223,7 +223,7 @@ TEST_F(SettingsSheetTest, TheStrictModeExplanationFollowsTheAssessmentEntitlemen
         // The switch still saves; a strict start is refused later with its own message.
         find<QCheckBox>(*sheet, "settings.strict")->setChecked(true);
         click(*sheet, "settings.save");
-        EXPECT_TRUE(model->strictMode());
+        EXPECT_TRUE(model->settings().strictMode());
     }
 
     lock.available = true;

@@ -248,7 +248,7 @@ TEST_F(MockSetupViewTest, TheRouteScoreShowsOnceEveryComponentIsMarked)
 
     saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_EQ(text(*panel, "mockSetup.score"),
-              "本路线组件加权练习等级：" + QString::fromStdString(model->gradeScale().letter(weights * 100)));
+              "本路线组件加权练习等级：" + QString::fromStdString(model->settings().gradeScale().letter(weights * 100)));
 }
 
 } // namespace

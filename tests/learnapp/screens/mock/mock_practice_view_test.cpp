@@ -189,7 +189,7 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     settle();
     ASSERT_FALSE(model->active());
     saveGradeStyle(learnkit::GradeStyle::letters);
-    ASSERT_EQ(model->gradeStyle(), learnkit::GradeStyle::letters);
+    ASSERT_EQ(model->settings().gradeStyle(), learnkit::GradeStyle::letters);
     auto again = choicePaper();
     again.id = learnkit::Uuid::random();
     startMock(again);
