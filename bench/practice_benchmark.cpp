@@ -11,6 +11,7 @@
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/file_chooser.hpp"
+#include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
@@ -79,6 +80,7 @@ struct Screen {
         learnapp::AppModel::Environment environment;
         environment.dataDirectory = root;
         environment.preferences = std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
+        environment.instanceLock = learnapp::InstanceLock::take;
         // Secrets stay in memory: the benchmark touches no keyring.
         const auto secrets = std::make_shared<learnapp::MemorySecretStore>();
         environment.cloudCredentials = std::make_shared<learnapp::CloudCredentialStore>("com.focusdesk.bench.cloud", secrets);

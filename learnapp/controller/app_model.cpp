@@ -15,9 +15,11 @@
 
 namespace learnapp {
 
-AppModel::AppModel(Environment environment, QObject* parent)
-    : QObject(parent), records_(std::make_unique<RecordsController>()), aiWiring(std::make_unique<AIWiring>(*this))
+AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(parent)
 {
+    requireFacilities(environment);
+    records_ = std::make_unique<RecordsController>(environment.instanceLock);
+    aiWiring = std::make_unique<AIWiring>(*this, *records_);
     connect(records_.get(), &RecordsController::changed, this, &AppModel::publish);
     connect(records_.get(), &RecordsController::saved, this, [this] { cloud_->recordsSaved(); });
     connect(records_.get(), &RecordsController::auditWriteFailed, this, [this](const std::string& reason) {
@@ -33,9 +35,10 @@ AppModel::AppModel(Environment environment, QObject* parent)
     wireNavigation();
     launch(environment);
     wireGate();
-    sessionWiring = std::make_unique<SessionWiring>(*this);
-    learning = std::make_unique<LearningWiring>(*this);
-    mockWiring = std::make_unique<MockWiring>(*this, *learning, [this] { return ai_->engine(); });
+    sessionWiring = std::make_unique<SessionWiring>(*this, environment.bootIdentifier);
+    learning = std::make_unique<LearningWiring>(*this, *records_);
+    mockWiring = std::make_unique<MockWiring>(
+        *this, *learning, [this] { return ai_->engine(); }, environment.bootIdentifier);
 }
 
 StudentsController& AppModel::students() { return learning->students(); }

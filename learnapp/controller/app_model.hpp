@@ -4,16 +4,18 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/bank/question_bank_controller.hpp"
 #include "learnapp/controller/exports/record_exports.hpp"
-#include "learnapp/controller/field.hpp"
 #include "learnapp/controller/gate/gate_controller.hpp"
+#include "learnapp/controller/launch/launch_environment.hpp"
 #include "learnapp/controller/mock/paper_preparation_state.hpp"
 #include "learnapp/controller/navigation/navigation_controller.hpp"
 #include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/records/records_loader.hpp"
+#include "learnapp/controller/review/review_grading_controller.hpp"
 #include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
-#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/platform/lock_port.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -97,46 +99,10 @@ public:
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 
-    // Everything outside the controller that it uses. The application's shell builds the real
-    // facilities, tests give their own; the controller never builds one. A required facility left
-    // empty makes the constructor throw std::invalid_argument.
-    struct Environment {
-        // Required: the folder of the records.
-        std::filesystem::path dataDirectory;
-        // Required.
-        std::shared_ptr<SettingsStore> preferences;
-        // This boot's identifier; none when it cannot be read.
-        std::optional<std::string> bootIdentifier;
-        // Given: used as the only question source (the saved course is then not read).
-        std::shared_ptr<learnkit::QuestionProvider> questionProvider;
-        bool curriculumEnabled = true;
-        // Given: every AI operation goes to it; none: the engine of the saved AI settings.
-        std::shared_ptr<learnkit::StudyAIEngine> aiEngine;
-        // Required: where a member's sign-in is kept.
-        std::shared_ptr<CloudCredentialStorage> cloudCredentials;
-        // Work with the local records from the start instead of looking for a member's sign-in.
-        bool localRecords = false;
-        // Required: where the AI model service's key is kept.
-        std::shared_ptr<SecretStore> modelKeys;
-        // Required.
-        std::shared_ptr<Clock> clock;
-        // Required: ends the application.
-        std::function<void()> terminate;
-        // Required: the administrator password record in force, read for every check off the main
-        // thread.
-        std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord;
-        // Required: asks where to export and what to import.
-        std::shared_ptr<FileChooser> files;
-        // How requests to the question-bank server are sent; tests trust their own certificate
-        // authority here.
-        learnkit::http::Session httpSession;
-        // The records are read and decoded off the main thread, so the window can show at once;
-        // until they are in, everything that needs them is refused. Off: read before the
-        // constructor returns.
-        bool loadRecordsInBackground = false;
-    };
+    // Everything outside the controller that it uses; launch_environment.hpp.
+    using Environment = LaunchEnvironment;
 
-    explicit AppModel(Environment environment, QObject* parent = nullptr);
+    explicit AppModel(const Environment& environment, QObject* parent = nullptr);
     ~AppModel() override;
 
     // The administrator gate; screens listen to its changed().
@@ -210,7 +176,7 @@ public:
     // Launch is still reading the records off the main thread (busy() with recordsLoad meanwhile).
     bool recordsLoading() const { return records_->loading(); }
     // Runs `steps` once the records are in (loaded or failed), or now when they are.
-    void afterRecordsLoaded(std::function<void()> steps);
+    void afterRecordsLoaded(std::function<void()> steps) { loader_->afterLoaded(std::move(steps)); }
     const std::optional<BackgroundWork>& backgroundWork() const { return work_; }
     const std::optional<std::string>& message() const { return navigation_->message(); }
 
@@ -245,7 +211,6 @@ public:
     // Not observed by screens; readable for the shell and for tests.
     const std::filesystem::path& directory() const { return records_->directory(); }
     const std::filesystem::path& rootDirectory() const { return records_->rootDirectory(); }
-    Field<std::optional<std::string>> bootIdentifier;
     const std::optional<Gate>& destinationAfterGate() const { return gate_->destination(); }
     // The running session was left open by an earlier run and reopened at launch.
     bool recovering() const { return session_.reopened(); }
@@ -253,7 +218,7 @@ public:
     // are refused for the rest of the run.
     bool storageHealthy() const { return records_->healthy(); }
     // Healthy and no longer loading: what the guards of the records' users ask.
-    bool recordsUsable() const { return storageHealthy() && !recordsLoading(); }
+    bool recordsUsable() const { return records_->usable(); }
 
     const std::shared_ptr<learnkit::StudyAIEngine>& engineOverride() const { return ai_->engineOverride(); }
     bool heartbeatRunning() const;
@@ -320,11 +285,12 @@ public:
     // ---------------------------------------------------------------- operations
     // Records and persistence: every change goes through records() (change() or note()).
     // persist() writes the store now and throws what failed.
-    void persist();
+    void persist() { records_->save(); }
 
-    // Audit log. Events whose write failed stay in memory and go out with the next successful write.
+    // Audit log (records()). Events whose write failed stay in memory and go out with the next
+    // successful write.
     void appendAudit(learnkit::AuditKind kind, const std::string& detail);
-    void persistAudit();
+    void persistAudit() { records_->saveKeeping(); }
 
     // Time accounting (sessionFlow()). Durations are uptime differences, never wall-clock differences.
     void startHeartbeatTimer();
@@ -362,7 +328,10 @@ public:
 
     // The administrator's grading of a written answer; every earlier grade stays as a revision.
     void gradeAnswer(const learnkit::Uuid& attemptID, double marks, const std::string& note,
-                     const std::optional<std::vector<learnkit::CriterionAward>>& criteria);
+                     const std::optional<std::vector<learnkit::CriterionAward>>& criteria)
+    {
+        review_->grade(attemptID, {marks, note, criteria});
+    }
 
     // Dashboard and administrator actions between sessions; refused silently while practice runs
     // or starts, failures end up in `message`.
@@ -385,20 +354,6 @@ private:
     // Launch (app_model_launch.cpp)
     void launch(const Environment& environment);
     void readSettings(bool readCourse);
-    // What launch reads of the records, on any thread.
-    struct LoadedRecords {
-        bool member = false; // signed in: the member cache, else "learning.json"
-        std::optional<learnkit::LearningStore> local;
-        std::optional<learnkit::CloudLocalCache> cache;
-    };
-    static LoadedRecords readRecords(const std::filesystem::path& folder, bool member);
-    void setUpStorage(bool inBackground);
-    // Installs what was read, then what follows loading at launch. Throws what failed.
-    void useLoadedRecords(LoadedRecords loaded);
-    void recordsRead(TaskResult<LoadedRecords> read);
-    void storageFailed(const std::exception& error);
-    void markOpenSessionsInterrupted();
-    void markInterrupted(RecordsEdit& records, const std::vector<std::size_t>& open, learnkit::Date now) const;
 
     // Builds the settings, question-bank and export components (app_model_settings.cpp).
     void wireSettingsAndBank();
@@ -428,8 +383,9 @@ private:
     std::unique_ptr<NavigationController> navigation_;
     SessionLifecycle session_;
     std::optional<BackgroundWork> work_;
-    std::vector<std::function<void()>> afterLoad_;
     std::unique_ptr<RecordsController> records_;
+    std::unique_ptr<RecordsLoader> loader_;
+    std::unique_ptr<ReviewGradingController> review_;
     std::unique_ptr<CourseSelectionController> selection_;
     std::unique_ptr<PracticeSessionController> practice_;
     std::unique_ptr<SettingsController> settings_;

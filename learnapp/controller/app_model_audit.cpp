@@ -9,15 +9,7 @@ using namespace learnkit;
 
 void AppModel::appendAudit(AuditKind kind, const std::string& detail)
 {
-    const auto now = clock->now();
-    records_->note([&](RecordsEdit& records) {
-        // Every event also proves the session was alive at that moment.
-        if (const auto index = openSessionIndex()) records.sessions[*index].lastSeenAt = now;
-        records.auditEvents.emplace_back(practice_->sessionID(), kind, detail, now);
-    });
-    persistAudit();
+    records_->appendAudit(practice_->sessionID(), kind, detail, clock->now());
 }
-
-void AppModel::persistAudit() { records_->saveKeeping(); }
 
 } // namespace learnapp

@@ -23,8 +23,9 @@ private:
 
 } // namespace
 
-LearningWiring::LearningWiring(AppModel& model)
-    : AppModelRecords(model), model_(model), students_(std::make_unique<StudentsController>(*this, *this)),
+LearningWiring::LearningWiring(AppModel& model, RecordsController& records)
+    : SharedRecords(records, [&model] { return model.now(); }), model_(model),
+      students_(std::make_unique<StudentsController>(*this, *this)),
       reports_(std::make_unique<ReportsController>(*this, *students_, *this))
 {
     QObject::connect(&model_, &AppModel::changed, students_.get(), &StudentsController::recordsChanged);

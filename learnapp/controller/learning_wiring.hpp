@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnapp/controller/app_model_records.hpp"
+#include "learnapp/controller/records/shared_records.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 
@@ -12,9 +12,9 @@ class AppModel;
 
 // Builds the students and reports components over the controller and gives them what they need
 // of it: its records, its guards and the few changes they make elsewhere.
-class LearningWiring final : public AppModelRecords, public StudentsController::Host, public ReportsController::Host {
+class LearningWiring final : public SharedRecords, public StudentsController::Host, public ReportsController::Host {
 public:
-    explicit LearningWiring(AppModel& model);
+    LearningWiring(AppModel& model, RecordsController& records);
     ~LearningWiring() override;
 
     StudentsController& students() { return *students_; }

@@ -18,6 +18,11 @@ InstanceLock::InstanceLock(const std::filesystem::path& file)
     }
 }
 
+std::unique_ptr<InstanceLock> InstanceLock::take(const std::filesystem::path& file)
+{
+    return std::make_unique<InstanceLock>(file);
+}
+
 InstanceLock::~InstanceLock() { ::close(descriptor); }
 
 } // namespace learnapp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 namespace learnapp {
 
@@ -11,6 +12,8 @@ class InstanceLock {
 public:
     // Throws StudyError::storage when the file cannot be opened or another process holds the lock.
     explicit InstanceLock(const std::filesystem::path& file);
+    // The same, as the controller's lock factory.
+    static std::unique_ptr<InstanceLock> take(const std::filesystem::path& file);
     ~InstanceLock();
 
     InstanceLock(const InstanceLock&) = delete;

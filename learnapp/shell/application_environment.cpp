@@ -5,6 +5,7 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/dialog_file_chooser.hpp"
+#include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
@@ -17,6 +18,7 @@ AppModel::Environment applicationEnvironment()
     environment.dataDirectory = defaultDataFolder();
     environment.preferences = std::make_shared<QtSettingsStore>();
     environment.bootIdentifier = SystemBoot::identifier();
+    environment.instanceLock = InstanceLock::take;
     const auto keyring = std::make_shared<LibsecretStore>();
     environment.cloudCredentials = std::make_shared<CloudCredentialStore>("com.focusdesk.mac.cloud", keyring);
     environment.modelKeys = keyring;

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnkit/records/administrator_password.hpp"
@@ -69,6 +70,7 @@ struct AppModelTestBed {
         environment.dataDirectory = root;
         environment.preferences = settings;
         environment.bootIdentifier = bootIdentifier;
+        environment.instanceLock = learnapp::InstanceLock::take;
         environment.curriculumEnabled = curriculumEnabled;
         environment.cloudCredentials = credentials ? credentials : std::make_shared<ScriptedCredentials>();
         environment.localRecords = !credentials;

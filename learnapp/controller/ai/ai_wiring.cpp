@@ -6,6 +6,11 @@
 
 namespace learnapp {
 
+AIWiring::AIWiring(AppModel& model, RecordsController& records)
+    : SharedRecords(records, [&model] { return model.now(); }), model_(model)
+{
+}
+
 Activity AIWiring::activity() const { return model_.activity(); }
 
 bool AIWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }

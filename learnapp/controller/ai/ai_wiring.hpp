@@ -1,7 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/ai/ai_controller.hpp"
-#include "learnapp/controller/app_model_records.hpp"
+#include "learnapp/controller/records/shared_records.hpp"
 
 namespace learnapp {
 
@@ -9,9 +9,9 @@ class AppModel;
 
 // Gives the AI component what it needs of the controller: its records, guards, the member's
 // token and the few changes it makes elsewhere.
-class AIWiring final : public AppModelRecords, public AIController::Host {
+class AIWiring final : public SharedRecords, public AIController::Host {
 public:
-    explicit AIWiring(AppModel& model) : AppModelRecords(model), model_(model) {}
+    AIWiring(AppModel& model, RecordsController& records);
 
     // AIController::Host
     Activity activity() const override;

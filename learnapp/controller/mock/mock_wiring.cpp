@@ -8,8 +8,10 @@ namespace learnapp {
 
 using namespace learnkit;
 
-MockWiring::MockWiring(AppModel& model, RecordsAccess& records, PaperPreparationController::EngineSource engine)
-    : model_(model), papers_(std::make_unique<PaperPreparationController>(records, *this, std::move(engine))),
+MockWiring::MockWiring(AppModel& model, RecordsAccess& records, PaperPreparationController::EngineSource engine,
+                       std::optional<std::string> bootIdentifier)
+    : model_(model), bootIdentifier_(std::move(bootIdentifier)),
+      papers_(std::make_unique<PaperPreparationController>(records, *this, std::move(engine))),
       mockExam_(std::make_unique<MockExamController>(records, *this))
 {
     QObject::connect(papers_.get(), &PaperPreparationController::changed, &model_, [this] { model_.publish(); });
@@ -75,7 +77,7 @@ bool MockWiring::assessmentAvailable() const { return model_.lock && model_.lock
 
 std::optional<StudyGoal> MockWiring::currentGoal() const { return model_.currentGoal(); }
 
-std::optional<std::string> MockWiring::bootIdentifier() const { return model_.bootIdentifier(); }
+std::optional<std::string> MockWiring::bootIdentifier() const { return bootIdentifier_; }
 
 double MockWiring::uptime() const { return model_.clock->uptime(); }
 

@@ -13,7 +13,9 @@ class AppModel;
 // they need of it: its guards, the session on screen and the lock-down of a practice start.
 class MockWiring final : public PaperPreparationController::Host, public MockExamController::Host {
 public:
-    MockWiring(AppModel& model, RecordsAccess& records, PaperPreparationController::EngineSource engine);
+    // `bootIdentifier`: this boot's, for the records of the mock sessions started.
+    MockWiring(AppModel& model, RecordsAccess& records, PaperPreparationController::EngineSource engine,
+               std::optional<std::string> bootIdentifier);
     ~MockWiring() override;
 
     PaperPreparationController& papers() { return *papers_; }
@@ -54,6 +56,7 @@ public:
 
 private:
     AppModel& model_;
+    std::optional<std::string> bootIdentifier_;
     std::unique_ptr<PaperPreparationController> papers_;
     std::unique_ptr<MockExamController> mockExam_;
 };

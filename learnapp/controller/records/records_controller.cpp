@@ -4,6 +4,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/instance_lock.hpp"
+#include "learnkit/records/record_queries.hpp"
 
 #include <iterator>
 #include <stdexcept>
@@ -11,7 +12,11 @@
 
 namespace learnapp {
 
-RecordsController::RecordsController(QObject* parent) : QObject(parent) {}
+RecordsController::RecordsController(InstanceLockFactory takeLock, QObject* parent)
+    : QObject(parent), takeLock_(std::move(takeLock))
+{
+    if (!takeLock_) throw std::invalid_argument("RecordsController needs a way to take the instance lock");
+}
 
 RecordsController::~RecordsController() = default;
 
@@ -28,7 +33,7 @@ void RecordsController::prepareFolders()
         securePrivateFolder(folder);
     }
     // Before any record is read, so a second copy reads and writes nothing.
-    instanceLock_ = std::make_unique<InstanceLock>(root_ / "session.lock");
+    instanceLock_ = takeLock_(root_ / "session.lock");
     // Only the lock holder may clear what earlier killed saves left.
     for (const auto& folder : {root_, directory_}) removeStaleTemporaryFiles(folder);
 }
@@ -36,6 +41,12 @@ void RecordsController::prepareFolders()
 void RecordsController::markUnhealthy()
 {
     healthy_ = false;
+    Q_EMIT changed();
+}
+
+void RecordsController::markNotRead()
+{
+    state_ = State::notRead;
     Q_EMIT changed();
 }
 
@@ -52,7 +63,7 @@ bool RecordsController::install(std::optional<learnkit::LearningStore> records)
     if (records) store_ = std::move(*records);
     store_.auditEvents.insert(store_.auditEvents.end(), std::make_move_iterator(waiting.begin()),
                               std::make_move_iterator(waiting.end()));
-    loading_ = false;
+    state_ = State::read;
     Q_EMIT changed();
     return !waiting.empty();
 }
@@ -67,7 +78,8 @@ bool RecordsController::completeLoaded(learnkit::Date now, const std::string& ti
 void RecordsController::save()
 {
     // The stand-in of a running load must never replace the file that has not been read yet.
-    if (loading_) throw std::runtime_error("学习记录仍在读取，暂不能保存");
+    if (loading()) throw std::runtime_error("学习记录仍在读取，暂不能保存");
+    if (notRead()) throw std::runtime_error("学习记录未能读取，暂不能保存");
     if (writer_)
         writer_(store_);
     else
@@ -81,7 +93,7 @@ void RecordsController::save()
 bool RecordsController::saveKeeping()
 {
     // Kept events go out with the first write after the load.
-    if (loading_) return false;
+    if (loading()) return false;
     try {
         save();
         return true;
@@ -95,6 +107,19 @@ bool RecordsController::saveKeeping()
         Q_EMIT changed();
         return false;
     }
+}
+
+void RecordsController::appendAudit(const std::optional<learnkit::Uuid>& sessionID, learnkit::AuditKind kind,
+                                    const std::string& detail, learnkit::Date now)
+{
+    note([&](RecordsEdit& records) {
+        // Every event also proves the session was alive at that moment.
+        if (sessionID)
+            if (const auto index = learnkit::recordQueries::lastSessionIndex(store_, *sessionID, true))
+                records.sessions[*index].lastSeenAt = now;
+        records.auditEvents.emplace_back(sessionID, kind, detail, now);
+    });
+    saveKeeping();
 }
 
 void RecordsController::writeRecordsFile(const learnkit::LearningStore& records)

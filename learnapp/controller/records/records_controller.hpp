@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records/records_edit.hpp"
+#include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 
@@ -20,6 +21,11 @@ class InstanceLock;
 // The records component: the store, its file, the audit log's write failures, the data folders,
 // storage health and the single-instance lock. Every change of the records goes through here.
 //
+// Where the records stand: being read at launch, read, or not read (launch could not set up or read
+// them). Until they are read the store in memory is only a stand-in that must never replace the
+// file, so every write is refused. Apart from that, a write failing later in the run marks the
+// storage unhealthy (nothing new may start on it) while writes are still tried.
+//
 // Two ways to write:
 // - change(): all-or-nothing. The edit runs, the store is written; when either fails every write
 //   of the edit is undone from the journal and the error rethrown, so what is shown never differs
@@ -33,8 +39,11 @@ class RecordsController : public QObject {
 public:
     // Writes the whole store somewhere; throws what failed.
     using Writer = std::function<void(const learnkit::LearningStore&)>;
+    // Takes the single-instance lock on a file; held while the result lives. Throws when refused.
+    using InstanceLockFactory = std::function<std::unique_ptr<InstanceLock>(const std::filesystem::path& file)>;
 
-    explicit RecordsController(QObject* parent = nullptr);
+    // `takeLock` is required: prepareFolders() takes the lock through it.
+    explicit RecordsController(InstanceLockFactory takeLock, QObject* parent = nullptr);
     ~RecordsController() override;
 
     const learnkit::LearningStore& store() const { return store_; }
@@ -48,9 +57,16 @@ public:
     void prepareFolders();
     bool holdsInstanceLock() const { return instanceLock_ != nullptr; }
 
-    // False once the records could not be set up or loaded; nothing may start on them any more.
-    bool healthy() const { return healthy_; }
+    // False once the records could not be set up or read, or a write of a running session failed;
+    // nothing may start on them any more.
+    bool healthy() const { return healthy_ && !notRead(); }
+    // Healthy and read: what the guards of the records' users ask.
+    bool usable() const { return healthy() && !loading(); }
     void markUnhealthy();
+    // Launch could not set up or read the records: the stand-in in memory (with what was noted
+    // meanwhile) stays for the rest of the run and every write is refused.
+    void markNotRead();
+    bool notRead() const { return state_ == State::notRead; }
 
     // Replaces how the store is written (signed in: into the member cache).
     void setWriter(Writer writer) { writer_ = std::move(writer); }
@@ -62,8 +78,8 @@ public:
     // Launch reading the file off the main thread: until install() the store in memory is only a
     // stand-in, so nothing may be written (save() throws, saveKeeping() keeps quiet) and the audit
     // events noted meanwhile wait in it.
-    void beginLoading() { loading_ = true; }
-    bool loading() const { return loading_; }
+    void beginLoading() { state_ = State::reading; }
+    bool loading() const { return state_ == State::reading; }
     // Ends the loading: the records read (none: no file) take the stand-in's place, the waiting
     // audit events appended to them. True when events waited, so they still need a write.
     bool install(std::optional<learnkit::LearningStore> records);
@@ -106,6 +122,11 @@ public:
     bool saveKeeping();
     const std::optional<std::string>& auditWriteFailure() const { return auditWriteFailure_; }
 
+    // An audit event of `sessionID` recorded `now` and saved at once, kept when the write fails.
+    // The session's record, while still open, was alive at that moment.
+    void appendAudit(const std::optional<learnkit::Uuid>& sessionID, learnkit::AuditKind kind, const std::string& detail,
+                     learnkit::Date now);
+
 Q_SIGNALS:
     // The records in memory changed.
     void changed();
@@ -115,16 +136,19 @@ Q_SIGNALS:
     void auditWriteFailed(const std::string& reason);
 
 private:
+    enum class State { reading, read, notRead };
+
     void rollBack();
 
     learnkit::LearningStore store_;
     std::filesystem::path root_;
     std::filesystem::path directory_;
+    InstanceLockFactory takeLock_;
     std::unique_ptr<InstanceLock> instanceLock_;
     std::unique_ptr<RecordsJournal> journal_; // while a change runs
     Writer writer_;
     bool healthy_ = true;
-    bool loading_ = false;
+    State state_ = State::read;
     std::optional<std::string> auditWriteFailure_;
     bool auditWriteFailureReported_ = false;
     learnkit::LearningStoreWriter recordsWriter_; // the records file's text; re-encodes only what changed

@@ -6,8 +6,8 @@ namespace learnapp {
 
 using namespace learnkit;
 
-SessionWiring::SessionWiring(AppModel& model)
-    : model_(model), flow_(std::make_unique<SessionFlowController>(parts())),
+SessionWiring::SessionWiring(AppModel& model, std::optional<std::string> bootIdentifier)
+    : model_(model), bootIdentifier_(std::move(bootIdentifier)), flow_(std::make_unique<SessionFlowController>(parts())),
       end_(std::make_unique<SessionEndController>(parts(), *flow_)),
       guard_(std::make_unique<SessionGuard>(parts(), *flow_, *end_))
 {
@@ -40,7 +40,7 @@ void SessionWiring::setStrictMode(bool strict) { model_.settings().resumeStrictM
 
 LockPort* SessionWiring::lock() const { return model_.lock; }
 
-std::optional<std::string> SessionWiring::bootIdentifier() const { return model_.bootIdentifier(); }
+std::optional<std::string> SessionWiring::bootIdentifier() const { return bootIdentifier_; }
 
 void SessionWiring::terminate() { model_.terminate(); }
 

@@ -15,7 +15,8 @@ class AppModel;
 // settings, message line, guards and views over the records.
 class SessionWiring final : public SessionHost {
 public:
-    explicit SessionWiring(AppModel& model);
+    // `bootIdentifier`: this boot's, for the records of the sessions started.
+    SessionWiring(AppModel& model, std::optional<std::string> bootIdentifier);
     ~SessionWiring() override;
 
     SessionFlowController& flow() { return *flow_; }
@@ -58,6 +59,7 @@ private:
     SessionParts parts();
 
     AppModel& model_;
+    std::optional<std::string> bootIdentifier_;
     std::unique_ptr<SessionFlowController> flow_;
     std::unique_ptr<SessionEndController> end_;
     std::unique_ptr<SessionGuard> guard_;

@@ -87,6 +87,7 @@ TEST(AppModelLaunch, EveryRequiredFacilityMustBeGiven)
     const std::vector<std::pair<const char*, std::function<void(Environment&)>>> removals{
         {"data directory", [](Environment& e) { e.dataDirectory.clear(); }},
         {"settings", [](Environment& e) { e.preferences.reset(); }},
+        {"instance lock", [](Environment& e) { e.instanceLock = nullptr; }},
         {"member credentials", [](Environment& e) { e.cloudCredentials.reset(); }},
         {"model keys", [](Environment& e) { e.modelKeys.reset(); }},
         {"clock", [](Environment& e) { e.clock.reset(); }},

@@ -1,4 +1,5 @@
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
 
@@ -29,7 +30,7 @@ LearningStore someRecords()
 
 // A records component whose writes fail while `failing` is set.
 struct Bench {
-    RecordsController records;
+    RecordsController records{learnapp::InstanceLock::take};
     bool failing = false;
     int written = 0;
 
@@ -122,6 +123,61 @@ TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)
     EXPECT_FALSE(bench.records.auditWriteFailure());
 }
 
+// Records launch could not read stay unwritten for the whole run, whatever is changed or reloaded
+// meanwhile; a write that failed later in the run leaves the storage unhealthy but still written to.
+TEST(RecordsController, RecordsNotReadRefuseEveryWriteWhileAFailedWriteOnlyMarksTheStorage)
+{
+    const auto event = [](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); };
+    for (const bool whileLoading : {false, true}) {
+        Bench bench;
+        if (whileLoading) bench.records.beginLoading();
+        bench.records.note(event);
+        bench.records.markNotRead();
+        EXPECT_FALSE(bench.records.loading());
+        EXPECT_FALSE(bench.records.healthy());
+        EXPECT_FALSE(bench.records.usable());
+        EXPECT_EQ(bench.records.store().auditEvents.size(), 2u); // what was noted stays in memory
+
+        const auto before = bench.encoded();
+        try {
+            bench.records.change([](RecordsEdit& r) { r.sessions[0].endedAt = Date(5); });
+            ADD_FAILURE() << "a change was written";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "学习记录未能读取，暂不能保存");
+        }
+        EXPECT_EQ(bench.encoded(), before);
+        bench.records.appendAudit(std::nullopt, AuditKind::authenticationFailed, "wrong", Date(2));
+        EXPECT_TRUE(bench.records.auditWriteFailure());
+        bench.records.load(someRecords());
+        EXPECT_THROW(bench.records.save(), std::runtime_error);
+        EXPECT_EQ(bench.written, 0);
+    }
+
+    Bench bench;
+    bench.records.markUnhealthy();
+    EXPECT_FALSE(bench.records.healthy());
+    EXPECT_FALSE(bench.records.notRead());
+    bench.records.change([](RecordsEdit& r) { r.sessions[0].endedAt = Date(5); });
+    EXPECT_TRUE(bench.records.saveKeeping());
+    EXPECT_EQ(bench.written, 2);
+}
+
+// An event marks the open record of its session alive; an ended one, or no session, stays as it was.
+TEST(RecordsController, AnAuditEventKeepsItsOpenSessionAlive)
+{
+    Bench bench;
+    const auto open = bench.records.store().sessions[0];
+    bench.records.change([](RecordsEdit& r) { r.sessions[1].endedAt = Date(700'000'050); });
+    const auto ended = bench.records.store().sessions[1];
+    for (const auto& sessionID : {std::optional(open.id), std::optional(ended.id), std::optional<Uuid>()})
+        bench.records.appendAudit(sessionID, AuditKind::systemWake, "", Date(800'000'000));
+    EXPECT_EQ(bench.records.store().sessions[0].lastSeenAt, Date(800'000'000));
+    EXPECT_EQ(bench.records.store().sessions[1].lastSeenAt, ended.lastSeenAt);
+    ASSERT_EQ(bench.records.store().auditEvents.size(), 4u);
+    EXPECT_EQ(bench.records.store().auditEvents.back().recordedAt, Date(800'000'000));
+    EXPECT_EQ(bench.written, 4);
+}
+
 struct KeyCount {
     int count = 0;
     template <class... Rest>
@@ -156,7 +212,7 @@ struct KeyNames {
 // a whole encode, and an append encodes only what it added.
 TEST(RecordsController, SavesEncodeOnlyWhatChangedAndWriteWhatAWholeEncodeWrites)
 {
-    RecordsController records;
+    RecordsController records(learnapp::InstanceLock::take);
     records.load(someRecords());
     LearningStoreWriter writer;
     bool failing = false;

@@ -36,11 +36,8 @@ TEST(PracticeRecords, KeepsOnlyTheCourseTierAndExamYearAsked)
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {"0580", CourseTier::extended, {"extended"}},
-        {"0580", CourseTier::core, {"core"}},
-        {"0580", std::nullopt, {"no tier"}},
-        {"0610", std::nullopt, {"other course"}},
-        {"0610", CourseTier::core, {}},
+        {"0580", CourseTier::extended, {"extended"}}, {"0580", CourseTier::core, {"core"}}, {"0580", std::nullopt, {"no tier"}},
+        {"0610", std::nullopt, {"other course"}},     {"0610", CourseTier::core, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> kept;

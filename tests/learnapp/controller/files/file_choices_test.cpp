@@ -30,10 +30,8 @@ TEST(FileChoices, OnlyAnAnswerPickedWhileTheOwnerLivesRuns)
         bool runs;
     };
     const Case cases[] = {
-        {"save, picked", true, false, "/tmp/out.json", true},
-        {"open, picked", false, false, "/tmp/in.json", true},
-        {"cancelled", true, false, std::nullopt, false},
-        {"save, owner gone", true, true, "/tmp/out.json", false},
+        {"save, picked", true, false, "/tmp/out.json", true},     {"open, picked", false, false, "/tmp/in.json", true},
+        {"cancelled", true, false, std::nullopt, false},          {"save, owner gone", true, true, "/tmp/out.json", false},
         {"open, owner gone", false, true, "/tmp/in.json", false},
     };
     for (const auto& c : cases) {

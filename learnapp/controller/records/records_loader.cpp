@@ -1,0 +1,153 @@
+// Only a missing facility throws at launch; whatever goes wrong while setting up or reading the
+// records leaves a working controller whose records are not read.
+#include "learnapp/controller/records/records_loader.hpp"
+
+#include "learnapp/controller/cloud/cloud_files.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/platform/clock.hpp"
+#include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
+#include "learnkit/records/learning_store_file.hpp"
+#include "learnkit/support/calendar.hpp"
+#include "learnkit/support/json.hpp"
+
+#include <string_view>
+
+namespace learnapp {
+
+using namespace learnkit;
+
+namespace {
+
+std::optional<LearningStore> readRecordsFile(const std::filesystem::path& file)
+{
+    // Mapped, so the large records file never sits in memory whole beside the records read from it.
+    auto mapped = mapFileIfPresent(file);
+    if (!mapped) return std::nullopt;
+    try {
+        return readLearningStore(*mapped);
+    } catch (const json::Error& e) {
+        throw FileError(file, e.what());
+    }
+}
+
+} // namespace
+
+RecordsLoader::RecordsLoader(Host host, RecordsController& records, const Clock& clock, std::optional<std::string> bootIdentifier,
+                             QObject* parent)
+    : QObject(parent), host_(std::move(host)), records_(records), clock_(clock), bootIdentifier_(std::move(bootIdentifier))
+{
+}
+
+void RecordsLoader::load(bool inBackground)
+{
+    try {
+        setUp(inBackground);
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+}
+
+void RecordsLoader::afterLoaded(std::function<void()> steps)
+{
+    if (records_.loading())
+        afterLoad_.push_back(std::move(steps));
+    else
+        steps();
+}
+
+void RecordsLoader::setUp(bool inBackground)
+{
+    // The instance lock comes before any read, also one off the main thread.
+    records_.prepareFolders();
+    const bool member = host_.signedIn();
+    if (!inBackground) {
+        use(read(records_.directory(), member));
+        return;
+    }
+    records_.beginLoading();
+    host_.setReading(true);
+    // The work holds only its own copies; a loader gone by then never receives the result.
+    runInBackground<Loaded>(
+        this, [folder = records_.directory(), member](std::stop_token) { return read(folder, member); },
+        [this](TaskResult<Loaded> read) { readEnded(std::move(read)); });
+}
+
+RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, bool member)
+{
+    Loaded loaded;
+    loaded.member = member;
+    if (member)
+        loaded.cache = readCloudCache(folder);
+    else
+        loaded.local = readRecordsFile(folder / "learning.json");
+    return loaded;
+}
+
+void RecordsLoader::readEnded(TaskResult<Loaded> read)
+{
+    host_.setReading(false);
+    try {
+        use(std::move(read.get()));
+    } catch (const std::exception& e) {
+        failed(e);
+    }
+    Q_EMIT changed();
+    auto steps = std::move(afterLoad_);
+    afterLoad_.clear();
+    for (auto& step : steps) step();
+}
+
+void RecordsLoader::use(Loaded loaded)
+{
+    std::optional<CloudSnapshot> cached;
+    if (loaded.member) cached = host_.useMemberCache(std::move(loaded.cache));
+    const bool eventsWaited = records_.install(cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local));
+    if (cached && cached->bank) host_.useBank(cached->bank->validated(), "会员同步题库");
+
+    if (!host_.restoring() && records_.completeLoaded(clock_.now(), Calendar::currentTimeZoneID())) records_.save();
+    markOpenSessionsInterrupted();
+    if (!host_.signedIn())
+        if (auto saved = readLocalBank(records_.directory())) host_.useBank(saved->validated(), "已接入题库");
+    host_.restoreSavedChapters();
+    if (eventsWaited) records_.saveKeeping();
+}
+
+void RecordsLoader::failed(const std::exception& error)
+{
+    // What is in memory now is only a stand-in: it must never replace a file that could not be read.
+    records_.markNotRead();
+    // The reason may end a sentence of its own: one full stop joins it to the advice.
+    std::string reason = error.what();
+    if (reason.ends_with("。")) reason.resize(reason.size() - std::string_view("。").size());
+    host_.showMessage("初始化失败：" + reason + "。修复数据后重新打开，刷题暂不可启动。");
+}
+
+void RecordsLoader::markOpenSessionsInterrupted()
+{
+    const auto& sessions = records_.store().sessions;
+    std::vector<std::size_t> open;
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+        if (!sessions[i].endedAt) open.push_back(i);
+    if (open.empty()) return;
+
+    const auto now = clock_.now();
+    records_.note([&](RecordsEdit& records) {
+        for (const auto i : open) {
+            auto& session = records.sessions[i];
+            session.interrupted = true;
+            records.auditEvents.emplace_back(
+                session.id, AuditKind::unexpectedExitDetected,
+                "启动时发现上次会话没有管理员正常结束记录。可能涉及强退、崩溃、断电或重启，具体原因未知。", now,
+                session.lastSeenAt);
+            if (session.bootSessionID && bootIdentifier_ && *session.bootSessionID != *bootIdentifier_)
+                records.auditEvents.emplace_back(
+                    session.id, AuditKind::deviceRebootDetected,
+                    "会话开始时与当前的 Linux 启动标识不同，确认设备在此期间重新启动；无法据此判定是正常重启还是强制重启。", now,
+                    session.lastSeenAt);
+        }
+    });
+    records_.save();
+}
+
+} // namespace learnapp
