@@ -258,7 +258,7 @@ public:
     // ---------------------------------------------------------------- derived views
     // Computed on every read from the fields above.
     std::vector<learnkit::Attempt> sessionAttempts() const;
-    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<const learnkit::SessionRecord*> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
     learnkit::Evaluation lastEvaluation() const;
     std::optional<double> lastScore() const;

@@ -28,7 +28,7 @@ std::vector<Attempt> AppModel::sessionAttempts() const
     return attemptsOf(store(), {*practice_->sessionID()});
 }
 
-std::vector<SessionRecord> AppModel::studentSessions() const { return sessionsOf(store(), student().id); }
+std::vector<const SessionRecord*> AppModel::studentSessions() const { return sessionsOf(store(), student().id); }
 
 std::vector<Attempt> AppModel::studentAttempts() const { return attemptsOf(store(), sessionIDsOf(store(), student().id)); }
 
@@ -36,7 +36,7 @@ Evaluation AppModel::lastEvaluation() const
 {
     const auto sessions = studentSessions();
     if (sessions.empty()) return Evaluation::calculate({}, selection_->selected());
-    const auto& last = sessions.back();
+    const auto& last = *sessions.back();
     return Evaluation::calculate(attemptsOf(store(), {last.id}),
                                  std::set<std::string>(last.chapterIDs.begin(), last.chapterIDs.end()));
 }
@@ -45,7 +45,7 @@ std::optional<double> AppModel::lastScore() const
 {
     const auto sessions = studentSessions();
     if (sessions.empty()) return std::nullopt;
-    const auto& last = sessions.back();
+    const auto& last = *sessions.back();
     if (last.mock) return last.mock->score(store().attempts, last.id);
     return lastEvaluation().percentage;
 }
