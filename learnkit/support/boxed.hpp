@@ -41,7 +41,7 @@ public:
         value_.reset();
         return *this;
     }
-    template <class U>
+    template <class U = T>
     requires assignable<U> Boxed& operator=(U&& value)
     {
         if (value_)
