@@ -232,7 +232,7 @@ public:
     // Computed on every read from the fields above (views() gives them all at once).
     CurrentStudentViews views() const;
     std::vector<learnkit::Attempt> sessionAttempts() const;
-    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<const learnkit::SessionRecord*> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
     std::string lastScoreText() const;
     std::string gradeText() const;

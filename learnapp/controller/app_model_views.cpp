@@ -17,7 +17,7 @@ Date AppModel::now() const { return clock->now(); }
 
 std::vector<Attempt> AppModel::sessionAttempts() const { return views().sessionAttempts(); }
 
-std::vector<SessionRecord> AppModel::studentSessions() const { return views().studentSessions(); }
+std::vector<const SessionRecord*> AppModel::studentSessions() const { return views().studentSessions(); }
 
 std::vector<Attempt> AppModel::studentAttempts() const { return views().studentAttempts(); }
 

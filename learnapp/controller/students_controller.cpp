@@ -22,7 +22,7 @@ void StudentsController::recordsChanged() { Q_EMIT changed(); }
 
 StudentProfile StudentsController::student() const { return StudentRecords::current(records_.store(), records_.now()); }
 
-std::vector<SessionRecord> StudentsController::studentSessions() const
+std::vector<const SessionRecord*> StudentsController::studentSessions() const
 {
     return StudentRecords::sessions(records_.store(), student().id);
 }

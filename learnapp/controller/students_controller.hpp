@@ -68,7 +68,7 @@ public:
 
     // ---------------------------------------------------------------- read side
     learnkit::StudentProfile student() const;
-    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<const learnkit::SessionRecord*> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
     std::vector<learnkit::CourseInsight> courseInsights() const;
     std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;

@@ -31,7 +31,7 @@ StudentProfile current(const LearningStore& store, Date now)
     return fallback;
 }
 
-std::vector<SessionRecord> sessions(const LearningStore& store, const Uuid& studentID)
+std::vector<const SessionRecord*> sessions(const LearningStore& store, const Uuid& studentID)
 {
     return recordQueries::sessionsOf(store, studentID);
 }

@@ -29,7 +29,7 @@ inline constexpr Date distantPast{-63114076800.0};
 // The active profile, else the first, else a fresh default one created at `now` in the machine's zone.
 StudentProfile current(const LearningStore& store, Date now);
 // A session without a student belongs to the first stored profile (to nobody without profiles).
-std::vector<SessionRecord> sessions(const LearningStore& store, const Uuid& studentID);
+std::vector<const SessionRecord*> sessions(const LearningStore& store, const Uuid& studentID);
 std::vector<Attempt> attempts(const LearningStore& store, const Uuid& studentID);
 Date latestGradingDate(const std::vector<Attempt>& attempts);
 // The last stored report of the student, whatever period it covers.

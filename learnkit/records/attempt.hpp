@@ -2,6 +2,7 @@
 
 #include "learnkit/records/ai_grade.hpp"
 #include "learnkit/records/question.hpp"
+#include "learnkit/support/boxed.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/uuid.hpp"
@@ -34,16 +35,16 @@ struct Attempt {
     double points = 0;
     Date date;
     std::optional<Date> voidedAt;
-    std::optional<std::string> voidReason;
+    Boxed<std::string> voidReason;
     std::optional<std::string> responseText;
     std::optional<Question> questionSnapshot;
     std::optional<double> earnedPoints;
     std::optional<Date> gradedAt;
-    std::optional<std::string> gradingNote;
-    std::optional<AIGrade> aiGrade;
+    Boxed<std::string> gradingNote;
+    Boxed<AIGrade> aiGrade;
     std::optional<std::string> gradingStatus;
-    std::optional<json::Bytes> drawingPNG;
-    std::optional<std::vector<GradeRevision>> gradeRevisions;
+    Boxed<json::Bytes> drawingPNG;
+    Boxed<std::vector<GradeRevision>> gradeRevisions;
     std::optional<std::string> purpose; // "independent", "correction" or "retest"
     std::optional<Date> shownAt;
     std::optional<double> answerSeconds;

@@ -33,13 +33,13 @@ const StudentProfile* shownStudent(const LearningStore& records)
     return records.students.empty() ? nullptr : &records.students.front();
 }
 
-std::vector<SessionRecord> sessionsOf(const LearningStore& records, const Uuid& studentID)
+std::vector<const SessionRecord*> sessionsOf(const LearningStore& records, const Uuid& studentID)
 {
     const auto firstStudent = records.students.empty() ? std::optional<Uuid>() : records.students.front().id;
-    std::vector<SessionRecord> result;
+    std::vector<const SessionRecord*> result;
     for (const auto& session : records.sessions) {
         const auto owner = session.studentID ? session.studentID : firstStudent;
-        if (owner == studentID) result.push_back(session);
+        if (owner == studentID) result.push_back(&session);
     }
     return result;
 }

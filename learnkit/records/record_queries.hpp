@@ -18,7 +18,8 @@ namespace learnkit::recordQueries {
 const StudentProfile* shownStudent(const LearningStore& records);
 
 // The student's sessions in creation order; sessions without a student belong to the first student.
-std::vector<SessionRecord> sessionsOf(const LearningStore& records, const Uuid& studentID);
+// They point into the records (a session can hold a whole paper: copying them all is costly).
+std::vector<const SessionRecord*> sessionsOf(const LearningStore& records, const Uuid& studentID);
 std::set<Uuid> sessionIDsOf(const LearningStore& records, const Uuid& studentID);
 // The attempts of those sessions, in submission order.
 std::vector<Attempt> attemptsOf(const LearningStore& records, const std::set<Uuid>& sessionIDs);

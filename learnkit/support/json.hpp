@@ -268,6 +268,16 @@ std::string encode(const T& value, Form form = Form::stored)
 
 // ---- decoding ----
 
+// A list read element by element, shorter than `longList`, gives back the room its growth left over:
+// records hold hundreds of thousands of short lists. Long ones keep theirs (no copy of a long history).
+template <class List>
+List fitted(List list, std::size_t longList)
+{
+    if constexpr (requires { list.shrink_to_fit(); })
+        if (list.size() < longList && list.capacity() > list.size()) list.shrink_to_fit();
+    return list;
+}
+
 // Parses strict JSON text (valid UTF-8, nothing after the value); throws json::Error.
 nlohmann::json parse(std::string_view text);
 

@@ -304,7 +304,7 @@ void read(Cursor& c, T& out)
                 result.insert(std::move(value));
             }
         });
-        out = std::move(result);
+        out = fitted(std::move(result), longList);
     } else {
         static_assert(Record<T>, "no JSON form for this type");
         readRecord(c, out);

@@ -349,18 +349,18 @@ void PaperPreparationController::importPaper(const std::filesystem::path& file)
 }
 
 std::optional<double>
-PaperPreparationController::latestQualificationScore(const std::vector<SessionRecord>& studentSessions) const
+PaperPreparationController::latestQualificationScore(const std::vector<const SessionRecord*>& studentSessions) const
 {
     const auto blueprints = ExamBlueprints::papers(host_.courseCode(), host_.courseTier());
     if (blueprints.empty()) return std::nullopt;
     double sum = 0;
     for (const auto& blueprint : blueprints) {
-        const auto latest = std::find_if(studentSessions.rbegin(), studentSessions.rend(), [&](const SessionRecord& s) {
-            return s.mock && s.mock->paper.blueprint.id == blueprint.id && s.mock->paper.blueprint.tier == blueprint.tier
-                   && s.mock->completedAt && !s.mock->abandoned;
+        const auto latest = std::find_if(studentSessions.rbegin(), studentSessions.rend(), [&](const SessionRecord* s) {
+            return s->mock && s->mock->paper.blueprint.id == blueprint.id && s->mock->paper.blueprint.tier == blueprint.tier
+                   && s->mock->completedAt && !s->mock->abandoned;
         });
         if (latest == studentSessions.rend()) return std::nullopt;
-        const auto score = latest->mock->score(records_.store().attempts, latest->id);
+        const auto score = (*latest)->mock->score(records_.store().attempts, (*latest)->id);
         if (!score) return std::nullopt;
         sum += blueprint.weight * *score;
     }

@@ -73,7 +73,7 @@ public:
     std::optional<PaperPreparationState> fullPaperPreparation() const { return preparationOf(false); }
     std::optional<PaperPreparationState> dailyPaperPreparation() const { return preparationOf(true); }
     // The weighted score of the latest handed-in mock of every component of the current course.
-    std::optional<double> latestQualificationScore(const std::vector<learnkit::SessionRecord>& studentSessions) const;
+    std::optional<double> latestQualificationScore(const std::vector<const learnkit::SessionRecord*>& studentSessions) const;
 
     // ---------------------------------------------------------------- write side
     // Refusals and failures go to the controller's message; outcomes of a preparation to its state.

@@ -20,7 +20,7 @@ Date CurrentStudentViews::now() const { return sources_.clock.now(); }
 
 StudentProfile CurrentStudentViews::student() const { return StudentRecords::current(sources_.records, now()); }
 
-std::vector<SessionRecord> CurrentStudentViews::studentSessions() const
+std::vector<const SessionRecord*> CurrentStudentViews::studentSessions() const
 {
     return recordQueries::sessionsOf(sources_.records, student().id);
 }
@@ -51,14 +51,14 @@ Evaluation CurrentStudentViews::lastEvaluation() const
 {
     const auto sessions = studentSessions();
     if (sessions.empty()) return Evaluation::calculate({}, sources_.selection.selected());
-    return recordQueries::sessionEvaluation(sources_.records, sessions.back());
+    return recordQueries::sessionEvaluation(sources_.records, *sessions.back());
 }
 
 std::optional<double> CurrentStudentViews::lastScore() const
 {
     const auto sessions = studentSessions();
     if (sessions.empty()) return std::nullopt;
-    return recordQueries::sessionScore(sources_.records, sessions.back());
+    return recordQueries::sessionScore(sources_.records, *sessions.back());
 }
 
 std::string CurrentStudentViews::lastScoreText() const { return shownGrade(lastScore(), 1); }

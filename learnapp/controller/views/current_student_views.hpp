@@ -41,7 +41,7 @@ public:
 
     learnkit::Date now() const;
     learnkit::StudentProfile student() const;
-    std::vector<learnkit::SessionRecord> studentSessions() const;
+    std::vector<const learnkit::SessionRecord*> studentSessions() const;
     std::vector<learnkit::Attempt> studentAttempts() const;
     // The current student's latest goal for the chosen course, or for `courseCode`.
     std::optional<learnkit::StudyGoal> currentGoal() const;

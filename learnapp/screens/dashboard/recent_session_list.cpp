@@ -29,12 +29,12 @@ QString stateText(RecentSessionEntry::State state)
 
 RecentSessionList::RecentSessionList(QObject* parent) : KeyedRowsModel(parent) {}
 
-void RecentSessionList::show(const std::vector<learnkit::SessionRecord>& sessions)
+void RecentSessionList::show(const std::vector<const learnkit::SessionRecord*>& sessions)
 {
     const auto first = sessions.size() - std::min(sessions.size(), shownCount);
     std::vector<RecentSessionEntry> entries;
     for (auto i = first; i < sessions.size(); ++i) {
-        const auto& session = sessions[i];
+        const auto& session = *sessions[i];
         entries.push_back({session.id, session.startedAt, session.chapterIDs.size(), stateOf(session)});
     }
     update(std::move(entries));

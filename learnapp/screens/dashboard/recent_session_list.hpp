@@ -36,7 +36,7 @@ public:
     explicit RecentSessionList(QObject* parent = nullptr);
 
     // Keeps the last `shownCount` of the student's sessions.
-    void show(const std::vector<learnkit::SessionRecord>& sessions);
+    void show(const std::vector<const learnkit::SessionRecord*>& sessions);
 
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

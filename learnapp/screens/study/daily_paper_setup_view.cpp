@@ -46,12 +46,13 @@ std::optional<std::optional<double>> latestDailyScore(const AppModel& model)
     const auto sessions = model.studentSessions();
     const auto* course = model.selection().course();
     const bool tiered = course && course->tiered;
-    for (auto session = sessions.rbegin(); session != sessions.rend(); ++session) {
-        if (!session->mock || !session->mock->completedAt) continue;
-        const auto& blueprint = session->mock->paper.blueprint;
+    for (auto found = sessions.rbegin(); found != sessions.rend(); ++found) {
+        const auto& session = **found;
+        if (!session.mock || !session.mock->completedAt) continue;
+        const auto& blueprint = session.mock->paper.blueprint;
         if (!blueprint.isDailyPractice() || blueprint.courseCode != model.selection().courseCode()) continue;
         if (tiered ? blueprint.tier != model.selection().courseTier() : blueprint.tier.has_value()) continue;
-        return session->mock->score(model.store().attempts, session->id);
+        return session.mock->score(model.store().attempts, session.id);
     }
     return std::nullopt;
 }

@@ -75,7 +75,7 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
 
     EXPECT_EQ(model.student().id, first);
     ASSERT_EQ(model.studentSessions().size(), 1u);
-    EXPECT_EQ(model.studentSessions()[0].id, mine.id);
+    EXPECT_EQ(model.studentSessions()[0]->id, mine.id);
     ASSERT_EQ(model.studentAttempts().size(), 1u);
     EXPECT_EQ(model.pendingAnswers().size(), 1u);
     EXPECT_EQ(model.lastScoreText(), emDash); // the written answer waits for a mark
@@ -83,7 +83,7 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
     views.change([&](learnapp::RecordsEdit& s) { s.activeStudentID = second.id; });
     EXPECT_EQ(model.student().id, second.id);
     ASSERT_EQ(model.studentSessions().size(), 1u);
-    EXPECT_EQ(model.studentSessions()[0].id, theirs.id);
+    EXPECT_EQ(model.studentSessions()[0]->id, theirs.id);
     EXPECT_TRUE(model.pendingAnswers().empty());
     EXPECT_EQ(model.lastScoreText(), "100.0");
     testsupport::saveGradeStyle(model, GradeStyle::letters);

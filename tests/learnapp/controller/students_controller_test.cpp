@@ -63,11 +63,11 @@ TEST_F(StudentsControllerTest, SessionsWithoutStudentBelongToTheFirstProfile)
     const auto unowned = session(std::nullopt);
     const auto bos = session(fixedID(2));
     ASSERT_EQ(students.studentSessions().size(), 1u);
-    EXPECT_EQ(students.studentSessions()[0].id, unowned.id);
+    EXPECT_EQ(students.studentSessions()[0]->id, unowned.id);
 
     bed.records.activeStudentID = fixedID(2);
     ASSERT_EQ(students.studentSessions().size(), 1u);
-    EXPECT_EQ(students.studentSessions()[0].id, bos.id);
+    EXPECT_EQ(students.studentSessions()[0]->id, bos.id);
 
     bed.records.students.clear();
     EXPECT_TRUE(learnkit::StudentRecords::sessions(bed.records, fixedID(1)).empty());

@@ -252,17 +252,22 @@ TEST_F(PaperPreparationTest, TheQualificationScoreNeedsEveryComponentMarked)
         });
         sessions.push_back(record);
     };
+    const auto score = [&] {
+        std::vector<const SessionRecord*> shown;
+        for (const auto& session : sessions) shown.push_back(&session);
+        return bed.papers.latestQualificationScore(shown);
+    };
     handedIn(components.at(0), 1, false);
-    EXPECT_FALSE(bed.papers.latestQualificationScore(sessions)); // the second component was never sat
+    EXPECT_FALSE(score()); // the second component was never sat
     handedIn(components.at(1), 0, false);
     handedIn(components.at(1), 1, true); // abandoned later: the earlier one counts
     const auto slots = [&](const PaperBlueprint& b) { return static_cast<double>(b.slots.size()); };
     const auto expected = components[0].weight * slots(components[0]) * 100 / components[0].marks;
-    ASSERT_TRUE(bed.papers.latestQualificationScore(sessions));
-    EXPECT_DOUBLE_EQ(*bed.papers.latestQualificationScore(sessions), expected);
+    ASSERT_TRUE(score());
+    EXPECT_DOUBLE_EQ(*score(), expected);
 
     handedIn(components.at(0), -1, false); // the latest awaits marking
-    EXPECT_FALSE(bed.papers.latestQualificationScore(sessions));
+    EXPECT_FALSE(score());
 }
 
 } // namespace
