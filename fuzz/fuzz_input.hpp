@@ -1,7 +1,7 @@
 #pragma once
 
-// What every fuzz target has in common: the entry point libFuzzer (or the replay main) calls, and
-// the input as text.
+// What every fuzz target has in common: the entry point libFuzzer (or the replay main) calls, which
+// runs the target's `decode` (linear_time.cpp), and the input as text.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace fuzzing {
+
+// The target's own work on one input.
+int decode(const std::uint8_t* data, std::size_t size);
 
 inline std::string_view text(const std::uint8_t* data, std::size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 

@@ -3,7 +3,7 @@
 #include "learnkit/cloud/cloud_session.hpp"
 #include "learnkit/support/json.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     using namespace learnkit;
     return fuzzing::refusing<json::Error>([&] {

@@ -42,7 +42,7 @@ const std::vector<ReportFact> facts{{"activity", "本周练习 3 天。"}, {"058
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     const auto text = fuzzing::text(data, size);
     fuzzing::refusing<json::Error, StudyError>([&] { converted(json::decode<GeneratedDraft>(text)); });

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     const auto text = fuzzing::text(data, size);
     if (const auto value = learnkit::numbers::parseDouble(text); value && std::isfinite(*value)) {

@@ -2,7 +2,7 @@
 #include "fuzz/fuzz_input.hpp"
 #include "learnkit/records/administrator_password.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     return fuzzing::refusing<learnkit::json::Error>([&] {
         auto record = learnkit::json::decode<learnkit::PasswordRecord>(fuzzing::text(data, size));

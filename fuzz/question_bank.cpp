@@ -4,7 +4,7 @@
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     try {
         learnkit::json::decode<learnkit::QuestionBank>(fuzzing::text(data, size)).validated();

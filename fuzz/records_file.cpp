@@ -2,7 +2,7 @@
 #include "fuzz/fuzz_input.hpp"
 #include "learnkit/records/learning_store.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     return fuzzing::refusing<learnkit::json::Error>([&] {
         const auto store = learnkit::readLearningStore(fuzzing::text(data, size));

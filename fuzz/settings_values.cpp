@@ -7,7 +7,7 @@
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0) return 0;
     const auto value = fuzzing::text(data + 1, size - 1);

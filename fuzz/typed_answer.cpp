@@ -30,7 +30,7 @@ const std::vector<learnkit::Question>& typedQuestions()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     const auto text = fuzzing::text(data, size);
     for (const auto& question : typedQuestions()) {

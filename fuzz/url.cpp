@@ -2,7 +2,7 @@
 #include "fuzz/fuzz_input.hpp"
 #include "learnkit/support/http.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+int fuzzing::decode(const std::uint8_t* data, std::size_t size)
 {
     learnkit::http::parseUrl(fuzzing::text(data, size));
     return 0;

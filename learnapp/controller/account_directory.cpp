@@ -13,4 +13,9 @@ std::filesystem::path accountDirectory(const std::filesystem::path& root, std::s
     return root / "accounts" / learnkit::sha256Hex(trimmed) / account.id.string();
 }
 
+std::filesystem::path rootOfAccountDirectory(const std::filesystem::path& memberFolder)
+{
+    return memberFolder.parent_path().parent_path().parent_path();
+}
+
 } // namespace learnapp

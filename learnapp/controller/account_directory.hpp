@@ -11,5 +11,7 @@ namespace learnapp {
 // ends of the address do not make another folder.
 std::filesystem::path accountDirectory(const std::filesystem::path& root, std::string_view endpoint,
                                        const learnkit::CloudAccount& account);
+// The root a member's folder of that form lies in.
+std::filesystem::path rootOfAccountDirectory(const std::filesystem::path& memberFolder);
 
 } // namespace learnapp

@@ -52,7 +52,7 @@ bool isTemporaryFileName(std::string_view name)
     const auto tail = name.substr(name.size() - random);
     if (name[name.size() - random - 1] != '.' || !std::all_of(tail.begin(), tail.end(), isMkstempCharacter)) return false;
     const auto target = name.substr(1, name.size() - temporarySuffix.size() - 1);
-    return target.size() > 5 && target.ends_with(".json");
+    return (target.size() > 5 && target.ends_with(".json")) || (target.size() > 4 && target.ends_with(".pdf"));
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)

@@ -33,7 +33,7 @@ std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::
 // Returns how many were removed. Throws FileError when the folder cannot be read.
 std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder);
 
-// Whether `name` is the name of a temporary file of writeFileAtomically.
+// Whether `name` is the name of a temporary file of writeFileAtomically (for a .json or .pdf file).
 bool isTemporaryFileName(std::string_view name);
 
 // Deletes the file; a file that does not exist is no failure. Throws FileError.

@@ -52,6 +52,7 @@ std::string AIHTTPClient::send(const std::string& system, const std::string& use
     if (!apiKey_.empty()) request.headers.push_back({"Authorization", "Bearer " + apiKey_});
     request.body = aiwire::requestBody(configuration_, {system, user, model, image, shape});
     request.timeout = std::chrono::seconds(300);
+    request.deadline = std::chrono::minutes(10); // a long answer is written for minutes
     request.maxBodyBytes = maxReplyBytes;
 
     http::Response response;

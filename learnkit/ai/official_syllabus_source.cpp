@@ -4,7 +4,6 @@
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
-#include "learnkit/support/whole_file.hpp"
 
 #include <algorithm>
 #include <set>
@@ -51,8 +50,8 @@ bool assessmentPage(const std::string& text)
 
 } // namespace
 
-OfficialSyllabusSource::OfficialSyllabusSource(std::filesystem::path directory, http::Session session)
-    : directory_(std::move(directory)), session_(std::move(session))
+OfficialSyllabusSource::OfficialSyllabusSource(std::shared_ptr<SyllabusCache> cache, http::Session session)
+    : cache_(std::move(cache)), session_(std::move(session))
 {
     // Redirects may move within the board's website, never off it or off HTTPS.
     session_.followRedirects = true;
@@ -65,6 +64,7 @@ std::string OfficialSyllabusSource::download(const std::string& url, const std::
     request.url = url;
     request.headers = {{"User-Agent", "Mozilla/5.0 FocusDesk/0.6"}};
     request.timeout = std::chrono::seconds(60);
+    request.deadline = std::chrono::minutes(5); // up to 15 MB
     request.maxBodyBytes = maxDownloadBytes;
     http::Response response;
     try {
@@ -85,16 +85,15 @@ std::shared_ptr<SyllabusDocument> OfficialSyllabusSource::document(const std::st
     }
     const auto* course = CambridgeCurriculum::courseWithID(courseCode);
     if (!course) throw StudyError::service("未知课程。");
-    const auto file = directory_ / (courseCode + ".pdf");
+    const auto file = courseCode + ".pdf";
 
     std::shared_ptr<SyllabusDocument> document;
-    if (std::filesystem::exists(file)) {
-        document = validated(readWholeFile(file), courseCode);
+    if (auto cached = cache_->read(file, maxDownloadBytes)) {
+        document = validated(std::move(*cached), courseCode);
     } else {
         // No lock while downloading: other calls go on meanwhile.
         auto bytes = download(course->source, stop);
-        std::filesystem::create_directories(directory_);
-        writeFileAtomically(file, bytes);
+        cache_->write(file, bytes);
         document = validated(std::move(bytes), courseCode);
     }
     if (!document) throw wrongVersion();

@@ -67,6 +67,7 @@ std::string CloudAPIClient::exchange(std::string_view path, const std::string& m
     }
     if (token) request.headers.push_back({"Authorization", "Bearer " + *token});
     request.timeout = std::chrono::seconds(60);
+    request.deadline = std::chrono::seconds(120); // a whole snapshot, up or down
     request.maxBodyBytes = maxReplyBytes;
 
     http::Response response;

@@ -28,6 +28,7 @@ QuestionBank RemoteBankClient::fetch(std::string_view endpoint, const std::vecto
     request.headers = {{"Content-Type", "application/json"}};
     request.body = json::encode(BankRequest{1, chapterIDs});
     request.timeout = std::chrono::seconds(30);
+    request.deadline = std::chrono::seconds(60);
     request.maxBodyBytes = maxBankBytes;
 
     // The bank may come only over HTTPS, also after a redirect the caller's session follows.

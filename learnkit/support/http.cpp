@@ -214,8 +214,12 @@ void set(CURL* easy, CURLoption option, T value)
     if (curl_easy_setopt(easy, option, value) != CURLE_OK) throw Error(Error::Kind::invalidRequest);
 }
 
-Response perform(const Hop& hop, const Request& request, const Session& session, const std::stop_token& stop)
+Response perform(const Hop& hop, const Request& request, const Session& session, const std::stop_token& stop,
+                 std::chrono::steady_clock::time_point deadline)
 {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) throw Error(Error::Kind::timeout);
+
     const std::unique_ptr<CURL, EasyFree> owner(curl_easy_init());
     CURL* easy = owner.get();
     if (!easy) throw std::bad_alloc();
@@ -244,6 +248,7 @@ Response perform(const Hop& hop, const Request& request, const Session& session,
     set(easy, CURLOPT_CONNECTTIMEOUT, seconds);
     set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(easy, CURLOPT_LOW_SPEED_TIME, seconds);
+    set(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
     if (!session.extraCertificateAuthority.empty()) {
         set(easy, CURLOPT_CA_CACHE_TIMEOUT, 0L); // the extra authority must not leak into a shared store
         set(easy, CURLOPT_SSL_CTX_FUNCTION, &trustExtraAuthority);
@@ -375,8 +380,9 @@ Response send(const Request& request, const Session& session, std::stop_token st
     const bool hasBody
         = !request.body.empty() || request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
     Hop hop{request.method, std::move(*target), request.headers, hasBody ? &request.body : nullptr};
+    const auto deadline = std::chrono::steady_clock::now() + request.deadline;
     for (int redirects = 0;; ++redirects) {
-        auto response = perform(hop, request, session, stop);
+        auto response = perform(hop, request, session, stop, deadline);
         if (!session.followRedirects) return response;
         const auto location = redirectTarget(hop, response);
         if (!location) return response;

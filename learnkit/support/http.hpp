@@ -50,6 +50,9 @@ struct Request {
     std::string body;
     // Longest wait for the connection and longest stretch without any data moving.
     std::chrono::seconds timeout{60};
+    // Longest time the whole exchange may take, redirects included, however steadily data moves:
+    // a peer trickling bytes must not hold the request for as long as it likes.
+    std::chrono::milliseconds deadline = std::chrono::minutes(5);
     // The reply body is refused as soon as its (cap + 1)-th byte arrives.
     std::size_t maxBodyBytes = 10'000'000;
 };

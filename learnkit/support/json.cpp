@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace learnkit::json {
 
@@ -239,49 +238,6 @@ void Writer::raw(const nlohmann::json& value)
         endObject();
         break;
     default: null(); break;
-    }
-}
-
-namespace {
-
-// Refuses an object whose key repeats: the library would keep the last one and drop the others
-// without a word.
-class RepeatedKeyCheck {
-public:
-    bool operator()(int, nlohmann::json::parse_event_t event, const nlohmann::json& parsed)
-    {
-        using Event = nlohmann::json::parse_event_t;
-        switch (event) {
-        case Event::object_start:
-            if (depth_ == open_.size()) open_.emplace_back();
-            ++depth_;
-            break;
-        case Event::object_end: open_[--depth_].clear(); break;
-        case Event::key:
-            if (!open_[depth_ - 1].insert(parsed.get_ref<const std::string&>()).second) throw Error("repeated key");
-            break;
-        default: break;
-        }
-        return true;
-    }
-
-private:
-    // One set of keys per open object; sets are kept for reuse.
-    std::vector<std::unordered_set<std::string>> open_;
-    std::size_t depth_ = 0;
-};
-
-} // namespace
-
-nlohmann::json parse(std::string_view text)
-{
-    try {
-        return nlohmann::json::parse(text.begin(), text.end(), RepeatedKeyCheck());
-    } catch (const nlohmann::json::parse_error& e) {
-        // Only the position: the reader's own text quotes input, which may be secret.
-        throw Error("malformed JSON at byte " + std::to_string(e.byte));
-    } catch (const nlohmann::json::exception&) {
-        throw Error("malformed JSON");
     }
 }
 

@@ -1,7 +1,12 @@
 // The real program on hostile data folders: for each, it keeps running with its window shown, says
 // clearly when the records cannot be used, and leaves the user's file as it was.
 #include "bench/records_fixture.hpp"
+#include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/cloud_credential_store.hpp"
+#include "learnapp/platform/data_dirs.hpp"
+#include "learnapp/platform/libsecret_store.hpp"
 #include "learnkit/records/learning_store.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -76,15 +82,16 @@ std::string run(const std::string& command)
 }
 
 // Starts the program on `home`, waits for its window and for `message` in its log (the records are
-// read once the window shows), checks it is alive a moment later, ends it.
-Outcome launch(const fs::path& home, const char* message)
+// read once the window shows), checks it is alive a moment later, ends it. With `keyring`, the program
+// reaches the keyring this test runs beside (a member's session planted in it).
+Outcome launch(const fs::path& home, const char* message, bool keyring)
 {
     const auto log = home / "stderr.txt";
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1); // no keyring: local records
+        if (!keyring) ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1); // no keyring: local records
         const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(fd, STDERR_FILENO);
         ::execl(FOCUSDESK_BINARY, FOCUSDESK_BINARY, nullptr);
@@ -123,7 +130,50 @@ struct Case {
     std::function<void(const fs::path& folder)> prepare;
     const char* message; // in the program's message when the records cannot be used; none when they can
     std::function<void(const fs::path& folder)> check = [](const fs::path&) {};
+    bool member = false; // a member is signed in: the records are in the member's folder
 };
+
+const learnkit::CloudAccount& plantedAccount()
+{
+    static const learnkit::CloudAccount account{*learnkit::Uuid::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF"), "student"};
+    return account;
+}
+
+fs::path memberFolder(const fs::path& folder)
+{
+    return learnapp::accountDirectory(folder, learnapp::CloudAccountController::builtInEndpoint(), plantedAccount());
+}
+
+// The member's session as the program keeps it in the keyring, or none.
+void plantMemberSession(bool signedIn)
+{
+    learnapp::CloudCredentialStore store("com.focusdesk.mac.cloud", std::make_shared<learnapp::LibsecretStore>());
+    store.save(signedIn ? std::optional(learnkit::CloudSession{plantedAccount(), "token", 0}) : std::nullopt);
+}
+
+// A folder outside the data folder that a link inside it points to, holding what a sweep through the
+// link would remove; it must stay as it is: its mode, and nothing added or removed.
+fs::path elsewhere(const fs::path& folder) { return folder.parent_path().parent_path() / "elsewhere"; }
+const char* const leftovers[] = {".account.json.Ab12Cd", ".0580.pdf.Ab12Cd"};
+
+fs::path madeElsewhere(const fs::path& folder)
+{
+    const auto target = elsewhere(folder);
+    fs::create_directories(target);
+    fs::permissions(target, fs::perms(0755));
+    for (const char* name : leftovers) writeAll(target / name, "x");
+    return target;
+}
+
+void expectUntouched(const fs::path& folder)
+{
+    struct stat info {};
+    ASSERT_EQ(::stat(elsewhere(folder).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(elsewhere(folder))) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, std::set<std::string>(std::begin(leftovers), std::end(leftovers)));
+}
 
 } // namespace
 
@@ -188,6 +238,28 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              writeAll(folder / ".learning.json.Ab12Cd", validRecords().substr(0, 1000));
          },
          nullptr, [](const fs::path& folder) { EXPECT_FALSE(fs::exists(folder / ".learning.json.Ab12Cd")); }},
+        {"stale temporary file of a killed syllabus download",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             fs::create_directory(learnapp::syllabusFolder(folder));
+             writeAll(learnapp::syllabusFolder(folder) / ".0580.pdf.Ab12Cd", "%PDF-1.7");
+         },
+         nullptr, [](const fs::path& folder) { EXPECT_TRUE(fs::is_empty(learnapp::syllabusFolder(folder))); }},
+        {"syllabus folder linked elsewhere",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             fs::create_directory_symlink(madeElsewhere(folder), learnapp::syllabusFolder(folder));
+         },
+         nullptr, [](const fs::path& folder) { expectUntouched(folder); }},
+        {"member folder linked elsewhere",
+         [&](const fs::path& folder) {
+             fs::create_directories(memberFolder(folder).parent_path());
+             fs::create_directory_symlink(madeElsewhere(folder), memberFolder(folder));
+         },
+         "符号链接", [](const fs::path& folder) { expectUntouched(folder); }, true},
+        {"folder of the member folders linked elsewhere",
+         [&](const fs::path& folder) { fs::create_directory_symlink(madeElsewhere(folder), folder / "accounts"); }, "符号链接",
+         [](const fs::path& folder) { expectUntouched(folder); }, true},
     };
 
     for (const auto& c : cases) {
@@ -200,8 +272,9 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
         ::chmod(folder.c_str(), 0700);
         c.prepare(folder);
         const auto before = snapshot(file(folder));
+        plantMemberSession(c.member);
 
-        const auto outcome = launch(home, c.message);
+        const auto outcome = launch(home, c.message, c.member);
         EXPECT_TRUE(outcome.windowShown) << outcome.log;
         EXPECT_TRUE(outcome.stillRunning) << outcome.log;
         if (c.message)
@@ -212,4 +285,5 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
         c.check(folder);
         fs::remove_all(home);
     }
+    plantMemberSession(false);
 }

@@ -3,6 +3,7 @@
 
 #include "learnapp/platform/model_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
+#include "learnapp/platform/syllabus_folder.hpp"
 #include "learnkit/ai/ai_http_client.hpp"
 #include "learnkit/ai/ai_study_engine.hpp"
 #include "learnkit/ai/official_syllabus_source.hpp"
@@ -80,7 +81,7 @@ std::shared_ptr<StudyAIEngine> AIController::engine(const std::optional<AIConfig
         apiKey = ModelCredentialStore(keyService, facilities_.secrets).load();
     }
     auto transport = std::make_shared<AIHTTPClient>(configuration, std::move(apiKey));
-    auto syllabus = std::make_shared<OfficialSyllabusSource>(host_.directory() / "syllabi-2027");
+    auto syllabus = std::make_shared<OfficialSyllabusSource>(std::make_shared<SyllabusFolder>(host_.directory()));
     return std::make_shared<AIStudyEngine>(configuration, std::move(transport), std::move(syllabus));
 }
 

@@ -1,5 +1,6 @@
 #include "learnapp/controller/cloud/cloud_files.hpp"
 
+#include "learnapp/controller/account_directory.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
@@ -29,7 +30,7 @@ std::optional<T> readIfPresent(const std::filesystem::path& file, Decode decode)
 
 void writeCloudCache(const std::filesystem::path& memberFolder, const CloudLocalCache& cache)
 {
-    createPrivateFolders(memberFolder);
+    createFoldersInside(rootOfAccountDirectory(memberFolder), memberFolder);
     writeFileAtomically(memberFolder / "account.json", json::encode(cache), 0600);
 }
 
@@ -43,7 +44,7 @@ std::string preserveCloudVersions(const std::filesystem::path& memberFolder, con
                                   const CloudRevision& remote)
 {
     const auto folder = memberFolder / "conflicts";
-    createPrivateFolders(folder);
+    createFoldersInside(rootOfAccountDirectory(memberFolder), folder);
     auto name = Uuid::random().string();
     writeFileAtomically(folder / (name + "-local.json"), json::encode(local), 0600);
     writeFileAtomically(folder / (name + "-cloud.json"), json::encode(remote), 0600);

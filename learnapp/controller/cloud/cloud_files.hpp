@@ -9,8 +9,9 @@
 
 namespace learnapp {
 
-// The member's files on this machine. Member folders and the conflicts folder are made private to the
-// user (0700) when they are created, files 0600, each written atomically.
+// The member's files on this machine, in the member's folder (accountDirectory()). Member folders and
+// the conflicts folder are made private to the user (0700) when they are created, files 0600, each
+// written atomically; a folder of the data folder that is a symbolic link is refused, never followed.
 
 // Writes "account.json" into the member folder, creating the folder first. Throws what failed.
 void writeCloudCache(const std::filesystem::path& memberFolder, const learnkit::CloudLocalCache& cache);

@@ -28,14 +28,13 @@ void RecordsController::setFolders(std::filesystem::path root, std::filesystem::
 
 void RecordsController::prepareFolders()
 {
-    for (const auto& folder : {root_, directory_}) {
-        createPrivateFolders(folder);
-        securePrivateFolder(folder);
-    }
+    createPrivateFolders(root_);
+    createFoldersInside(root_, directory_);
+    for (const auto& folder : {root_, directory_}) securePrivateFolder(folder);
     // Before any record is read, so a second copy reads and writes nothing.
     instanceLock_ = takeLock_(root_ / "session.lock");
     // Only the lock holder may clear what earlier killed saves left.
-    for (const auto& folder : {root_, directory_}) removeStaleTemporaryFiles(folder);
+    for (const auto& folder : {root_, directory_}) sweepDataFolder(folder);
 }
 
 void RecordsController::markUnhealthy()

@@ -173,17 +173,16 @@ TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndNothingElse)
 {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    for (const char* name : {".learning.json.a1B2c3", ".account.json.ZZZZZZ", ".bank.json.000000"})
+    for (const char* name : {".learning.json.a1B2c3", ".account.json.ZZZZZZ", ".bank.json.000000", ".0580.pdf.Ab12Cd"})
         std::ofstream(folder / name) << "partial";
-    const char* kept[]
-        = {"learning.json",         ".learning.json.abc", ".learning.json.abcdefg", "learning.json.abcdef", ".notes.txt.abcdef",
-           ".learning.json.ab-def", ".json.abcdef"};
+    const char* kept[] = {"learning.json",     ".learning.json.abc",    ".learning.json.abcdefg", "learning.json.abcdef",
+                          ".notes.txt.abcdef", ".learning.json.ab-def", ".json.abcdef",           ".pdf.abcdef"};
     for (const char* name : kept) std::ofstream(folder / name) << "keep";
     fs::create_directory(folder / ".folder.json.abcdef");
     std::ofstream(folder / "outside") << "keep";
     fs::create_symlink(folder / "outside", folder / ".link.json.abcdef");
 
-    EXPECT_EQ(removeStaleTemporaryFiles(folder), 3u);
+    EXPECT_EQ(removeStaleTemporaryFiles(folder), 4u);
     for (const char* name : kept) EXPECT_EQ(readAll(folder / name), "keep") << name;
     EXPECT_TRUE(fs::is_directory(folder / ".folder.json.abcdef"));
     EXPECT_TRUE(fs::is_symlink(folder / ".link.json.abcdef"));

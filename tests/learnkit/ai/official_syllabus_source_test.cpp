@@ -1,8 +1,8 @@
 #include "learnkit/ai/official_syllabus_source.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/support/study_error.hpp"
-#include "learnkit/support/whole_file.hpp"
 #include "support/fake_syllabus_host.hpp"
+#include "support/memory_syllabus_cache.hpp"
 #include "support/pdf_maker.hpp"
 
 #include <gtest/gtest.h>
@@ -49,14 +49,6 @@ KnowledgePoint point(const std::string& course, std::vector<std::int64_t> pages)
 
 class OfficialSyllabusSourceTest : public ::testing::Test {
 protected:
-    OfficialSyllabusSourceTest()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "syllabi-XXXXXX").string();
-        root = mkdtemp(pattern.data());
-        cache = root / "syllabi-2027";
-    }
-    ~OfficialSyllabusSourceTest() override { std::filesystem::remove_all(root); }
-
     OfficialSyllabusSource source() const { return OfficialSyllabusSource(cache, host.session()); }
     void serve(const std::string& course, std::string body)
     {
@@ -74,7 +66,7 @@ protected:
         }
     }
 
-    std::filesystem::path root, cache;
+    std::shared_ptr<testsupport::MemorySyllabusCache> cache = std::make_shared<testsupport::MemorySyllabusCache>();
     FakeSyllabusHost host;
 };
 
@@ -90,11 +82,11 @@ TEST_F(OfficialSyllabusSourceTest, DownloadsOnceCachesTheBytesAndReadsPageAndNex
     EXPECT_GT(page6, page5);
     EXPECT_EQ(excerpt.find("Reference page 7"), std::string::npos);
     EXPECT_NE(excerpt.find("Supplement 6"), std::string::npos);
-    EXPECT_EQ(readWholeFile(cache / "0580.pdf"), pdf);
+    EXPECT_EQ(cache->document("0580.pdf"), pdf);
 
     first.reference(point("0580", {2}), {});
     EXPECT_EQ(host.requests(), 1);
-    auto later = source(); // a new source over the same folder reads the cached file
+    auto later = source(); // a new source over the same cache reads the kept document
     EXPECT_NE(later.reference(point("0580", {19, 25}), {}).find("Reference page 20:"), std::string::npos);
     EXPECT_EQ(host.requests(), 1);
 }
@@ -176,14 +168,14 @@ TEST_F(OfficialSyllabusSourceTest, BadDownloadsAreRefusedAndNothingIsWritten)
          versionMessage},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(cache);
+        cache->clear();
         host.answer(FakeSyllabusHost::path("0580"), c.reply);
         EXPECT_EQ(outcome([&] { return source().reference(point("0580", {3}), {}); }), c.expected) << c.name;
-        EXPECT_EQ(std::filesystem::exists(cache / "0580.pdf"), c.expected == versionMessage) << c.name;
+        EXPECT_EQ(cache->document("0580.pdf").has_value(), c.expected == versionMessage) << c.name;
     }
 
     // A move within the board's website over HTTPS is followed.
-    std::filesystem::remove_all(cache);
+    cache->clear();
     host.answer(FakeSyllabusHost::path("0580"), {301, "", board + "/moved/0580.pdf"});
     host.answer("/moved/0580.pdf", {200, pdf, ""});
     EXPECT_EQ(outcome([&] { return source().reference(point("0580", {3}), {}); }).find("Reference page 4:"), 0U);
@@ -201,11 +193,11 @@ TEST_F(OfficialSyllabusSourceTest, WrongDocumentsStayCachedAndKeepFailing)
         {"other year", syllabus("0580", 20, {}, "2026")},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(cache);
+        cache->clear();
         serve("0580", c.pdf);
         const int before = host.requests();
         EXPECT_EQ(outcome([&] { return source().reference(point("0580", {3}), {}); }), versionMessage) << c.name;
-        EXPECT_EQ(readWholeFile(cache / "0580.pdf"), c.pdf) << c.name;
+        EXPECT_EQ(cache->document("0580.pdf"), c.pdf) << c.name;
         EXPECT_EQ(outcome([&] { return source().assessment("0580", {}); }), versionMessage) << c.name;
         EXPECT_EQ(host.requests(), before + 1) << c.name;
     }

@@ -60,6 +60,15 @@ protected:
                 return true;
             });
         });
+        // A byte every tenth of a second for a minute: never silent long enough for the time-out.
+        routes.Get("/trickle", [this](const httplib::Request&, httplib::Response& out) {
+            out.set_chunked_content_provider("text/plain", [this](std::size_t offset, httplib::DataSink& sink) {
+                tls.hold(std::chrono::milliseconds(100));
+                if (offset < 600 && sink.write("x", 1)) return true;
+                sink.done();
+                return true;
+            });
+        });
         tls.start();
         plain.start();
         trusting.extraCertificateAuthority = TestCertificates::shared().authority;
@@ -307,6 +316,27 @@ TEST_F(HttpTest, SilenceLongerThanTheTimeOutFails)
         EXPECT_STREQ(e.what(), "网络请求超时。");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
+
+TEST_F(HttpTest, APeerTricklingBytesIsCutOffAtTheDeadline)
+{
+    Session following = trusting;
+    following.followRedirects = true;
+    // The deadline covers the whole exchange, the hops of followed redirects included.
+    for (const auto& url : {tls.url("/trickle"), tls.url("/moved/302?to=" + tls.url("/trickle"))}) {
+        SCOPED_TRACE(url);
+        Request request = get(url);
+        request.deadline = std::chrono::seconds(1);
+        const auto begin = std::chrono::steady_clock::now();
+        try {
+            send(request, following);
+            ADD_FAILURE() << "no time-out";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.kind(), Error::Kind::timeout);
+            EXPECT_STREQ(e.what(), "网络请求超时。");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    }
 }
 
 TEST_F(HttpTest, FailuresNeverRepeatTheAddressOrHeaders)
