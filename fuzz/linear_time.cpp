@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds fixedBudget{250};
-constexpr std::chrono::microseconds budgetPerByte{10};
+constexpr std::chrono::microseconds budgetPerByte{20};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
 #include "learnapp/platform/mapped_data_file.hpp"
+#include "support/file_mode.hpp"
 
 #include <QTemporaryDir>
 
@@ -19,15 +20,9 @@
 
 namespace fs = std::filesystem;
 using namespace learnapp;
+using testsupport::modeOf;
 
 namespace {
-
-unsigned modeOf(const fs::path& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0);
-    return info.st_mode & 0777;
-}
 
 std::size_t entriesIn(const fs::path& folder)
 {

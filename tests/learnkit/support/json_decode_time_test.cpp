@@ -32,11 +32,12 @@ std::chrono::nanoseconds decodeTime(const std::string& text, int runs)
     return least;
 }
 
-TEST(JsonDecodeTime, ThirtyTwoTimesTheObjectsTakeAboutThirtyTwoTimesAsLong)
+TEST(JsonDecodeTime, SixtyFourTimesTheObjectsTakeAboutSixtyFourTimesAsLong)
 {
-    // Linear: about 32 times as long (up to 64 with caches the larger tree outgrows). Quadratic, as a
-    // reader that rescans the array after each object: about 1,000 times. The budget sits between.
-    constexpr std::size_t small = 5'000, factor = 32, allowance = 6;
+    // Linear: about 64 times as long, up to about 160 with the caches and fresh memory the larger tree
+    // needs. Quadratic, as a reader that rescans the array after each object: over 3,000 times. The
+    // budget sits between, with room on both sides.
+    constexpr std::size_t small = 2'500, factor = 64, allowance = 9;
     for (const std::string element : {"{}", R"({"a":{}})"}) {
         SCOPED_TRACE(element);
         const auto base = decodeTime(arrayOf(element, small), 5);
