@@ -12,4 +12,10 @@ namespace learnapp {
 std::filesystem::path accountDirectory(const std::filesystem::path& root, std::string_view endpoint,
                                        const learnkit::CloudAccount& account);
 
+// The folder holding the member folders of one service address.
+std::filesystem::path serviceAccountsDirectory(const std::filesystem::path& root, std::string_view endpoint);
+
+// A member of the service has signed in on this machine: a member folder exists. Known without the keyring.
+bool memberSignedInBefore(const std::filesystem::path& root, std::string_view endpoint);
+
 } // namespace learnapp
