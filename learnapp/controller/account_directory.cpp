@@ -4,13 +4,24 @@
 
 namespace learnapp {
 
-std::filesystem::path accountDirectory(const std::filesystem::path& root, std::string_view endpoint,
-                                       const learnkit::CloudAccount& account)
+std::filesystem::path serviceAccountsDirectory(const std::filesystem::path& root, std::string_view endpoint)
 {
     const auto first = endpoint.find_first_not_of('/');
     const auto trimmed = first == std::string_view::npos ? std::string_view()
                                                          : endpoint.substr(first, endpoint.find_last_not_of('/') - first + 1);
-    return root / "accounts" / learnkit::sha256Hex(trimmed) / account.id.string();
+    return root / "accounts" / learnkit::sha256Hex(trimmed);
+}
+
+std::filesystem::path accountDirectory(const std::filesystem::path& root, std::string_view endpoint,
+                                       const learnkit::CloudAccount& account)
+{
+    return serviceAccountsDirectory(root, endpoint) / account.id.string();
+}
+
+bool memberSignedInBefore(const std::filesystem::path& root, std::string_view endpoint)
+{
+    std::error_code ignored;
+    return !std::filesystem::is_empty(serviceAccountsDirectory(root, endpoint), ignored) && !ignored;
 }
 
 std::filesystem::path rootOfAccountDirectory(const std::filesystem::path& memberFolder)

@@ -14,4 +14,10 @@ std::filesystem::path accountDirectory(const std::filesystem::path& root, std::s
 // The root a member's folder of that form lies in.
 std::filesystem::path rootOfAccountDirectory(const std::filesystem::path& memberFolder);
 
+// The folder holding the member folders of one service address.
+std::filesystem::path serviceAccountsDirectory(const std::filesystem::path& root, std::string_view endpoint);
+
+// A member of the service has signed in on this machine: a member folder exists. Known without the keyring.
+bool memberSignedInBefore(const std::filesystem::path& root, std::string_view endpoint);
+
 } // namespace learnapp

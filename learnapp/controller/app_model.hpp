@@ -95,7 +95,7 @@ public:
     // The sheets a screen may open or close by name; one at a time.
     using Sheet = NavigationController::Sheet;
     // The background work that holds the practice and question-bank actions back.
-    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation, recordsLoad };
+    enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation, recordsLoad, keySave };
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> gateFromRawValue(std::string_view raw);
 

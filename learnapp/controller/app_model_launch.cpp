@@ -41,9 +41,11 @@ void AppModel::launch(const Environment& environment)
     cloud_ = std::make_unique<CloudAccountController>(
         *cloudWiring, CloudAccountController::Environment{defaults, environment.cloudCredentials, environment.httpSession}, this);
     connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
+    // Read in the background, the member session comes from the keyring off the main thread, just before the records.
+    const bool memberInBackground = !environment.localRecords && environment.loadRecordsInBackground;
     if (environment.localRecords)
         cloud_->startInLocalMode();
-    else
+    else if (!memberInBackground)
         cloud_->loadMemberSession();
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 
@@ -66,7 +68,10 @@ void AppModel::launch(const Environment& environment)
                             [this](const std::string& text) { showMessage(text); }},
         *records_, *clock, environment.bootIdentifier, this);
     connect(loader_.get(), &RecordsLoader::changed, this, &AppModel::publish);
-    loader_->load(environment.loadRecordsInBackground);
+    if (memberInBackground)
+        loader_->loadAfter([this](std::function<void()> done) { cloud_->loadMemberSessionInBackground(std::move(done)); });
+    else
+        loader_->load(environment.loadRecordsInBackground);
     publish();
 }
 

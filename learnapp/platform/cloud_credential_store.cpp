@@ -20,7 +20,7 @@ std::optional<learnkit::CloudSession> CloudCredentialStore::load()
     try {
         stored = secrets->read(service, account);
     } catch (const SecretStoreError& e) {
-        throw learnkit::StudyError::storage("无法读取会员登录凭据（" + std::to_string(e.status()) + "）。");
+        throw learnkit::StudyError::storage(keyringFailureMessage("无法读取会员登录凭据", e));
     }
     if (!stored) return std::nullopt;
     return learnkit::json::decode<learnkit::CloudSession>(*stored);
@@ -40,7 +40,7 @@ void CloudCredentialStore::save(const std::optional<learnkit::CloudSession>& ses
     try {
         secrets->write(service, account, encoded);
     } catch (const SecretStoreError& e) {
-        throw learnkit::StudyError::storage("无法保存会员登录凭据（" + std::to_string(e.status()) + "）。");
+        throw learnkit::StudyError::storage(keyringFailureMessage("无法保存会员登录凭据", e));
     }
 }
 

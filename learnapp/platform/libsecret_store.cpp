@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -36,19 +38,72 @@ const SecretSchema& schema()
     return value;
 }
 
+KeyringFailure failureOf(const GError* error)
+{
+    if (error->domain == SECRET_ERROR)
+        return error->code == SECRET_ERROR_IS_LOCKED ? KeyringFailure::locked : KeyringFailure::failed;
+    if (error->domain == G_SPAWN_ERROR) return KeyringFailure::noService;
+    if (error->domain == G_DBUS_ERROR) {
+        switch (error->code) {
+        case G_DBUS_ERROR_NO_REPLY:
+        case G_DBUS_ERROR_TIMEOUT:
+        case G_DBUS_ERROR_TIMED_OUT: return KeyringFailure::timedOut;
+        case G_DBUS_ERROR_ACCESS_DENIED:
+        case G_DBUS_ERROR_AUTH_FAILED: return KeyringFailure::refused;
+        case G_DBUS_ERROR_SERVICE_UNKNOWN:
+        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
+        case G_DBUS_ERROR_NO_SERVER:
+        case G_DBUS_ERROR_DISCONNECTED:
+        case G_DBUS_ERROR_FILE_NOT_FOUND: return KeyringFailure::noService;
+        default:
+            return error->code >= G_DBUS_ERROR_SPAWN_EXEC_FAILED && error->code <= G_DBUS_ERROR_SPAWN_NO_MEMORY
+                       ? KeyringFailure::noService
+                       : KeyringFailure::failed;
+        }
+    }
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_TIMED_OUT: return KeyringFailure::timedOut;
+        case G_IO_ERROR_CANCELLED: // a dismissed prompt
+        case G_IO_ERROR_PERMISSION_DENIED: return KeyringFailure::refused;
+        case G_IO_ERROR_NOT_FOUND:
+        case G_IO_ERROR_CONNECTION_REFUSED:
+        case G_IO_ERROR_NOT_CONNECTED:
+        case G_IO_ERROR_CLOSED:
+        case G_IO_ERROR_BROKEN_PIPE: return KeyringFailure::noService;
+        default: return KeyringFailure::failed;
+        }
+    }
+    return KeyringFailure::failed;
+}
+
 [[noreturn]] void fail(GError* error)
 {
-    SecretStoreError failure(error->code, error->message ? error->message : "");
+    SecretStoreError failure(failureOf(error), error->code, error->message ? error->message : "");
     g_error_free(error);
     throw failure;
 }
 
-// libsecret's blocking calls run a private GLib main context and may wait on an unlock prompt;
-// on the GUI thread that would stall the GLib context Qt's event loop runs on. Elsewhere the call
-// runs where it is made.
-template <class Work>
-auto offGuiThread(Work work) -> decltype(work())
+// Without a session bus GLib would launch one (dbus-launch, then the keyring daemon on it) that
+// outlives the application; no bus is no keyring service instead. GLib finds the bus from the
+// address variable or at $XDG_RUNTIME_DIR/bus.
+void requireSessionBus()
 {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    if (runtime && *runtime && std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", ignored)) return;
+    throw SecretStoreError(KeyringFailure::noService, 0, "no session bus");
+}
+
+// Runs one libsecret call once a session bus is known to exist. libsecret's blocking calls run a
+// private GLib main context and may wait on an unlock prompt; on the GUI thread that would stall the
+// GLib context Qt's event loop runs on. Elsewhere the call runs where it is made.
+template <class Work>
+auto keyringCall(Work work) -> decltype(work())
+{
+    requireSessionBus();
     const auto* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return work();
     std::packaged_task<decltype(work())()> task(std::move(work));
@@ -61,7 +116,7 @@ auto offGuiThread(Work work) -> decltype(work())
 
 std::optional<std::string> LibsecretStore::read(const std::string& service, const std::string& account)
 {
-    return offGuiThread([&]() -> std::optional<std::string> {
+    return keyringCall([&]() -> std::optional<std::string> {
         GError* error = nullptr;
         gchar* secret = secret_password_lookup_sync(&schema(), nullptr, &error, "service", service.c_str(), "account",
                                                     account.c_str(), nullptr);
@@ -75,7 +130,7 @@ std::optional<std::string> LibsecretStore::read(const std::string& service, cons
 
 void LibsecretStore::write(const std::string& service, const std::string& account, std::string_view secret)
 {
-    offGuiThread([&] {
+    keyringCall([&] {
         const std::string value(secret);
         const std::string label = "FocusDesk " + service + " " + account;
         GError* error = nullptr;
@@ -87,7 +142,7 @@ void LibsecretStore::write(const std::string& service, const std::string& accoun
 
 void LibsecretStore::remove(const std::string& service, const std::string& account)
 {
-    offGuiThread([&] {
+    keyringCall([&] {
         GError* error = nullptr;
         secret_password_clear_sync(&schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), nullptr);
         if (error) fail(error);

@@ -9,7 +9,7 @@ namespace learnapp {
 
 // The API key of the AI model service: one keyring secret with the fixed account "model-api-key"
 // under a service name. No cache and no fallback: every call goes to the keyring. Failures are
-// StudyError::storage; the keyring's status number stands in the message, never the key.
+// StudyError::storage that say in words what went wrong (the keyring's status goes to the log), never the key.
 class ModelCredentialStore {
 public:
     static constexpr const char* account = "model-api-key";
@@ -20,6 +20,8 @@ public:
     std::string load() const;
     // Stores or replaces the key; a key with a line break is refused before the keyring is touched.
     void save(const std::string& key) const;
+    // Refuses a key with a line break, as save() does.
+    static void checkKey(const std::string& key);
 
     const std::string service;
 

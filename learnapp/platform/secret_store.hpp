@@ -7,15 +7,37 @@
 
 namespace learnapp {
 
-// A keyring call failed for a reason other than "not found". `status` is the keyring's error code.
+// Why a keyring call failed, as the user is told it.
+enum class KeyringFailure {
+    locked,    // the keyring is locked and was not unlocked
+    noService, // no session bus or no Secret Service on it
+    refused,   // the keyring or the user refused the access
+    timedOut,  // the keyring did not answer in time
+    failed,    // anything else
+};
+
+// A keyring call failed for a reason other than "not found". `status` is the keyring's error code,
+// for the log only.
 class SecretStoreError : public std::runtime_error {
 public:
-    SecretStoreError(int status, const std::string& reason) : std::runtime_error(reason), status_(status) {}
+    SecretStoreError(KeyringFailure failure, int status, const std::string& reason)
+        : std::runtime_error(reason), failure_(failure), status_(status)
+    {
+    }
+    KeyringFailure failure() const noexcept { return failure_; }
     int status() const noexcept { return status_; }
 
 private:
+    KeyringFailure failure_;
     int status_;
 };
+
+// The failure in words, as it stands inside a message: "系统钥匙串已锁定".
+std::string describeKeyringFailure(KeyringFailure failure);
+
+// `message` with the failure in words in brackets, e.g. "无法读取模型服务密钥（系统钥匙串没有响应）。";
+// the status and the keyring's own reason go to the log.
+std::string keyringFailureMessage(const std::string& message, const SecretStoreError& error);
 
 // Secrets addressed by a service name and an account name; one secret per pair.
 // Operations block; never call them on the GUI thread.

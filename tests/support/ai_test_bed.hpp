@@ -79,6 +79,7 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
         return learnkit::recordQueries::pendingAnswers(records.attempts);
     }
     void settingsSaved() override { ++settingsSaves; }
+    void setSavingKey(bool saving) override { running.busy = saving; }
     learnapp::FileChooser& files() override { return chooser; }
 };
 

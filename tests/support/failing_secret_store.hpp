@@ -10,21 +10,25 @@
 
 namespace testsupport {
 
-// A keyring that fails every call: reads with status -7, writes and deletions with 4.
+// A keyring that fails every call: reads because no keyring service answers (status -7), writes and
+// deletions because the keyring is locked (status 4).
 class FailingSecretStore final : public learnapp::SecretStore {
 public:
     int writes = 0;
 
     std::optional<std::string> read(const std::string&, const std::string&) override
     {
-        throw learnapp::SecretStoreError(-7, "no keyring");
+        throw learnapp::SecretStoreError(learnapp::KeyringFailure::noService, -7, "no keyring");
     }
     void write(const std::string&, const std::string&, std::string_view) override
     {
         ++writes;
-        throw learnapp::SecretStoreError(4, "locked");
+        throw learnapp::SecretStoreError(learnapp::KeyringFailure::locked, 4, "locked");
     }
-    void remove(const std::string&, const std::string&) override { throw learnapp::SecretStoreError(4, "locked"); }
+    void remove(const std::string&, const std::string&) override
+    {
+        throw learnapp::SecretStoreError(learnapp::KeyringFailure::locked, 4, "locked");
+    }
 };
 
 // The message of the storage failure `action` throws, or "(no error)".

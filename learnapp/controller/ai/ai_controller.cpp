@@ -1,6 +1,7 @@
 // The AI settings, the engine of each AI operation and the connection test.
 #include "learnapp/controller/ai/ai_controller.hpp"
 
+#include "learnapp/controller/ai/stored_key_transport.hpp"
 #include "learnapp/platform/model_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
 #include "learnapp/platform/syllabus_folder.hpp"
@@ -72,17 +73,31 @@ std::shared_ptr<StudyAIEngine> AIController::engine(const std::optional<AIConfig
     if (facilities_.engineOverride) return facilities_.engineOverride;
     const auto configuration = given ? *given : configuration_;
     configuration.validatedURL();
-    std::string apiKey;
+    std::shared_ptr<const AITransport> transport;
     if (key) {
-        apiKey = *key;
+        transport = std::make_shared<AIHTTPClient>(configuration, *key);
     } else if (const auto token = host_.memberToken(); token && aiProxyURL(host_.cloudEndpoint()) == configuration.endpoint) {
-        apiKey = *token;
+        transport = std::make_shared<AIHTTPClient>(configuration, *token);
     } else {
-        apiKey = ModelCredentialStore(keyService, facilities_.secrets).load();
+        transport = std::make_shared<StoredKeyTransport>(configuration, storedKey());
     }
-    auto transport = std::make_shared<AIHTTPClient>(configuration, std::move(apiKey));
     auto syllabus = std::make_shared<OfficialSyllabusSource>(std::make_shared<SyllabusFolder>(host_.directory()));
     return std::make_shared<AIStudyEngine>(configuration, std::move(transport), std::move(syllabus));
+}
+
+std::function<std::string()> AIController::storedKey() const
+{
+    // Saving the settings is the only way a key gets stored: before that, a keyring that cannot be read
+    // holds no key of this user (the failure is in the log).
+    const bool mayHoldKey = facilities_.defaults->bytes("aiConfiguration").has_value();
+    return [store = ModelCredentialStore(keyService, facilities_.secrets), mayHoldKey] {
+        try {
+            return store.load();
+        } catch (const StudyError&) {
+            if (mayHoldKey) throw;
+            return std::string();
+        }
+    };
 }
 
 void AIController::testAIConnection(const AIConfiguration& configuration, const std::string& key)
@@ -126,9 +141,40 @@ bool AIController::idleForSettings() const
 
 void AIController::saveAISettings(const AIConfiguration& configuration, const std::string& key)
 {
-    if (!idleForSettings()) throw StudyError::service("请先进入管理员设置。");
+    if (!idleForSettings() || savingKey_) throw StudyError::service("请先进入管理员设置。");
     if (configuration.enabled) configuration.validatedURL();
-    if (!key.empty()) ModelCredentialStore(keyService, facilities_.secrets).save(key);
+    saveError_.clear();
+    if (key.empty()) {
+        keepSettings(configuration);
+        return;
+    }
+    ModelCredentialStore::checkKey(key);
+    // The desktop may first ask the user to create a keyring: the sheet says what it waits for.
+    savingKey_ = true;
+    host_.setSavingKey(true);
+    const auto before = status_;
+    setStatus("正在等待系统钥匙串保存密钥…");
+    runInBackground<bool>(
+        this,
+        [store = ModelCredentialStore(keyService, facilities_.secrets), key](std::stop_token) {
+            store.save(key);
+            return true;
+        },
+        [this, configuration, before](TaskResult<bool> saved) {
+            savingKey_ = false;
+            host_.setSavingKey(false);
+            try {
+                saved.get();
+                keepSettings(configuration);
+            } catch (const std::exception& e) {
+                saveError_ = e.what();
+                setStatus(before);
+            }
+        });
+}
+
+void AIController::keepSettings(const AIConfiguration& configuration)
+{
     facilities_.defaults->setBytes("aiConfiguration", json::encode(configuration));
     configuration_ = configuration;
     host_.settingsSaved();

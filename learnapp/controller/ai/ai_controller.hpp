@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,6 +55,8 @@ public:
         virtual std::vector<learnkit::Attempt> pendingAnswers() const = 0;
         // Saved settings make a prepared paper stale.
         virtual void settingsSaved() = 0;
+        // A key is being written to the keyring (true) or the write has ended (false).
+        virtual void setSavingKey(bool saving) = 0;
         virtual FileChooser& files() = 0;
     };
 
@@ -87,8 +90,13 @@ public:
     std::shared_ptr<learnkit::StudyAIEngine> engine(const std::optional<learnkit::AIConfiguration>& configuration = std::nullopt,
                                                     const std::optional<std::string>& key = std::nullopt) const;
     void testAIConnection(const learnkit::AIConfiguration& configuration, const std::string& key);
-    // Throws StudyError with the text to show; nothing is saved then.
+    // Throws StudyError with the text to show; nothing is saved then. A typed key goes to the keyring
+    // off the main thread first (savingKey() meanwhile); its failure ends in saveError() and nothing
+    // else is saved.
     void saveAISettings(const learnkit::AIConfiguration& configuration, const std::string& key);
+    bool savingKey() const { return savingKey_; }
+    // Why the last save failed after the keyring was asked, or "".
+    const std::string& saveError() const { return saveError_; }
 
     // Grading queue
     void enqueueAI(const learnkit::Uuid& attemptID);
@@ -110,6 +118,9 @@ Q_SIGNALS:
 
 private:
     bool idleForSettings() const;
+    // Reads the stored key when called, on any thread.
+    std::function<std::string()> storedKey() const;
+    void keepSettings(const learnkit::AIConfiguration& configuration);
 
     void startGradingWorker();
     void gradeNext();
@@ -130,6 +141,8 @@ private:
     learnkit::AIConfiguration configuration_ = learnkit::AIConfiguration::remotePreset();
     std::string status_;
     bool testing_ = false;
+    bool savingKey_ = false;
+    std::string saveError_;
 
     std::deque<learnkit::Uuid> gradingQueue_;
     std::set<learnkit::Uuid> gradingIDs_;

@@ -29,6 +29,15 @@ std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const { return model_.
 
 void AIWiring::settingsSaved() { model_.papers().dropPreparedPaper(); }
 
+void AIWiring::setSavingKey(bool saving)
+{
+    if (saving)
+        model_.work_ = AppModel::BackgroundWork::keySave;
+    else
+        model_.work_.reset();
+    model_.publish();
+}
+
 FileChooser& AIWiring::files() { return *model_.files; }
 
 } // namespace learnapp

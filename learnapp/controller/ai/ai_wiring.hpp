@@ -21,6 +21,7 @@ public:
     std::filesystem::path directory() const override;
     std::vector<learnkit::Attempt> pendingAnswers() const override;
     void settingsSaved() override;
+    void setSavingKey(bool saving) override;
     FileChooser& files() override;
 
 private:

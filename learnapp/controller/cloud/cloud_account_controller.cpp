@@ -57,14 +57,39 @@ bool CloudAccountController::syncAllowed() const
 
 void CloudAccountController::loadMemberSession()
 {
+    useMemberSession([&] {
+        try {
+            return TaskResult<std::optional<CloudSession>>::success(environment_.credentials->load());
+        } catch (...) {
+            return TaskResult<std::optional<CloudSession>>::failure(std::current_exception());
+        }
+    }());
+}
+
+void CloudAccountController::loadMemberSessionInBackground(std::function<void()> then)
+{
+    readingSession_ = true;
+    runInBackground<std::optional<CloudSession>>(
+        this, [credentials = environment_.credentials](std::stop_token) { return credentials->load(); },
+        [this, then = std::move(then)](TaskResult<std::optional<CloudSession>> read) {
+            readingSession_ = false;
+            useMemberSession(std::move(read));
+            then();
+        });
+}
+
+void CloudAccountController::useMemberSession(TaskResult<std::optional<CloudSession>> read)
+{
     try {
-        auto session = environment_.credentials->load();
+        auto session = std::move(read.get());
         if (!session) return;
         host_.useDirectory(accountDirectory(host_.rootDirectory(), endpoint_, session->account));
         status_ = session->account.username + " · 等待同步，本地资料可用";
         session_ = std::move(session);
     } catch (const std::exception& e) {
-        status_ = std::string("登录凭据读取失败，请重新登录：") + e.what();
+        // Someone who never signed in here has no login to lose (the failure is in the log).
+        if (memberSignedInBefore(host_.rootDirectory(), endpoint_))
+            status_ = std::string("登录凭据读取失败，请重新登录：") + e.what();
     }
 }
 
@@ -127,7 +152,7 @@ void CloudAccountController::closeCloudAccount()
 
 void CloudAccountController::useLocalRecords()
 {
-    if (session_ || busy_) return;
+    if (session_ || busy_ || readingSession_) return;
     localMode_ = true;
     visible_ = false;
     publish();

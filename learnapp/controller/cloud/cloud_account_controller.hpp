@@ -101,8 +101,11 @@ public:
     bool canChangeCloudAccount() const;
 
     // ---------------------------------------------------------------- launch
-    // Reads the member session; signed in, the records move to the member folder. Never throws: an unreadable session leaves this machine signed out.
+    // Reads the member session; signed in, the records move to the member folder. Never throws: an
+    // unreadable session leaves this machine signed out, and says so when a member signed in here before.
     void loadMemberSession();
+    // The same with the keyring read off the main thread; `then` runs on the main thread afterwards.
+    void loadMemberSessionInBackground(std::function<void()> then);
     // Signed in: takes up the member cache as read from the member folder (possibly off the main
     // thread); without one the first restore is pending. Returns the cache's records, or nothing.
     std::optional<learnkit::CloudSnapshot> useMemberCache(std::optional<learnkit::CloudLocalCache> cache);
@@ -136,6 +139,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void useMemberSession(TaskResult<std::optional<learnkit::CloudSession>> read);
     void writeCache(const learnkit::CloudSnapshot& snapshot, const std::optional<learnkit::CloudRevision>& base,
                     std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
     learnkit::CloudSnapshot liveSnapshot() const;
@@ -177,6 +181,7 @@ private:
     bool restoring_ = false;
     std::optional<learnkit::CloudRevision> base_;
     bool dirty_ = false;
+    bool readingSession_ = false; // launch still waits for the keyring to say who is signed in
 
     std::unique_ptr<Ticker> syncTicker_;
     std::optional<TaskHandle> firstSync_;

@@ -48,6 +48,18 @@ void RecordsLoader::load(bool inBackground)
     }
 }
 
+void RecordsLoader::loadAfter(std::function<void(std::function<void()> done)> first)
+{
+    // Whatever needs the records waits from now on.
+    records_.beginLoading();
+    host_.setReading(true);
+    first([this] {
+        host_.setReading(false);
+        load(true);
+        if (!records_.loading()) loadEnded(); // setting up failed: there is no read to wait for
+    });
+}
+
 void RecordsLoader::afterLoaded(std::function<void()> steps)
 {
     if (records_.loading())
@@ -92,6 +104,11 @@ void RecordsLoader::readEnded(TaskResult<Loaded> read)
     } catch (const std::exception& e) {
         failed(e);
     }
+    loadEnded();
+}
+
+void RecordsLoader::loadEnded()
+{
     Q_EMIT changed();
     auto steps = std::move(afterLoad_);
     afterLoad_.clear();

@@ -52,6 +52,10 @@ public:
     // Sets up and reads the records. In the background the window may show at once; until the
     // records are in, RecordsController::loading() holds everything that needs them back.
     void load(bool inBackground);
+    // As load(true), after `first` has called its argument on the main thread (it decides where the
+    // records are, e.g. by reading the member session off the main thread); the records count as
+    // being read from now on.
+    void loadAfter(std::function<void(std::function<void()> done)> first);
     // Runs `steps` once the records are in (read or failed), or now when they are.
     void afterLoaded(std::function<void()> steps);
 
@@ -69,6 +73,8 @@ private:
     static Loaded read(const std::filesystem::path& folder, bool member);
     void setUp(bool inBackground);
     void readEnded(TaskResult<Loaded> read);
+    // Tells the end of loading and runs the steps that waited for it.
+    void loadEnded();
     // Installs what was read, then what follows loading. Throws what failed.
     void use(Loaded loaded);
     void failed(const std::exception& error);

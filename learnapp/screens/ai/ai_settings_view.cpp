@@ -124,18 +124,31 @@ void AISettingsView::chooseKind(AIServiceKind kind)
 
 void AISettingsView::save()
 {
+    error_->clear();
     try {
         model_.ai().saveAISettings(config_, key_->text().toStdString());
-        key_->clear();
-        error_->clear();
+        saving_ = true;
     } catch (const std::exception& failure) {
         error_->setText(QString::fromUtf8(failure.what()));
+    }
+    settleSave();
+}
+
+void AISettingsView::settleSave()
+{
+    if (saving_ && !model_.ai().savingKey()) {
+        saving_ = false;
+        if (model_.ai().saveError().empty())
+            key_->clear();
+        else
+            error_->setText(QString::fromStdString(model_.ai().saveError()));
     }
     error_->setVisible(!error_->text().isEmpty());
 }
 
 void AISettingsView::refresh()
 {
+    settleSave();
     const bool idle = !model_.aiTesting() && !model_.busy() && !model_.calibrating();
     test_->setText(model_.aiTesting() ? QStringLiteral("测试中…") : QStringLiteral("测试连接"));
     test_->setEnabled(idle);

@@ -32,6 +32,8 @@ private:
     void load();
     void chooseKind(learnkit::AIServiceKind kind);
     void save();
+    // A save has ended: the key field is cleared, or the failure shown.
+    void settleSave();
     void refresh();
 
     AppModel& model_;
@@ -50,6 +52,7 @@ private:
     QPushButton* save_;
     QLabel* status_;
     QLabel* error_;
+    bool saving_ = false; // a save of this sheet waits for its outcome
 };
 
 } // namespace learnapp

@@ -31,6 +31,7 @@ TEST(AISettings, SavingKeepsConfigurationAndKeyAndReportsTheService)
     testsupport::AITestBed bed;
     const auto enabled = bed.configuration();
     bed.ai.saveAISettings(enabled, " sk-typed ");
+    ASSERT_TRUE(waitUntil([&] { return !bed.ai.savingKey(); }, patience)); // the keyring answers off the main thread
     EXPECT_EQ(bed.keys->read(keyService, "model-api-key"), " sk-typed ") << "kept as typed";
     EXPECT_EQ(bed.defaults->bytes("aiConfiguration"), json::encode(enabled));
     EXPECT_EQ(bed.ai.configuration(), enabled);
@@ -49,6 +50,7 @@ TEST(AISettings, NothingIsSavedWhenTheFormOrTheMomentIsWrong)
 {
     testsupport::AITestBed bed;
     bed.ai.saveAISettings(bed.configuration(), "sk-old");
+    ASSERT_TRUE(waitUntil([&] { return !bed.ai.savingKey(); }, patience));
     const auto before = bed.defaults->bytes("aiConfiguration");
 
     auto badEndpoint = bed.configuration();

@@ -4,8 +4,11 @@
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
+#include "learnapp/platform/bounded_secret_store.hpp"
+#include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/held_secret_store.hpp"
 #include "support/left_open_session.hpp"
 
 #include <QThreadPool>
@@ -155,6 +158,56 @@ TEST(AppModelBackgroundLoad, TheMemberCacheIsReadOffTheMainThreadToo)
     EXPECT_EQ(model->store().students.size(), 1u);
     EXPECT_EQ(model->cloud().cloudBase()->revision, 7);
     EXPECT_FALSE(model->cloudRestoring());
+}
+
+TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThreadWithinALimit)
+{
+    const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
+    struct Case {
+        const char* name;
+        bool signedInBefore; // a member folder is there
+        bool answers;        // the keyring answers before the limit
+        std::optional<CloudSession> session;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"never answers, member before", true, false, std::nullopt,
+         "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统钥匙串没有响应）。"},
+        {"never answers, nobody signed in here", false, false, std::nullopt, "尚未登录 · 当前资料保存在本机"},
+        {"answers late", true, true, member, "正在等待首次恢复会员资料，请联网同步后开始学习"},
+    };
+    for (const auto& c : cases) {
+        AppModelTestBed bed;
+        if (c.signedInBefore)
+            std::filesystem::create_directories(
+                learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account));
+        auto keyring = std::make_shared<testsupport::HeldSecretStore>();
+        keyring->preset("com.focusdesk.mac.cloud", "member-session", json::encode(member));
+        auto environment = bed.environment();
+        environment.localRecords = false;
+        environment.loadRecordsInBackground = true;
+        environment.cloudCredentials = std::make_shared<learnapp::CloudCredentialStore>(
+            "com.focusdesk.mac.cloud",
+            std::make_shared<learnapp::BoundedSecretStore>(
+                keyring, learnapp::BoundedSecretStore::Limits{std::chrono::milliseconds(c.answers ? 60000 : 200), {}}));
+
+        const auto model = std::make_unique<AppModel>(environment);
+        EXPECT_TRUE(model->recordsLoading()) << c.name;
+        EXPECT_FALSE(model->canBeginWork()) << c.name;
+        model->cloud().useLocalRecords(); // not before the keyring has said who is signed in
+        EXPECT_FALSE(model->cloudLocalMode()) << c.name;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return keyring->calls() == 1; }, 60000)) << c.name;
+        if (c.answers) keyring->release();
+        ASSERT_TRUE(loaded(*model)) << c.name;
+        keyring->release();
+        EXPECT_TRUE(model->storageHealthy()) << c.name << model->message().value_or("");
+        EXPECT_EQ(model->cloudSession(), c.session) << c.name;
+        EXPECT_EQ(model->cloud().cloudStatus(), c.status) << c.name;
+        EXPECT_EQ(model->directory(),
+                  c.session ? learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account) : bed.root)
+            << c.name;
+        EXPECT_TRUE(model->holdsInstanceLock()) << c.name;
+    }
 }
 
 TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)

@@ -478,18 +478,26 @@ TEST(AppModelLaunch, SignedInBeforeTheFirstRestore)
     EXPECT_FALSE(std::filesystem::exists(model->directory() / "account.json"));
 }
 
-TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatus)
+TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSignedInHere)
 {
-    AppModelTestBed bed;
-    bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
-    bed.credentials->failure = "无法读取会员登录凭据（5）。";
-    const auto model = bed.launch();
+    for (const bool signedInBefore : {true, false}) {
+        AppModelTestBed bed;
+        if (signedInBefore)
+            std::filesystem::create_directories(
+                learnapp::accountDirectory(bed.root, learnapp::AppModel::builtInCloudEndpoint(), member().account));
+        bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
+        bed.credentials->failure = "无法读取会员登录凭据（系统钥匙串已锁定）。";
+        const auto model = bed.launch();
 
-    EXPECT_EQ(model->cloud().cloudStatus(), "登录凭据读取失败，请重新登录：无法读取会员登录凭据（5）。");
-    EXPECT_EQ(model->cloudSession(), std::nullopt);
-    EXPECT_EQ(model->directory(), bed.root);
-    EXPECT_TRUE(model->storageHealthy());
-    EXPECT_EQ(model->message(), std::nullopt);
+        EXPECT_EQ(model->cloud().cloudStatus(), signedInBefore
+                                                    ? "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统钥匙串已锁定）。"
+                                                    : "尚未登录 · 当前资料保存在本机")
+            << signedInBefore;
+        EXPECT_EQ(model->cloudSession(), std::nullopt);
+        EXPECT_EQ(model->directory(), bed.root);
+        EXPECT_TRUE(model->storageHealthy());
+        EXPECT_EQ(model->message(), std::nullopt);
+    }
 }
 
 TEST(AppModelLaunch, GivenCredentialsAreReadOnce)

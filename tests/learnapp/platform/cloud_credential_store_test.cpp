@@ -49,10 +49,10 @@ TEST(CloudCredentialStore, DamagedItemFailsWithTheDecoderError)
     EXPECT_THROW(CloudCredentialStore("svc", secrets).load(), learnkit::json::Error);
 }
 
-TEST(CloudCredentialStore, KeyringFailuresCarryTheirStatus)
+TEST(CloudCredentialStore, KeyringFailuresAreToldInWords)
 {
     CloudCredentialStore store("svc", std::make_shared<FailingSecretStore>());
-    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取会员登录凭据（-7）。");
-    EXPECT_EQ(storageFailureOf([&] { store.save(session()); }), "无法保存会员登录凭据（4）。");
+    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取会员登录凭据（没有可用的系统钥匙串服务）。");
+    EXPECT_EQ(storageFailureOf([&] { store.save(session()); }), "无法保存会员登录凭据（系统钥匙串已锁定）。");
     EXPECT_EQ(storageFailureOf([&] { store.save(std::nullopt); }), "无法清除会员登录凭据。");
 }

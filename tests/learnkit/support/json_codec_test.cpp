@@ -140,7 +140,7 @@ TEST(JsonCodec, FingerprintsNeverFailAndKeepNonFiniteValuesApart)
     EXPECT_EQ(json::encode(pointed, json::Form::fingerprint), json::encode(items.back(), json::Form::canonical));
 }
 
-TEST(JsonCodec, StrictReadingRefusesWhatSwiftStyleDecodersRefuse)
+TEST(JsonCodec, MissingNullOrMistypedValuesFailTheWholeRead)
 {
     const std::string valid = json::encode(sample());
     struct Case {

@@ -1,9 +1,11 @@
 #include "learnapp/screens/ai/ai_settings_view.hpp"
 
 #include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/platform/bounded_secret_store.hpp"
 #include "learnapp/platform/model_credential_store.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
 #include "support/fake_model_service.hpp"
+#include "support/held_secret_store.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 namespace {
 
 using namespace testsupport;
+using namespace std::chrono_literals;
 using learnapp::AISettingsView;
 using learnapp::AppModel;
 using learnkit::AIConfiguration;
@@ -42,6 +45,13 @@ protected:
         const int index = picker->findData(static_cast<int>(kind));
         picker->setCurrentIndex(index);
         Q_EMIT picker->activated(index);
+    }
+    // Saves as the button does and waits until the keyring has answered.
+    void save(const QWidget& form)
+    {
+        click(form, "aiSettings.save");
+        ASSERT_TRUE(waitUntil([&] { return !model->ai().savingKey(); }, 60000));
+        settle();
     }
     std::string storedKey() const
     {
@@ -154,7 +164,7 @@ TEST_F(AISettingsViewTest, SavingStoresANewKeyAndKeepsAnEmptyOne)
     type(*form, "aiSettings.model", "author-m");
     find<QCheckBox>(*form, "aiSettings.enabled")->click();
     type(*form, "aiSettings.key", "sk-first");
-    click(*form, "aiSettings.save");
+    save(*form);
     EXPECT_EQ(storedKey(), "sk-first");
     EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "");
     EXPECT_EQ(model->aiConfiguration().model, "author-m");
@@ -164,7 +174,7 @@ TEST_F(AISettingsViewTest, SavingStoresANewKeyAndKeepsAnEmptyOne)
     click(*form, "aiSettings.save");
     EXPECT_EQ(storedKey(), "sk-first");
     type(*form, "aiSettings.key", "sk-second");
-    click(*form, "aiSettings.save");
+    save(*form);
     EXPECT_EQ(storedKey(), "sk-second");
 }
 
@@ -193,9 +203,43 @@ TEST_F(AISettingsViewTest, SaveFailuresShowUnderTheButtonsAndKeepTheTypedKey)
 
     // A later success clears the error.
     type(*form, "aiSettings.endpoint", "https://models.example.org/v1/chat/completions");
-    click(*form, "aiSettings.save");
+    save(*form);
     EXPECT_FALSE(shown(*form, "aiSettings.error"));
     EXPECT_EQ(storedKey(), "sk-typed");
+}
+
+TEST_F(AISettingsViewTest, TheSheetSaysItWaitsForTheKeyringUntilItAnswers)
+{
+    auto keyring = std::make_shared<HeldSecretStore>();
+    auto environment = bed.environment();
+    environment.modelKeys
+        = std::make_shared<learnapp::BoundedSecretStore>(keyring, learnapp::BoundedSecretStore::Limits{60s, 60s});
+    model.reset(); // first: the instance lock goes with it
+    model = std::make_unique<AppModel>(environment);
+    present(AppModel::Sheet::settings);
+    const auto form = open();
+    type(*form, "aiSettings.key", "sk-typed");
+
+    // As when the desktop asks the user to create a keyring first.
+    click(*form, "aiSettings.save");
+    EXPECT_EQ(text(*form, "aiSettings.status"), "正在等待系统钥匙串保存密钥…");
+    EXPECT_FALSE(enabled(*form, "aiSettings.save"));
+    EXPECT_FALSE(enabled(*form, "aiSettings.test"));
+    EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "sk-typed");
+
+    keyring->failure = learnapp::KeyringFailure::locked;
+    keyring->release();
+    ASSERT_TRUE(waitUntil([&] { return !model->ai().savingKey(); }, 60000));
+    settle();
+    EXPECT_EQ(text(*form, "aiSettings.error"), "无法保存模型服务密钥（系统钥匙串已锁定）。");
+    EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "sk-typed");
+    EXPECT_TRUE(enabled(*form, "aiSettings.save"));
+
+    keyring->failure.reset();
+    save(*form);
+    EXPECT_FALSE(shown(*form, "aiSettings.error"));
+    EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "");
+    EXPECT_EQ(keyring->stored(learnapp::AIController::keyService, "model-api-key"), "sk-typed");
 }
 
 TEST_F(AISettingsViewTest, ButtonsWaitWhileALongOperationRuns)
