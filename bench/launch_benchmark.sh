@@ -28,7 +28,7 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 launch() {
   local home=$1 measure_peak=$2 start mapped before after quiet=0 waited=0
   start=$(now)
-  in_home "$home" "$app" >/dev/null 2>&1 &
+  in_home "$home" exec "$app" >/dev/null 2>&1 &
   app_pid=$!
   until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1; do
     kill -0 "$app_pid" 2>/dev/null || { echo "focusdesk ended before its window appeared" >&2; exit 1; }

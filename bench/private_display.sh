@@ -27,7 +27,8 @@ fi
 
 # A fresh home for the application: its data folder, settings and runtime folders.
 fresh_home() { mkdir -m 0700 -p "$1/data/FocusDesk" "$1/config" "$1/runtime"; }
-# Runs a command with `home` as the user's home.
+# Runs a command with `home` as the user's home; as a background job, `in_home <home> exec <command>`
+# makes `$!` the command's own process.
 in_home() {
   local home=$1
   shift
