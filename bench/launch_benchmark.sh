@@ -10,27 +10,13 @@ set -euo pipefail
 app=$1
 maker=$2
 runs=${3:-3}
-root=$(mktemp -d "${FOCUSDESK_BENCH_DIR:-${TMPDIR:-/tmp}}/focusdesk-launch.XXXXXX")
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$root"
-}
-trap cleanup EXIT
+# shellcheck source=bench/private_display.sh
+. "$(dirname "$0")/private_display.sh" launch 1280x800
 
-for home in "$root/full" "$root/empty"; do
-  mkdir -m 0700 -p "$home/data/FocusDesk" "$home/config" "$home/runtime"
-done
+for home in "$root/full" "$root/empty"; do fresh_home "$home"; done
 "$maker" "$root/full/data/FocusDesk/learning.json" >/dev/null
 chmod 0600 "$root/full/data/FocusDesk/learning.json"
 size=$(stat -c %s "$root/full/data/FocusDesk/learning.json")
-
-exec 3< <(Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null & echo "pid $!"; wait)
-read -r _ xvfb_pid <&3
-read -r display <&3
-export DISPLAY=":$display" DBUS_SESSION_BUS_ADDRESS="unix:path=$root/no-bus" QT_QPA_PLATFORM=xcb
 
 now() { date +%s.%N; }
 # CPU ticks (user + system) the process has used so far.
@@ -42,8 +28,7 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 launch() {
   local home=$1 measure_peak=$2 start mapped before after quiet=0 waited=0
   start=$(now)
-  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
-    "$app" >/dev/null 2>&1 &
+  in_home "$home" exec "$app" >/dev/null 2>&1 &
   app_pid=$!
   until xdotool search --onlyvisible --pid "$app_pid" >/dev/null 2>&1; do
     kill -0 "$app_pid" 2>/dev/null || { echo "focusdesk ended before its window appeared" >&2; exit 1; }

@@ -6,13 +6,12 @@
 // Runs headless (offscreen platform unless a display is chosen); the records file goes to a
 // temporary folder.
 
+#include "bench/memory_secrets.hpp"
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/platform/clock.hpp"
-#include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/file_chooser.hpp"
 #include "learnapp/platform/instance_lock.hpp"
-#include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
 
@@ -81,11 +80,8 @@ struct Screen {
         environment.dataDirectory = root;
         environment.preferences = std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
         environment.instanceLock = learnapp::InstanceLock::take;
-        // Secrets stay in memory: the benchmark touches no keyring.
-        const auto secrets = std::make_shared<learnapp::MemorySecretStore>();
-        environment.cloudCredentials = std::make_shared<learnapp::CloudCredentialStore>("com.focusdesk.bench.cloud", secrets);
+        benchfixture::keepSecretsInMemory(environment);
         environment.localRecords = true;
-        environment.modelKeys = secrets;
         environment.clock = std::make_shared<learnapp::SystemClock>();
         environment.terminate = [] {};
         environment.administratorRecord = [] { return std::optional<PasswordRecord>(); };

@@ -1,0 +1,37 @@
+#include "learnapp/shell/application_launch.hpp"
+
+#include "learnapp/shell/qt_translations.hpp"
+
+#include <QApplication>
+
+#include <utility>
+
+namespace learnapp {
+
+namespace {
+
+std::unique_ptr<QTranslator> prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("FocusDesk"));
+    QApplication::setApplicationVersion(QStringLiteral(FOCUSDESK_VERSION));
+    // The window never closes; the application ends only through the quit guard.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return installQtTranslations();
+}
+
+// The window shows at once; a long history is read and decoded meanwhile.
+AppModel::Environment readingInBackground(AppModel::Environment environment)
+{
+    environment.loadRecordsInBackground = true;
+    return environment;
+}
+
+} // namespace
+
+ApplicationLaunch::ApplicationLaunch(AppModel::Environment environment)
+    : qtTexts_(prepareApplication()), delegate_(readingInBackground(std::move(environment)))
+{
+    delegate_.applicationDidFinishLaunching();
+}
+
+} // namespace learnapp
