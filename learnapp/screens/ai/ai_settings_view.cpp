@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,8 +84,7 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
 
     error_->hide();
     load();
-    connect(&model_, &AppModel::changed, this, &AISettingsView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "aiSettings.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
 }
 
 QWidget* AISettingsView::servicePicker()

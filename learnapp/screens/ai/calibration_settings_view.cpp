@@ -4,6 +4,7 @@
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
 
 #include <QLabel>
@@ -58,8 +59,7 @@ CalibrationSettingsView::CalibrationSettingsView(AppModel& model, QWidget* paren
     column->addWidget(run_, 0, Qt::AlignLeft);
     column->addWidget(report_);
 
-    connect(&model_, &AppModel::changed, this, &CalibrationSettingsView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "calibration.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
 }
 
 void CalibrationSettingsView::refresh()

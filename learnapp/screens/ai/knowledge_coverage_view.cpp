@@ -4,6 +4,7 @@
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnkit/curriculum/knowledge_coverage.hpp"
 
 #include <QLabel>
@@ -66,7 +67,10 @@ KnowledgeCoverageView::KnowledgeCoverageView(AppModel& model, QWidget* parent)
                                                     "章节包含的具体条目按大纲片段出题，不把生成过题目当作已经掌握。")));
     column->addWidget(pointList());
 
-    connect(&model_, &AppModel::changed, this, &KnowledgeCoverageView::refresh);
+    // The counts come from the student's graded answers within the chosen course, tier and chapters.
+    (new VisibleRefresh(*this, "coverage.refresh", [this] { refresh(); }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .follow(model_.selection(), &CourseSelectionController::changed);
 }
 
 QWidget* KnowledgeCoverageView::pointList()
@@ -88,16 +92,8 @@ void KnowledgeCoverageView::toggleList()
     refresh();
 }
 
-void KnowledgeCoverageView::showEvent(QShowEvent* event)
-{
-    Card::showEvent(event);
-    refresh();
-}
-
 void KnowledgeCoverageView::refresh()
 {
-    // Hidden, it would count for nothing; showing it catches up.
-    if (!isVisible()) return;
     const auto points = model_.knowledgePoints();
     const auto attempts = model_.practiceAttempts();
     const auto pointCounts = KnowledgeCatalog::coverage(attempts, points);

@@ -26,9 +26,6 @@ public:
 
     void refresh();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* pointList();
     void toggleList();

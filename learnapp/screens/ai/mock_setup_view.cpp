@@ -6,6 +6,7 @@
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 
@@ -77,7 +78,7 @@ MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
     column->addWidget(saved_, 0, Qt::AlignLeft);
     column->addWidget(preparedRow());
 
-    connect(&model_, &AppModel::changed, this, &MockSetupView::refresh);
+    (new VisibleRefresh(*this, "mockSetup.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
 }
 
 QWidget* MockSetupView::componentPicker()
@@ -108,16 +109,8 @@ QWidget* MockSetupView::preparedRow()
     return prepared_;
 }
 
-void MockSetupView::showEvent(QShowEvent* event)
-{
-    Card::showEvent(event);
-    refresh();
-}
-
 void MockSetupView::refresh()
 {
-    // Hidden, it would redraw for nothing; showing it catches up.
-    if (!isVisible()) return;
     const bool busy = model_.busy();
     refreshComponents();
     component_->setEnabled(!busy);

@@ -29,9 +29,6 @@ public:
     // The stored full papers of the current course and tier, most recent first.
     static std::vector<learnkit::ExamPaper> savedPapers(const AppModel& model);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* componentPicker();
     QWidget* preparedRow();

@@ -6,6 +6,7 @@
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -111,8 +112,9 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
     column->addWidget(list_, 1);
     column->addLayout(footer);
 
-    connect(&model_, &AppModel::changed, this, &AuditLogView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "audit.refresh", [this] { refresh(); }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .drawNow();
 }
 
 void AuditLogView::refresh()

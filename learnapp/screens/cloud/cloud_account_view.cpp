@@ -8,6 +8,7 @@
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,8 +99,8 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     setPalette(colours);
 
     member_->restoreRequested = [this] { askToRestore(); };
-    connect(&model_, &AppModel::changed, this, &CloudAccountView::refresh);
-    refresh();
+    // Drawn at once: as a sheet it takes its size from what it shows.
+    (new VisibleRefresh(*this, "cloud.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
 }
 
 void CloudAccountView::showEvent(QShowEvent* event)

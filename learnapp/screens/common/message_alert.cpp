@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -35,8 +36,9 @@ MessageAlert::MessageAlert(AppModel& model, QWidget* parent)
     column->addSpacing(4);
     column->addWidget(ok);
 
-    connect(&model_, &AppModel::changed, this, &MessageAlert::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "alert.refresh", [this] { refresh(); }))
+        ->follow(model_.navigation(), &NavigationController::changed)
+        .drawNow();
 }
 
 void MessageAlert::refresh() { text_->setText(QString::fromStdString(model_.message().value_or(""))); }

@@ -41,19 +41,11 @@ void DashboardMetrics::refresh()
 
 void DashboardMetrics::show(Tile& tile, const QString& value, const QString& unit)
 {
-    if (tile.card && tile.value == value && tile.unit == unit) return;
-    auto* card = new MetricCard(tile.title, value, unit, tile.icon);
-    card->setObjectName(QString::fromUtf8(tile.objectName));
-    if (tile.card) {
-        delete row_->replaceWidget(tile.card, card);
-        delete tile.card;
-    } else {
-        row_->addWidget(card, 1);
-    }
-    card->show(); // the row may already be on screen
-    tile.card = card;
-    tile.value = value;
-    tile.unit = unit;
+    if (tile.card) return tile.card->setFigure(value, unit);
+    tile.card = new MetricCard(tile.title, value, unit, tile.icon);
+    tile.card->setObjectName(QString::fromUtf8(tile.objectName));
+    row_->addWidget(tile.card, 1);
+    tile.card->show(); // the row may already be on screen
 }
 
 } // namespace learnapp

@@ -13,7 +13,7 @@ class AppModel;
 class MetricCard;
 
 // The dashboard's three tiles: graded answers, the last score and the chapters chosen. A tile is
-// built once; it is replaced only when its figure or unit changes.
+// built once; its figure and unit change in place.
 class DashboardMetrics final : public QWidget {
 public:
     explicit DashboardMetrics(AppModel& model, QWidget* parent = nullptr);
@@ -30,8 +30,6 @@ private:
         const char* objectName;
         QString title;
         QString icon;
-        QString value;
-        QString unit;
         MetricCard* card = nullptr;
     };
     void show(Tile& tile, const QString& value, const QString& unit);

@@ -120,11 +120,15 @@ DashboardSidebar::DashboardSidebar(AppModel& model, QWidget* parent)
     column->addLayout(group(14, {audit_, review_, settings}));
 }
 
-void DashboardSidebar::refresh()
+void DashboardSidebar::refreshAccount()
 {
     const auto& member = model_.cloudSession();
     account_->setText(member ? QString::fromStdString(member->account.username) : QStringLiteral("会员登录与云端备份"));
     cloudStatus_->setText(QString::fromStdString(model_.cloud().cloudStatus()));
+}
+
+void DashboardSidebar::refreshCounts()
+{
     audit_->setText(QStringLiteral("异常记录 · %1").arg(model_.anomalyCount()));
     review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.reviewableAnswers().size()));
 }

@@ -15,7 +15,10 @@ class DashboardSidebar final : public Card {
 public:
     explicit DashboardSidebar(AppModel& model, QWidget* parent = nullptr);
 
-    void refresh();
+    // The member account and the cloud status.
+    void refreshAccount();
+    // The counts of the anomalies and of the answers to mark.
+    void refreshCounts();
 
 private:
     AppModel& model_;

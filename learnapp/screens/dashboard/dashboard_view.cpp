@@ -1,9 +1,11 @@
 #include "learnapp/screens/dashboard/dashboard_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/dashboard/dashboard_metrics.hpp"
 #include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
@@ -48,7 +50,23 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent)
     row->addWidget(sidebar_);
     row->addWidget(mainColumn(), 1);
 
-    connect(&model_, &AppModel::changed, this, &DashboardView::refresh);
+    // The session, background work and scope state change often and cost little to show; the
+    // figures over the student's history follow only the components they come from.
+    (new VisibleRefresh(*this, "dashboard.stateRefresh", [this] {
+        scroll_->setEnabled(!model_.starting());
+        scope_->refresh();
+    }))->followTurns(model_, &AppModel::changed);
+    (new VisibleRefresh(*this, "dashboard.cloudRefresh", [this] {
+        sidebar_->refreshAccount();
+    }))->follow(model_.cloud(), &CloudAccountController::changed);
+    (new VisibleRefresh(*this, "dashboard.recordsRefresh", [this] {
+        sidebar_->refreshCounts();
+        recent_->refresh();
+    }))->follow(model_.records(), &RecordsController::changed);
+    (new VisibleRefresh(*this, "dashboard.metricsRefresh", [this] { metrics_->refresh(); }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .follow(model_.settings(), &SettingsController::changed)
+        .follow(model_.selection(), &CourseSelectionController::changed);
 }
 
 QWidget* DashboardView::mainColumn()
@@ -94,23 +112,6 @@ QWidget* DashboardView::scrollContent()
     column->addWidget(style::row({note, nullptr, exportRecords}));
     column->addWidget(recent_);
     return content;
-}
-
-void DashboardView::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    refresh();
-}
-
-void DashboardView::refresh()
-{
-    // Hidden behind a running session it would redraw for nothing; showing it catches up.
-    if (!isVisible()) return;
-    scroll_->setEnabled(!model_.starting());
-    sidebar_->refresh();
-    metrics_->refresh();
-    scope_->refresh();
-    recent_->refresh();
 }
 
 } // namespace learnapp

@@ -13,18 +13,14 @@ class ExamScopePanel;
 class RecentSessions;
 
 // The screen between sessions: the sidebar, and a scrolling column over the start panel. It keeps
-// no state; it follows the controller, and only while it is on screen.
+// no state; each part follows the components it shows, and only while the screen is on screen.
 class DashboardView final : public QWidget {
 public:
     explicit DashboardView(AppModel& model, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QWidget* mainColumn();
     QWidget* scrollContent();
-    void refresh();
 
     AppModel& model_;
     DashboardSidebar* sidebar_;

@@ -11,7 +11,8 @@
 namespace learnapp {
 
 MetricCard::MetricCard(const QString& title, const QString& value, const QString& unit, const QString& icon, QWidget* parent)
-    : Card(palette::panel(), 16, parent)
+    : Card(palette::panel(), 16, parent), value_(style::label("metric.value", style::font(32, QFont::DemiBold))),
+      unit_(style::label("metric.unit", style::font(12), palette::muted()))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
@@ -22,16 +23,19 @@ MetricCard::MetricCard(const QString& title, const QString& value, const QString
     top->addStretch(1);
     top->addWidget(icons::symbol("metric.symbol", icon, palette::accent(), 12));
 
-    auto* figure = style::label("metric.value", style::font(32, QFont::DemiBold));
-    figure->setText(value);
-    auto* unitText = style::label("metric.unit", style::font(12), palette::muted());
-    unitText->setText(unit);
+    setFigure(value, unit);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(16);
     column->addLayout(top);
-    column->addWidget(style::baselineRow(figure, unitText, 6));
+    column->addWidget(style::baselineRow(value_, unit_, 6));
+}
+
+void MetricCard::setFigure(const QString& value, const QString& unit)
+{
+    value_->setText(value);
+    unit_->setText(unit);
 }
 
 } // namespace learnapp

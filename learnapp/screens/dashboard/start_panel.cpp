@@ -4,6 +4,7 @@
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,8 +37,7 @@ StartPanel::StartPanel(AppModel& model, QWidget* parent)
     row->addWidget(cancel_);
     row->addWidget(start_);
 
-    connect(&model_, &AppModel::changed, this, &StartPanel::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "start.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
 }
 
 void StartPanel::refresh()

@@ -3,6 +3,7 @@
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,10 +73,11 @@ PasswordGate::PasswordGate(AppModel& model, AppModel::Gate purpose, QWidget* par
     column->addWidget(error_);
     column->addLayout(buttons);
 
-    connect(&model_.gateController(), &GateController::changed, this, &PasswordGate::refresh);
     // The cancel button's words follow the session.
-    connect(&model_, &AppModel::changed, this, &PasswordGate::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "gate.refresh", [this] { refresh(); }))
+        ->follow(model_.gateController(), &GateController::changed)
+        .followTurns(model_, &AppModel::changed)
+        .drawNow();
 }
 
 void PasswordGate::refresh()

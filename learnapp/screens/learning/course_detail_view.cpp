@@ -4,6 +4,7 @@
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
 #include "learnapp/screens/learning/study_date_text.hpp"
 #include "learnkit/insights/course_trend.hpp"
@@ -75,8 +76,10 @@ CourseDetailView::CourseDetailView(StudentsController& students, std::string cod
     column->addLayout(style::endsRow(title_, closeButton));
     column->addWidget(style::scrollArea("detail.scroll", body), 1);
 
-    connect(&students_, &StudentsController::changed, this, &CourseDetailView::refresh);
-    refresh();
+    // Drawn at once: the sheet is placed as soon as it is made.
+    (new VisibleRefresh(*this, "detail.refresh", [this] { refresh(); }))
+        ->follow(students_, &StudentsController::changed)
+        .drawNow();
 }
 
 void CourseDetailView::refresh()

@@ -14,7 +14,7 @@ class StudentsController;
 
 // The current student's mastery of one course as known now: score, evidence, a 30-day trend of
 // the score as it was known each day, chapters, recommendations and mock results. Redrawn from the
-// records at every change.
+// records once per turn of the event loop in which they changed.
 class CourseDetailView final : public Card {
 public:
     CourseDetailView(StudentsController& students, std::string code, std::function<void()> close, QWidget* parent = nullptr);

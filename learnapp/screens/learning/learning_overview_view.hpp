@@ -3,30 +3,28 @@
 #include <QWidget>
 
 class QPushButton;
-class QVBoxLayout;
 
 namespace learnapp {
 
 class AppModel;
+class CourseCards;
 class ReportsController;
 class StudentPicker;
 class StudentsController;
+class TodayCard;
 
 // The learning half of the dashboard: the student switch, the profile, reports and schedule
 // entries, the retry of failed marking, today's per-course targets with the latest report, and one
-// mastery card per course goal. Everything is read again at each change.
+// mastery card per course goal. Each part redraws when what it comes from changed, in place.
 class LearningOverviewView final : public QWidget {
 public:
     LearningOverviewView(AppModel& model, StudentsController& students, ReportsController& reports, QWidget* parent = nullptr);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void refresh();
     QWidget* scheduleCard();
-    QWidget* todayCard();
-    QWidget* courseGrid();
+    void showStudent();
+    void showRetry();
+    void showFigures();
 
     AppModel& model_;
     StudentsController& students_;
@@ -34,8 +32,8 @@ private:
     StudentPicker* picker_;
     QPushButton* profile_;
     QPushButton* retry_;
-    QVBoxLayout* changing_; // the today card and the course cards, rebuilt at each change
-    bool stale_ = false;    // changes arrived while hidden (during practice): redrawn when shown
+    TodayCard* today_;
+    CourseCards* courses_;
 };
 
 } // namespace learnapp

@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/review/answer_review_detail.hpp"
 #include "learnapp/screens/review/review_answer_list.hpp"
 #include "learnapp/screens/review/review_bottom_bar.hpp"
@@ -76,8 +77,11 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     // Without the detail the rows keep to the top.
     column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    connect(&model_, &AppModel::changed, this, &AnswerReviewView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "review.refresh", [this] { refresh(); }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .follow(model_.ai(), &AIController::changed)
+        .follow(model_.settings(), &SettingsController::changed)
+        .drawNow();
 }
 
 void AnswerReviewView::refresh()

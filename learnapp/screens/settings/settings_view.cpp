@@ -6,6 +6,7 @@
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/settings/bank_group.hpp"
 #include "learnapp/screens/settings/grade_display_group.hpp"
 #include "learnapp/screens/settings/strict_mode_group.hpp"
@@ -88,8 +89,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     error_->hide();
     load();
-    connect(&model_, &AppModel::changed, this, &SettingsView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "settings.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
 }
 
 void SettingsView::load()

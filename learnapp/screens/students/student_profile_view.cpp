@@ -4,6 +4,7 @@
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/students/daily_course_targets_editor.hpp"
 #include "learnapp/screens/students/student_picker.hpp"
 #include "learnkit/support/calendar.hpp"
@@ -127,7 +128,7 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     outer->addLayout(style::endsRow(title_, close_));
     outer->addWidget(style::scrollArea("profile.scroll", content), 1);
 
-    connect(&model_, &AppModel::changed, this, &StudentProfileView::refresh);
+    (new VisibleRefresh(*this, "profile.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
     load();
 }
 

@@ -7,6 +7,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 
@@ -122,8 +123,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
     column->addWidget(prepared_);
     column->addWidget(score_);
 
-    connect(&model_, &AppModel::changed, this, &DailyPaperSetupView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "dailyPaper.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
 }
 
 void DailyPaperSetupView::refresh()

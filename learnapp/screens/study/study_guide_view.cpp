@@ -5,6 +5,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/study/study_guide_cards.hpp"
 
 #include <QAbstractButton>
@@ -83,8 +84,7 @@ StudyGuideView::StudyGuideView(AppModel& model, QString section, std::vector<QSt
     column->addWidget(picker_);
     column->addWidget(scroll, 1);
 
-    connect(&model_, &AppModel::changed, this, &StudyGuideView::refresh);
-    refresh();
+    (new VisibleRefresh(*this, "guide.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
 }
 
 QWidget* StudyGuideView::card(const QString& title, const QString& body)

@@ -7,6 +7,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
 
 #include <QAbstractButton>
@@ -94,10 +95,11 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
     column->addWidget(note_);
     column->addWidget(scroll, 1);
 
-    connect(&model_, &AppModel::changed, this, &StudyScheduleView::refresh);
-    connect(minute_, &QTimer::timeout, this, &StudyScheduleView::refresh);
+    (new VisibleRefresh(*this, "schedule.refresh", [this] { refresh(); }))
+        ->followTurns(model_, &AppModel::changed)
+        .follow(*minute_, &QTimer::timeout)
+        .drawNow();
     minute_->start(minute);
-    refresh();
 }
 
 QString StudyScheduleView::dateText(Date date) const

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace learnapp {
+
+// Redraws one part of a screen when what it shows has changed, and only while that part is on
+// screen. The signals it follows mark the part stale; a visible part redraws once on the next turn
+// of the event loop however many signals came, a hidden one when it is next shown, before it is
+// painted. A part starts stale: it draws itself when first shown.
+class VisibleRefresh final : public QObject {
+    Q_OBJECT
+
+public:
+    // `name` lets tests find the part's refresh among the owner's children.
+    VisibleRefresh(QWidget& owner, const char* name, std::function<void()> redraw);
+
+    template <class Sender, class Signal>
+    VisibleRefresh& follow(const Sender& sender, Signal signal)
+    {
+        connect(&sender, signal, this, &VisibleRefresh::markStale);
+        return *this;
+    }
+
+    // For a sender that already gathers a turn's changes into one announcement (the controller's
+    // changed()): a visible part redraws at once rather than one turn later.
+    template <class Sender, class Signal>
+    VisibleRefresh& followTurns(const Sender& sender, Signal signal)
+    {
+        connect(&sender, signal, this, &VisibleRefresh::markStaleNow);
+        return *this;
+    }
+
+    // What is shown may be out of date: redrawn on the next turn, or when shown.
+    void markStale();
+    // The same, redrawn at once when visible.
+    void markStaleNow();
+    // Draws at once, also before the owner is first shown: a sheet sizes itself to what it shows.
+    void drawNow();
+
+    bool stale() const { return stale_; }
+    // How many times the part was drawn.
+    int redraws() const { return redraws_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redrawIfSeen();
+
+    QWidget& owner_;
+    std::function<void()> redraw_;
+    bool stale_ = true;
+    bool queued_ = false;
+    int redraws_ = 0;
+};
+
+} // namespace learnapp

@@ -1,0 +1,142 @@
+#include "learnapp/screens/common/visible_refresh.hpp"
+
+#include "../screen_fixture.hpp"
+
+#include <QStackedWidget>
+
+#include <functional>
+
+namespace {
+
+using learnapp::VisibleRefresh;
+using testsupport::settle;
+
+// A part of a screen on one page of a stack, drawn from a source that announces its changes.
+struct Page {
+    QStackedWidget stack;
+    QWidget* other = new QWidget;
+    QWidget* part = new QWidget;
+    QObject source;
+    int drawn = 0;
+    QString seen; // the source's state at the last draw
+    VisibleRefresh* refresh = nullptr;
+
+    Page()
+    {
+        stack.addWidget(other);
+        stack.addWidget(part);
+        stack.setCurrentWidget(part);
+        stack.resize(200, 200);
+        refresh = new VisibleRefresh(*part, "part.refresh", [this] {
+            ++drawn;
+            seen = source.objectName();
+        });
+        refresh->follow(source, &QObject::objectNameChanged);
+    }
+
+    void announce(const char* state) { source.setObjectName(QString::fromUtf8(state)); }
+};
+
+// The ways a part is out of sight, and how it comes back.
+struct Hiding {
+    const char* name;
+    std::function<void(Page&)> hide, show;
+};
+
+const std::vector<Hiding> hidings{
+    {"window not shown yet", [](Page&) {}, [](Page& p) { p.stack.show(); }},
+    {"another page current",
+     [](Page& p) {
+         p.stack.show();
+         p.stack.setCurrentWidget(p.other);
+     },
+     [](Page& p) { p.stack.setCurrentWidget(p.part); }},
+    {"window hidden",
+     [](Page& p) {
+         p.stack.show();
+         p.stack.hide();
+     },
+     [](Page& p) { p.stack.show(); }},
+};
+
+TEST(VisibleRefresh, AHiddenPartDoesNoWorkUntilShownThenDrawsOnceWhatIsCurrent)
+{
+    for (const auto& hiding : hidings) {
+        Page page;
+        hiding.hide(page);
+        settle();
+        const int before = page.drawn;
+        for (const char* state : {"a", "b", "c"}) page.announce(state);
+        settle();
+        EXPECT_EQ(page.drawn, before) << hiding.name;
+
+        hiding.show(page); // drawn during the show itself, before anything is painted
+        EXPECT_EQ(page.drawn, before + 1) << hiding.name;
+        EXPECT_EQ(page.seen, "c") << hiding.name;
+        settle();
+        EXPECT_EQ(page.drawn, before + 1) << hiding.name;
+
+        // Shown again with nothing new: nothing to draw.
+        hiding.hide(page);
+        hiding.show(page);
+        settle();
+        EXPECT_EQ(page.drawn, before + 1) << hiding.name;
+    }
+}
+
+TEST(VisibleRefresh, AVisiblePartRedrawsOnceOnTheNextTurnHoweverManyChangesCame)
+{
+    Page page;
+    page.stack.show();
+    settle();
+    ASSERT_EQ(page.drawn, 1); // its first showing
+    for (const char* state : {"a", "b", "c"}) page.announce(state);
+    EXPECT_EQ(page.drawn, 1) << "not inside the announcing code";
+    settle();
+    EXPECT_EQ(page.drawn, 2);
+    EXPECT_EQ(page.seen, "c");
+    settle();
+    EXPECT_EQ(page.drawn, 2);
+}
+
+TEST(VisibleRefresh, ASenderThatGathersItsTurnIsFollowedAtOnceWhileVisible)
+{
+    Page page;
+    QObject turns;
+    page.refresh->followTurns(turns, &QObject::objectNameChanged);
+    turns.setObjectName("hidden");
+    EXPECT_EQ(page.drawn, 0);
+    page.stack.show();
+    settle();
+    ASSERT_EQ(page.drawn, 1);
+    turns.setObjectName("visible");
+    EXPECT_EQ(page.drawn, 2) << "no turn later";
+}
+
+TEST(VisibleRefresh, APartHiddenBeforeItsTurnWaitsForItsNextShowing)
+{
+    Page page;
+    page.stack.show();
+    settle();
+    page.announce("a");
+    page.stack.setCurrentWidget(page.other);
+    settle();
+    EXPECT_EQ(page.drawn, 1);
+    page.stack.setCurrentWidget(page.part);
+    EXPECT_EQ(page.drawn, 2);
+    EXPECT_EQ(page.seen, "a");
+}
+
+TEST(VisibleRefresh, DrawNowDrawsBeforeTheFirstShowingAndTheShowingDoesNotRepeatIt)
+{
+    Page page;
+    page.announce("a");
+    page.refresh->drawNow(); // a sheet sizes itself to its content before it is placed
+    EXPECT_EQ(page.drawn, 1);
+    page.stack.show();
+    settle();
+    EXPECT_EQ(page.drawn, 1);
+    EXPECT_EQ(page.seen, "a");
+}
+
+} // namespace

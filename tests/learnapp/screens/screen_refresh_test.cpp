@@ -1,0 +1,148 @@
+#include "learnapp/screens/common/visible_refresh.hpp"
+#include "learnapp/screens/root_view.hpp"
+
+#include "screen_fixture.hpp"
+#include "support/question_fixtures.hpp"
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace testsupport;
+using learnapp::VisibleRefresh;
+using learnkit::Attempt;
+
+// The dashboard's parts and what each one draws from.
+const std::vector<const char*> dashboardParts{
+    "dashboard.stateRefresh",   // session, background work and the exam scope
+    "dashboard.recordsRefresh", // the sidebar's counts and the recent sessions
+    "dashboard.metricsRefresh", // the three tiles
+    "overview.figuresRefresh",  // today's targets and the course cards
+    "overview.retryRefresh",    // the retry of failed marking
+    "coverage.refresh",         // the knowledge coverage of the chosen chapters
+};
+
+class ScreenRefreshTest : public ScreenTest {
+protected:
+    ScreenRefreshTest()
+    {
+        root.resize(1180, 830);
+        root.show();
+        settle();
+    }
+
+    std::map<std::string, int> draws() const
+    {
+        std::map<std::string, int> counts;
+        for (const char* part : dashboardParts) {
+            const auto* refresh = root.findChild<VisibleRefresh*>(QString::fromUtf8(part));
+            counts[part] = refresh ? refresh->redraws() : -1;
+        }
+        return counts;
+    }
+
+    // The parts drawn since `before`; a part drawn more than once in one go is named twice.
+    std::multiset<std::string> drawnSince(const std::map<std::string, int>& before) const
+    {
+        std::multiset<std::string> drawn;
+        for (const auto& [part, count] : draws())
+            for (int i = before.at(part); i < count; ++i) drawn.insert(part);
+        return drawn;
+    }
+
+    // One graded answer of the current student in a closed session.
+    void recordAnswer()
+    {
+        learnkit::SessionRecord session;
+        session.id = learnkit::Uuid::random();
+        session.startedAt = bed.clock->date - 600;
+        session.endedAt = bed.clock->date - 10;
+        session.studentID = model->student().id;
+        session.mode = "focus";
+        const auto question = choiceQuestion("c1", *model->selection().selected().begin());
+        model->records().change([&](learnapp::RecordsEdit& s) {
+            s.sessions.push_back(session);
+            s.attempts.push_back(Attempt::choice(session.id, question, question.correctIndex, bed.clock->date - 60));
+        });
+    }
+
+    QString graded() const { return text(*find(root, "dashboard.gradedMetric"), "metric.value"); }
+
+    learnapp::RootView root{*model};
+};
+
+TEST_F(ScreenRefreshTest, EachDashboardPartRedrawsOnceForTheChangesOfWhatItShowsAndOnlyThen)
+{
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
+    for (const auto& [part, count] : draws()) ASSERT_GE(count, 1) << part << ": drawn when first shown";
+    const std::string everything[] = {"dashboard.stateRefresh",  "dashboard.recordsRefresh", "dashboard.metricsRefresh",
+                                      "overview.figuresRefresh", "overview.retryRefresh",    "coverage.refresh"};
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        std::multiset<std::string> drawn;
+    };
+    const auto chapter = model->selection().chapters().back();
+    const Case cases[] = {
+        {"three answers in one turn",
+         [&] {
+             for (int i = 0; i < 3; ++i) recordAnswer();
+         },
+         {std::begin(everything), std::end(everything)}},
+        {"a chapter chosen",
+         [&] { model->selection().toggleChapter(chapter.id); },
+         {"dashboard.stateRefresh", "dashboard.metricsRefresh", "coverage.refresh"}},
+        {"the course detail opened", [&] { model->showCourseDetail("0580"); }, {"dashboard.stateRefresh"}},
+        {"the course detail closed", [&] { model->dismiss(AppModel::Sheet::courseDetail); }, {"dashboard.stateRefresh"}},
+        {"a message shown", [&] { model->showMessage("x"); }, {"dashboard.stateRefresh"}},
+        {"the message dismissed", [&] { model->dismissMessage(); }, {"dashboard.stateRefresh"}},
+    };
+    for (const auto& c : cases) {
+        const auto before = draws();
+        c.make();
+        settle();
+        EXPECT_EQ(drawnSince(before), c.drawn) << c.change;
+    }
+    EXPECT_EQ(graded(), "3");
+}
+
+TEST_F(ScreenRefreshTest, AHiddenDashboardDoesNoWorkAndCatchesUpOnceWithWhatIsCurrentWhenShown)
+{
+    root.hide();
+    settle();
+    const auto before = draws();
+    recordAnswer();
+    settle();
+    recordAnswer();
+    saveGradeStyle(learnkit::GradeStyle::letters);
+    EXPECT_TRUE(drawnSince(before).empty());
+
+    root.show(); // drawn during the show itself, before anything is painted
+    const auto drawn = drawnSince(before);
+    EXPECT_EQ(drawn.size(), dashboardParts.size());
+    for (const char* part : dashboardParts) EXPECT_EQ(drawn.count(part), 1u) << part;
+    EXPECT_EQ(graded(), "2");
+    EXPECT_EQ(text(*find(root, "dashboard.scoreMetric"), "metric.unit"), "练习等级");
+    settle();
+    EXPECT_EQ(drawnSince(before), drawn) << "nothing more once shown";
+}
+
+TEST_F(ScreenRefreshTest, ADashboardUnderAPracticeSessionIsCurrentWhenTheSessionEnds)
+{
+    openSession(choiceQuestion());
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.practice");
+    const auto before = draws();
+    recordAnswer();
+    settle();
+    recordAnswer();
+    settle();
+    EXPECT_TRUE(drawnSince(before).empty());
+
+    model->didUnlock();
+    settle();
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
+    EXPECT_EQ(graded(), "2");
+}
+
+} // namespace
