@@ -13,6 +13,8 @@
 
 #include <QMetaObject>
 
+#include <stdexcept>
+
 namespace learnapp {
 
 AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(parent)
@@ -27,7 +29,10 @@ AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(pa
         publish();
     });
     records_->keepInMemberCache([this] { return cloud_ && cloudSession().has_value(); },
-                                [this](const learnkit::LearningStore&) { cloud_->saveCloudCache(); });
+                                [this](const learnkit::LearningStore&) {
+                                    if (!cloud_) throw std::logic_error("the member cache is gone");
+                                    cloud_->saveCloudCache();
+                                });
     wireNavigation();
     launch(environment);
     wireGate();

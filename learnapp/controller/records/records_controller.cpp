@@ -115,7 +115,11 @@ void RecordsController::save()
     auditWriteFailure_ = std::nullopt;
     auditWriteFailureReported_ = false;
     Q_EMIT saved();
-    if (storage().rewriteDue()) consolidate();
+    // A first run (or a file gone meanwhile) has its records file at once: the folder always holds it.
+    if (storage().fileMissing())
+        consolidateNow();
+    else if (storage().rewriteDue())
+        consolidate();
 }
 
 void RecordsController::consolidate()

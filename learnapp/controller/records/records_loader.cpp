@@ -123,8 +123,12 @@ void RecordsLoader::use(Loaded loaded)
         if (auto saved = readLocalBank(records_.directory())) host_.useBank(saved->validated(), "已接入题库");
     host_.restoreSavedChapters();
     if (eventsWaited) records_.saveKeeping();
-    // The changes found beside the file are folded into it soon after.
-    if (loaded.log.entries || loaded.log.ignoredBytes) records_.consolidate();
+    // The member cache, written whole on this thread anyway, takes what launch changed at once;
+    // changes found beside the records file are folded into it soon after.
+    if (loaded.member)
+        records_.consolidateNow();
+    else if (loaded.log.entries || loaded.log.ignoredBytes)
+        records_.consolidate();
 }
 
 void RecordsLoader::noteTornLog(std::size_t bytes)

@@ -85,8 +85,9 @@ void RecordsStorage::append(const LearningStore& store)
     if (logged_.identity == store.changes.mark().identity && logged_.stamp == store.changes.mark().stamp) return;
     bool created = false;
     auto fd = openDataFileToWrite(log_, created, "无法保存", file_);
-    if (created && logBytes_) {
-        // The log went missing: its changes are only in memory now, so the store goes in whole.
+    std::error_code ignored;
+    if (created && (logBytes_ || !std::filesystem::exists(file_, ignored))) {
+        // The log or the file went missing: what they held is only in memory now, so the store goes in whole.
         logBytes_ = 0;
         logged_ = {};
     }
@@ -115,6 +116,12 @@ bool RecordsStorage::rewriteDue() const
 {
     if (!logBytes_ || rewriting_) return false;
     return logBytes_ >= rewriteAfterBytes || (firstEntry_ && std::chrono::steady_clock::now() - *firstEntry_ >= rewriteAfterAge);
+}
+
+bool RecordsStorage::fileMissing() const
+{
+    std::error_code ignored;
+    return rewritesInBackground() && !rewriting_ && !std::filesystem::exists(file_, ignored);
 }
 
 RecordsStorage::Rewrite RecordsStorage::beginRewrite(const LearningStore& store)

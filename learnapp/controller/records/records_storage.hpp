@@ -44,6 +44,8 @@ public:
     bool hasLog() const { return logBytes_ > 0; }
     // The log is large or old enough to fold into the records file.
     bool rewriteDue() const;
+    // The records file rewritten here does not exist (a first run).
+    bool fileMissing() const;
 
     // A rewrite of the records file in three steps: begin (main thread: encodes what changed and
     // hands the text over), write (any thread), end (main thread: takes the text back and, when it

@@ -2,6 +2,7 @@
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
+#include "support/two_session_records.hpp"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,17 +19,7 @@ using learnapp::RecordsController;
 using learnapp::RecordsEdit;
 using namespace learnkit;
 
-LearningStore someRecords()
-{
-    LearningStore records;
-    records.bootstrapInsights(Date(600'000'000), "Asia/Shanghai");
-    SessionRecord session({"c1"}, "demo", "focus", std::nullopt);
-    session.startedAt = Date(700'000'000);
-    records.sessions = {session, session};
-    records.sessions[1].id = Uuid::random();
-    records.auditEvents.emplace_back(session.id, AuditKind::sessionStarted, "started", Date(700'000'001));
-    return records;
-}
+LearningStore someRecords() { return testing_records::twoSessionRecords(); }
 
 // A records component in a folder of its own whose writes fail while `failing` is set (the folder
 // it writes into is gone).

@@ -4,6 +4,7 @@
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/records_log.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/two_session_records.hpp"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,19 +20,11 @@ namespace {
 using learnapp::RecordsController;
 using learnapp::RecordsEdit;
 using learnapp::RecordsStorage;
+using testsupport::AppModelTestBed;
 using namespace learnkit;
 namespace fs = std::filesystem;
 
-LearningStore twoSessions()
-{
-    LearningStore records;
-    records.bootstrapInsights(Date(600'000'000), "Asia/Shanghai");
-    SessionRecord session({"c1"}, "demo", "focus", std::nullopt);
-    session.startedAt = Date(700'000'000);
-    records.sessions = {session, session};
-    records.sessions[1].id = Uuid::random();
-    return records;
-}
+LearningStore twoSessions() { return testing_records::twoSessionRecords(); }
 
 std::string bytesOf(const fs::path& file)
 {
@@ -74,16 +67,18 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
 {
     Folder folder;
     std::string published;
+    std::string firstFile;
     {
         RecordsController records(learnapp::InstanceLock::take);
         records.setFolders(folder.root, folder.root);
         records.load(twoSessions());
-        records.save();
+        records.save(); // a first run: the records file is there from the start
+        firstFile = bytesOf(folder.file);
+        EXPECT_EQ(firstFile, writeLearningStore(records.store()));
+        EXPECT_FALSE(fs::exists(folder.log));
         for (const auto& [name, edit] : edits()) {
-            const auto before = fs::file_size(folder.log);
             records.change(edit);
-            EXPECT_GT(fs::file_size(folder.log), before) << name;
-            EXPECT_FALSE(fs::exists(folder.file)) << name;
+            EXPECT_EQ(bytesOf(folder.file), firstFile) << name;
             EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store())) << name;
         }
         // An append is small: only what changed is in it.
@@ -91,7 +86,7 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
         records.change(edits()[0].second);
         EXPECT_LT(fs::file_size(folder.log) - before, 200u);
         published = json::encode(records.store());
-        // A crash here: the log alone holds the records; the copy taken now stands in for the file.
+        // A crash here would leave these two files.
         fs::copy_file(folder.log, folder.root / "crashed.log");
     }
     // The end folded the log into the file.
@@ -99,16 +94,16 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
     EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
     EXPECT_EQ(bytesOf(folder.file), writeLearningStore(readLearningStore(bytesOf(folder.file))));
 
-    // The crashed state: no file, the log; the next run continues it.
-    fs::remove(folder.file);
+    // The crashed state; the next run continues its log.
+    std::ofstream(folder.file, std::ios::binary) << firstFile;
     fs::rename(folder.root / "crashed.log", folder.log);
     RecordsController records(learnapp::InstanceLock::take);
     records.setFolders(folder.root, folder.root);
-    learnapp::recordsLog::Replayed replayed;
-    auto read = learnapp::withLoggedChanges(folder.file, std::nullopt, &replayed);
+    recordsLog::Replayed replayed;
+    auto read = learnapp::withLoggedChanges(folder.file, readLearningStore(firstFile), &replayed);
     ASSERT_TRUE(read);
-    EXPECT_EQ(replayed.entries, edits().size() + 2);
-    records.install({std::move(read), replayed.validBytes, std::nullopt});
+    EXPECT_EQ(replayed.entries, edits().size() + 1);
+    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::nullopt});
     EXPECT_EQ(json::encode(records.store()), published);
     records.change(edits()[1].second);
     EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store()));
@@ -143,6 +138,34 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
     std::ofstream(folder.root / ".learning.json.Ab12Cd", std::ios::binary) << newFile.substr(0, newFile.size() / 2);
     EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
     EXPECT_EQ(learnapp::removeStaleTemporaryFiles(folder.root), 1u);
+}
+
+// Signed in, the changes go beside the member cache, which its own writer rewrites whole; the local
+// records file and its log are left alone.
+TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
+{
+    Folder folder;
+    const auto member = folder.root / "member";
+    fs::create_directories(member);
+    bool signedIn = true;
+    int cacheWrites = 0;
+    RecordsController records(learnapp::InstanceLock::take);
+    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; });
+    records.setFolders(folder.root, member);
+    records.load(twoSessions());
+    for (const auto& [name, edit] : edits()) records.change(edit);
+    EXPECT_TRUE(fs::exists(RecordsStorage::logOf(member / "account.json")));
+    EXPECT_EQ(cacheWrites, 0);
+    EXPECT_FALSE(fs::exists(folder.log));
+
+    LearningStore replayed = twoSessions();
+    learnapp::replayLogged(member / "account.json", replayed);
+    EXPECT_EQ(json::encode(replayed), json::encode(records.store()));
+
+    records.consolidateNow();
+    EXPECT_EQ(cacheWrites, 1);
+    EXPECT_FALSE(fs::exists(RecordsStorage::logOf(member / "account.json")));
+    EXPECT_FALSE(fs::exists(folder.file));
 }
 
 // Only the last entry may be broken (an append cut short): it is left out. A broken entry with
@@ -209,7 +232,7 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     const auto mark = records.changes.mark();
     {
         RecordsEdit edit(records, nullptr);
-        edit.sessions[0].interrupted = true;
+        edit.sessions[0].lastSeenAt = Date(700'000'777);
     }
     recordsLog::appendEntry(log, records, mark);
     const auto valid = log;
@@ -217,7 +240,7 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     {
         const auto model = bed.launch();
         ASSERT_TRUE(model->storageHealthy());
-        EXPECT_TRUE(model->store().sessions[0].interrupted);
+        EXPECT_EQ(model->store().sessions[0].lastSeenAt, Date(700'000'777));
         const auto& events = model->store().auditEvents;
         EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const AuditEvent& e) {
             return e.kind == AuditKind::unexpectedExitDetected && e.detail.find("没有写完（9 字节）") != std::string::npos;
