@@ -11,24 +11,28 @@ namespace {
 
 using namespace learnkit;
 
-LearningStore withEvent()
+// Records to replay onto (an event's id is random: made once).
+const LearningStore& withEvent()
 {
-    LearningStore store;
-    store.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1));
+    static const LearningStore store = [] {
+        LearningStore made;
+        made.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1));
+        return made;
+    }();
     return store;
 }
 
 // Replays `log` onto a store; what is left out must leave the store as the entries kept left it.
 void replayChecked(std::string_view log)
 {
-    auto store = withEvent();
+    LearningStore store = withEvent();
     recordsLog::Replayed replayed;
     try {
         replayed = recordsLog::replay(log, store);
     } catch (const json::Error&) {
         return;
     }
-    auto kept = withEvent();
+    LearningStore kept = withEvent();
     const auto again = recordsLog::replay(log.substr(0, replayed.validBytes), kept);
     if (again.entries != replayed.entries || json::encode(kept) != json::encode(store)) __builtin_trap();
 }

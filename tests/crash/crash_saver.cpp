@@ -122,10 +122,14 @@ int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
     say("version " + std::to_string(version));
     if (std::find(versions.begin(), versions.end(), version) == versions.end()) return 1;
     auto expected = learnkit::readLearningStore(*learnapp::readFileIfPresent(folder / "first.json"));
+    const auto first = expected.auditEvents.size();
     for (std::uint64_t n = 1; n <= version; ++n) {
         learnapp::RecordsEdit records(expected, nullptr);
         change(records, n);
     }
+    // Events get random ids: the ids are the only thing taken from what was read.
+    for (auto i = first; i < std::min(expected.auditEvents.size(), store.auditEvents.size()); ++i)
+        expected.auditEvents[i].id = store.auditEvents[i].id;
     return learnkit::writeLearningStore(expected) == learnkit::writeLearningStore(store) ? 0 : 1;
 }
 
