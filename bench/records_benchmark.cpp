@@ -1,12 +1,16 @@
 // Load and save of a realistic two-year records file, against the raw cost of writing and flushing
 // the same number of bytes, and building a study report over it. Goals: load and the saves after a
 // heartbeat or an answer each within 1.5 times the raw write; a report within 0.3 seconds.
+// The way the application saves: a change appended to the change log beside the file (goals: at most
+// 1 MB written per heartbeat and per answer), and a launch that finds a full log (goal: within 10% of
+// the load without one).
 //
 // Files go to $FOCUSDESK_BENCH_DIR, else the system's temporary folder; flushing to disk is what is
 // measured, so point it at the disk the data folder lives on.
 
 #include "bench/atomic_write.hpp"
 #include "bench/records_fixture.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_digest_input.hpp"
 #include "learnkit/records/learning_store_file.hpp"
@@ -251,6 +255,60 @@ void BuildReport(benchmark::State& state)
     state.counters["hashed"] = static_cast<double>(answers.hashedByLastDigest());
 }
 
+// Appends after one change each, as the application saves: bytes written per change and the time of
+// the append with its flush.
+template <class Change>
+void timeAppends(benchmark::State& state, Change change)
+{
+    const auto& f = fixture();
+    static LearningStore store;
+    static std::unique_ptr<learnapp::RecordsStorage> storage;
+    if (!storage) {
+        store = f.store;
+        std::filesystem::remove(learnapp::RecordsStorage::logOf(f.recordsFile));
+        storage = std::make_unique<learnapp::RecordsStorage>(f.recordsFile);
+        storage->adopt(store, 0);
+    }
+    std::size_t written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change(store);
+        const auto before = storage->logBytes();
+        state.ResumeTiming();
+        storage->append(store);
+        written += storage->logBytes() - before;
+    }
+    state.counters["bytes per change"] = static_cast<double>(written) / static_cast<double>(state.iterations());
+}
+
+void AppendHeartbeat(benchmark::State& state) { timeAppends(state, heartbeat); }
+void AppendAnswer(benchmark::State& state) { timeAppends(state, answer); }
+
+// A launch after a crash with the log full (the size that starts a rewrite): the file read, then the
+// log replayed. Against Load, the same read without a log.
+void LoadWithFullLog(benchmark::State& state)
+{
+    const auto& f = fixture();
+    static bool logged = false;
+    if (!logged) {
+        auto store = f.store;
+        std::filesystem::remove(learnapp::RecordsStorage::logOf(f.recordsFile));
+        learnapp::RecordsStorage storage(f.recordsFile);
+        storage.adopt(store, 0);
+        while (!storage.rewriteDue()) {
+            answer(store);
+            storage.append(store);
+        }
+        logged = true;
+    }
+    timeReading(state, [&] {
+        learnkit::MappedFile file(f.recordsFile);
+        auto store = learnkit::readLearningStore(file);
+        learnapp::replayLogged(f.recordsFile, store);
+        return store;
+    });
+}
+
 // Each run takes seconds: one iteration per repetition, and the median of five decides. Reading comes
 // first, before the writes leave the disk busy.
 void configure(benchmark::internal::Benchmark* b)
@@ -265,6 +323,9 @@ BENCHMARK(SaveWhole)->Apply(configure);
 BENCHMARK(EncodeHeartbeat)->Apply(configure);
 BENCHMARK(SaveHeartbeat)->Apply(configure);
 BENCHMARK(SaveAnswer)->Apply(configure);
+BENCHMARK(AppendHeartbeat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(AppendAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(LoadWithFullLog)->Apply(configure);
 BENCHMARK(BuildFirstReport)->Apply(configure);
 BENCHMARK(BuildReport)->Apply(configure);
 
@@ -274,6 +335,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.counters.count("bytes per change")) {
+                const double bytes = run.counters.at("bytes per change");
+                std::printf("%s: %.0f bytes written per change (goal: at most 1 MB): %s\n", run.run_name.function_name.c_str(),
+                            bytes, bytes <= 1e6 ? "met" : "missed");
+            }
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred)
                 seconds_[run.run_name.function_name]
@@ -291,6 +358,13 @@ public:
                 std::printf("%s / RawWrite (medians) = %.2f (goal: at most 1.50): %s\n", name, ratio,
                             ratio <= 1.5 ? "met" : "missed");
             }
+        }
+        const auto load = seconds_.find("Load");
+        const auto logged = seconds_.find("LoadWithFullLog");
+        if (load != seconds_.end() && logged != seconds_.end()) {
+            const double ratio = logged->second / load->second;
+            std::printf("LoadWithFullLog / Load (medians) = %.2f (goal: at most 1.10): %s\n", ratio,
+                        ratio <= 1.1 ? "met" : "missed");
         }
         if (const auto report = seconds_.find("BuildReport"); report != seconds_.end())
             std::printf("BuildReport (median) = %.3f s (goal: at most 0.300 s): %s\n", report->second,

@@ -13,6 +13,8 @@
 
 #include <QMetaObject>
 
+#include <stdexcept>
+
 namespace learnapp {
 
 AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(parent)
@@ -26,12 +28,11 @@ AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(pa
         showMessage("异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。");
         publish();
     });
-    records_->setWriter([this](const learnkit::LearningStore& records) {
-        if (cloudSession())
-            cloud_->saveCloudCache();
-        else
-            records_->writeRecordsFile(records);
-    });
+    records_->keepInMemberCache([this] { return cloud_ && cloudSession().has_value(); },
+                                [this](const learnkit::LearningStore&) {
+                                    if (!cloud_) throw std::logic_error("the member cache is gone");
+                                    cloud_->saveCloudCache();
+                                });
     wireNavigation();
     launch(environment);
     wireGate();
@@ -61,6 +62,8 @@ const MockExamController& AppModel::mockExam() const { return mockWiring->mockEx
 
 AppModel::~AppModel()
 {
+    // The records file is complete before the member cache's writer goes.
+    records_->consolidateNow();
     mockWiring.reset();
     learning.reset();
     sessionWiring.reset();

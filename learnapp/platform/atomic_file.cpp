@@ -31,19 +31,19 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
 }
 
-void syncFolder(const std::filesystem::path& folder)
-{
-    learnkit::FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) throw FileError("无法打开文件夹", folder, errno);
-    if (::fsync(fd.get()) != 0) throw FileError("无法写入文件夹", folder, errno);
-}
-
 // ".<target name>.XXXXXX", the last six from mkstemp's alphabet.
 constexpr std::string_view temporarySuffix = ".XXXXXX";
 
 bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 } // namespace
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    learnkit::FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) throw FileError("无法打开文件夹", folder, errno);
+    if (::fsync(fd.get()) != 0) throw FileError("无法写入文件夹", folder, errno);
+}
 
 bool isTemporaryFileName(std::string_view name)
 {
@@ -52,7 +52,9 @@ bool isTemporaryFileName(std::string_view name)
     const auto tail = name.substr(name.size() - random);
     if (name[name.size() - random - 1] != '.' || !std::all_of(tail.begin(), tail.end(), isMkstempCharacter)) return false;
     const auto target = name.substr(1, name.size() - temporarySuffix.size() - 1);
-    return (target.size() > 5 && target.ends_with(".json")) || (target.size() > 4 && target.ends_with(".pdf"));
+    // Records files, their change logs and downloaded syllabi.
+    return (target.size() > 5 && target.ends_with(".json")) || (target.size() > 9 && target.ends_with(".json.log"))
+           || (target.size() > 4 && target.ends_with(".pdf"));
 }
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
@@ -85,6 +87,22 @@ enum class Links { follow, refuse };
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
+// The status of an open file that may be used: a regular file, and with links refused one the user
+// owns, made private when others could use it.
+struct stat checkedFile(const learnkit::FileDescriptor& fd, const std::filesystem::path& path, const std::string& action,
+                        Links links)
+{
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) throw FileError(action, path, errno);
+    if (S_ISDIR(info.st_mode)) throw FileError(action, path, EISDIR);
+    if (!S_ISREG(info.st_mode)) throw FileError(path, "不是普通文件");
+    if (links == Links::refuse) {
+        if (info.st_uid != ::geteuid()) throw FileError(path, "属于其他用户");
+        if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) throw FileError("无法设为仅本人可用", path, errno);
+    }
+    return info;
+}
+
 // Opens a file to read after the checks; `opened` holds it and `size` its size when the outcome is `read`.
 ReadOutcome openToRead(const std::filesystem::path& path, std::size_t maxBytes, Links links,
                        std::optional<learnkit::FileDescriptor>& opened, std::size_t& size)
@@ -97,14 +115,7 @@ ReadOutcome openToRead(const std::filesystem::path& path, std::size_t maxBytes, 
         if (errno == ELOOP && links == Links::refuse) throw FileError(path, "是符号链接，不是普通文件");
         throw FileError("无法读取", path, errno);
     }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) throw FileError("无法读取", path, errno);
-    if (S_ISDIR(info.st_mode)) throw FileError("无法读取", path, EISDIR);
-    if (!S_ISREG(info.st_mode)) throw FileError(path, "不是普通文件");
-    if (links == Links::refuse) {
-        if (info.st_uid != ::geteuid()) throw FileError(path, "属于其他用户");
-        if ((info.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) throw FileError("无法设为仅本人可用", path, errno);
-    }
+    const auto info = checkedFile(fd, path, "无法读取", links);
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return ReadOutcome::tooLarge;
     size = static_cast<std::size_t>(info.st_size);
     opened.emplace(fd.release());
@@ -157,6 +168,24 @@ std::optional<learnkit::MappedFile> mapFileIfPresent(const std::filesystem::path
     } catch (const std::system_error& e) {
         throw FileError("无法读取", path, e.code().value());
     }
+}
+
+learnkit::FileDescriptor openDataFileToWrite(const std::filesystem::path& path, bool& created, const std::string& action,
+                                             const std::filesystem::path& name)
+{
+    constexpr int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+    learnkit::FileDescriptor fd(::open(path.c_str(), flags));
+    created = false;
+    if (fd.get() < 0 && errno == ENOENT) {
+        fd = learnkit::FileDescriptor(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600));
+        created = fd.get() >= 0;
+    }
+    if (fd.get() < 0) {
+        if (errno == ELOOP) throw FileError(path, "是符号链接，不是普通文件");
+        throw FileError(action, name, errno);
+    }
+    checkedFile(fd, path, action, Links::refuse);
+    return fd;
 }
 
 std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::size_t maxBytes)

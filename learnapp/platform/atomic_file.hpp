@@ -1,5 +1,7 @@
 #pragma once
 
+#include "learnkit/support/file_descriptor.hpp"
+
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -27,6 +29,15 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, 
 // is cut off at maxBytes + 1). Throws FileError, also for a file that does not exist or is not a
 // regular file.
 std::optional<std::string> readFileUpTo(const std::filesystem::path& path, std::size_t maxBytes);
+
+// A file of the data folder opened to write into, checked as readFileIfPresent checks it (no link,
+// a regular file the user owns, made private) and created private (0600) when missing, in which case
+// `created` is set and the folder must be flushed to keep it. Throws FileError with `action` and `name`.
+learnkit::FileDescriptor openDataFileToWrite(const std::filesystem::path& path, bool& created, const std::string& action,
+                                             const std::filesystem::path& name);
+
+// Flushes a folder's entries (files created, renamed or removed in it) to disk. Throws FileError.
+void syncFolder(const std::filesystem::path& folder);
 
 // Removes what saves killed midway left behind in `folder`: regular files of the temporary naming
 // pattern only. Call it only while holding the instance lock, or a running save loses its file.

@@ -16,6 +16,11 @@ class LearningStoreWriter {
 public:
     const std::string& write(const LearningStore& store) { return writer_.write(store, store.changes); }
     const std::string& text() const { return writer_.text(); }
+    // The text handed over and back without a copy (see json::IncrementalWriter).
+    std::string lend() { return writer_.lend(); }
+    void giveBack(std::string text) { writer_.giveBack(std::move(text)); }
+    // The store last written was moved into `store`: its next write starts from this text.
+    void adopt(const LearningStore& store) { writer_.adopt(store.changes); }
     // List elements and other fields encoded by the last write (the rest kept their bytes).
     std::size_t encodedLastTime() const { return writer_.encodedLastTime(); }
 

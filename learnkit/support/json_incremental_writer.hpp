@@ -41,6 +41,12 @@ public:
     }
 
     const std::string& text() const { return text_; }
+    // Hands the text over (to be written elsewhere) without a copy; give it back before the next
+    // write, or that write starts afresh.
+    std::string lend() { return std::move(text_); }
+    void giveBack(std::string text) { text_ = std::move(text); }
+    // The value last written now lives in a record whose changes are `changes` (it was moved there).
+    void adopt(const RecordChanges& changes) { seen_ = changes.mark(); }
     // List elements and other fields encoded by the last write (the rest kept their bytes).
     std::size_t encodedLastTime() const { return encoded_; }
     void clear()

@@ -1,7 +1,10 @@
 // The other side of the crash-safety harness: starts crash_saver, kills it with SIGKILL at a random
 // moment, and checks what the kill left: the records file must be exactly the last completed or the
 // in-flight save, and the next launch must decode it strictly and leave no temporary file.
-//   crash_driver <crash_saver> <folder> <kills> [days] [seed]
+//   crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log]
+// With "log", the saver changes the records through the change log and rewrites the file in the
+// background, and each kill lands during an append or a rewrite: the next launch must read exactly
+// the last completed change or the one in flight, never a mix or an older one.
 // Ends with "<N> passed, <M> failed"; the exit status is 0 when none failed.
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnkit/support/crypto.hpp"
@@ -132,12 +135,69 @@ std::size_t temporaryFiles(const fs::path& folder)
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
+// Kills the change log's saver at random moments; see the top of the file.
+int killLogged(const std::string& saver, const fs::path& folder, int kills, std::mt19937_64& random)
+{
+    Clock::duration rewriteTime = std::chrono::milliseconds(100); // refined from what runs report
+    std::uint64_t completed = 0;
+    int passed = 0, failed = 0, inFlight = 0, duringRewrites = 0;
+    for (int kill = 1; kill <= kills; ++kill) {
+        std::vector<std::string> faults;
+        Run run;
+        Saver process(saver, {folder.string(), "log"});
+        if (!process.readFirstSave(run)) faults.push_back("the saver ended before saving (launch failed)");
+        const auto started = Clock::now();
+        // Anywhere over two or three rewrites and the appends between them.
+        std::uniform_int_distribution<long long> delay(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 3);
+        process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
+        process.kill(run);
+
+        std::optional<std::uint64_t> pending;
+        bool rewriting = false;
+        int rewrites = 0;
+        for (const auto& line : run.lines) {
+            if (line.starts_with("saving ")) pending = std::stoull(word(line, 1));
+            if (line.starts_with("saved ")) completed = std::stoull(word(line, 1)), pending.reset();
+            if (line == "rewriting") rewriting = true;
+            if (line == "rewritten") rewriting = false, ++rewrites;
+        }
+        if (rewrites) rewriteTime = (Clock::now() - started) * 2 / (rewrites * 3);
+        if (rewriting) ++duringRewrites;
+
+        std::vector<std::string> check{folder.string(), "check", std::to_string(completed)};
+        if (pending) check.push_back(std::to_string(*pending));
+        Saver launch(saver, check);
+        Run checked;
+        while (launch.readUntil(Clock::now() + std::chrono::seconds(600), checked)) {}
+        if (!exitedCleanly(launch.wait()))
+            faults.push_back("the next launch read neither the last completed nor the in-flight change, or a mix");
+        if (!checked.lines.empty() && checked.lines.back().starts_with("version ")) {
+            const auto found = std::stoull(word(checked.lines.back(), 1));
+            if (pending && found == *pending) ++inFlight;
+            completed = found;
+        }
+        if (const auto left = temporaryFiles(folder))
+            faults.push_back(std::to_string(left) + " temporary files after the next launch");
+
+        if (faults.empty()) {
+            ++passed;
+        } else {
+            ++failed;
+            for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
+        }
+    }
+    std::cerr << "kills during a rewrite: " << duringRewrites << "; changes caught in flight and kept: " << inFlight << "\n";
+    std::cout << passed << " passed, " << failed << " failed" << std::endl;
+    return failed == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::cerr << "usage: crash_driver <crash_saver> <folder> <kills> [days] [seed]\n";
+        std::cerr << "usage: crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log]\n";
         return 2;
     }
     const std::string saver = argv[1];
@@ -145,8 +205,10 @@ int main(int argc, char** argv)
     const int kills = std::atoi(argv[3]);
     const std::string days = argc >= 5 ? argv[4] : "730";
     const std::string seed = argc >= 6 ? argv[5] : "2027";
+    const std::string mode = argc >= 7 ? argv[6] : "save";
     fs::create_directories(folder);
     fs::remove(folder / "learning.json");
+    fs::remove(folder / "learning.json.log");
 
     Saver creator(saver, {folder.string(), "create", days, seed});
     Run created;
@@ -160,6 +222,7 @@ int main(int argc, char** argv)
     std::string completed = word(created.lines.back(), 2);
 
     std::mt19937_64 random(std::strtoull(seed.c_str(), nullptr, 10));
+    if (mode == "log") return killLogged(saver, folder, kills, random);
     Clock::duration saveTime = std::chrono::milliseconds(200); // refined from what runs report
     int passed = 0, failed = 0, inFlight = 0;
     std::size_t mostTemporaryFiles = 0;

@@ -5,13 +5,27 @@
 //                                               then reads and strictly decodes the records file
 //   crash_saver <folder> save                   a launch, then saves forever, one audit event more each time
 // Before each save it prints "saving <n> <sha-256 of the bytes>", after it "saved <n>".
+// The change log, as the application keeps it:
+//   crash_saver <folder> log                    a launch (the file, then the log), then changes forever:
+//                                               change n adds the event "save n" and sets a session's
+//                                               lastSeenAt; each goes to the log, and the records file is
+//                                               rewritten in the background every few changes. Prints
+//                                               "saving <n>" and "saved <n>" around each change, and
+//                                               "rewriting" and "rewritten" around each rewrite.
+//   crash_saver <folder> check <version>...     a launch, then whether the records are exactly the first
+//                                               records with changes 1..v for one of the versions given;
+//                                               prints "version <v>"; exits 1 when not.
 #include "bench/records_fixture.hpp"
+#include "learnapp/controller/records/records_edit.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/crypto.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -37,12 +51,94 @@ learnkit::LearningStore launch(const fs::path& folder, std::unique_ptr<learnapp:
     return learnkit::readLearningStore(*text);
 }
 
+// The log's launch: the records file with the changes beside it.
+learnkit::LearningStore launchWithLog(const fs::path& folder, std::unique_ptr<learnapp::InstanceLock>& lock,
+                                      learnkit::recordsLog::Replayed& replayed)
+{
+    lock = std::make_unique<learnapp::InstanceLock>(folder / "session.lock");
+    learnapp::removeStaleTemporaryFiles(folder);
+    const auto text = learnapp::readFileIfPresent(folder / "learning.json");
+    if (!text) throw std::runtime_error("no records file");
+    return *learnapp::withLoggedChanges(folder / "learning.json", learnkit::readLearningStore(*text), &replayed);
+}
+
+constexpr std::string_view eventPrefix = "save ";
+
+// Change n of the log mode: an event, and a session seen again.
+void change(learnapp::RecordsEdit& records, std::uint64_t n)
+{
+    records.auditEvents.emplace_back(std::nullopt, learnkit::AuditKind::sessionStarted,
+                                     std::string(eventPrefix) + std::to_string(n), learnkit::Date(8e8 + static_cast<double>(n)));
+    if (!records.sessions.empty())
+        records.sessions[n % records.sessions.size()].lastSeenAt = learnkit::Date(9e8 + static_cast<double>(n));
+}
+
+// The version the records are at: the number of the last change's event (0: none yet).
+std::uint64_t versionOf(const learnkit::LearningStore& store)
+{
+    for (auto it = store.auditEvents.rbegin(); it != store.auditEvents.rend(); ++it)
+        if (it->detail.starts_with(eventPrefix)) return std::strtoull(it->detail.c_str() + eventPrefix.size(), nullptr, 10);
+    return 0;
+}
+
+void changeForever(const fs::path& folder)
+{
+    std::unique_ptr<learnapp::InstanceLock> lock;
+    learnkit::recordsLog::Replayed replayed;
+    auto store = launchWithLog(folder, lock, replayed);
+    learnapp::RecordsStorage storage(folder / "learning.json");
+    storage.adopt(store, replayed.validBytes);
+    std::optional<std::future<learnapp::RecordsStorage::Rewrite>> rewriting;
+    for (std::uint64_t n = versionOf(store) + 1;; ++n) {
+        learnapp::RecordsEdit records(store, nullptr);
+        change(records, n);
+        say("saving " + std::to_string(n));
+        storage.append(store);
+        say("saved " + std::to_string(n));
+        if (rewriting && rewriting->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            auto done = rewriting->get();
+            rewriting.reset();
+            if (!done.written) throw std::runtime_error("a rewrite failed");
+            storage.endRewrite(std::move(done));
+            say("rewritten");
+        }
+        if (!rewriting && n % 8 == 0) {
+            say("rewriting");
+            rewriting = std::async(std::launch::async, [rewrite = storage.beginRewrite(store)]() mutable {
+                learnapp::RecordsStorage::writeRewrite(rewrite);
+                return std::move(rewrite);
+            });
+        }
+    }
+}
+
+// Whether the records launch finds are the first records with changes 1..v, for one v given.
+int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
+{
+    std::unique_ptr<learnapp::InstanceLock> lock;
+    learnkit::recordsLog::Replayed replayed;
+    const auto store = launchWithLog(folder, lock, replayed);
+    const auto version = versionOf(store);
+    say("version " + std::to_string(version));
+    if (std::find(versions.begin(), versions.end(), version) == versions.end()) return 1;
+    auto expected = learnkit::readLearningStore(*learnapp::readFileIfPresent(folder / "first.json"));
+    const auto first = expected.auditEvents.size();
+    for (std::uint64_t n = 1; n <= version; ++n) {
+        learnapp::RecordsEdit records(expected, nullptr);
+        change(records, n);
+    }
+    // Events get random ids: the ids are the only thing taken from what was read.
+    for (auto i = first; i < std::min(expected.auditEvents.size(), store.auditEvents.size()); ++i)
+        expected.auditEvents[i].id = store.auditEvents[i].id;
+    return learnkit::writeLearningStore(expected) == learnkit::writeLearningStore(store) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::cerr << "usage: crash_saver <folder> create <days> [seed] | launch | save\n";
+        std::cerr << "usage: crash_saver <folder> create <days> [seed] | launch | save | log | check <version>...\n";
         return 2;
     }
     const fs::path folder = argv[1];
@@ -53,8 +149,15 @@ int main(int argc, char** argv)
             const auto seed = argc >= 5 ? std::strtoull(argv[4], nullptr, 10) : 2027;
             const auto text = learnkit::writeLearningStore(benchfixture::recordsOfDays(days, seed));
             learnapp::writeFileAtomically(folder / "learning.json", text);
+            learnapp::writeFileAtomically(folder / "first.json", text);
             say("created " + std::to_string(text.size()) + " " + learnkit::sha256Hex(text));
             return 0;
+        }
+        if (command == "log") changeForever(folder);
+        if (command == "check") {
+            std::vector<std::uint64_t> versions;
+            for (int i = 3; i < argc; ++i) versions.push_back(std::strtoull(argv[i], nullptr, 10));
+            return check(folder, versions);
         }
         std::unique_ptr<learnapp::InstanceLock> lock;
         auto store = launch(folder, lock);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/memory_secret_store.hpp"
@@ -134,20 +135,29 @@ struct AppModelTestBed {
     {
         writeFile(recordsFile(), learnkit::writeLearningStore(store));
     }
+    // The records on disk as a launch reads them.
     std::optional<learnkit::LearningStore> readRecords() const
     {
         const auto text = learnapp::readFileIfPresent(recordsFile());
-        if (!text) return std::nullopt;
-        return learnkit::readLearningStore(*text);
+        std::optional<learnkit::LearningStore> read;
+        if (text) read = learnkit::readLearningStore(*text);
+        return learnapp::withLoggedChanges(recordsFile(), std::move(read));
     }
 
-    // Writes fail from now on, also for root: the file's place is taken by a non-empty folder.
+    // Writes fail from now on, also for root: the places of the file and of the changes kept beside
+    // it are taken by non-empty folders.
     void breakWrites(const std::filesystem::path& file) const
     {
-        std::filesystem::remove(file);
-        std::filesystem::create_directories(file / "blocker");
+        for (const auto& path : {file, learnapp::RecordsStorage::logOf(file)}) {
+            std::filesystem::remove(path);
+            std::filesystem::create_directories(path / "blocker");
+        }
     }
-    void repairWrites(const std::filesystem::path& file) const { std::filesystem::remove_all(file); }
+    void repairWrites(const std::filesystem::path& file) const
+    {
+        std::filesystem::remove_all(file);
+        std::filesystem::remove_all(learnapp::RecordsStorage::logOf(file));
+    }
 
     static void writeFile(const std::filesystem::path& file, const std::string& content)
     {

@@ -1,10 +1,13 @@
-// Every change of the records is written when it is made; nothing is saved at termination.
+// Every change of the records is written when it is made, as an entry of the change log; the
+// records file is rewritten from the store in the background and once more at the end.
 #include "learnapp/controller/records/records_controller.hpp"
 
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/record_queries.hpp"
+
+#include <QMetaObject>
 
 #include <iterator>
 #include <stdexcept>
@@ -18,12 +21,32 @@ RecordsController::RecordsController(InstanceLockFactory takeLock, QObject* pare
     if (!takeLock_) throw std::invalid_argument("RecordsController needs a way to take the instance lock");
 }
 
-RecordsController::~RecordsController() = default;
+RecordsController::~RecordsController() { consolidateNow(); }
 
 void RecordsController::setFolders(std::filesystem::path root, std::filesystem::path directory)
 {
+    // The records of the folder left behind are complete in their file before others take over.
+    if (directory != directory_) consolidateNow();
+    storage_.reset();
     root_ = std::move(root);
     directory_ = std::move(directory);
+}
+
+void RecordsController::keepInMemberCache(InMemberCache inUse, Writer writer)
+{
+    inMemberCache_ = std::move(inUse);
+    memberWriter_ = std::move(writer);
+}
+
+RecordsStorage& RecordsController::storage()
+{
+    const bool member = inMemberCache_ && inMemberCache_();
+    const auto file = directory_ / (member ? "account.json" : "learning.json");
+    if (!storage_ || storage_->file() != file) {
+        if (storage_) consolidateNow();
+        storage_ = std::make_unique<RecordsStorage>(file, member ? memberWriter_ : RecordsStorage::WholeWriter{});
+    }
+    return *storage_;
 }
 
 void RecordsController::prepareFolders()
@@ -55,13 +78,20 @@ void RecordsController::load(learnkit::LearningStore records)
     Q_EMIT changed();
 }
 
-bool RecordsController::install(std::optional<learnkit::LearningStore> records)
+bool RecordsController::install(Read read)
 {
     std::vector<learnkit::AuditEvent> waiting;
     waiting.swap(store_.auditEvents);
-    if (records) store_ = std::move(*records);
-    store_.auditEvents.insert(store_.auditEvents.end(), std::make_move_iterator(waiting.begin()),
-                              std::make_move_iterator(waiting.end()));
+    if (read.records) {
+        store_ = std::move(*read.records);
+        // What was read is on disk: the next write appends only what changes from here.
+        storage().adopt(store_, read.logBytes, std::move(read.text));
+    }
+    auto events = store_.changes.tracker("auditEvents");
+    for (auto& event : waiting) {
+        store_.auditEvents.push_back(std::move(event));
+        events.element(store_.auditEvents.size() - 1);
+    }
     state_ = State::read;
     Q_EMIT changed();
     return !waiting.empty();
@@ -79,14 +109,64 @@ void RecordsController::save()
     // The stand-in of a running load must never replace the file that has not been read yet.
     if (loading()) throw std::runtime_error("学习记录仍在读取，暂不能保存");
     if (notRead()) throw std::runtime_error("学习记录未能读取，暂不能保存");
-    if (writer_)
-        writer_(store_);
-    else
-        writeRecordsFile(store_);
-    // Every write saves the whole store, events kept from a failed write among them.
+    storage().append(store_);
+    // Every write saves all that changed since the last one, events kept from a failed write among them.
     auditWriteFailure_ = std::nullopt;
     auditWriteFailureReported_ = false;
     Q_EMIT saved();
+    // A first run (or a file gone meanwhile) has its records file at once: the folder always holds it.
+    if (storage().fileMissing())
+        consolidateNow();
+    else if (storage().rewriteDue())
+        consolidate();
+}
+
+void RecordsController::consolidate()
+{
+    if (!usable() || rewrite_) return;
+    auto& records = storage();
+    if (!records.hasLog()) return;
+    try {
+        if (!records.rewritesInBackground()) return records.rewriteNow(store_);
+        auto rewrite = records.beginRewrite(store_);
+        rewrite_ = std::async(std::launch::async, [this, rewrite = std::move(rewrite)]() mutable {
+            try {
+                RecordsStorage::writeRewrite(rewrite);
+            } catch (const std::exception&) {
+                // The log keeps the changes; the next rewrite tries again.
+            }
+            QMetaObject::invokeMethod(
+                this, [this] { rewriteEnded(); }, Qt::QueuedConnection);
+            return std::move(rewrite);
+        });
+    } catch (const std::exception&) {
+        // Nothing was published by a rewrite: the log holds every change.
+    }
+}
+
+void RecordsController::consolidateNow()
+{
+    finishRewrite();
+    if (!storage_ || !storage_->hasLog() || !usable()) return;
+    try {
+        storage_->rewriteNow(store_);
+    } catch (const std::exception&) {
+        // The changes stay in the log, where the next launch finds them.
+    }
+}
+
+void RecordsController::rewriteEnded() { finishRewrite(); }
+
+void RecordsController::finishRewrite()
+{
+    if (!rewrite_) return;
+    auto rewrite = rewrite_->get();
+    rewrite_.reset();
+    try {
+        storage_->endRewrite(std::move(rewrite));
+    } catch (const std::exception&) {
+        // The old log stays: replaying it onto the new file gives the same records.
+    }
 }
 
 bool RecordsController::saveKeeping()
@@ -119,11 +199,6 @@ void RecordsController::appendAudit(const std::optional<learnkit::Uuid>& session
         records.auditEvents.emplace_back(sessionID, kind, detail, now);
     });
     saveKeeping();
-}
-
-void RecordsController::writeRecordsFile(const learnkit::LearningStore& records)
-{
-    writeFileAtomically(directory_ / "learning.json", recordsWriter_.write(records));
 }
 
 void RecordsController::rollBack()

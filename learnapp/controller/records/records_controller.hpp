@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records/records_edit.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
@@ -10,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +28,9 @@ class InstanceLock;
 // file, so every write is refused. Apart from that, a write failing later in the run marks the
 // storage unhealthy (nothing new may start on it) while writes are still tried.
 //
-// Two ways to write:
+// A write appends what changed to the change log beside the records file and flushes it; the
+// records file itself is rewritten whole in the background now and then, when a session ends and
+// at the end (see RecordsStorage). Two ways to write:
 // - change(): all-or-nothing. The edit runs, the store is written; when either fails every write
 //   of the edit is undone from the journal and the error rethrown, so what is shown never differs
 //   from what is on disk.
@@ -39,6 +43,8 @@ class RecordsController : public QObject {
 public:
     // Writes the whole store somewhere; throws what failed.
     using Writer = std::function<void(const learnkit::LearningStore&)>;
+    // Signed in: the records are kept in the member cache.
+    using InMemberCache = std::function<bool()>;
     // Takes the single-instance lock on a file; held while the result lives. Throws when refused.
     using InstanceLockFactory = std::function<std::unique_ptr<InstanceLock>(const std::filesystem::path& file)>;
 
@@ -68,10 +74,9 @@ public:
     void markNotRead();
     bool notRead() const { return state_ == State::notRead; }
 
-    // Replaces how the store is written (signed in: into the member cache).
-    void setWriter(Writer writer) { writer_ = std::move(writer); }
-    // The plain way: "learning.json" in the data folder.
-    void writeRecordsFile(const learnkit::LearningStore& records);
+    // Signed in (`inUse`), the records are kept in the member cache ("account.json"), which `writer`
+    // writes whole; otherwise in "learning.json".
+    void keepInMemberCache(InMemberCache inUse, Writer writer);
     // Replaces the records with what was read from disk (launch, member restore); nothing is written.
     void load(learnkit::LearningStore records);
 
@@ -80,9 +85,16 @@ public:
     // events noted meanwhile wait in it.
     void beginLoading() { state_ = State::reading; }
     bool loading() const { return state_ == State::reading; }
-    // Ends the loading: the records read (none: no file) take the stand-in's place, the waiting
-    // audit events appended to them. True when events waited, so they still need a write.
-    bool install(std::optional<learnkit::LearningStore> records);
+    // What a launch read: the records (none: no file), how much of the change log they hold, and
+    // the records file's text as written from them (to start the next rewrite from).
+    struct Read {
+        std::optional<learnkit::LearningStore> records;
+        std::size_t logBytes = 0;
+        std::optional<learnkit::LearningStoreWriter> text;
+    };
+    // Ends the loading: the records read take the stand-in's place, the waiting audit events
+    // appended to them. True when events waited, so they still need a write.
+    bool install(Read read);
     // Gives freshly loaded records what the rest of the system relies on; true when anything changed.
     bool completeLoaded(learnkit::Date now, const std::string& timeZoneID);
 
@@ -115,8 +127,14 @@ public:
         if (!journal_) Q_EMIT changed();
     }
 
-    // Writes the whole store now; throws what failed and keeps the store as it is.
+    // Writes what changed now; throws what failed and keeps the store as it is.
     void save();
+    // Rewrites the records file whole in the background (a session ended; a launch found changes
+    // beside it), so the folder holds the records file alone again.
+    void consolidate();
+    // The same, waiting for it: at the end, or before the records move to another folder.
+    // Failures are kept quiet: the changes stay beside the file and the next launch reads them.
+    void consolidateNow();
     // save() for writes that must not be lost: a failure is kept as auditWriteFailure() and
     // reported once through auditWriteFailed() until a write succeeds again. True when written.
     bool saveKeeping();
@@ -139,6 +157,9 @@ private:
     enum class State { reading, read, notRead };
 
     void rollBack();
+    RecordsStorage& storage();
+    void rewriteEnded();
+    void finishRewrite();
 
     learnkit::LearningStore store_;
     std::filesystem::path root_;
@@ -146,12 +167,14 @@ private:
     InstanceLockFactory takeLock_;
     std::unique_ptr<InstanceLock> instanceLock_;
     std::unique_ptr<RecordsJournal> journal_; // while a change runs
-    Writer writer_;
+    InMemberCache inMemberCache_;
+    Writer memberWriter_;
+    std::unique_ptr<RecordsStorage> storage_;                     // of the folder and file in use
+    std::optional<std::future<RecordsStorage::Rewrite>> rewrite_; // running in the background
     bool healthy_ = true;
     State state_ = State::read;
     std::optional<std::string> auditWriteFailure_;
     bool auditWriteFailureReported_ = false;
-    learnkit::LearningStoreWriter recordsWriter_; // the records file's text; re-encodes only what changed
 };
 
 } // namespace learnapp

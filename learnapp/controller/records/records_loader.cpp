@@ -4,6 +4,7 @@
 
 #include "learnapp/controller/cloud/cloud_files.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/file_error.hpp"
 #include "learnapp/platform/mapped_data_file.hpp"
@@ -89,10 +90,18 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
 {
     Loaded loaded;
     loaded.member = member;
-    if (member)
+    if (member) {
         loaded.cache = readCloudCache(folder);
-    else
-        loaded.local = readRecordsFile(folder / "learning.json");
+        if (loaded.cache) loaded.log = replayLogged(folder / "account.json", loaded.cache->snapshot.learning);
+        return loaded;
+    }
+    const auto file = folder / "learning.json";
+    loaded.local = withLoggedChanges(file, readRecordsFile(file), &loaded.log);
+    if (loaded.local) {
+        // The next rewrite of the file starts from this text, so the main thread never encodes it whole.
+        loaded.text.emplace();
+        loaded.text->write(*loaded.local);
+    }
     return loaded;
 }
 
@@ -119,7 +128,10 @@ void RecordsLoader::use(Loaded loaded)
 {
     std::optional<CloudSnapshot> cached;
     if (loaded.member) cached = host_.useMemberCache(std::move(loaded.cache));
-    const bool eventsWaited = records_.install(cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local));
+    RecordsController::Read read{cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local),
+                                 loaded.log.validBytes, std::move(loaded.text)};
+    const bool eventsWaited = records_.install(std::move(read));
+    if (loaded.log.ignoredBytes) noteTornLog(loaded.log.ignoredBytes);
     if (cached && cached->bank) host_.useBank(cached->bank->validated(), "会员同步题库");
 
     if (!host_.restoring() && records_.completeLoaded(clock_.now(), Calendar::currentTimeZoneID())) records_.save();
@@ -128,6 +140,23 @@ void RecordsLoader::use(Loaded loaded)
         if (auto saved = readLocalBank(records_.directory())) host_.useBank(saved->validated(), "已接入题库");
     host_.restoreSavedChapters();
     if (eventsWaited) records_.saveKeeping();
+    // The member cache, written whole on this thread anyway, takes what launch changed at once;
+    // changes found beside the records file are folded into it soon after.
+    if (loaded.member)
+        records_.consolidateNow();
+    else if (loaded.log.entries || loaded.log.ignoredBytes)
+        records_.consolidate();
+}
+
+void RecordsLoader::noteTornLog(std::size_t bytes)
+{
+    records_.note([&](RecordsEdit& records) {
+        records.auditEvents.emplace_back(std::nullopt, AuditKind::unexpectedExitDetected,
+                                         "启动时发现最后一次保存没有写完（" + std::to_string(bytes)
+                                             + " 字节），已忽略；此前保存的记录均已读取。",
+                                         clock_.now());
+    });
+    records_.saveKeeping();
 }
 
 void RecordsLoader::failed(const std::exception& error)

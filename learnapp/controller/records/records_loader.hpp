@@ -3,7 +3,9 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/records/question.hpp"
+#include "learnkit/records/records_log.hpp"
 
 #include <QObject>
 
@@ -69,6 +71,8 @@ private:
         bool member = false; // signed in: the member cache, else "learning.json"
         std::optional<learnkit::LearningStore> local;
         std::optional<learnkit::CloudLocalCache> cache;
+        learnkit::recordsLog::Replayed log; // the changes logged beside the file
+        std::optional<learnkit::LearningStoreWriter> text;
     };
     static Loaded read(const std::filesystem::path& folder, bool member);
     void setUp(bool inBackground);
@@ -80,6 +84,8 @@ private:
     void failed(const std::exception& error);
     // The sessions stay open: recovery resumes the last of them once the window exists.
     void markOpenSessionsInterrupted();
+    // An append cut short by the end of the last run was left out of the records.
+    void noteTornLog(std::size_t bytes);
 
     Host host_;
     RecordsController& records_;

@@ -99,6 +99,8 @@ void SessionEndController::didUnlock()
     flow_.stopHeartbeat();
     host_.mockExam().stopExamClock();
     practice_.close();
+    // The session's records go into the records file whole, off the main thread.
+    records_.consolidate();
     Q_EMIT changed();
     if (quitAfterUnlock_) {
         quitAfterUnlock_ = false;

@@ -2,9 +2,12 @@
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
+#include "support/two_session_records.hpp"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -16,31 +19,27 @@ using learnapp::RecordsController;
 using learnapp::RecordsEdit;
 using namespace learnkit;
 
-LearningStore someRecords()
-{
-    LearningStore records;
-    records.bootstrapInsights(Date(600'000'000), "Asia/Shanghai");
-    SessionRecord session({"c1"}, "demo", "focus", std::nullopt);
-    session.startedAt = Date(700'000'000);
-    records.sessions = {session, session};
-    records.sessions[1].id = Uuid::random();
-    records.auditEvents.emplace_back(session.id, AuditKind::sessionStarted, "started", Date(700'000'001));
-    return records;
-}
+LearningStore someRecords() { return testing_records::twoSessionRecords(); }
 
-// A records component whose writes fail while `failing` is set.
+// A records component in a folder of its own whose writes fail while `failing` is set (the folder
+// it writes into is gone).
 struct Bench {
+    QTemporaryDir folder;
+    std::filesystem::path root = folder.path().toStdString();
     RecordsController records{learnapp::InstanceLock::take};
     bool failing = false;
     int written = 0;
 
     Bench()
     {
+        records.setFolders(root, root);
         records.load(someRecords());
-        records.setWriter([this](const LearningStore&) {
-            if (failing) throw std::runtime_error("disk full");
-            ++written;
-        });
+        QObject::connect(&records, &RecordsController::saved, [this] { ++written; });
+    }
+    void setFailing(bool fail)
+    {
+        failing = fail;
+        records.setFolders(root, fail ? root / "gone" : root);
     }
     std::string encoded() const { return json::encode(records.store()); }
 };
@@ -68,7 +67,7 @@ TEST(RecordsController, AFailedWriteUndoesEveryKindOfEdit)
     for (const auto& [name, edit] : edits) {
         Bench bench;
         const auto before = bench.encoded();
-        bench.failing = true;
+        bench.setFailing(true);
         EXPECT_THROW(bench.records.change([&](RecordsEdit& r) {
             edit(r);
             // Writes made on the way (a phase cut, an audit note) belong to the change.
@@ -80,7 +79,7 @@ TEST(RecordsController, AFailedWriteUndoesEveryKindOfEdit)
         EXPECT_EQ(bench.encoded(), before) << name;
 
         // The same change goes through once the disk is back.
-        bench.failing = false;
+        bench.setFailing(false);
         bench.records.change(edit);
         EXPECT_NE(bench.encoded(), before) << name;
         EXPECT_EQ(bench.written, 1) << name;
@@ -106,19 +105,20 @@ TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)
     std::vector<std::string> reported;
     QObject::connect(&bench.records, &RecordsController::auditWriteFailed,
                      [&](const std::string& reason) { reported.push_back(reason); });
-    bench.failing = true;
+    bench.setFailing(true);
     for (int i = 0; i < 2; ++i) {
         bench.records.note([](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); });
         EXPECT_FALSE(bench.records.saveKeeping());
     }
     EXPECT_EQ(bench.records.store().auditEvents.size(), 3u);
-    EXPECT_EQ(reported, std::vector<std::string>{"disk full"});
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "无法保存“learning.json”：No such file or directory");
     ASSERT_TRUE(bench.records.auditWriteFailure());
 
     // A failed change does not take the kept events with it; the next success clears the failure.
     EXPECT_THROW(bench.records.change([](RecordsEdit& r) { r.sessions[0].endedAt = Date(5); }), std::runtime_error);
     EXPECT_EQ(bench.records.store().auditEvents.size(), 3u);
-    bench.failing = false;
+    bench.setFailing(false);
     EXPECT_TRUE(bench.records.saveKeeping());
     EXPECT_FALSE(bench.records.auditWriteFailure());
 }
@@ -207,48 +207,11 @@ struct KeyNames {
     }
 };
 
-// Saves keep the bytes of what no change touched: through appends, edits in place, whole lists,
-// failed writes (the edit undone after the writer took it) and a reload, every save is the bytes of
-// a whole encode, and an append encodes only what it added.
-TEST(RecordsController, SavesEncodeOnlyWhatChangedAndWriteWhatAWholeEncodeWrites)
+// Every list of the edit tells its changes under its name in the file, so a save can find them.
+TEST(RecordsController, EveryListTellsItsChangesUnderItsNameInTheFile)
 {
-    RecordsController records(learnapp::InstanceLock::take);
-    records.load(someRecords());
-    LearningStoreWriter writer;
-    bool failing = false;
-    records.setWriter([&](const LearningStore& s) {
-        writer.write(s);
-        if (failing) throw std::runtime_error("disk full");
-    });
-    const auto checkSave = [&](const char* name) {
-        records.save();
-        EXPECT_EQ(writer.text(), writeLearningStore(records.store())) << name;
-    };
-    checkSave("first");
-    const std::vector<std::pair<std::string, std::function<void(RecordsEdit&)>>> edits{
-        {"append", [](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); }},
-        {"element", [](RecordsEdit& r) { r.sessions[0].endedAt = Date(700'000'100); }},
-        {"whole list", [](RecordsEdit& r) { r.sessions.whole().erase(r.sessions.whole().begin()); }},
-        {"value", [](RecordsEdit& r) { r.activeStudentID = Uuid::random(); }},
-    };
-    for (const auto& [name, edit] : edits) {
-        failing = true;
-        EXPECT_THROW(records.change(edit), std::runtime_error) << name;
-        failing = false;
-        checkSave(name.c_str()); // the undone edit is written back as it was
-        records.change(edit);
-        EXPECT_EQ(writer.text(), writeLearningStore(records.store())) << name;
-    }
-    records.change([](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "y", Date(2)); });
-    EXPECT_EQ(writer.encodedLastTime(), 1u);
-
-    auto reread = readLearningStore(writer.text());
-    reread.auditEvents.pop_back();
-    records.load(std::move(reread)); // whatever was read counts as new
-    checkSave("reloaded");
-    EXPECT_GT(writer.encodedLastTime(), records.store().auditEvents.size());
-
-    // Every list of the edit tells its changes under its name in the file.
+    Bench bench;
+    auto& records = bench.records;
     records.change([](RecordsEdit& r) {
         r.sessions.whole(), r.attempts.whole(), r.auditEvents.whole(), r.examPapers.whole(), r.questionArchive.whole();
         r.calibrationCases.whole(), r.calibrationReports.whole(), r.students.whole(), r.studyGoals.whole();

@@ -1,0 +1,267 @@
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
+#include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/instance_lock.hpp"
+#include "learnkit/records/records_log.hpp"
+#include "support/app_model_test_bed.hpp"
+#include "support/two_session_records.hpp"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using learnapp::RecordsController;
+using learnapp::RecordsEdit;
+using learnapp::RecordsStorage;
+using testsupport::AppModelTestBed;
+using namespace learnkit;
+namespace fs = std::filesystem;
+
+LearningStore twoSessions() { return testing_records::twoSessionRecords(); }
+
+std::string bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What a launch reads from the folder: the records file, then the changes beside it.
+std::optional<LearningStore> launchRead(const fs::path& file)
+{
+    const auto text = learnapp::readFileIfPresent(file);
+    std::optional<LearningStore> read;
+    if (text) read = readLearningStore(*text);
+    return learnapp::withLoggedChanges(file, std::move(read));
+}
+
+const std::vector<std::pair<std::string, std::function<void(RecordsEdit&)>>>& edits()
+{
+    static const std::vector<std::pair<std::string, std::function<void(RecordsEdit&)>>> all{
+        {"append", [](RecordsEdit& r) { r.auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "x", Date(1)); }},
+        {"element", [](RecordsEdit& r) { r.sessions[0].endedAt = Date(700'000'100); }},
+        {"whole list", [](RecordsEdit& r) { r.sessions.whole().erase(r.sessions.whole().begin()); }},
+        {"value", [](RecordsEdit& r) { r.activeStudentID = Uuid::random(); }},
+        {"append after a shorter list", [](RecordsEdit& r) { r.sessions.push_back(r.sessions.at(0)); }},
+    };
+    return all;
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    fs::path root = dir.path().toStdString();
+    fs::path file = root / "learning.json";
+    fs::path log = RecordsStorage::logOf(file);
+};
+
+// Each change is one entry beside the records file; a launch after any of them (a crash: nothing
+// rewritten) reads the records as published, and a later run goes on appending to the same log.
+// Consolidating folds the log into the file, which is then exactly a whole write of the store.
+TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
+{
+    Folder folder;
+    std::string published;
+    std::string firstFile;
+    {
+        RecordsController records(learnapp::InstanceLock::take);
+        records.setFolders(folder.root, folder.root);
+        records.load(twoSessions());
+        records.save(); // a first run: the records file is there from the start
+        firstFile = bytesOf(folder.file);
+        EXPECT_EQ(firstFile, writeLearningStore(records.store()));
+        EXPECT_FALSE(fs::exists(folder.log));
+        for (const auto& [name, edit] : edits()) {
+            records.change(edit);
+            EXPECT_EQ(bytesOf(folder.file), firstFile) << name;
+            EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store())) << name;
+        }
+        // An append is small: only what changed is in it.
+        const auto before = fs::file_size(folder.log);
+        records.change(edits()[0].second);
+        EXPECT_LT(fs::file_size(folder.log) - before, 200u);
+        published = json::encode(records.store());
+        // A crash here would leave these two files.
+        fs::copy_file(folder.log, folder.root / "crashed.log");
+    }
+    // The end folded the log into the file.
+    EXPECT_FALSE(fs::exists(folder.log));
+    EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
+    EXPECT_EQ(bytesOf(folder.file), writeLearningStore(readLearningStore(bytesOf(folder.file))));
+
+    // The crashed state; the next run continues its log.
+    std::ofstream(folder.file, std::ios::binary) << firstFile;
+    fs::rename(folder.root / "crashed.log", folder.log);
+    RecordsController records(learnapp::InstanceLock::take);
+    records.setFolders(folder.root, folder.root);
+    recordsLog::Replayed replayed;
+    auto read = learnapp::withLoggedChanges(folder.file, readLearningStore(firstFile), &replayed);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(replayed.entries, edits().size() + 1);
+    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::nullopt});
+    EXPECT_EQ(json::encode(records.store()), published);
+    records.change(edits()[1].second);
+    EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store()));
+    records.consolidateNow();
+    EXPECT_FALSE(fs::exists(folder.log));
+    EXPECT_EQ(bytesOf(folder.file), writeLearningStore(records.store()));
+}
+
+// A rewrite interrupted anywhere leaves files that read as the records published: the log left
+// beside a file that already holds its changes (killed between the rename and the restart of the
+// log), or a temporary file of the rewrite left over.
+TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
+{
+    Folder folder;
+    RecordsController records(learnapp::InstanceLock::take);
+    records.setFolders(folder.root, folder.root);
+    records.load(twoSessions());
+    records.save();
+    records.consolidateNow();
+    for (const auto& [name, edit] : edits()) records.change(edit);
+    const auto logBefore = bytesOf(folder.log);
+    const auto fileBefore = bytesOf(folder.file);
+    records.consolidateNow();
+    const auto published = json::encode(records.store());
+
+    // The log restart never happened: old entries replay onto the new file.
+    std::ofstream(folder.log, std::ios::binary) << logBefore;
+    EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
+    // The rename never happened: the old file, its log and a half-written temporary file.
+    const auto newFile = bytesOf(folder.file);
+    std::ofstream(folder.file, std::ios::binary) << fileBefore;
+    std::ofstream(folder.root / ".learning.json.Ab12Cd", std::ios::binary) << newFile.substr(0, newFile.size() / 2);
+    EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
+    EXPECT_EQ(learnapp::removeStaleTemporaryFiles(folder.root), 1u);
+}
+
+// Signed in, the changes go beside the member cache, which its own writer rewrites whole; the local
+// records file and its log are left alone.
+TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
+{
+    Folder folder;
+    const auto member = folder.root / "member";
+    fs::create_directories(member);
+    bool signedIn = true;
+    int cacheWrites = 0;
+    RecordsController records(learnapp::InstanceLock::take);
+    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; });
+    records.setFolders(folder.root, member);
+    records.load(twoSessions());
+    for (const auto& [name, edit] : edits()) records.change(edit);
+    EXPECT_TRUE(fs::exists(RecordsStorage::logOf(member / "account.json")));
+    EXPECT_EQ(cacheWrites, 0);
+    EXPECT_FALSE(fs::exists(folder.log));
+
+    LearningStore replayed = twoSessions();
+    learnapp::replayLogged(member / "account.json", replayed);
+    EXPECT_EQ(json::encode(replayed), json::encode(records.store()));
+
+    records.consolidateNow();
+    EXPECT_EQ(cacheWrites, 1);
+    EXPECT_FALSE(fs::exists(RecordsStorage::logOf(member / "account.json")));
+    EXPECT_FALSE(fs::exists(folder.file));
+}
+
+// Only the last entry may be broken (an append cut short): it is left out. A broken entry with
+// more after it, or a log that is not one, refuses the read.
+TEST(RecordsStorage, ATornTailIsLeftOutAndABrokenMiddleRefusesTheRead)
+{
+    LearningStore store = twoSessions();
+    std::string log(recordsLog::header);
+    std::vector<std::string> states;
+    std::vector<std::size_t> ends;
+    auto mark = store.changes.mark();
+    recordsLog::appendEntry(log, store, {}); // everything: the store starts from nothing
+    for (const auto& [name, edit] : edits()) {
+        ends.push_back(log.size());
+        states.push_back(json::encode(store));
+        RecordsEdit records(store, nullptr);
+        edit(records);
+        ASSERT_TRUE(recordsLog::appendEntry(log, store, mark)) << name;
+        mark = store.changes.mark();
+    }
+    const auto last = ends.back();
+    const auto replayed = [](std::string_view bytes) {
+        LearningStore s;
+        const auto r = recordsLog::replay(bytes, s);
+        return std::pair{r, json::encode(s)};
+    };
+    EXPECT_EQ(replayed(log).second, json::encode(store));
+
+    struct Torn {
+        std::string name;
+        std::string bytes;
+    };
+    std::string flipped = log;
+    flipped.back() ^= 1;
+    const std::vector<Torn> torn{
+        {"cut in the length", log.substr(0, last + 3)},
+        {"cut in the checksum", log.substr(0, last + 12)},
+        {"cut in the payload", log.substr(0, log.size() - 1)},
+        {"last entry broken", flipped},
+        {"zeros after a cut", log.substr(0, last + 20) + std::string(40, '\0')},
+    };
+    for (const auto& [name, bytes] : torn) {
+        const auto [result, records] = replayed(bytes);
+        EXPECT_EQ(records, states.back()) << name;
+        EXPECT_EQ(result.validBytes, last) << name;
+        EXPECT_EQ(result.ignoredBytes, bytes.size() - last) << name;
+    }
+    EXPECT_EQ(replayed(log.substr(0, 5)).first.entries, 0u); // a header cut short
+
+    std::string middle = log;
+    middle[ends[1] + 20] ^= 1;
+    EXPECT_THROW(replayed(middle), json::Error);
+    EXPECT_THROW(replayed("{\"sessions\":[]}"), json::Error);
+}
+
+// A launch leaves out the torn entry and says so in the audit log; a broken middle fails the read
+// as a broken records file does, with nothing written.
+TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
+{
+    AppModelTestBed bed;
+    auto records = twoSessions();
+    bed.writeRecords(records);
+    std::string log(recordsLog::header);
+    const auto mark = records.changes.mark();
+    {
+        RecordsEdit edit(records, nullptr);
+        edit.sessions[0].lastSeenAt = Date(700'000'777);
+    }
+    recordsLog::appendEntry(log, records, mark);
+    const auto valid = log;
+    AppModelTestBed::writeFile(RecordsStorage::logOf(bed.recordsFile()), log + log.substr(recordsLog::header.size(), 9));
+    {
+        const auto model = bed.launch();
+        ASSERT_TRUE(model->storageHealthy());
+        EXPECT_EQ(model->store().sessions[0].lastSeenAt, Date(700'000'777));
+        const auto& events = model->store().auditEvents;
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const AuditEvent& e) {
+            return e.kind == AuditKind::unexpectedExitDetected && e.detail.find("没有写完（9 字节）") != std::string::npos;
+        }));
+    }
+    EXPECT_FALSE(fs::exists(RecordsStorage::logOf(bed.recordsFile())));
+
+    AppModelTestBed broken;
+    broken.writeRecords(twoSessions());
+    const auto file = bytesOf(broken.recordsFile());
+    std::string bad = valid + valid.substr(recordsLog::header.size());
+    bad[recordsLog::header.size() + 20] ^= 1;
+    AppModelTestBed::writeFile(RecordsStorage::logOf(broken.recordsFile()), bad);
+    {
+        const auto model = broken.launch();
+        EXPECT_FALSE(model->storageHealthy());
+        ASSERT_TRUE(model->message());
+        EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json.log”的内容无法读取（")) << *model->message();
+    }
+    EXPECT_EQ(bytesOf(broken.recordsFile()), file);
+    EXPECT_EQ(bytesOf(RecordsStorage::logOf(broken.recordsFile())), bad);
+}
+
+} // namespace
