@@ -28,12 +28,9 @@ namespace {
 
 QProgressBar* bar(const char* objectName, int value, int total)
 {
-    auto* progress = new QProgressBar;
-    progress->setObjectName(QString::fromUtf8(objectName));
+    auto* progress = style::progressBar(objectName);
     progress->setRange(0, std::max(total, 1));
     progress->setValue(std::min(value, total));
-    progress->setTextVisible(false);
-    progress->setFixedHeight(6);
     return progress;
 }
 
@@ -212,6 +209,8 @@ QWidget* LearningOverviewView::courseGrid()
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addWidget(card);
         button->setMinimumHeight(card->sizeHint().height());
+        // The cards of a row share its height and its top edge.
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(button, &QPushButton::clicked, this, [this, code = insight.goal.courseCode] { model_.showCourseDetail(code); });
         layout->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
     }
