@@ -137,6 +137,9 @@ TEST(SmallScreen, TheWindowFitsTheScreenShowsEveryControlAndComesBackThereAfterA
     ASSERT_TRUE(waitUntil([&] { return framed(window) && window.frameGeometry() == frame; }, 15000))
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
         << "x" << window.frameGeometry().height();
+    testsupport::spin(1000); // the window manager redraws the frame
+    EXPECT_EQ(window.frameGeometry(), frame);
+    EXPECT_EQ(cutOff(root, root), QStringList());
     testsupport::saveScreenScreenshot("small-screen-after-session");
 }
 

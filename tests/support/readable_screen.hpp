@@ -30,6 +30,7 @@ inline void expectReadable(QWidget& window, const QWidget* within, const char* s
 // The same for the part on top: the alert or sheet when one is open, else the whole screen.
 inline void expectReadable(learnapp::RootView& root, const char* state)
 {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents(); // a sheet may be on its way
     const QWidget* top = root.sheets().currentAlert() ? root.sheets().currentAlert() : root.sheets().currentSheet();
     expectReadable(root, top, state);
 }
