@@ -64,7 +64,8 @@ TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventA
 {
     // A practice start and a mock start are refused alike.
     const auto paper = testsupport::filledPaper(ExamBlueprints::papers("0455", CourseTier::core).at(0));
-    for (const auto& [withLock, mock] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+    const std::vector<std::pair<bool, bool>> cases{{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& [withLock, mock] : cases) {
         PracticeFixture practice;
         testsupport::saveStrictMode(*practice, true);
         practice.lock.available = false;
