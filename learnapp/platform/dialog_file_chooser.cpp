@@ -1,6 +1,8 @@
 #include "learnapp/platform/dialog_file_chooser.hpp"
 
-#include <QApplication>
+#include "learnapp/platform/dialog_window.hpp"
+
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -8,18 +10,17 @@
 namespace learnapp {
 namespace {
 
-void ask(QFileDialog::AcceptMode mode, const QString& suggestedName, FileChooser::Done done)
+void ask(QFileDialog::AcceptMode mode, const QString& suggestedName, FileChooser::Done done,
+         const std::function<void(QWidget&)>& dress)
 {
-    auto* dialog = new QFileDialog(QApplication::activeWindow());
+    auto* dialog = new QFileDialog;
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
     dialog->setDefaultSuffix(QStringLiteral("json"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->setDirectory(DialogFileChooser::startFolder());
     if (!suggestedName.isEmpty()) dialog->selectFile(suggestedName);
-    dialog->setWindowModality(Qt::WindowModal);
 
     // Exactly one answer, however the dialog ends.
     auto answered = std::make_shared<bool>(false);
@@ -31,16 +32,27 @@ void ask(QFileDialog::AcceptMode mode, const QString& suggestedName, FileChooser
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [answer](const QString& file) { answer(std::filesystem::path(QFile::encodeName(file).toStdString())); });
     QObject::connect(dialog, &QFileDialog::rejected, dialog, [answer] { answer(std::nullopt); });
-    dialog->open();
+    openDialog(*dialog, dress);
 }
 
 } // namespace
 
-void DialogFileChooser::chooseSaveFile(const std::string& suggestedName, Done done)
+DialogFileChooser::DialogFileChooser(std::function<void(QWidget&)> dress) : dress_(std::move(dress)) {}
+
+QString DialogFileChooser::startFolder()
 {
-    ask(QFileDialog::AcceptSave, QString::fromStdString(suggestedName), std::move(done));
+    // The documents location is named even where the folder does not exist; the dialog would then
+    // fall back to the working folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir(documents).exists()) return documents;
+    return QDir::homePath();
 }
 
-void DialogFileChooser::chooseOpenFile(Done done) { ask(QFileDialog::AcceptOpen, {}, std::move(done)); }
+void DialogFileChooser::chooseSaveFile(const std::string& suggestedName, Done done)
+{
+    ask(QFileDialog::AcceptSave, QString::fromStdString(suggestedName), std::move(done), dress_);
+}
+
+void DialogFileChooser::chooseOpenFile(Done done) { ask(QFileDialog::AcceptOpen, {}, std::move(done), dress_); }
 
 } // namespace learnapp

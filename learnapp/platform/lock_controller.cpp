@@ -1,4 +1,5 @@
 #include "learnapp/platform/lock_controller.hpp"
+#include "learnapp/platform/window_placement.hpp"
 
 #include "learnapp/platform/cover_window.hpp"
 #include "learnapp/platform/display_watcher.hpp"
@@ -260,7 +261,11 @@ void LockController::restore()
     if (savedFlags_) applyWindowFlags(*savedFlags_);
     if (window_.windowHandle()) x11::setOnAllDesktops(*window_.windowHandle(), false);
     window_.setWindowState(savedState_);
-    if (savedGeometry_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) window_.setGeometry(*savedGeometry_);
+    if (savedGeometry_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        window_.setGeometry(*savedGeometry_);
+        // The screens may have changed during the session.
+        if (!fitsOnScreen(window_)) fitOnScreen(window_, savedGeometry_->size(), window_.minimumSize());
+    }
     window_.update();
     focusApplied_ = false;
     authorizedEnd_ = false;

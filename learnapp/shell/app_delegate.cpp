@@ -3,13 +3,13 @@
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/session/session_guard.hpp"
 #include "learnapp/platform/lock_controller.hpp"
+#include "learnapp/platform/window_placement.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_menus.hpp"
 #include "learnapp/shell/main_window.hpp"
 
 #include <QDebug>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QSessionManager>
 
 namespace learnapp {
@@ -43,7 +43,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     window_ = std::make_unique<MainWindow>([this] { quitGuard_.closeRequested(); });
     window_->setCentralWidget(new RootView(*model_));
-    if (QScreen* screen = window_->screen()) window_->move(screen->availableGeometry().center() - window_->rect().center());
+    fitOnScreen(*window_, MainWindow::preferredSize, MainWindow::smallestSize);
 
     lock_ = std::make_unique<LockController>(model_->sessionGuard(), *window_);
     model_->setLock(lock_.get());

@@ -1,9 +1,17 @@
 #include "learnapp/shell/app_menus.hpp"
 
+#include "learnapp/platform/dialog_window.hpp"
+#include "learnapp/screens/common/icons.hpp"
+#include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/style.hpp"
+
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace learnapp {
 namespace {
@@ -19,15 +27,41 @@ void addEditItem(QMenu& menu, const QString& title, const char* slot, QKeySequen
 
 } // namespace
 
+void showAbout()
+{
+    auto* box = new QDialog;
+    box->setObjectName("about");
+    box->setWindowTitle(QStringLiteral("关于 FocusDesk"));
+    // Wide enough for the window manager to show the whole title.
+    box->setMinimumWidth(360);
+
+    auto* name = style::label("about.name", style::font(21, QFont::Bold));
+    name->setText(QStringLiteral("FocusDesk"));
+    auto* version = style::label("about.version", style::font(13), palette::muted());
+    version->setText(QStringLiteral("Linux 原生版 · " FOCUSDESK_VERSION));
+    auto* ok = style::button("about.ok", style::ButtonStyle::prominent);
+    ok->setText(QStringLiteral("知道了"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(26, 24, 26, 20);
+    column->setSpacing(10);
+    column->addWidget(
+        style::row({icons::symbol("about.symbol", "square.stack.3d.up.fill", palette::accent(), 24), name, nullptr}, 10));
+    column->addWidget(version);
+    column->addSpacing(8);
+    column->addWidget(ok, 0, Qt::AlignRight);
+    openDialog(*box, [](QWidget& dialog) { style::dressDialog(dialog); });
+}
+
 void installMenus(QMainWindow& window, std::function<void()> quitRequested)
 {
     QMenuBar* bar = window.menuBar();
     bar->clear();
 
     QMenu* application = bar->addMenu(QStringLiteral("FocusDesk"));
-    application->addAction(QStringLiteral("关于 FocusDesk"), &window, [&window] {
-        QMessageBox::about(&window, QStringLiteral("关于 FocusDesk"), QStringLiteral("FocusDesk " FOCUSDESK_VERSION));
-    });
+    application->addAction(QStringLiteral("关于 FocusDesk"), &window, [] { showAbout(); });
     application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("退出 FocusDesk"), std::move(quitRequested));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -10,4 +10,7 @@ namespace learnapp {
 // text field that has the focus.
 void installMenus(QMainWindow& window, std::function<void()> quitRequested);
 
+// The About box, over the application's window in its dark look.
+void showAbout();
+
 } // namespace learnapp

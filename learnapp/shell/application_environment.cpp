@@ -9,6 +9,7 @@
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
+#include "learnapp/screens/common/style.hpp"
 #include "learnkit/records/administrator_password.hpp"
 
 namespace learnapp {
@@ -27,7 +28,7 @@ AppModel::Environment applicationEnvironment()
     environment.modelKeys = keyring;
     environment.clock = std::make_shared<SystemClock>();
     environment.administratorRecord = [] { return learnkit::AdministratorPassword::configuredRecord(); };
-    environment.files = std::make_shared<DialogFileChooser>();
+    environment.files = std::make_shared<DialogFileChooser>([](QWidget& dialog) { style::dressDialog(dialog); });
     return environment;
 }
 

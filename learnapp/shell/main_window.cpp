@@ -8,8 +8,8 @@ MainWindow::MainWindow(std::function<void()> closeRequested) : closeRequested_(s
 {
     setObjectName("mainWindow");
     setWindowTitle(QStringLiteral("FocusDesk · 专注刷题"));
-    resize(1180, 830);
-    setMinimumSize(1000, 720);
+    resize(preferredSize);
+    setMinimumSize(smallestSize);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,7 +40,12 @@ TEST_F(AppDelegateTest, LaunchOpensTheWindowAroundTheRootViewWithTheLockInPlace)
     learnapp::MainWindow* window = delegate.window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(1180, 830));
+    // The preferred size where the screen has room for it; smaller screens: the small-screen window test.
+    const QSize room = window->screen()->availableGeometry().size();
+    if (room.width() >= 1220 && room.height() >= 900)
+        EXPECT_EQ(window->size(), QSize(1180, 830));
+    else
+        EXPECT_LE(window->height(), room.height());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("FocusDesk · 专注刷题"));
     auto* root = qobject_cast<QStackedWidget*>(window->centralWidget());
     ASSERT_NE(root, nullptr);

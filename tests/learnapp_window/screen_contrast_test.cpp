@@ -7,6 +7,8 @@
 #include "support/question_fixtures.hpp"
 #include "support/readable_screen.hpp"
 
+#include <QCheckBox>
+
 namespace {
 
 using namespace testsupport;
@@ -43,8 +45,15 @@ TEST_F(ScreenContrastTest, EntryAndDashboard)
 {
     expectReadable("dashboard");
     model->cloud().openCloudAccount();
-    expectReadable("member login sheet");
+    settle();
+    expectReadable("member login sheet"); // its login button disabled until the form is filled
+    find<QCheckBox>(*root.sheets().currentSheet(), "cloud.importLocal")->setChecked(true);
+    expectReadable("member login sheet, import checked");
     model->cloud().closeCloudAccount();
+    settle();
+    model->openStudentProfile();
+    settle();
+    expectReadable("profile sheet"); // its steppers
 }
 
 TEST_F(ScreenContrastTest, ChoiceQuestionBeforeAndAfterSubmitting)
@@ -66,6 +75,10 @@ TEST_F(ScreenContrastTest, NumericAndWrittenQuestions)
     numeric.response = numericResponse();
     practise(numeric);
     expectReadable("numeric");
+    model->practice().setAnswerText("75");
+    testsupport::AppModelTestBed::setSubmitted(*model, true);
+    enter(learnkit::StudyPhase::reviewing);
+    expectReadable("numeric, submitted");
 
     auto written = choiceQuestion("q-written");
     written.options.clear();
@@ -99,6 +112,8 @@ TEST_F(ScreenContrastTest, SheetsAndTheAlert)
     model->closeGate();
     present(AppModel::Sheet::settings);
     expectReadable("settings sheet");
+    find<QCheckBox>(root, "settings.strict")->setChecked(true);
+    expectReadable("settings sheet, switch on");
     dismiss(AppModel::Sheet::settings);
     present(AppModel::Sheet::audit);
     expectReadable("audit log sheet");

@@ -1,13 +1,19 @@
 #include "support/contrast_check.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 #include <QTransform>
 #include <QWidget>
@@ -104,6 +110,37 @@ std::optional<ContrastFinding> measure(const QImage& image, const QRegion& area)
     return finding;
 }
 
+QRegion scaled(const QRegion& area, double scale) { return scale == 1.0 ? area : QTransform::fromScale(scale, scale).map(area); }
+
+ContrastFinding named(ContrastFinding finding, const QWidget& widget)
+{
+    finding.widget = widget.objectName() + QStringLiteral(" (") + QString::fromLatin1(widget.metaObject()->className())
+                     + QStringLiteral(")");
+    return finding;
+}
+
+// The indicator of a checked check box, in the box's coordinates.
+std::optional<QRect> checkedIndicator(const QWidget& widget)
+{
+    const auto* box = qobject_cast<const QCheckBox*>(&widget);
+    if (!box || !box->isChecked()) return std::nullopt;
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.state |= QStyle::State_On;
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    if (indicator.isEmpty()) return std::nullopt;
+    return indicator;
+}
+
+// Controls with a surface of their own: fields, steppers, pop-up buttons, lists and progress tracks.
+bool isSurface(const QWidget& widget)
+{
+    if (widget.parentWidget() && qobject_cast<const QAbstractSpinBox*>(widget.parentWidget())) return false;
+    return qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QAbstractSpinBox*>(&widget)
+           || qobject_cast<const QComboBox*>(&widget) || qobject_cast<const QProgressBar*>(&widget)
+           || qobject_cast<const QAbstractItemView*>(&widget);
+}
+
 } // namespace
 
 double contrastRatio(const QColor& a, const QColor& b)
@@ -119,21 +156,49 @@ std::vector<ContrastFinding> lowContrastTexts(QWidget& window, const QWidget* wi
     const double scale = image.width() / double(std::max(1, window.width()));
     std::vector<ContrastFinding> findings;
     for (QWidget* widget : (within ? *within : window).findChildren<QWidget*>()) {
-        // Disabled controls are exempt, as in WCAG: they are dimmed on purpose.
-        if (!widget->isVisible() || widget->isWindow() || !widget->isEnabled()) continue;
+        if (!widget->isVisible() || widget->isWindow()) continue;
+        // Text scrolled partly out of view or under another widget cannot be judged by its ink.
+        if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
+        std::optional<ContrastFinding> finding;
+        if (const auto box = checkedIndicator(*widget)) {
+            finding = measure(image, scaled(QRegion(box->translated(widget->mapTo(&window, QPoint(0, 0)))), scale));
+            if (finding) finding->text = QStringLiteral("[checked indicator]");
+            if (finding && finding->ratio < minimum) findings.push_back(named(*finding, *widget));
+        }
         int inset = 0;
         const QString text = shownText(*widget, inset).trimmed();
         if (text.isEmpty()) continue;
-        // Text scrolled partly out of view or under another widget cannot be judged by its ink.
-        if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
-        QRegion area = shownArea(*widget, window, inset);
-        if (scale != 1.0) area = QTransform::fromScale(scale, scale).map(area);
-        auto finding = measure(image, area);
+        finding = measure(image, scaled(shownArea(*widget, window, inset), scale));
         if (!finding || finding->ratio >= minimum) continue;
-        finding->widget = widget->objectName() + QStringLiteral(" (") + QString::fromLatin1(widget->metaObject()->className())
-                          + QStringLiteral(")");
         finding->text = text.left(40);
-        findings.push_back(*finding);
+        findings.push_back(named(*finding, *widget));
+    }
+    return findings;
+}
+
+std::vector<ContrastFinding> lightSurfaces(QWidget& window, const QWidget* within, double maximum)
+{
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double scale = image.width() / double(std::max(1, window.width()));
+    std::vector<ContrastFinding> findings;
+    for (QWidget* widget : (within ? *within : window).findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->isWindow() || !isSurface(*widget)) continue;
+        if (widget->visibleRegion().boundingRect() != widget->rect()) continue;
+        QRect inside = widget->rect().adjusted(2, 2, -2, -2);
+        // A progress bar's track is what its fill leaves free; a full bar has none to judge.
+        if (const auto* bar = qobject_cast<const QProgressBar*>(widget)) {
+            const int span = std::max(1, bar->maximum() - bar->minimum());
+            const int filled = widget->width() * (bar->value() - bar->minimum()) / span;
+            if (filled >= widget->width() - 6) continue;
+            inside.setLeft(std::max(inside.left(), filled + 3));
+        }
+        const QRegion area = QRegion(inside).translated(widget->mapTo(&window, QPoint(0, 0)));
+        const auto finding = measure(image, scaled(area, scale));
+        if (!finding || luminance(finding->background) <= maximum) continue;
+        ContrastFinding light = *finding;
+        light.text = QStringLiteral("[light surface]");
+        light.ratio = luminance(finding->background);
+        findings.push_back(named(light, *widget));
     }
     return findings;
 }

@@ -7,7 +7,11 @@
 // cores count and anti-aliased edges and a stray pixel do not). The ratio is WCAG's
 // (L1 + 0.05) / (L2 + 0.05) of relative luminances. Text that leaves (almost) no ink counts as
 // unreadable: a contrast too low to tell the glyphs from the background. Text only partly in view
-// cannot be judged and is left out; so are disabled widgets, as WCAG exempts inactive controls.
+// cannot be judged and is left out. Disabled widgets count too: WCAG exempts inactive controls,
+// but a locked answer or a button waiting for input still has to be read.
+//
+// A checked check box or switch is judged like a text: its indicator needs a mark (a tick, a knob)
+// that stands out from the indicator's fill.
 #include <QColor>
 #include <QString>
 
@@ -30,5 +34,9 @@ double contrastRatio(const QColor& a, const QColor& b);
 // The texts of the window (or only of the part `within`, such as a sheet over a dimmed screen)
 // below the minimum ratio.
 std::vector<ContrastFinding> lowContrastTexts(QWidget& window, const QWidget* within = nullptr, double minimum = 3.0);
+
+// Controls drawn light on the dark theme (a white spin box, field, list or progress track): the
+// most frequent colour of the control's area has a relative luminance above `maximum`.
+std::vector<ContrastFinding> lightSurfaces(QWidget& window, const QWidget* within = nullptr, double maximum = 0.3);
 
 } // namespace testsupport

@@ -85,6 +85,7 @@ struct MockExamTestBed final : learnapp::PaperPreparationController::Host, learn
     std::set<std::string> chapters = courseChapterIDs("0580");
     learnapp::MockExamController::Session flags;
     bool assessment = false;
+    int strictRefusals = 0;
     std::optional<learnkit::StudyGoal> goal;
     double awake = 1000;
     ManualClock ticks; // only its tickers: the exam clock ticks when the test fires it
@@ -148,6 +149,7 @@ struct MockExamTestBed final : learnapp::PaperPreparationController::Host, learn
     // MockExamController::Host
     learnapp::MockExamController::Session session() const override { return flags; }
     bool assessmentAvailable() const override { return assessment; }
+    void refuseStrictStart() override { ++strictRefusals; }
     std::optional<learnkit::StudyGoal> currentGoal() const override { return goal; }
     std::optional<std::string> bootIdentifier() const override { return "11111111-2222-4333-8444-555555555555"; }
     double uptime() const override { return awake; }

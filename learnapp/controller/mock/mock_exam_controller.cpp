@@ -116,7 +116,7 @@ void MockExamController::startMock(const std::optional<ExamPaper>& prepared)
     if (s.cloudBusy || s.cloudRestoring || s.active || s.starting || s.busy || s.profileSheetOpen) return;
     if (!records_.storageHealthy() || !prepared) return;
     if (s.strictMode && !host_.assessmentAvailable()) {
-        host_.showMessage("当前构建未配置正式评估权限。");
+        host_.refuseStrictStart();
         return;
     }
     SessionRecord record;

@@ -55,6 +55,8 @@ public:
         virtual Session session() const = 0;
         // Strict mode can lock down: a lock controller exists and holds the assessment entitlement.
         virtual bool assessmentAvailable() const = 0;
+        // Refuses a strict-mode start the way a practice start is refused.
+        virtual void refuseStrictStart() = 0;
         virtual learnkit::StudentProfile student() const = 0;
         virtual std::optional<learnkit::StudyGoal> currentGoal() const = 0;
         virtual std::optional<std::string> bootIdentifier() const = 0;

@@ -75,6 +75,8 @@ MockExamController::Session MockWiring::session() const
 
 bool MockWiring::assessmentAvailable() const { return model_.lock && model_.lock->assessmentAvailable(); }
 
+void MockWiring::refuseStrictStart() { model_.sessionFlow().refuseStrictStart(); }
+
 std::optional<StudyGoal> MockWiring::currentGoal() const { return model_.currentGoal(); }
 
 std::optional<std::string> MockWiring::bootIdentifier() const { return bootIdentifier_; }

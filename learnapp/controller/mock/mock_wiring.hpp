@@ -41,6 +41,7 @@ public:
     // MockExamController::Host
     MockExamController::Session session() const override;
     bool assessmentAvailable() const override;
+    void refuseStrictStart() override;
     std::optional<learnkit::StudyGoal> currentGoal() const override;
     std::optional<std::string> bootIdentifier() const override;
     double uptime() const override;

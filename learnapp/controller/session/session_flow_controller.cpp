@@ -42,9 +42,7 @@ void SessionFlowController::start()
     if (!records_.healthy() || selection_.selected().empty()) return;
 
     if (host_.strictMode() && (!host_.lock() || !host_.lock()->assessmentAvailable())) {
-        host_.showMessage(strictUnavailable);
-        host_.appendAudit(AuditKind::assessmentStartFailed, strictUnavailableDetail);
-        Q_EMIT changed();
+        refuseStrictStart();
         return;
     }
     try {
@@ -64,6 +62,13 @@ void SessionFlowController::start()
                                [this, token = practice_.generation(), pressedAt, pressedUptime](TaskResult<Question> fetched) {
                                    finishStart(token, pressedAt, pressedUptime, std::move(fetched));
                                });
+    Q_EMIT changed();
+}
+
+void SessionFlowController::refuseStrictStart()
+{
+    host_.showMessage(strictUnavailable);
+    host_.appendAudit(AuditKind::assessmentStartFailed, strictUnavailableDetail);
     Q_EMIT changed();
 }
 

@@ -35,6 +35,9 @@ public:
     bool startPending() const { return startTask_.has_value(); }
 
     void start();
+    // Strict mode cannot lock down here: says so and records the failed start, for a practice
+    // start and a mock start alike.
+    void refuseStrictStart();
     void cancelStarting();
     void submit();
     void next();

@@ -74,10 +74,10 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
     column->addWidget(servicePicker());
     for (QWidget* line : {endpoint_, author_, reviewer_, effort_, key_}) column->addWidget(line);
     for (QWidget* toggle : {strict_, autoGrade_, vision_}) column->addWidget(toggle);
-    column->addWidget(
-        style::note("aiSettings.note",
-                    QStringLiteral("启用后，大纲片段、题目及作答（含选择的作图图像）会发送到上方接口。密钥仅存入本机钥匙串；"
-                                   "不随学习记录导出。首次出题需联网下载官方大纲。")));
+    column->addWidget(style::note(
+        "aiSettings.note",
+        QStringLiteral("启用后，大纲片段、题目及作答（含选择的作图图像）会发送到上方接口。密钥仅存入这台电脑的系统密钥环；"
+                       "不随学习记录导出。首次出题需联网下载官方大纲。")));
     column->addWidget(style::row({test_, save_, nullptr}, 10));
     column->addWidget(status_);
     column->addWidget(error_);

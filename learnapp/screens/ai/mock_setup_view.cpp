@@ -62,7 +62,7 @@ MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
     saved_->setText(QStringLiteral("加载已保存模拟卷（可离线作答）"));
     savedMenu_->setObjectName("mockSetup.savedMenu");
-    saved_->setMenu(savedMenu_);
+    style::attachMenu(saved_, savedMenu_);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);

@@ -39,7 +39,8 @@ QWidget* busyRow()
 } // namespace
 
 CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
-    : QWidget(parent), model_(model), entry_(entry), title_(style::label("cloud.title", style::title2())),
+    : Card(palette::canvas(), entry ? 0 : 12, parent), model_(model), entry_(entry),
+      title_(style::label("cloud.title", style::title2())),
       close_(entry ? nullptr : style::button("cloud.close", style::ButtonStyle::bordered)),
       login_(new CloudLoginForm(model, entry)), member_(new CloudMemberPanel(model)), busy_(busyRow()), confirmation_(nullptr)
 {
@@ -85,18 +86,19 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     row->addWidget(content, 100);
     row->addStretch(1);
     auto* scroll = style::scrollArea("cloud.scroll", centred);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(scroll);
-    if (!entry_)
-        setFixedSize(760, 620);
-    else
+    if (entry_) {
+        // The start screen scrolls like the dashboard, along the window's edge.
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fill->setContentsMargins(0, 0, 0, 0);
         setMinimumHeight(620);
-    setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, palette::canvas());
-    setPalette(colours);
+    } else {
+        // A sheet like the others: rounded and outlined, its scroll bar inside the rounded corners.
+        fill->setContentsMargins(0, 14, 6, 14);
+        setOutline(palette::faded(Qt::white, 0.1));
+        setFixedSize(760, 620);
+    }
+    fill->addWidget(scroll);
 
     member_->restoreRequested = [this] { askToRestore(); };
     // Drawn at once: as a sheet it takes its size from what it shows.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "learnapp/screens/common/card.hpp"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +15,7 @@ class CloudRestoreConfirmation;
 // The member login and cloud-backup screen. As the start screen (`entry`) it fills the window and has
 // no close button; as a sheet it closes with "关闭". Everything shown comes from the cloud account;
 // every action calls one of its operations.
-class CloudAccountView final : public QWidget {
+class CloudAccountView final : public Card {
 public:
     CloudAccountView(AppModel& model, bool entry, QWidget* parent = nullptr);
 

@@ -18,7 +18,7 @@ namespace learnapp {
 CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
     : QWidget(parent), model_(model), username_(textField("cloud.username", QStringLiteral("用户名"))),
       password_(passwordField("cloud.password", QStringLiteral("密码（至少 10 个字符）"))),
-      importLocal_(style::toggle("cloud.importLocal", QStringLiteral("将这台 Mac 原有的本地学习资料导入此账号"),
+      importLocal_(style::toggle("cloud.importLocal", QStringLiteral("将这台电脑原有的本地学习资料导入此账号"),
                                  style::ToggleStyle::checkBox)),
       endpointGroup_(new DisclosureGroup("cloud.endpointGroup", QStringLiteral("云端服务地址"))),
       endpoint_(textField("cloud.endpoint", QStringLiteral("HTTPS 服务地址"))),

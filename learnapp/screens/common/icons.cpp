@@ -11,10 +11,15 @@ static void registerIconResource() { Q_INIT_RESOURCE(icons); }
 
 namespace learnapp::icons {
 
-QPixmap pixmap(const QString& name, const QColor& colour, int pixelSize)
+void registerResources()
 {
     static const bool registered = (registerIconResource(), true);
     (void)registered;
+}
+
+QPixmap pixmap(const QString& name, const QColor& colour, int pixelSize)
+{
+    registerResources();
 
     QSvgRenderer renderer(QStringLiteral(":/icons/%1.svg").arg(name));
     if (!renderer.isValid()) return {};

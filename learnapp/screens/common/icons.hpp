@@ -9,6 +9,10 @@ class QWidget;
 
 namespace learnapp::icons {
 
+// Makes the resource readable: the symbols, and the drawn parts of controls
+// (learnapp/resources/controls) that style sheets name as ":/controls/<name>.svg".
+void registerResources();
+
 // Our own one-colour symbols (learnapp/resources/icons), drawn in the given colour at the given
 // pixel size. An unknown name gives an empty image.
 QPixmap pixmap(const QString& name, const QColor& colour, int pixelSize);

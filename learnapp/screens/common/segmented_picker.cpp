@@ -16,9 +16,11 @@ QString segmentSheet()
     const auto rgba = [](const QColor& colour) { return colour.name(QColor::HexArgb); };
     return QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %2; padding: 4px 14px; }"
                           " QPushButton:checked { background-color: %3; color: %4; border-color: %3; }"
-                          " QPushButton:disabled { color: %5; }")
+                          " QPushButton:disabled { color: %5; }"
+                          // The chosen segment stays readable while the picker waits.
+                          " QPushButton:checked:disabled { background-color: %6; color: white; border-color: %6; }")
         .arg(rgba(palette::faded(Qt::white, 0.08)), rgba(palette::faded(Qt::white, 0.14)), rgba(palette::accent()),
-             rgba(palette::canvas()), rgba(palette::faded(Qt::white, 0.4)));
+             rgba(palette::canvas()), rgba(palette::faded(Qt::white, 0.4)), rgba(palette::faded(palette::accent(), 0.35)));
 }
 
 } // namespace

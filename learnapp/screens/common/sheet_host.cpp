@@ -72,10 +72,17 @@ void SheetHost::present(Shown& slot, const Sheet* sheet, const std::optional<QSt
 
 void SheetHost::place(QWidget* widget)
 {
-    // The sheet's own size (fixed or from its layout), within the window less a margin.
-    QSize wanted = widget->sizeHint().expandedTo(widget->minimumSize()).boundedTo(widget->maximumSize());
+    // The sheet's own size (fixed or from its layout), within the window less a margin. On a small
+    // screen a sheet of fixed size gives way and its content scrolls: its own minimum is kept aside
+    // and only the window's room lowers it.
+    static constexpr const char* ownMinimum = "sheetMinimum";
+    if (!widget->property(ownMinimum).isValid()) widget->setProperty(ownMinimum, widget->minimumSize());
+    const QSize minimum = widget->property(ownMinimum).toSize();
+    QSize wanted = widget->sizeHint().expandedTo(minimum).boundedTo(widget->maximumSize());
     if (widget->hasHeightForWidth()) wanted.setHeight(std::max(wanted.height(), widget->heightForWidth(wanted.width())));
-    widget->resize(wanted.boundedTo(size() - QSize(40, 40)));
+    const QSize room = size() - QSize(40, 40);
+    widget->setMinimumSize(minimum.boundedTo(room));
+    widget->resize(wanted.boundedTo(room));
     widget->move((width() - widget->width()) / 2, (height() - widget->height()) / 2);
 }
 

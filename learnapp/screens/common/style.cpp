@@ -9,9 +9,11 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace learnapp::style {
@@ -26,20 +28,21 @@ QString rgba(const QColor& colour)
         .arg(colour.alphaF(), 0, 'f', 3);
 }
 
+// Disabled, every framed button looks the same: a faint neutral fill with muted text that stays
+// readable (a faded accent fill under faded dark text was not).
 QString buttonSheet(const QColor& fill, const QColor& text, const QColor& border, int radius, int vertical, int horizontal)
 {
-    const QColor white(Qt::white);
     return QStringLiteral("QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: %4px;"
                           " padding: %5px %6px; }"
                           " QPushButton:hover { background-color: %7; }"
                           " QPushButton:pressed { background-color: %8; }"
-                          " QPushButton:disabled { background-color: %9; color: %10; border-color: %9; }")
+                          " QPushButton:disabled { background-color: %9; color: %10; border-color: %11; }")
         .arg(rgba(fill), rgba(text), rgba(border))
         .arg(radius)
         .arg(vertical)
         .arg(horizontal)
-        .arg(rgba(fill.lighter(115)), rgba(fill.darker(115)), rgba(palette::faded(fill, fill.alphaF() * 0.45)),
-             rgba(palette::faded(text, 0.45)));
+        .arg(rgba(fill.lighter(115)), rgba(fill.darker(115)), rgba(palette::faded(Qt::white, 0.06)), rgba(palette::muted()),
+             rgba(palette::faded(Qt::white, 0.1)));
 }
 
 } // namespace
@@ -201,17 +204,51 @@ QCheckBox* toggle(const char* objectName, const QString& text, ToggleStyle style
     toggle->setFont(font(13));
     toggle->setCursor(Qt::PointingHandCursor);
     const bool switchBox = style == ToggleStyle::switchBox;
+    icons::registerResources();
+    // A check box shows a tick when checked; a switch shows its knob at the side it is on.
+    const QString offMark = switchBox ? QStringLiteral("image: url(:/controls/switch.off.svg);") : QString();
+    const QString onMark = QStringLiteral("image: url(:/controls/%1.svg);").arg(switchBox ? "switch.on" : "check");
     toggle->setStyleSheet(QStringLiteral("QCheckBox { color: white; spacing: 8px; }"
                                          " QCheckBox::indicator { width: %1px; height: %2px; border-radius: %3px;"
-                                         " border: 1px solid %4; background-color: %5; }"
-                                         " QCheckBox::indicator:checked { background-color: %6; border-color: %6; }"
+                                         " border: 1px solid %4; background-color: %5; %8 }"
+                                         " QCheckBox::indicator:checked { background-color: %6; border-color: %6; %9 }"
                                          " QCheckBox:disabled { color: %7; }")
                               .arg(switchBox ? 30 : 14)
                               .arg(switchBox ? 17 : 14)
                               .arg(switchBox ? 8 : 3)
                               .arg(rgba(palette::faded(Qt::white, 0.3)), rgba(palette::faded(Qt::white, switchBox ? 0.16 : 0.0)),
-                                   rgba(palette::accent()), rgba(palette::faded(Qt::white, 0.4))));
+                                   rgba(palette::accent()), rgba(palette::muted()), offMark, onMark));
     return toggle;
+}
+
+QSpinBox* stepper(const char* objectName, int minimum, int maximum, const QString& unit)
+{
+    auto* stepper = new QSpinBox;
+    stepper->setObjectName(QString::fromUtf8(objectName));
+    stepper->setFont(font(13));
+    stepper->setRange(minimum, maximum);
+    stepper->setSuffix(QStringLiteral(" ") + unit);
+    stepper->setMinimumWidth(96);
+    return stepper;
+}
+
+QWidget* captioned(const char* objectName, const QString& caption, QWidget* control)
+{
+    auto* text = label(objectName, font(13));
+    text->setText(caption);
+    return row({text, control, nullptr}, 10);
+}
+
+void attachMenu(QPushButton* button, QMenu* menu)
+{
+    icons::registerResources();
+    button->setMenu(menu);
+    // The style's own indicator is a tiny dark arrow in the corner; this one sits after the text.
+    button->setStyleSheet(button->styleSheet()
+                          + QStringLiteral(" QPushButton { padding-right: 30px; }"
+                                           " QPushButton::menu-indicator { image: url(:/controls/chevron.down.svg);"
+                                           " subcontrol-origin: padding; subcontrol-position: center right;"
+                                           " width: 12px; height: 12px; right: 10px; }"));
 }
 
 QProgressBar* progressBar(const char* objectName)
@@ -254,10 +291,27 @@ QFrame* divider()
 
 QString windowSheet()
 {
+    icons::registerResources();
     return QStringLiteral("QLineEdit { background-color: %1; color: white; border: 1px solid %2; border-radius: 6px;"
                           " padding: 3px 7px; selection-background-color: %3; selection-color: %1; }"
                           " QLineEdit:focus { border-color: %3; }"
                           " QLineEdit:disabled { color: %4; border-color: %5; }"
+                          " QAbstractSpinBox { background-color: %1; color: white; border: 1px solid %2; border-radius: 6px;"
+                          " padding: 3px 22px 3px 7px; selection-background-color: %3; selection-color: %1; }"
+                          " QAbstractSpinBox:focus { border-color: %3; }"
+                          " QAbstractSpinBox:disabled { color: %4; border-color: %5; }"
+                          " QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 18px; border: none;"
+                          " background: transparent; subcontrol-origin: border; }"
+                          " QAbstractSpinBox::up-button { subcontrol-position: top right; }"
+                          " QAbstractSpinBox::down-button { subcontrol-position: bottom right; }"
+                          " QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: %5; }"
+                          " QAbstractSpinBox::up-arrow { image: url(:/controls/chevron.up.svg); width: 10px; height: 10px; }"
+                          " QAbstractSpinBox::down-arrow { image: url(:/controls/chevron.down.svg); width: 10px; height: 10px; }"
+                          " QMenu { background-color: %6; color: white; border: 1px solid %2; padding: 4px; }"
+                          " QMenu::item { padding: 5px 16px; border-radius: 4px; }"
+                          " QMenu::item:selected { background-color: %3; color: %1; }"
+                          " QMenu::item:disabled { color: %7; }"
+                          " QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }"
                           " QComboBox { background-color: %1; color: white; border: 1px solid %2; border-radius: 6px;"
                           " padding: 3px 7px; }"
                           " QComboBox:focus { border-color: %3; }"
@@ -268,7 +322,36 @@ QString windowSheet()
                           " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                           " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
         .arg(rgba(palette::canvas()), rgba(palette::faded(Qt::white, 0.18)), rgba(palette::accent()),
-             rgba(palette::faded(Qt::white, 0.4)), rgba(palette::faded(Qt::white, 0.08)));
+             rgba(palette::faded(Qt::white, 0.4)), rgba(palette::faded(Qt::white, 0.08)), rgba(palette::panel().lighter(125)),
+             rgba(palette::muted()));
+}
+
+void dressDialog(QWidget& dialog)
+{
+    // A style sheet gives each widget it polishes a palette of its own, so the parts of Qt's dialogs
+    // get their colours from rules rather than from the dialog's palette.
+    dialog.setPalette(palette::darkScheme());
+    dialog.setStyleSheet(
+        windowSheet()
+        + QStringLiteral(" QDialog { background-color: %1; }"
+                         " QFileDialog QLabel { color: white; }"
+                         " QAbstractItemView { background-color: %1; color: white; border: 1px solid %2;"
+                         " alternate-background-color: %3; selection-background-color: %4; selection-color: %1; }"
+                         " QHeaderView { background-color: %3; }"
+                         " QHeaderView::section { background-color: %3; color: white; border: none; padding: 4px 6px; }"
+                         " QFileDialog QPushButton { background-color: %5; color: white; border: 1px solid %2;"
+                         " border-radius: 6px; padding: 5px 14px; }"
+                         " QFileDialog QPushButton:default { background-color: %4; color: %1; border-color: %4; }"
+                         " QFileDialog QPushButton:disabled { background-color: %6; color: %7; border-color: %6; }"
+                         " QFileDialog QToolButton { background: transparent; border: none; border-radius: 4px; padding: 2px; }"
+                         " QFileDialog QToolButton:hover { background-color: %5; }"
+                         " QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }"
+                         " QScrollBar::handle:horizontal { background: %2; border-radius: 3px; min-width: 30px; }"
+                         " QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                         " QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+              .arg(rgba(palette::canvas()), rgba(palette::faded(Qt::white, 0.18)), rgba(palette::panel()),
+                   rgba(palette::accent()), rgba(palette::faded(Qt::white, 0.1)), rgba(palette::faded(Qt::white, 0.06)),
+                   rgba(palette::muted())));
 }
 
 } // namespace learnapp::style

@@ -11,9 +11,11 @@ class QCheckBox;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QVBoxLayout;
 class QWidget;
 
@@ -64,6 +66,14 @@ QWidget* row(std::initializer_list<QWidget*> items, int spacing = -1);
 
 QFrame* divider();
 
+// A number stepper showing the number and its unit; what it counts is said by a caption beside it.
+QSpinBox* stepper(const char* objectName, int minimum, int maximum, const QString& unit);
+// `control` after its caption in 13 pixels, on a row of its own.
+QWidget* captioned(const char* objectName, const QString& caption, QWidget* control);
+
+// Gives `button` a pop-up menu, marked by a chevron after its text.
+void attachMenu(QPushButton* button, QMenu* menu);
+
 // A thin bar in the accent over a faint track, without text.
 QProgressBar* progressBar(const char* objectName);
 
@@ -79,5 +89,7 @@ QScrollArea* scrollArea(const char* objectName, QWidget* content);
 // Style rules for the window's whole widget tree: dark rounded text fields and pop-up menus, thin
 // scroll bars.
 QString windowSheet();
+// A top-level dialog (a file dialog, the About box) in the window's dark look.
+void dressDialog(QWidget& dialog);
 
 } // namespace learnapp::style

@@ -1,14 +1,13 @@
 #include "learnapp/screens/dashboard/course_block.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/common/link_opener.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace learnapp {
@@ -139,7 +138,7 @@ void CourseBlock::refresh()
 
 void CourseBlock::openSyllabus()
 {
-    if (const auto* course = model_.selection().course()) QDesktopServices::openUrl(QUrl(QString::fromStdString(course->source)));
+    if (const auto* course = model_.selection().course()) openLink(model_, QString::fromStdString(course->source));
 }
 
 } // namespace learnapp

@@ -54,7 +54,7 @@ CourseCards::Shown CourseCards::make(std::size_t index)
     shown.score = style::label("overview.courseScore", style::font(24, QFont::DemiBold), palette::accent());
     column->addWidget(shown.score);
     shown.evidence = style::addText(*column, "overview.courseEvidence", style::caption(), palette::muted(), {});
-    shown.coverage = progressBar("overview.courseCoverage");
+    shown.coverage = style::progressBar("overview.courseCoverage");
     column->addWidget(shown.coverage);
     shown.coverageText = style::addText(*column, "overview.courseCoverageText", style::caption(), palette::muted(), {});
     shown.answers = style::addText(*column, "overview.courseAnswers", style::caption(), palette::muted(), {});
@@ -65,6 +65,8 @@ CourseCards::Shown CourseCards::make(std::size_t index)
     auto* holder = new QVBoxLayout(button);
     holder->setContentsMargins(0, 0, 0, 0);
     holder->addWidget(card);
+    // The cards of a row share its height and its top edge.
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(button, &QPushButton::clicked, this,
             [this, button] { open_(button->property("courseCode").toString().toStdString()); });
     grid_->addWidget(button, static_cast<int>(index / 2), static_cast<int>(index % 2));

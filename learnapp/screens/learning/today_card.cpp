@@ -47,7 +47,7 @@ TodayCard::Cell& TodayCard::cell(std::size_t index)
     widget->setObjectName("overview.progress");
     auto* column = style::column(widget, 5);
     const Cell cell{widget, style::label("overview.progressTitle", style::font(11)),
-                    style::label("overview.progressCount", style::font(11)), progressBar("overview.progressBar"),
+                    style::label("overview.progressCount", style::font(11)), style::progressBar("overview.progressBar"),
                     style::label("overview.progressLeft", style::caption(), palette::muted())};
     column->addWidget(style::row({cell.title, nullptr, cell.count}));
     column->addWidget(cell.bar);

@@ -133,6 +133,10 @@ public:
         field_->setPlaceholderText(QStringLiteral("输入数字答案"));
         field_->setFont(style::font(13));
         field_->setMinimumHeight(28);
+        // Locked after submission, the answer stays as readable as the written answer's saved text.
+        field_->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: white; background-color: %1; border-color: %2; }")
+                                  .arg(palette::faded(Qt::white, 0.05).name(QColor::HexArgb),
+                                       palette::faded(Qt::white, 0.1).name(QColor::HexArgb)));
         connect(field_, &QLineEdit::textEdited, this,
                 [this](const QString& text) { model_.practice().setAnswerText(utf8(text)); });
         auto* unit = style::label("question.unit", style::font(13), palette::muted());

@@ -8,9 +8,12 @@
 #include "learnapp/screens/practice/answer_input.hpp"
 #include "learnapp/screens/practice/marking_section.hpp"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace learnapp {
@@ -79,6 +82,7 @@ QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget
     column->addLayout(submitRow);
     // A keystroke redraws only the answer and the button, never what reads the records.
     connect(&model_.practice(), &PracticeSessionController::draftChanged, this, &QuestionCard::followDraft);
+    shownSubmitted_ = model_.practice().submitted();
     refresh();
 }
 
@@ -99,6 +103,8 @@ void QuestionCard::refresh()
     const bool busy = model_.busy();
     marking_->setVisible(submitted);
     if (submitted) marking_->refresh();
+    if (submitted && !shownSubmitted_) revealNext();
+    shownSubmitted_ = submitted;
 
     if (submitted)
         hint_->setText(QStringLiteral("答案已保存。准备好了就继续。"));
@@ -117,6 +123,19 @@ void QuestionCard::followDraft()
 void QuestionCard::enableSubmit()
 {
     submit_->setEnabled(!model_.busy() && (model_.practice().submitted() || model_.practice().canSubmit()));
+}
+
+void QuestionCard::revealNext()
+{
+    QTimer::singleShot(0, this, [this] {
+        // The marking has just appeared: lay it out first, so the button is where it will be.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* above = parentWidget(); above; above = above->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(above)) {
+                scroll->ensureWidgetVisible(submit_, 0, 32);
+                return;
+            }
+    });
 }
 
 void QuestionCard::submitOrNext()

@@ -29,6 +29,8 @@ public:
 private:
     void submitOrNext();
     void enableSubmit();
+    // Scrolls the enclosing view down to the next-question button once the layout has grown.
+    void revealNext();
 
     AppModel& model_;
     learnkit::Question question_;
@@ -38,6 +40,7 @@ private:
     MarkingSection* marking_;
     QLabel* hint_;
     QPushButton* submit_;
+    bool shownSubmitted_ = false;
 };
 
 } // namespace learnapp

@@ -58,7 +58,8 @@ ScorePanel::ScorePanel(AppModel& model, QWidget* parent)
         "练习评估\n\n待批改、作废及未作答题不计入已测分数。重复题只计首次有效作答。章节作答不代表已覆盖该章全部考点。"
         "\n\n这不是 IGCSE 官方等级或考试成绩预测。"));
     chapterList_->setContentsMargins(0, 0, 0, 0);
-    chapterList_->setSpacing(24);
+    // Close enough that nine chapters and the note fit a 1080-pixel screen without scrolling.
+    chapterList_->setSpacing(14);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(25, 25, 25, 25);

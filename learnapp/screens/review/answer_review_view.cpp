@@ -60,6 +60,11 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     detailHolder_->setContentsMargins(0, 0, 12, 0); // clear of the scroll bar
     detailScroll_ = style::scrollArea("review.detail", holder);
 
+    // The error line keeps its room below the bar, so the bar stays put when an error appears.
+    // Measured on Chinese text: its fallback font makes the line taller than the label's own font.
+    error_->setMinimumHeight(
+        error_->fontMetrics().boundingRect(QRect(0, 0, 1000, 1000), Qt::TextWordWrap, QStringLiteral("评分")).height());
+
     auto* caption = style::label("review.caption", style::caption(), palette::muted(), true);
     caption->setText(
         QStringLiteral("AI 暂定评分可复核；低置信度或评分分歧保持待批改。管理员复核需填写说明，保留原 AI 分项和修改记录。"));
@@ -94,7 +99,6 @@ void AnswerReviewView::refresh()
     fillPicker(answers);
     showDetail(answers.empty() ? nullptr : findAnswer(answers, form_.chosen));
     error_->setText(QString::fromStdString(form_.error));
-    error_->setVisible(!form_.error.empty());
 }
 
 void AnswerReviewView::fillPicker(const std::vector<learnkit::Attempt>& answers)
@@ -109,6 +113,7 @@ void AnswerReviewView::showDetail(const learnkit::Attempt* answer)
 {
     detailScroll_->setVisible(answer != nullptr);
     bar_->setVisible(answer != nullptr);
+    error_->setVisible(answer != nullptr);
     if (!answer) {
         delete detail_;
         detail_ = nullptr;

@@ -26,7 +26,8 @@ using namespace learnkit;
 StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, QWidget* parent)
     : QWidget(parent), students_(students), picker_(new StudentPicker("studentGoal.student")), name_(new QLineEdit),
       newButton_(style::button("studentGoal.newStudent", style::ButtonStyle::bordered)), zone_(new QLineEdit),
-      targets_(new DailyCourseTargetsEditor("studentGoal")), days_(new QSpinBox),
+      targets_(new DailyCourseTargetsEditor("studentGoal")),
+      days_(style::stepper("studentGoal.days", 1, 7, QStringLiteral("个学习日"))),
       saveStudent_(style::button("studentGoal.saveStudent", style::ButtonStyle::bordered)), course_(new QComboBox),
       tierPicker_(new SegmentedPicker(
           "studentGoal.tier", QStringLiteral("目标层级"),
@@ -54,11 +55,7 @@ StudentGoalSettingsView::StudentGoalSettingsView(StudentsController& students, Q
     zone_->setPlaceholderText(QStringLiteral("报告时区，例如 Asia/Singapore"));
     column->addWidget(zone_);
     column->addWidget(targets_);
-    days_->setObjectName("studentGoal.days");
-    days_->setRange(1, 7);
-    days_->setPrefix(QStringLiteral("每周目标："));
-    days_->setSuffix(QStringLiteral(" 个学习日"));
-    column->addWidget(days_, 0, Qt::AlignLeft);
+    column->addWidget(style::captioned("studentGoal.daysLabel", QStringLiteral("每周目标"), days_));
     connect(saveStudent_, &QPushButton::clicked, this, &StudentGoalSettingsView::saveStudent);
     column->addWidget(saveStudent_, 0, Qt::AlignLeft);
     column->addWidget(style::divider());

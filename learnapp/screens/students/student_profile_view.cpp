@@ -51,7 +51,7 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
       pickNote_(style::label("profile.pickNote", style::caption(), palette::muted(), true)),
       back_(style::button("profile.back", style::ButtonStyle::bordered)), form_(new QWidget),
       formHeading_(style::label("profile.formHeading", style::headline())), name_(new QLineEdit), zone_(new QComboBox),
-      targets_(new DailyCourseTargetsEditor("profile")), days_(new QSpinBox),
+      targets_(new DailyCourseTargetsEditor("profile")), days_(style::stepper("profile.days", 1, 7, QStringLiteral("天"))),
       save_(style::button("profile.save", style::ButtonStyle::prominent)),
       error_(style::label("profile.error", style::caption(), palette::orange(), true)),
       membership_(style::label("profile.membership", style::caption(), palette::muted(), true))
@@ -98,11 +98,7 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     formColumn->addWidget(
         style::note("profile.zoneNote", QStringLiteral("日期、今日进度和报告按这个时区计算。越南可选择 Asia/Ho_Chi_Minh。")));
     formColumn->addWidget(targets_);
-    days_->setObjectName("profile.days");
-    days_->setRange(1, 7);
-    days_->setPrefix(QStringLiteral("每周学习目标："));
-    days_->setSuffix(QStringLiteral(" 天"));
-    formColumn->addWidget(days_, 0, Qt::AlignLeft);
+    formColumn->addWidget(style::captioned("profile.daysLabel", QStringLiteral("每周学习目标"), days_));
     formColumn->addWidget(style::note(
         "profile.targetsNote", QStringLiteral("小目标按六科分别统计，每科都达到自己的目标才算全部完成，答错及待批改也计入；重复订"
                                               "正、空白和作废题不计入。完成数量不等于掌握程度，分数和六科卷子计划另外查看。")));

@@ -98,7 +98,7 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
 
     saved_->setText(QStringLiteral("加载已保存每日小卷"));
-    saved_->setMenu(new QMenu(saved_));
+    style::attachMenu(saved_, new QMenu(saved_));
     saved_->menu()->setObjectName("dailyPaper.savedMenu");
 
     start_->setText(QStringLiteral("开始每日小卷"));

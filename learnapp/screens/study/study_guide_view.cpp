@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/link_opener.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -9,11 +10,9 @@
 #include "learnapp/screens/study/study_guide_cards.hpp"
 
 #include <QAbstractButton>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,12 +32,12 @@ std::vector<SegmentedPicker::Segment> segments(const std::vector<QString>& secti
     return result;
 }
 
-QWidget* closingLink()
+QWidget* closingLink(AppModel& model)
 {
     auto* link = style::plainButton("guide.link", palette::muted(), style::caption());
     link->setText(QStringLiteral("参考：EEF 学习计划、监控与反思指导"));
     link->setCursor(Qt::PointingHandCursor);
-    QObject::connect(link, &QPushButton::clicked, [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(guidanceAddress))); });
+    QObject::connect(link, &QPushButton::clicked, [&model] { openLink(model, QString::fromLatin1(guidanceAddress)); });
     return link;
 }
 
@@ -114,7 +113,7 @@ void StudyGuideView::refresh()
     drawn_ = std::pair(section_, weekend);
     clearLayout(*content_);
     for (const auto& [title, body] : studyGuideCards(section_, weekend)) content_->addWidget(card(title, body));
-    auto* link = closingLink();
+    auto* link = closingLink(model_);
     content_->addWidget(style::row({link, nullptr}));
     style::addText(
         *content_, "guide.note", style::caption(), palette::muted(),

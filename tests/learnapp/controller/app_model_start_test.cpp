@@ -1,4 +1,7 @@
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/exam_paper_fixtures.hpp"
 #include "support/member_cloud.hpp"
 #include "support/practice_fixture.hpp"
 
@@ -59,12 +62,24 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
 
 TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventAndNoRecord)
 {
-    for (const bool withLock : {true, false}) {
+    // A practice start and a mock start are refused alike.
+    const auto paper = testsupport::filledPaper(ExamBlueprints::papers("0455", CourseTier::core).at(0));
+    const std::vector<std::pair<bool, bool>> cases{{true, false}, {false, false}, {true, true}, {false, true}};
+    for (const auto& [withLock, mock] : cases) {
         PracticeFixture practice;
         testsupport::saveStrictMode(*practice, true);
         practice.lock.available = false;
         if (!withLock) practice->setLock(nullptr);
-        practice->start();
+        if (mock) {
+            if (!practice->selection().usingCambridge()) practice->selection().useCambridge();
+            practice->selection().selectCourse("0455");
+            practice->records().change([&](learnapp::RecordsEdit& records) { records.examPapers.push_back(paper); });
+            practice->papers().useSavedPaper(paper.id);
+            ASSERT_TRUE(practice->preparedPaper());
+            practice->startMock();
+        } else {
+            practice->start();
+        }
 
         EXPECT_EQ(practice->message(), strictRefused);
         EXPECT_FALSE(practice->starting());

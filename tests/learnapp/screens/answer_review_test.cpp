@@ -133,7 +133,7 @@ protected:
         return texts;
     }
 
-    // Saves and returns the error line ("" while it is hidden).
+    // Saves and returns the error line ("" while it is empty or hidden).
     QString save()
     {
         click(sheet, "review.save");
@@ -319,7 +319,7 @@ TEST_F(AnswerReviewTest, ChoosingNothingHidesTheDetailAndClearsEveryInputAndTheE
     choose(1);
     EXPECT_EQ(criterionTexts(), (QStringList{"2", "1"}));
     EXPECT_EQ(find<QLineEdit>(sheet, "review.note")->text(), "");
-    EXPECT_FALSE(shown(sheet, "review.error"));
+    EXPECT_EQ(text(sheet, "review.error"), "");
 }
 
 TEST_F(AnswerReviewTest, ATotalIsReadWholeAndCheckedByTheController)

@@ -1,4 +1,5 @@
 // The screens name Linux, not the other platform, and show the one version of the build.
+#include "learnapp/screens/cloud/cloud_account_view.hpp"
 #include "learnapp/screens/dashboard/dashboard_view.hpp"
 #include "learnapp/screens/dashboard/start_panel.hpp"
 #include "learnapp/screens/settings/settings_view.hpp"
@@ -31,12 +32,13 @@ TEST_F(PlatformWordingTest, TheBadgeShowsLinuxAndTheBuildsVersion)
 
 TEST_F(PlatformWordingTest, NoScreenNamesTheOtherPlatform)
 {
-    const QRegularExpression otherPlatform(QStringLiteral("\\bMAC\\b|macOS|Apple|Dock|菜单栏|程序坞"),
+    const QRegularExpression otherPlatform(QStringLiteral("\\bMAC\\b|macOS|Apple|Dock|菜单栏|程序坞|钥匙串"),
                                            QRegularExpression::CaseInsensitiveOption);
     const learnapp::DashboardView dashboard(*model);
     const learnapp::StartPanel start(*model);
     const learnapp::SettingsView settings(*model);
-    for (const QWidget* screen : std::initializer_list<const QWidget*>{&dashboard, &start, &settings})
+    const learnapp::CloudAccountView login(*model, true);
+    for (const QWidget* screen : std::initializer_list<const QWidget*>{&dashboard, &start, &settings, &login})
         for (const QString& shown : shownTexts(*screen)) EXPECT_FALSE(shown.contains(otherPlatform)) << shown.toStdString();
 }
 

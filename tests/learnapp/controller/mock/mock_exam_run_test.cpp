@@ -77,7 +77,9 @@ TEST_F(MockRunTest, RefusedStartsLeaveEverythingAsItWas)
 
     bed.flags.strictMode = true;
     bed.mock.startMock(paper);
-    EXPECT_EQ(bed.messages(), std::vector<std::string>{"当前构建未配置正式评估权限。"});
+    EXPECT_EQ(bed.strictRefusals, 1);
+    EXPECT_TRUE(bed.messages().empty());
+    EXPECT_TRUE(bed.learning.records.sessions.empty());
     bed.flags.strictMode = false;
 
     auto broken = paper;
