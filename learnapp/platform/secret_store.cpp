@@ -7,13 +7,13 @@ namespace learnapp {
 std::string describeKeyringFailure(KeyringFailure failure)
 {
     switch (failure) {
-    case KeyringFailure::locked: return "系统钥匙串已锁定";
-    case KeyringFailure::noService: return "没有可用的系统钥匙串服务";
-    case KeyringFailure::refused: return "系统钥匙串拒绝了访问";
-    case KeyringFailure::timedOut: return "系统钥匙串没有响应";
+    case KeyringFailure::locked: return "系统密钥环已锁定";
+    case KeyringFailure::noService: return "没有可用的系统密钥环服务";
+    case KeyringFailure::refused: return "系统密钥环拒绝了访问";
+    case KeyringFailure::timedOut: return "系统密钥环没有响应";
     case KeyringFailure::failed: break;
     }
-    return "系统钥匙串出错";
+    return "系统密钥环出错";
 }
 
 std::string keyringFailureMessage(const std::string& message, const SecretStoreError& error)

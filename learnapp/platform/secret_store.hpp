@@ -32,10 +32,10 @@ private:
     int status_;
 };
 
-// The failure in words, as it stands inside a message: "系统钥匙串已锁定".
+// The failure in words, as it stands inside a message: "系统密钥环已锁定".
 std::string describeKeyringFailure(KeyringFailure failure);
 
-// `message` with the failure in words in brackets, e.g. "无法读取模型服务密钥（系统钥匙串没有响应）。";
+// `message` with the failure in words in brackets, e.g. "无法读取模型服务密钥（系统密钥环没有响应）。";
 // the status and the keyring's own reason go to the log.
 std::string keyringFailureMessage(const std::string& message, const SecretStoreError& error);
 

@@ -153,7 +153,7 @@ void AIController::saveAISettings(const AIConfiguration& configuration, const st
     savingKey_ = true;
     host_.setSavingKey(true);
     const auto before = status_;
-    setStatus("正在等待系统钥匙串保存密钥…");
+    setStatus("正在等待系统密钥环保存密钥…");
     runInBackground<bool>(
         this,
         [store = ModelCredentialStore(keyService, facilities_.secrets), key](std::stop_token) {

@@ -51,7 +51,7 @@ TEST(AIKeyring, TheConnectionTestShowsAtOnceAndAKeyringThatNeverAnswersEndsAtThe
     EXPECT_TRUE(held.ai.testing());
     EXPECT_EQ(held.ai.status(), "正在测试模型 JSON 输出…");
     ASSERT_TRUE(waitUntil([&] { return !held.ai.testing(); }, patience));
-    EXPECT_EQ(held.ai.status(), "连接测试失败：无法读取模型服务密钥（系统钥匙串没有响应）。");
+    EXPECT_EQ(held.ai.status(), "连接测试失败：无法读取模型服务密钥（系统密钥环没有响应）。");
     EXPECT_EQ(bed.service.requestCount(), 0u);
 
     // Once the keyring answers, the stored key is used.
@@ -80,7 +80,7 @@ TEST(AIKeyring, OnlySomeoneWhoSavedSettingsIsToldTheKeyringFailed)
     };
     const Case cases[] = {
         {"never saved: no key to miss", false, "连接成功，模型 JSON 输出有效。"},
-        {"saved before", true, "连接测试失败：无法读取模型服务密钥（没有可用的系统钥匙串服务）。"},
+        {"saved before", true, "连接测试失败：无法读取模型服务密钥（没有可用的系统密钥环服务）。"},
     };
     for (const auto& c : cases) {
         testsupport::AITestBed bed;
@@ -105,7 +105,7 @@ TEST(AIKeyring, SavingAKeyWaitsForTheKeyringAndSaysSo)
     held.ai.saveAISettings(bed.configuration(), "sk-new");
     EXPECT_TRUE(held.ai.savingKey());
     EXPECT_TRUE(bed.running.busy);
-    EXPECT_EQ(held.ai.status(), "正在等待系统钥匙串保存密钥…");
+    EXPECT_EQ(held.ai.status(), "正在等待系统密钥环保存密钥…");
     EXPECT_FALSE(bed.defaults->bytes("aiConfiguration"));
     EXPECT_EQ(bed.settingsSaves, 0);
 
@@ -124,7 +124,7 @@ TEST(AIKeyring, SavingAKeyWaitsForTheKeyringAndSaysSo)
     other.model = "other-m";
     held.ai.saveAISettings(other, "sk-other");
     ASSERT_TRUE(saved());
-    EXPECT_EQ(held.ai.saveError(), "无法保存模型服务密钥（系统钥匙串拒绝了访问）。");
+    EXPECT_EQ(held.ai.saveError(), "无法保存模型服务密钥（系统密钥环拒绝了访问）。");
     EXPECT_EQ(held.ai.status(), "已启用 OpenAI 兼容接口 · author-m");
     EXPECT_EQ(held.ai.configuration(), bed.configuration());
     EXPECT_EQ(bed.defaults->bytes("aiConfiguration"), json::encode(bed.configuration()));
@@ -137,7 +137,7 @@ TEST(AIKeyring, AKeySaveTheKeyringNeverAnswersEndsAtTheWriteLimit)
     HeldKeyring held(bed, {60s, 100ms});
     held.ai.saveAISettings(bed.configuration(), "sk-new");
     ASSERT_TRUE(waitUntil([&] { return !held.ai.savingKey(); }, patience));
-    EXPECT_EQ(held.ai.saveError(), "无法保存模型服务密钥（系统钥匙串没有响应）。");
+    EXPECT_EQ(held.ai.saveError(), "无法保存模型服务密钥（系统密钥环没有响应）。");
     EXPECT_FALSE(bed.defaults->bytes("aiConfiguration"));
     EXPECT_FALSE(bed.running.busy);
 }

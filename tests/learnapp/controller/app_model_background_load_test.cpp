@@ -172,7 +172,7 @@ TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThread
     };
     const Case cases[] = {
         {"never answers, member before", true, false, std::nullopt,
-         "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统钥匙串没有响应）。"},
+         "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统密钥环没有响应）。"},
         {"never answers, nobody signed in here", false, false, std::nullopt, "尚未登录 · 当前资料保存在本机"},
         {"answers late", true, true, member, "正在等待首次恢复会员资料，请联网同步后开始学习"},
     };

@@ -486,11 +486,11 @@ TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSigne
             std::filesystem::create_directories(
                 learnapp::accountDirectory(bed.root, learnapp::AppModel::builtInCloudEndpoint(), member().account));
         bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
-        bed.credentials->failure = "无法读取会员登录凭据（系统钥匙串已锁定）。";
+        bed.credentials->failure = "无法读取会员登录凭据（系统密钥环已锁定）。";
         const auto model = bed.launch();
 
         EXPECT_EQ(model->cloud().cloudStatus(), signedInBefore
-                                                    ? "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统钥匙串已锁定）。"
+                                                    ? "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统密钥环已锁定）。"
                                                     : "尚未登录 · 当前资料保存在本机")
             << signedInBefore;
         EXPECT_EQ(model->cloudSession(), std::nullopt);

@@ -68,14 +68,14 @@ TEST(KeyringFailure, MessagesSayWhatHappenedInWords)
         const char* saved;
     };
     const Case cases[] = {
-        {KeyringFailure::locked, "无法读取模型服务密钥（系统钥匙串已锁定）。", "无法保存模型服务密钥（系统钥匙串已锁定）。"},
-        {KeyringFailure::noService, "无法读取模型服务密钥（没有可用的系统钥匙串服务）。",
-         "无法保存模型服务密钥（没有可用的系统钥匙串服务）。"},
-        {KeyringFailure::refused, "无法读取模型服务密钥（系统钥匙串拒绝了访问）。",
-         "无法保存模型服务密钥（系统钥匙串拒绝了访问）。"},
-        {KeyringFailure::timedOut, "无法读取模型服务密钥（系统钥匙串没有响应）。",
-         "无法保存模型服务密钥（系统钥匙串没有响应）。"},
-        {KeyringFailure::failed, "无法读取模型服务密钥（系统钥匙串出错）。", "无法保存模型服务密钥（系统钥匙串出错）。"},
+        {KeyringFailure::locked, "无法读取模型服务密钥（系统密钥环已锁定）。", "无法保存模型服务密钥（系统密钥环已锁定）。"},
+        {KeyringFailure::noService, "无法读取模型服务密钥（没有可用的系统密钥环服务）。",
+         "无法保存模型服务密钥（没有可用的系统密钥环服务）。"},
+        {KeyringFailure::refused, "无法读取模型服务密钥（系统密钥环拒绝了访问）。",
+         "无法保存模型服务密钥（系统密钥环拒绝了访问）。"},
+        {KeyringFailure::timedOut, "无法读取模型服务密钥（系统密钥环没有响应）。",
+         "无法保存模型服务密钥（系统密钥环没有响应）。"},
+        {KeyringFailure::failed, "无法读取模型服务密钥（系统密钥环出错）。", "无法保存模型服务密钥（系统密钥环出错）。"},
     };
     for (const auto& c : cases) {
         auto keyring = std::make_shared<testsupport::HeldSecretStore>();

@@ -52,7 +52,7 @@ TEST(CloudCredentialStore, DamagedItemFailsWithTheDecoderError)
 TEST(CloudCredentialStore, KeyringFailuresAreToldInWords)
 {
     CloudCredentialStore store("svc", std::make_shared<FailingSecretStore>());
-    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取会员登录凭据（没有可用的系统钥匙串服务）。");
-    EXPECT_EQ(storageFailureOf([&] { store.save(session()); }), "无法保存会员登录凭据（系统钥匙串已锁定）。");
+    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取会员登录凭据（没有可用的系统密钥环服务）。");
+    EXPECT_EQ(storageFailureOf([&] { store.save(session()); }), "无法保存会员登录凭据（系统密钥环已锁定）。");
     EXPECT_EQ(storageFailureOf([&] { store.save(std::nullopt); }), "无法清除会员登录凭据。");
 }

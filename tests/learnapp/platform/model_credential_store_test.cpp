@@ -37,6 +37,6 @@ TEST(ModelCredentialStore, KeysWithLineBreaksNeverReachTheKeyring)
 TEST(ModelCredentialStore, KeyringFailuresAreToldInWordsAndNeverWithTheKey)
 {
     ModelCredentialStore store("com.focusdesk.mac.model-api", std::make_shared<testsupport::FailingSecretStore>());
-    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取模型服务密钥（没有可用的系统钥匙串服务）。");
-    EXPECT_EQ(storageFailureOf([&] { store.save("sk-secret"); }), "无法保存模型服务密钥（系统钥匙串已锁定）。");
+    EXPECT_EQ(storageFailureOf([&] { store.load(); }), "无法读取模型服务密钥（没有可用的系统密钥环服务）。");
+    EXPECT_EQ(storageFailureOf([&] { store.save("sk-secret"); }), "无法保存模型服务密钥（系统密钥环已锁定）。");
 }

@@ -222,7 +222,7 @@ TEST_F(AISettingsViewTest, TheSheetSaysItWaitsForTheKeyringUntilItAnswers)
 
     // As when the desktop asks the user to create a keyring first.
     click(*form, "aiSettings.save");
-    EXPECT_EQ(text(*form, "aiSettings.status"), "正在等待系统钥匙串保存密钥…");
+    EXPECT_EQ(text(*form, "aiSettings.status"), "正在等待系统密钥环保存密钥…");
     EXPECT_FALSE(enabled(*form, "aiSettings.save"));
     EXPECT_FALSE(enabled(*form, "aiSettings.test"));
     EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "sk-typed");
@@ -231,7 +231,7 @@ TEST_F(AISettingsViewTest, TheSheetSaysItWaitsForTheKeyringUntilItAnswers)
     keyring->release();
     ASSERT_TRUE(waitUntil([&] { return !model->ai().savingKey(); }, 60000));
     settle();
-    EXPECT_EQ(text(*form, "aiSettings.error"), "无法保存模型服务密钥（系统钥匙串已锁定）。");
+    EXPECT_EQ(text(*form, "aiSettings.error"), "无法保存模型服务密钥（系统密钥环已锁定）。");
     EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "sk-typed");
     EXPECT_TRUE(enabled(*form, "aiSettings.save"));
 
