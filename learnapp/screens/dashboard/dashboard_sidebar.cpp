@@ -126,7 +126,7 @@ void DashboardSidebar::refresh()
     account_->setText(member ? QString::fromStdString(member->account.username) : QStringLiteral("会员登录与云端备份"));
     cloudStatus_->setText(QString::fromStdString(model_.cloud().cloudStatus()));
     audit_->setText(QStringLiteral("异常记录 · %1").arg(model_.anomalyCount()));
-    review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.reviewableAnswers().size()));
+    review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.answerTally().reviewable));
 }
 
 } // namespace learnapp

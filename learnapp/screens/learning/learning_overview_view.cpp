@@ -231,11 +231,7 @@ void LearningOverviewView::refresh()
     if (stale_) return;
     picker_->list(students_.store().students, students_.student().id);
     profile_->setEnabled(students_.canManagePersonalProfile());
-    const auto pending = model_.pendingAnswers();
-    const bool failed = std::any_of(pending.begin(), pending.end(), [](const Attempt& a) {
-        return a.gradingStatus == "serviceFailed";
-    }); // automatic marking failed
-    retry_->setVisible(failed);
+    retry_->setVisible(model_.answerTally().markingFailed > 0); // automatic marking failed
     retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
 
     clearLayout(*changing_);
