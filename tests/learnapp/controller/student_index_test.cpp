@@ -44,7 +44,9 @@ void expectScanned(const LearningStore& s, const StudentIndex& index, const std:
         if (a.gradedAt) note(*a.gradedAt);
     }
     // A bound: never before the latest moment of the records.
-    if (latest) EXPECT_TRUE(index.latestMoment() && !(*index.latestMoment() < *latest)) << after;
+    if (latest) {
+        EXPECT_TRUE(index.latestMoment() && !(*index.latestMoment() < *latest)) << after;
+    }
 }
 
 TEST(StudentIndex, EqualsAScanAfterEachChangeOfADay)
