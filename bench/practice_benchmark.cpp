@@ -6,13 +6,9 @@
 // Runs headless (offscreen platform unless a display is chosen); the records file goes to a
 // temporary folder.
 
-#include "bench/memory_secrets.hpp"
+#include "bench/local_environment.hpp"
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/app_model.hpp"
-#include "learnapp/platform/clock.hpp"
-#include "learnapp/platform/file_chooser.hpp"
-#include "learnapp/platform/instance_lock.hpp"
-#include "learnapp/platform/qt_settings_store.hpp"
 #include "learnapp/screens/practice/practice_view.hpp"
 
 #include <benchmark/benchmark.h>
@@ -33,13 +29,6 @@
 namespace {
 
 using namespace learnkit;
-
-// The benchmark never exports or imports.
-class NoFiles final : public learnapp::FileChooser {
-public:
-    void chooseSaveFile(const std::string&, Done done) override { done(std::nullopt); }
-    void chooseOpenFile(Done done) override { done(std::nullopt); }
-};
 
 bool isWritten(const Attempt& attempt)
 {
@@ -76,17 +65,7 @@ struct Screen {
         std::filesystem::create_directories(root);
         std::ofstream(root / "learning.json", std::ios::binary) << writeLearningStore(recordsWithOpenSession());
 
-        learnapp::AppModel::Environment environment;
-        environment.dataDirectory = root;
-        environment.preferences = std::make_shared<learnapp::QtSettingsStore>(folder.filePath("settings.ini"));
-        environment.instanceLock = learnapp::InstanceLock::take;
-        benchfixture::keepSecretsInMemory(environment);
-        environment.localRecords = true;
-        environment.clock = std::make_shared<learnapp::SystemClock>();
-        environment.terminate = [] {};
-        environment.administratorRecord = [] { return std::optional<PasswordRecord>(); };
-        environment.files = std::make_shared<NoFiles>();
-        model = std::make_unique<learnapp::AppModel>(environment);
+        model = std::make_unique<learnapp::AppModel>(benchfixture::localEnvironment(folder));
         model->recoverIfNeeded();
         QElapsedTimer waited;
         waited.start();

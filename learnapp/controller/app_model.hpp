@@ -231,14 +231,16 @@ public:
     // ---------------------------------------------------------------- derived views
     // Computed on every read from the fields above (views() gives them all at once).
     CurrentStudentViews views() const;
-    std::vector<learnkit::Attempt> sessionAttempts() const;
+    std::vector<const learnkit::Attempt*> sessionAttempts() const;
     std::vector<const learnkit::SessionRecord*> studentSessions() const;
-    std::vector<learnkit::Attempt> studentAttempts() const;
+    std::vector<const learnkit::Attempt*> studentAttempts() const;
     std::string lastScoreText() const;
     std::string gradeText() const;
-    std::vector<learnkit::Attempt> pendingAnswers() const;
+    std::vector<const learnkit::Attempt*> pendingAnswers() const;
     // The current student's written answers the administrator can mark (marked ones stay).
-    std::vector<learnkit::Attempt> reviewableAnswers() const;
+    std::vector<const learnkit::Attempt*> reviewableAnswers() const;
+    // The current student's answers counted: graded, pending, reviewable.
+    learnkit::StudentIndex::Tally answerTally() const;
     std::optional<PaperPreparationState> dailyPaperPreparation() const;
     std::optional<PaperPreparationState> fullPaperPreparation() const;
     std::optional<double> latestQualificationScore() const;
@@ -252,7 +254,7 @@ public:
     // The catalogue points of the current course and tier inside the selected chapters.
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
     // The current student's attempts at questions of the current course and tier.
-    std::vector<learnkit::Attempt> practiceAttempts() const;
+    std::vector<const learnkit::Attempt*> practiceAttempts() const;
     // The mastery evidence of the current course and chapter selection, for AI practice.
     std::vector<learnkit::PointEvidence> practiceEvidence() const;
     // Nothing runs and no session is left open: the student profile may change.

@@ -17,7 +17,7 @@ std::optional<CourseTier> practiceTier(const CourseSelectionController& selectio
 
 } // namespace
 
-std::vector<Attempt> AppModel::practiceAttempts() const
+std::vector<const Attempt*> AppModel::practiceAttempts() const
 {
     return PracticeRecords::attempts(studentAttempts(), selection_->courseCode(), practiceTier(*selection_));
 }

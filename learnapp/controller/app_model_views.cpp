@@ -10,24 +10,27 @@ using namespace learnkit;
 
 CurrentStudentViews AppModel::views() const
 {
-    return CurrentStudentViews({store(), *selection_, *practice_, *clock, settings_->gradeStyle(), settings_->gradeScale()});
+    return CurrentStudentViews(
+        {store(), records_->studentIndex(), *selection_, *practice_, *clock, settings_->gradeStyle(), settings_->gradeScale()});
 }
 
 Date AppModel::now() const { return clock->now(); }
 
-std::vector<Attempt> AppModel::sessionAttempts() const { return views().sessionAttempts(); }
+std::vector<const Attempt*> AppModel::sessionAttempts() const { return views().sessionAttempts(); }
 
 std::vector<const SessionRecord*> AppModel::studentSessions() const { return views().studentSessions(); }
 
-std::vector<Attempt> AppModel::studentAttempts() const { return views().studentAttempts(); }
+std::vector<const Attempt*> AppModel::studentAttempts() const { return views().studentAttempts(); }
 
 std::string AppModel::lastScoreText() const { return views().lastScoreText(); }
 
 std::string AppModel::gradeText() const { return views().gradeText(); }
 
-std::vector<Attempt> AppModel::pendingAnswers() const { return views().pendingAnswers(); }
+std::vector<const Attempt*> AppModel::pendingAnswers() const { return views().pendingAnswers(); }
 
-std::vector<Attempt> AppModel::reviewableAnswers() const { return views().reviewableAnswers(); }
+std::vector<const Attempt*> AppModel::reviewableAnswers() const { return views().reviewableAnswers(); }
+
+StudentIndex::Tally AppModel::answerTally() const { return views().answerTally(); }
 
 StudentProfile AppModel::student() const { return views().student(); }
 

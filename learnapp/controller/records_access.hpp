@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/records/records_edit.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/student_index.hpp"
 #include "learnkit/support/date.hpp"
 
 #include <cstdint>
@@ -17,6 +18,8 @@ public:
     virtual ~RecordsAccess() = default;
 
     virtual const learnkit::LearningStore& store() const = 0;
+    // Each student's sessions and attempts in store(), current.
+    virtual const learnkit::StudentIndex& studentIndex() const = 0;
     // False while launch still reads the records and once they could not be set up or loaded.
     virtual bool storageHealthy() const = 0;
     // Applies `apply` and persists, all or nothing: when the edit or the write fails, every write of

@@ -24,27 +24,32 @@ StudentProfile StudentsController::student() const { return StudentRecords::curr
 
 std::vector<const SessionRecord*> StudentsController::studentSessions() const
 {
-    return StudentRecords::sessions(records_.store(), student().id);
+    return records_.studentIndex().sessions(records_.store(), student().id);
 }
 
-std::vector<Attempt> StudentsController::studentAttempts() const
+std::vector<const Attempt*> StudentsController::studentAttempts() const
 {
-    return StudentRecords::attempts(records_.store(), student().id);
+    return records_.studentIndex().attempts(records_.store(), student().id);
 }
 
 std::vector<CourseInsight> StudentsController::courseInsights() const
 {
-    return StudentRecords::courseInsights(records_.store(), student(), records_.now());
+    return figures_.courseInsights(records_.store(), records_.studentIndex(), student(), records_.now());
 }
 
 std::optional<CourseInsight> StudentsController::insight(const std::string& courseCode, Date asOf) const
 {
-    return StudentRecords::insight(records_.store(), student(), courseCode, asOf);
+    return figures_.insight(records_.store(), records_.studentIndex(), student(), courseCode, asOf);
+}
+
+std::vector<TrendPoint> StudentsController::courseTrend(const std::string& courseCode, Date now) const
+{
+    return figures_.courseTrend(records_.store(), records_.studentIndex(), student(), courseCode, now);
 }
 
 std::vector<DailyCourseProgress> StudentsController::todayCourseProgress() const
 {
-    return StudentRecords::todayProgress(records_.store(), student(), records_.now());
+    return figures_.todayProgress(records_.store(), records_.studentIndex(), student(), records_.now());
 }
 
 Date StudentsController::latestStudentGradingDate() const { return StudentRecords::latestGradingDate(studentAttempts()); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records_access.hpp"
+#include "learnapp/controller/views/student_figures.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/course_catalog.hpp"
@@ -30,8 +31,9 @@ struct TargetedPractice {
 };
 
 // Students and their exam goals: who the current student is, what their records say, and the
-// operations that add, edit, switch profiles and record goals. Keeps no state of its own; every
-// change goes through the records, all or nothing. Main thread only.
+// operations that add, edit, switch profiles and record goals. Keeps no state of its own besides
+// figures cached from the records; every change goes through the records, all or nothing. Main
+// thread only.
 class StudentsController final : public QObject {
     Q_OBJECT
 
@@ -69,9 +71,11 @@ public:
     // ---------------------------------------------------------------- read side
     learnkit::StudentProfile student() const;
     std::vector<const learnkit::SessionRecord*> studentSessions() const;
-    std::vector<learnkit::Attempt> studentAttempts() const;
+    std::vector<const learnkit::Attempt*> studentAttempts() const;
     std::vector<learnkit::CourseInsight> courseInsights() const;
     std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;
+    // The course's score over the student's last 30 days.
+    std::vector<learnkit::TrendPoint> courseTrend(const std::string& courseCode, learnkit::Date now) const;
     std::vector<learnkit::DailyCourseProgress> todayCourseProgress() const;
     learnkit::Date latestStudentGradingDate() const;
     std::optional<learnkit::StudyReport> latestReport() const;
@@ -109,6 +113,7 @@ private:
 
     RecordsAccess& records_;
     Host& host_;
+    mutable StudentFigures figures_;
 };
 
 } // namespace learnapp

@@ -7,11 +7,11 @@ namespace learnkit::KnowledgeCatalog {
 namespace {
 
 // The generation records of the attempts that count as practice.
-std::vector<const GeneratedSpecification*> practised(const std::vector<Attempt>& attempts)
+std::vector<const GeneratedSpecification*> practised(const std::vector<const Attempt*>& attempts)
 {
     std::vector<const Attempt*> answered;
-    for (const auto& attempt : attempts)
-        if (!attempt.isVoided() && !attempt.isUnanswered()) answered.push_back(&attempt);
+    for (const auto* attempt : attempts)
+        if (!attempt->isVoided() && !attempt->isUnanswered()) answered.push_back(attempt);
 
     std::vector<const GeneratedSpecification*> records;
     for (const auto* attempt : earliestPerQuestion(std::move(answered))) {
@@ -24,7 +24,7 @@ std::vector<const GeneratedSpecification*> practised(const std::vector<Attempt>&
 
 } // namespace
 
-std::map<std::string, std::int64_t> requirementCoverage(const std::vector<Attempt>& attempts)
+std::map<std::string, std::int64_t> requirementCoverage(const std::vector<const Attempt*>& attempts)
 {
     std::map<std::string, std::int64_t> counts;
     for (const auto* generated : practised(attempts)) {
@@ -37,7 +37,8 @@ std::map<std::string, std::int64_t> requirementCoverage(const std::vector<Attemp
     return counts;
 }
 
-std::map<std::string, std::int64_t> coverage(const std::vector<Attempt>& attempts, const std::vector<KnowledgePoint>& points)
+std::map<std::string, std::int64_t> coverage(const std::vector<const Attempt*>& attempts,
+                                             const std::vector<KnowledgePoint>& points)
 {
     std::set<std::string> known;
     for (const auto& point : points) known.insert(point.id);

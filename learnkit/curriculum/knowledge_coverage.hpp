@@ -13,8 +13,9 @@
 namespace learnkit::KnowledgeCatalog {
 
 // Keyed by the requirement the question was written for (a coverage key), else by each knowledge id.
-std::map<std::string, std::int64_t> requirementCoverage(const std::vector<Attempt>& attempts);
+std::map<std::string, std::int64_t> requirementCoverage(const std::vector<const Attempt*>& attempts);
 // Keyed by point id, for the given points only.
-std::map<std::string, std::int64_t> coverage(const std::vector<Attempt>& attempts, const std::vector<KnowledgePoint>& points);
+std::map<std::string, std::int64_t> coverage(const std::vector<const Attempt*>& attempts,
+                                             const std::vector<KnowledgePoint>& points);
 
 } // namespace learnkit::KnowledgeCatalog

@@ -247,7 +247,12 @@ StudentAttempts::StudentAttempts(std::vector<const Attempt*> attempts) : all(std
 CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                      const RecordFilter& filter)
 {
-    const StudentAttempts studentAttempts(attempts(store, goal.studentID, filter));
+    return course(store, goal, calendar, asOf, filter, StudentAttempts(attempts(store, goal.studentID, filter)));
+}
+
+CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                     const RecordFilter& filter, const StudentAttempts& studentAttempts)
+{
     const auto targets = goal.targets();
     const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
     auto insight = insightOf(h, goal, targets, calendar);

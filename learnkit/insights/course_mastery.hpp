@@ -34,6 +34,11 @@ struct StudentAttempts {
     explicit StudentAttempts(std::vector<const Attempt*> attempts);
 };
 
+// The same from the attempts of the goal's student already grouped (those `filter` keeps), for
+// several goals or moments in a row.
+CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                     const RecordFilter& filter, const StudentAttempts& studentAttempts);
+
 // A goal's mastery at the end of a period and its evidence per point at the period's start.
 struct CourseEnds {
     CourseInsight end;

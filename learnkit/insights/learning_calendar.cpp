@@ -4,7 +4,7 @@
 
 namespace learnkit::LearningCalendar {
 
-CalendarMonth month(Date date, const Calendar& calendar, const std::vector<Attempt>& attempts)
+CalendarMonth month(Date date, const Calendar& calendar, const std::vector<const Attempt*>& attempts)
 {
     const auto interval = calendar.month(date);
     CalendarMonth shown;
@@ -15,9 +15,9 @@ CalendarMonth month(Date date, const Calendar& calendar, const std::vector<Attem
     // Weekday numbers run from 1 (Sunday): Monday first gives Sunday six leading cells.
     shown.padding = (calendar.weekday(interval.start) + 5) % 7;
     shown.days = calendar.daysBetween(interval.start, interval.end);
-    for (const auto& attempt : attempts)
-        if (!attempt.isVoided() && !attempt.isUnanswered() && interval.contains(attempt.date))
-            ++shown.counts[calendar.startOfDay(attempt.date)];
+    for (const auto* attempt : attempts)
+        if (!attempt->isVoided() && !attempt->isUnanswered() && interval.contains(attempt->date))
+            ++shown.counts[calendar.startOfDay(attempt->date)];
     return shown;
 }
 

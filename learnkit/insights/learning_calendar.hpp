@@ -23,7 +23,7 @@ struct CalendarMonth {
 namespace LearningCalendar {
 
 // The month containing `date`: its answers that are neither voided nor unanswered, per day of `calendar`.
-CalendarMonth month(Date date, const Calendar& calendar, const std::vector<Attempt>& attempts);
+CalendarMonth month(Date date, const Calendar& calendar, const std::vector<const Attempt*>& attempts);
 // The first day of the month before (-1) or after (+1) the one containing `date`.
 Date steppedMonth(Date date, const Calendar& calendar, int months);
 

@@ -5,13 +5,13 @@
 
 namespace learnkit::PracticeRecords {
 
-std::vector<Attempt> attempts(const std::vector<Attempt>& studentAttempts, std::string_view courseCode,
-                              const std::optional<CourseTier>& tier)
+std::vector<const Attempt*> attempts(const std::vector<const Attempt*>& studentAttempts, std::string_view courseCode,
+                                     const std::optional<CourseTier>& tier)
 {
-    std::vector<Attempt> kept;
-    for (const auto& attempt : studentAttempts) {
-        if (!attempt.questionSnapshot || !attempt.questionSnapshot->context) continue;
-        const auto& context = *attempt.questionSnapshot->context;
+    std::vector<const Attempt*> kept;
+    for (const auto* attempt : studentAttempts) {
+        if (!attempt->questionSnapshot || !attempt->questionSnapshot->context) continue;
+        const auto& context = *attempt->questionSnapshot->context;
         if (context.courseCode != courseCode || context.examYear != CambridgeCurriculum::examYear) continue;
         if (context.tier != tier) continue;
         kept.push_back(attempt);

@@ -21,8 +21,8 @@ struct LearningStore;
 namespace PracticeRecords {
 
 // The attempts among `studentAttempts` at questions of the course and tier for this exam year.
-std::vector<Attempt> attempts(const std::vector<Attempt>& studentAttempts, std::string_view courseCode,
-                              const std::optional<CourseTier>& tier);
+std::vector<const Attempt*> attempts(const std::vector<const Attempt*>& studentAttempts, std::string_view courseCode,
+                                     const std::optional<CourseTier>& tier);
 // The mastery evidence per point of the course and tier inside `chapterIDs`, as of `now`.
 std::vector<PointEvidence> evidence(const LearningStore& store, const StudentProfile& student, const std::string& courseCode,
                                     const std::optional<CourseTier>& tier, const std::set<std::string>& chapterIDs, Date now);

@@ -36,16 +36,11 @@ std::vector<const SessionRecord*> sessions(const LearningStore& store, const Uui
     return recordQueries::sessionsOf(store, studentID);
 }
 
-std::vector<Attempt> attempts(const LearningStore& store, const Uuid& studentID)
-{
-    return recordQueries::attemptsOf(store, recordQueries::sessionIDsOf(store, studentID));
-}
-
-Date latestGradingDate(const std::vector<Attempt>& attempts)
+Date latestGradingDate(const std::vector<const Attempt*>& attempts)
 {
     Date latest = distantPast;
-    for (const auto& attempt : attempts)
-        if (attempt.gradedAt && latest < *attempt.gradedAt) latest = *attempt.gradedAt;
+    for (const auto* attempt : attempts)
+        if (attempt->gradedAt && latest < *attempt->gradedAt) latest = *attempt->gradedAt;
     return latest;
 }
 
@@ -72,9 +67,10 @@ bool nameTaken(const LearningStore& store, std::string_view trimmedName, const s
 
 std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now)
 {
+    const LearningInsights::StudentAttempts studentAttempts(learnkit::attempts(store, student.id));
     std::vector<CourseInsight> result;
     for (const auto& course : CambridgeCurriculum::courses())
-        if (auto found = insight(store, student, course.id, now)) result.push_back(std::move(*found));
+        if (auto found = insight(store, student, course.id, now, studentAttempts)) result.push_back(std::move(*found));
     return result;
 }
 
@@ -84,6 +80,14 @@ std::optional<CourseInsight> insight(const LearningStore& store, const StudentPr
     const auto* goal = store.goal(student.id, courseCode, asOf);
     if (!goal) return std::nullopt;
     return LearningInsights::course(store, *goal, student.calendar(), asOf);
+}
+
+std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
+                                     Date asOf, const LearningInsights::StudentAttempts& studentAttempts)
+{
+    const auto* goal = store.goal(student.id, courseCode, asOf);
+    if (!goal) return std::nullopt;
+    return LearningInsights::course(store, *goal, student.calendar(), asOf, {}, studentAttempts);
 }
 
 std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now)

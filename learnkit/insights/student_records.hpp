@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/insights/course_mastery.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/daily_course_progress.hpp"
@@ -30,8 +31,7 @@ inline constexpr Date distantPast{-63114076800.0};
 StudentProfile current(const LearningStore& store, Date now);
 // A session without a student belongs to the first stored profile (to nobody without profiles).
 std::vector<const SessionRecord*> sessions(const LearningStore& store, const Uuid& studentID);
-std::vector<Attempt> attempts(const LearningStore& store, const Uuid& studentID);
-Date latestGradingDate(const std::vector<Attempt>& attempts);
+Date latestGradingDate(const std::vector<const Attempt*>& attempts);
 // The last stored report of the student, whatever period it covers.
 std::optional<StudyReport> latestReport(const LearningStore& store, const Uuid& studentID);
 // True when any student's session is still open.
@@ -44,6 +44,9 @@ std::vector<CourseInsight> courseInsights(const LearningStore& store, const Stud
 // The course as known at `asOf`, under the goal in force then.
 std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
                                      Date asOf);
+// The same from the student's attempts already grouped, for several courses or moments in a row.
+std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
+                                     Date asOf, const LearningInsights::StudentAttempts& studentAttempts);
 // Today's per-course progress in the student's calendar.
 std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now);
 

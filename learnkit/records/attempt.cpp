@@ -96,6 +96,14 @@ double Attempt::earned() const
     return correct ? points : 0;
 }
 
+std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts)
+{
+    std::vector<const Attempt*> result;
+    result.reserve(attempts.size());
+    for (const auto& attempt : attempts) result.push_back(&attempt);
+    return result;
+}
+
 std::vector<const Attempt*> earliestPerQuestion(std::vector<const Attempt*> attempts)
 {
     std::stable_sort(attempts.begin(), attempts.end(), [](const Attempt* a, const Attempt* b) { return a->date < b->date; });

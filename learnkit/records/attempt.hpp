@@ -92,6 +92,9 @@ void fields(V& v, Attempt& a)
     v("criterionMarks", a.criterionMarks);
 }
 
+// The attempts read in place: the lists queries take and return (a history is never copied).
+std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts);
+
 // The earliest attempt at each question among those given, earliest first; equal dates keep their
 // order. Scores and coverage count only this one, so a retry never improves a result.
 std::vector<const Attempt*> earliestPerQuestion(std::vector<const Attempt*> attempts);

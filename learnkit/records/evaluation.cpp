@@ -22,14 +22,19 @@ std::optional<double> score(const std::vector<const Attempt*>& attempts)
 
 Evaluation Evaluation::calculate(const std::vector<Attempt>& attempts, const std::set<std::string>& chapterIDs)
 {
+    return calculate(pointersTo(attempts), chapterIDs);
+}
+
+Evaluation Evaluation::calculate(const std::vector<const Attempt*>& attempts, const std::set<std::string>& chapterIDs)
+{
     Evaluation result;
     result.selectedChapters = static_cast<std::int64_t>(chapterIDs.size());
 
     std::vector<const Attempt*> relevant;
-    for (const auto& attempt : attempts) {
-        if (attempt.isVoided() || !chapterIDs.contains(attempt.chapterID)) continue;
-        relevant.push_back(&attempt);
-        ++(attempt.isGraded() ? result.totalAttempts : result.pendingAttempts);
+    for (const auto* attempt : attempts) {
+        if (attempt->isVoided() || !chapterIDs.contains(attempt->chapterID)) continue;
+        relevant.push_back(attempt);
+        ++(attempt->isGraded() ? result.totalAttempts : result.pendingAttempts);
     }
 
     std::vector<const Attempt*> counted;

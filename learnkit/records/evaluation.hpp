@@ -20,6 +20,7 @@ struct Evaluation {
     std::int64_t pendingAttempts = 0;
     std::map<std::string, double> byChapter;
 
+    static Evaluation calculate(const std::vector<const Attempt*>& attempts, const std::set<std::string>& chapterIDs);
     static Evaluation calculate(const std::vector<Attempt>& attempts, const std::set<std::string>& chapterIDs);
 
     double coverage() const;

@@ -11,6 +11,11 @@ bool ofSession(const AuditEvent& event, AuditKind kind, const std::optional<Uuid
     return event.kind == kind && event.sessionID == session;
 }
 
+bool isVisible(const AuditEvent& event, const std::set<Uuid>& sessionIDs)
+{
+    return !event.sessionID || sessionIDs.contains(*event.sessionID);
+}
+
 bool isWritten(const Attempt& attempt)
 {
     const auto& snapshot = attempt.questionSnapshot;
@@ -18,9 +23,9 @@ bool isWritten(const Attempt& attempt)
 }
 
 template <class Wanted>
-std::vector<Attempt> filtered(std::vector<Attempt> attempts, Wanted wanted)
+std::vector<const Attempt*> filtered(std::vector<const Attempt*> attempts, Wanted wanted)
 {
-    std::erase_if(attempts, [&](const Attempt& attempt) { return !wanted(attempt); });
+    std::erase_if(attempts, [&](const Attempt* attempt) { return !wanted(*attempt); });
     return attempts;
 }
 
@@ -55,35 +60,43 @@ std::set<Uuid> sessionIDsOf(const LearningStore& records, const Uuid& studentID)
     return ids;
 }
 
-std::vector<Attempt> attemptsOf(const LearningStore& records, const std::set<Uuid>& sessionIDs)
+std::vector<const Attempt*> attemptsOf(const LearningStore& records, const std::set<Uuid>& sessionIDs)
 {
-    std::vector<Attempt> result;
+    std::vector<const Attempt*> result;
     for (const auto& attempt : records.attempts)
-        if (sessionIDs.contains(attempt.sessionID)) result.push_back(attempt);
+        if (sessionIDs.contains(attempt.sessionID)) result.push_back(&attempt);
     return result;
 }
 
-std::vector<Attempt> pendingAnswers(std::vector<Attempt> attempts)
+bool isPending(const Attempt& a) { return !a.isVoided() && a.responseText && !a.earnedPoints; }
+
+bool isGradedAnswer(const Attempt& a) { return !a.isVoided() && !a.isUnanswered() && a.isGraded(); }
+
+bool isReviewable(const Attempt& a) { return isWritten(a) && !a.isVoided() && !a.isUnanswered(); }
+
+std::vector<const Attempt*> pendingAnswers(std::vector<const Attempt*> attempts)
 {
-    return filtered(std::move(attempts), [](const Attempt& a) { return !a.isVoided() && a.responseText && !a.earnedPoints; });
+    return filtered(std::move(attempts), isPending);
 }
 
-std::vector<Attempt> reviewableAnswers(std::vector<Attempt> attempts)
+std::vector<const Attempt*> reviewableAnswers(std::vector<const Attempt*> attempts)
 {
-    return filtered(std::move(attempts), [](const Attempt& a) { return isWritten(a) && !a.isVoided() && !a.isUnanswered(); });
+    return filtered(std::move(attempts), isReviewable);
 }
 
 std::vector<AuditEvent> visibleAuditEvents(const LearningStore& records, const std::set<Uuid>& sessionIDs)
 {
     std::vector<AuditEvent> visible;
     for (const auto& event : records.auditEvents)
-        if (!event.sessionID || sessionIDs.contains(*event.sessionID)) visible.push_back(event);
+        if (isVisible(event, sessionIDs)) visible.push_back(event);
     return visible;
 }
 
-std::int64_t anomalyCount(const std::vector<AuditEvent>& events)
+std::int64_t anomalyCount(const LearningStore& records, const std::set<Uuid>& sessionIDs)
 {
-    return std::count_if(events.begin(), events.end(), [](const AuditEvent& event) { return isAnomaly(event.kind); });
+    const auto& events = records.auditEvents;
+    return std::count_if(events.begin(), events.end(),
+                         [&](const AuditEvent& event) { return isAnomaly(event.kind) && isVisible(event, sessionIDs); });
 }
 
 std::int64_t eventCount(const LearningStore& records, AuditKind kind, const std::optional<Uuid>& sessionID)
@@ -107,26 +120,6 @@ std::int64_t voidedUnansweredCount(const LearningStore& records, const std::opti
     return std::count_if(events.begin(), events.end(), [&](const AuditEvent& event) {
         return ofSession(event, AuditKind::questionVoided, sessionID) && !event.attemptID;
     });
-}
-
-std::int64_t questionsBehind(const LearningStore& records, const std::optional<Uuid>& sessionID)
-{
-    const auto& attempts = records.attempts;
-    const auto answered
-        = std::count_if(attempts.begin(), attempts.end(), [&](const Attempt& attempt) { return attempt.sessionID == sessionID; });
-    return answered + voidedUnansweredCount(records, sessionID);
-}
-
-Evaluation sessionEvaluation(const LearningStore& records, const SessionRecord& session)
-{
-    return Evaluation::calculate(attemptsOf(records, {session.id}),
-                                 std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end()));
-}
-
-std::optional<double> sessionScore(const LearningStore& records, const SessionRecord& session)
-{
-    if (session.mock) return session.mock->score(records.attempts, session.id);
-    return sessionEvaluation(records, session).percentage;
 }
 
 // Searching from the end finds the newest record first.

@@ -22,26 +22,25 @@ const StudentProfile* shownStudent(const LearningStore& records);
 std::vector<const SessionRecord*> sessionsOf(const LearningStore& records, const Uuid& studentID);
 std::set<Uuid> sessionIDsOf(const LearningStore& records, const Uuid& studentID);
 // The attempts of those sessions, in submission order.
-std::vector<Attempt> attemptsOf(const LearningStore& records, const std::set<Uuid>& sessionIDs);
+std::vector<const Attempt*> attemptsOf(const LearningStore& records, const std::set<Uuid>& sessionIDs);
 
 // Written answers still waiting for marks, and those the administrator can mark (marked ones stay).
-std::vector<Attempt> pendingAnswers(std::vector<Attempt> attempts);
-std::vector<Attempt> reviewableAnswers(std::vector<Attempt> attempts);
+bool isPending(const Attempt& attempt);
+// Answered and graded, not voided: what the dashboard counts.
+bool isGradedAnswer(const Attempt& attempt);
+bool isReviewable(const Attempt& attempt);
+std::vector<const Attempt*> pendingAnswers(std::vector<const Attempt*> attempts);
+std::vector<const Attempt*> reviewableAnswers(std::vector<const Attempt*> attempts);
 
 // Audit events of the given sessions and those of no session.
 std::vector<AuditEvent> visibleAuditEvents(const LearningStore& records, const std::set<Uuid>& sessionIDs);
-std::int64_t anomalyCount(const std::vector<AuditEvent>& events);
+// The anomalies among those, counted in place.
+std::int64_t anomalyCount(const LearningStore& records, const std::set<Uuid>& sessionIDs);
 // Events of one kind recorded for the session (none: events of no session).
 std::int64_t eventCount(const LearningStore& records, AuditKind kind, const std::optional<Uuid>& sessionID);
 // Questions of the session voided by the administrator, and how many of them were never answered.
 std::set<std::string> voidedQuestionIDs(const LearningStore& records, const std::optional<Uuid>& sessionID);
 std::int64_t voidedUnansweredCount(const LearningStore& records, const std::optional<Uuid>& sessionID);
-// The session's questions already behind the student: those answered and those voided unanswered.
-std::int64_t questionsBehind(const LearningStore& records, const std::optional<Uuid>& sessionID);
-
-// A session's result over its own chapters; its score is the mock paper's when it was one.
-Evaluation sessionEvaluation(const LearningStore& records, const SessionRecord& session);
-std::optional<double> sessionScore(const LearningStore& records, const SessionRecord& session);
 
 // The newest record of the session, when it is open or `openOnly` is false.
 std::optional<std::size_t> lastSessionIndex(const LearningStore& records, const Uuid& sessionID, bool openOnly);

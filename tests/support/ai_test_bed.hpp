@@ -25,8 +25,9 @@ namespace testsupport {
 struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     QTemporaryDir folder;
     std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "learning.json";
-    learnkit::LearningStore records;
+    mutable learnkit::LearningStore records; // see studentIndex()
     learnkit::Date clock{800'000'000};
+    mutable learnkit::StudentIndex index;
     FakeModelService service;
 
     learnapp::Activity running;
@@ -59,6 +60,13 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
 
     // RecordsAccess
     const learnkit::LearningStore& store() const override { return records; }
+    // Tests write `records` directly, untold: every read takes them as changed.
+    const learnkit::StudentIndex& studentIndex() const override
+    {
+        records.changes.everything();
+        index.follow(records);
+        return index;
+    }
     bool storageHealthy() const override { return true; }
     void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override { changeRecordsFile(records, file, apply); }
     learnkit::Date now() const override { return clock; }
@@ -74,9 +82,9 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     std::string cloudEndpoint() const override { return cloud; }
     std::optional<std::string> memberToken() const override { return token; }
     std::filesystem::path directory() const override { return file.parent_path(); }
-    std::vector<learnkit::Attempt> pendingAnswers() const override
+    std::vector<const learnkit::Attempt*> pendingAnswers() const override
     {
-        return learnkit::recordQueries::pendingAnswers(records.attempts);
+        return learnkit::recordQueries::pendingAnswers(learnkit::pointersTo(records.attempts));
     }
     void settingsSaved() override { ++settingsSaves; }
     void setSavingKey(bool saving) override { running.busy = saving; }

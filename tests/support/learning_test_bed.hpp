@@ -42,9 +42,10 @@ struct ScriptedExplainer final : learnapp::ReportExplainer {
 struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsController::Host, learnapp::ReportsController::Host {
     QTemporaryDir folder;
     std::filesystem::path file = std::filesystem::path(folder.path().toStdString()) / "learning.json";
-    learnkit::LearningStore records;
+    mutable learnkit::LearningStore records; // see studentIndex()
     bool healthy = true;
     learnkit::Date clock{800'000'000};
+    mutable learnkit::StudentIndex index;
 
     learnapp::Activity running;
     bool settings = false;
@@ -79,6 +80,13 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     }
 
     const learnkit::LearningStore& store() const override { return records; }
+    // Tests write `records` directly, untold: every read takes them as changed.
+    const learnkit::StudentIndex& studentIndex() const override
+    {
+        records.changes.everything();
+        index.follow(records);
+        return index;
+    }
     bool storageHealthy() const override { return healthy; }
     void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override
     {

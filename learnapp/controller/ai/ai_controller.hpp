@@ -52,7 +52,7 @@ public:
         // The data folder in use (its "syllabi-2027" caches syllabus documents).
         virtual std::filesystem::path directory() const = 0;
         // The current student's ungraded answers, in order.
-        virtual std::vector<learnkit::Attempt> pendingAnswers() const = 0;
+        virtual std::vector<const learnkit::Attempt*> pendingAnswers() const = 0;
         // Saved settings make a prepared paper stale.
         virtual void settingsSaved() = 0;
         // A key is being written to the keyring (true) or the write has ended (false).

@@ -54,8 +54,8 @@ void AIController::enqueueAI(const Uuid& attemptID)
 void AIController::retryAIPending()
 {
     if (host_.activity().starting) return;
-    for (const auto& attempt : host_.pendingAnswers())
-        if (attempt.gradingStatus != GradingStatus::needsReview) enqueueAI(attempt.id);
+    for (const auto* attempt : host_.pendingAnswers())
+        if (attempt->gradingStatus != GradingStatus::needsReview) enqueueAI(attempt->id);
 }
 
 void AIController::startGradingWorker()

@@ -25,7 +25,7 @@ std::optional<std::string> AIWiring::memberToken() const
 
 std::filesystem::path AIWiring::directory() const { return model_.directory(); }
 
-std::vector<learnkit::Attempt> AIWiring::pendingAnswers() const { return model_.pendingAnswers(); }
+std::vector<const learnkit::Attempt*> AIWiring::pendingAnswers() const { return model_.pendingAnswers(); }
 
 void AIWiring::settingsSaved() { model_.papers().dropPreparedPaper(); }
 

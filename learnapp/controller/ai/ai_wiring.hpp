@@ -19,7 +19,7 @@ public:
     std::string cloudEndpoint() const override;
     std::optional<std::string> memberToken() const override;
     std::filesystem::path directory() const override;
-    std::vector<learnkit::Attempt> pendingAnswers() const override;
+    std::vector<const learnkit::Attempt*> pendingAnswers() const override;
     void settingsSaved() override;
     void setSavingKey(bool saving) override;
     FileChooser& files() override;

@@ -34,7 +34,7 @@ public:
         std::function<std::string()> courseCode;
         std::function<std::vector<learnkit::KnowledgePoint>()> knowledgePoints;
         // The current student's attempts at questions of the current course and tier.
-        std::function<std::vector<learnkit::Attempt>()> practiceAttempts;
+        std::function<std::vector<const learnkit::Attempt*>()> practiceAttempts;
         std::function<void(const std::string&)> showMessage;
     };
 

@@ -5,6 +5,7 @@
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
+#include "learnkit/records/student_index.hpp"
 
 #include <QObject>
 
@@ -53,6 +54,12 @@ public:
     ~RecordsController() override;
 
     const learnkit::LearningStore& store() const { return store_; }
+    // Each student's sessions and attempts in the store, brought up to date on every call.
+    const learnkit::StudentIndex& studentIndex() const
+    {
+        studentIndex_.follow(store_);
+        return studentIndex_;
+    }
 
     // Data folders: the root holds "session.lock" and the member folders; `directory` holds the
     // records in use (the root, or the member folder when signed in).
@@ -175,6 +182,7 @@ private:
     State state_ = State::read;
     std::optional<std::string> auditWriteFailure_;
     bool auditWriteFailureReported_ = false;
+    mutable learnkit::StudentIndex studentIndex_;
 };
 
 } // namespace learnapp

@@ -13,6 +13,7 @@ public:
     SharedRecords(RecordsController& records, std::function<learnkit::Date()> now) : records_(records), now_(std::move(now)) {}
 
     const learnkit::LearningStore& store() const override { return records_.store(); }
+    const learnkit::StudentIndex& studentIndex() const override { return records_.studentIndex(); }
     bool storageHealthy() const override { return records_.usable(); }
     void change(const std::function<void(RecordsEdit&)>& apply) override { records_.change(apply); }
     learnkit::Date now() const override { return now_(); }

@@ -21,7 +21,7 @@ void ReviewGradingController::grade(const Uuid& attemptID, const ManualGrade& gr
     const auto found = std::find_if(attempts.begin(), attempts.end(), [&](const Attempt& a) { return a.id == attemptID; });
     if (found == attempts.end()) throw manualGradeRefused();
     const auto own = host_.studentAttempts();
-    if (std::none_of(own.begin(), own.end(), [&](const Attempt& a) { return a.id == attemptID; })) throw manualGradeRefused();
+    if (std::find(own.begin(), own.end(), &*found) == own.end()) throw manualGradeRefused();
 
     auto graded = withManualGrade(*found, grade, clock_.now());
     const auto index = static_cast<std::size_t>(found - attempts.begin());

@@ -21,7 +21,7 @@ public:
         // The review sheet is shown and no session runs or starts.
         std::function<bool()> reviewOpen;
         // The current student's attempts; only these may be marked.
-        std::function<std::vector<learnkit::Attempt>()> studentAttempts;
+        std::function<std::vector<const learnkit::Attempt*>()> studentAttempts;
     };
 
     ReviewGradingController(Host host, RecordsController& records, const Clock& clock);

@@ -150,8 +150,8 @@ void SessionFlowController::configureAIProviderIfNeeded()
         if (targets.empty()) throw StudyError::service("推荐考点与当前练习层级不一致，请重新选择。");
     }
     std::set<std::string> used;
-    for (const auto& attempt : host_.studentAttempts())
-        if (!attempt.isVoided()) used.insert(attempt.questionID);
+    for (const auto* attempt : host_.studentAttempts())
+        if (!attempt->isVoided()) used.insert(attempt->questionID);
     const auto tier = selection_.courseTier();
     selection_.useProvider(std::make_shared<AIQuestionProvider>(ai_.engine(), std::move(targets), tier,
                                                                 KnowledgeCatalog::requirementCoverage(host_.practiceAttempts()),

@@ -78,16 +78,16 @@ void SessionFlowController::submit()
 
 void SessionFlowController::decorateAttempt(Attempt& attempt) const
 {
-    std::vector<Attempt> earlier = host_.studentAttempts();
-    std::erase_if(earlier, [](const Attempt& a) { return a.isVoided() || a.isUnanswered(); });
+    auto earlier = host_.studentAttempts();
+    std::erase_if(earlier, [](const Attempt* a) { return a->isVoided() || a->isUnanswered(); });
 
     const auto key = pointKey(attempt);
     const auto calendar = host_.student().calendar();
     const auto onAnotherDay = [&](const Attempt& a) { return calendar.startOfDay(a.date) != calendar.startOfDay(attempt.date); };
-    if (std::any_of(earlier.begin(), earlier.end(), [&](const Attempt& a) { return a.questionID == attempt.questionID; }))
+    if (std::any_of(earlier.begin(), earlier.end(), [&](const Attempt* a) { return a->questionID == attempt.questionID; }))
         attempt.purpose = "correction";
-    else if (key && std::any_of(earlier.begin(), earlier.end(), [&](const Attempt& a) {
-                 return pointKey(a) == key && onAnotherDay(a);
+    else if (key && std::any_of(earlier.begin(), earlier.end(), [&](const Attempt* a) {
+                 return pointKey(*a) == key && onAnotherDay(*a);
              }))
         attempt.purpose = "retest";
     else

@@ -154,8 +154,8 @@ void SessionGuard::completeRecovery()
     if (mock && !finished) startExamClock();
 
     // Written answers whose AI marking was cut off by the interruption are queued again.
-    for (const auto& attempt : host_.sessionAttempts())
-        if (attempt.responseText && !attempt.earnedPoints && !attempt.isVoided()) ai_.enqueueAI(attempt.id);
+    for (const auto* attempt : host_.sessionAttempts())
+        if (attempt->responseText && !attempt->earnedPoints && !attempt->isVoided()) ai_.enqueueAI(attempt->id);
     Q_EMIT changed();
 }
 

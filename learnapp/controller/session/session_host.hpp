@@ -55,9 +55,9 @@ public:
     // Views over the records.
     virtual learnkit::StudentProfile student() const = 0;
     virtual std::optional<learnkit::StudyGoal> currentGoal() const = 0;
-    virtual std::vector<learnkit::Attempt> studentAttempts() const = 0;
-    virtual std::vector<learnkit::Attempt> sessionAttempts() const = 0;
-    virtual std::vector<learnkit::Attempt> practiceAttempts() const = 0;
+    virtual std::vector<const learnkit::Attempt*> studentAttempts() const = 0;
+    virtual std::vector<const learnkit::Attempt*> sessionAttempts() const = 0;
+    virtual std::vector<const learnkit::Attempt*> practiceAttempts() const = 0;
     virtual std::vector<learnkit::KnowledgePoint> knowledgePoints() const = 0;
     virtual std::vector<learnkit::PointEvidence> practiceEvidence() const = 0;
     virtual std::set<std::string> voidedQuestionIDs() const = 0;

@@ -66,11 +66,11 @@ StudentProfile SessionWiring::student() const { return model_.student(); }
 
 std::optional<StudyGoal> SessionWiring::currentGoal() const { return model_.currentGoal(); }
 
-std::vector<Attempt> SessionWiring::studentAttempts() const { return model_.studentAttempts(); }
+std::vector<const Attempt*> SessionWiring::studentAttempts() const { return model_.studentAttempts(); }
 
-std::vector<Attempt> SessionWiring::sessionAttempts() const { return model_.sessionAttempts(); }
+std::vector<const Attempt*> SessionWiring::sessionAttempts() const { return model_.sessionAttempts(); }
 
-std::vector<Attempt> SessionWiring::practiceAttempts() const { return model_.practiceAttempts(); }
+std::vector<const Attempt*> SessionWiring::practiceAttempts() const { return model_.practiceAttempts(); }
 
 std::vector<KnowledgePoint> SessionWiring::knowledgePoints() const { return model_.knowledgePoints(); }
 

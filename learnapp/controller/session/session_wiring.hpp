@@ -41,9 +41,9 @@ public:
 
     learnkit::StudentProfile student() const override;
     std::optional<learnkit::StudyGoal> currentGoal() const override;
-    std::vector<learnkit::Attempt> studentAttempts() const override;
-    std::vector<learnkit::Attempt> sessionAttempts() const override;
-    std::vector<learnkit::Attempt> practiceAttempts() const override;
+    std::vector<const learnkit::Attempt*> studentAttempts() const override;
+    std::vector<const learnkit::Attempt*> sessionAttempts() const override;
+    std::vector<const learnkit::Attempt*> practiceAttempts() const override;
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const override;
     std::vector<learnkit::PointEvidence> practiceEvidence() const override;
     std::set<std::string> voidedQuestionIDs() const override;

@@ -22,13 +22,12 @@ StudentProfile CurrentStudentViews::student() const { return StudentRecords::cur
 
 std::vector<const SessionRecord*> CurrentStudentViews::studentSessions() const
 {
-    return recordQueries::sessionsOf(sources_.records, student().id);
+    return sources_.index.sessions(sources_.records, student().id);
 }
 
-std::vector<Attempt> CurrentStudentViews::studentAttempts() const
+std::vector<const Attempt*> CurrentStudentViews::studentAttempts() const
 {
-    const auto& records = sources_.records;
-    return recordQueries::attemptsOf(records, recordQueries::sessionIDsOf(records, student().id));
+    return sources_.index.attempts(sources_.records, student().id);
 }
 
 std::optional<StudyGoal> CurrentStudentViews::currentGoal() const { return goalFor(sources_.selection.courseCode()); }
@@ -47,34 +46,49 @@ std::vector<KnowledgePoint> CurrentStudentViews::knowledgePoints() const
     return KnowledgeCatalog::eligible(selection.courseCode(), selection.courseTier(), selection.selected());
 }
 
+// A session's result over its own chapters.
+Evaluation CurrentStudentViews::evaluation(const SessionRecord& session) const
+{
+    return Evaluation::calculate(sources_.index.sessionAttempts(sources_.records, session.id),
+                                 std::set<std::string>(session.chapterIDs.begin(), session.chapterIDs.end()));
+}
+
 Evaluation CurrentStudentViews::lastEvaluation() const
 {
     const auto sessions = studentSessions();
-    if (sessions.empty()) return Evaluation::calculate({}, sources_.selection.selected());
-    return recordQueries::sessionEvaluation(sources_.records, *sessions.back());
+    if (sessions.empty()) return Evaluation::calculate(std::vector<const Attempt*>{}, sources_.selection.selected());
+    return evaluation(*sessions.back());
 }
 
+// The mock paper's score when the session was one.
 std::optional<double> CurrentStudentViews::lastScore() const
 {
     const auto sessions = studentSessions();
     if (sessions.empty()) return std::nullopt;
-    return recordQueries::sessionScore(sources_.records, *sessions.back());
+    const auto& last = *sessions.back();
+    if (last.mock) return last.mock->score(sources_.index.sessionAttempts(sources_.records, last.id));
+    return evaluation(last).percentage;
 }
 
 std::string CurrentStudentViews::lastScoreText() const { return shownGrade(lastScore(), 1); }
 
-std::vector<Attempt> CurrentStudentViews::pendingAnswers() const { return recordQueries::pendingAnswers(studentAttempts()); }
+std::vector<const Attempt*> CurrentStudentViews::pendingAnswers() const
+{
+    return recordQueries::pendingAnswers(studentAttempts());
+}
 
-std::vector<Attempt> CurrentStudentViews::reviewableAnswers() const
+std::vector<const Attempt*> CurrentStudentViews::reviewableAnswers() const
 {
     return recordQueries::reviewableAnswers(studentAttempts());
 }
 
-std::vector<Attempt> CurrentStudentViews::sessionAttempts() const
+StudentIndex::Tally CurrentStudentViews::answerTally() const { return sources_.index.tally(student().id); }
+
+std::vector<const Attempt*> CurrentStudentViews::sessionAttempts() const
 {
     const auto& sessionID = sources_.practice.sessionID();
     if (!sessionID) return {};
-    return recordQueries::attemptsOf(sources_.records, {*sessionID});
+    return sources_.index.sessionAttempts(sources_.records, *sessionID);
 }
 
 std::string CurrentStudentViews::gradeText() const
@@ -96,7 +110,9 @@ std::optional<std::size_t> CurrentStudentViews::lastSessionIndex(bool openOnly) 
 std::int64_t CurrentStudentViews::displayedQuestionNumber() const
 {
     const auto& practice = sources_.practice;
-    return recordQueries::questionsBehind(sources_.records, practice.sessionID()) + (practice.submitted() ? 0 : 1);
+    const auto& sessionID = practice.sessionID();
+    const auto answered = sessionID ? static_cast<std::int64_t>(sources_.index.sessionAttemptCount(*sessionID)) : 0;
+    return answered + recordQueries::voidedUnansweredCount(sources_.records, sessionID) + (practice.submitted() ? 0 : 1);
 }
 
 std::vector<AuditEvent> CurrentStudentViews::visibleAuditEvents() const
@@ -105,7 +121,11 @@ std::vector<AuditEvent> CurrentStudentViews::visibleAuditEvents() const
     return recordQueries::visibleAuditEvents(records, recordQueries::sessionIDsOf(records, student().id));
 }
 
-std::int64_t CurrentStudentViews::anomalyCount() const { return recordQueries::anomalyCount(visibleAuditEvents()); }
+std::int64_t CurrentStudentViews::anomalyCount() const
+{
+    const auto& records = sources_.records;
+    return recordQueries::anomalyCount(records, recordQueries::sessionIDsOf(records, student().id));
+}
 
 std::int64_t CurrentStudentViews::focusWarningCount() const
 {

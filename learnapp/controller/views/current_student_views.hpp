@@ -7,6 +7,7 @@
 #include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/session_record.hpp"
+#include "learnkit/records/student_index.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/date.hpp"
@@ -30,6 +31,7 @@ class CurrentStudentViews {
 public:
     struct Sources {
         const learnkit::LearningStore& records;
+        const learnkit::StudentIndex& index; // of `records`, current
         const CourseSelectionController& selection;
         const PracticeSessionController& practice;
         const Clock& clock;
@@ -42,7 +44,7 @@ public:
     learnkit::Date now() const;
     learnkit::StudentProfile student() const;
     std::vector<const learnkit::SessionRecord*> studentSessions() const;
-    std::vector<learnkit::Attempt> studentAttempts() const;
+    std::vector<const learnkit::Attempt*> studentAttempts() const;
     // The current student's latest goal for the chosen course, or for `courseCode`.
     std::optional<learnkit::StudyGoal> currentGoal() const;
     std::optional<learnkit::StudyGoal> goalFor(const std::string& courseCode) const;
@@ -55,12 +57,14 @@ public:
     std::optional<double> lastScore() const;
     std::string lastScoreText() const;
     // Written answers still waiting for marks, and those the administrator can mark.
-    std::vector<learnkit::Attempt> pendingAnswers() const;
-    std::vector<learnkit::Attempt> reviewableAnswers() const;
+    std::vector<const learnkit::Attempt*> pendingAnswers() const;
+    std::vector<const learnkit::Attempt*> reviewableAnswers() const;
+    // The student's answers counted (graded, pending, reviewable...), without listing them.
+    learnkit::StudentIndex::Tally answerTally() const;
 
     // The session on screen: its attempts, its grade so far over the chosen chapters and its
     // newest record (while it is still open).
-    std::vector<learnkit::Attempt> sessionAttempts() const;
+    std::vector<const learnkit::Attempt*> sessionAttempts() const;
     std::string gradeText() const;
     std::optional<std::size_t> currentSessionIndex() const;
     std::optional<std::size_t> openSessionIndex() const;
@@ -74,6 +78,7 @@ public:
 
 private:
     std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
+    learnkit::Evaluation evaluation(const learnkit::SessionRecord& session) const;
     std::string shownGrade(std::optional<double> percentage, int decimals) const;
 
     Sources sources_;

@@ -8,18 +8,6 @@
 #include <algorithm>
 
 namespace learnapp {
-namespace {
-
-// A written answer still waiting for its mark is not graded yet.
-std::size_t gradedAnswerCount(const std::vector<learnkit::Attempt>& attempts)
-{
-    return static_cast<std::size_t>(std::count_if(attempts.begin(), attempts.end(), [](const learnkit::Attempt& attempt) {
-        return !attempt.isVoided() && !attempt.isUnanswered() && attempt.isGraded();
-    }));
-}
-
-} // namespace
-
 DashboardMetrics::DashboardMetrics(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), row_(new QHBoxLayout(this)),
       tiles_{Tile{"dashboard.gradedMetric", QStringLiteral("已评分作答"), QStringLiteral("checkmark.circle")},
@@ -33,7 +21,7 @@ DashboardMetrics::DashboardMetrics(AppModel& model, QWidget* parent)
 void DashboardMetrics::refresh()
 {
     const bool letters = model_.settings().gradeStyle() == learnkit::GradeStyle::letters;
-    show(tiles_[0], QString::number(gradedAnswerCount(model_.studentAttempts())), QStringLiteral("题"));
+    show(tiles_[0], QString::number(model_.answerTally().graded), QStringLiteral("题"));
     show(tiles_[1], QString::fromStdString(model_.lastScoreText()),
          letters ? QStringLiteral("练习等级") : QStringLiteral("/ 100"));
     show(tiles_[2], QString::number(model_.selection().selected().size()), QStringLiteral("个章节"));

@@ -130,7 +130,7 @@ void DashboardSidebar::refreshAccount()
 void DashboardSidebar::refreshCounts()
 {
     audit_->setText(QStringLiteral("异常记录 · %1").arg(model_.anomalyCount()));
-    review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.reviewableAnswers().size()));
+    review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.answerTally().reviewable));
 }
 
 } // namespace learnapp

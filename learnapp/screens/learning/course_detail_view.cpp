@@ -155,7 +155,7 @@ QWidget* CourseDetailView::trendChart() const
 {
     const auto now = students_.now();
     const auto student = students_.student();
-    const auto trend = courseTrend(students_.store(), student, code_, now);
+    const auto trend = students_.courseTrend(code_, now);
     if (trend.empty()) return style::note("detail.noTrend", QStringLiteral("有可归属考点的有效评分后显示趋势，休息日不记零分。"));
 
     // x counts days back from today in the student's calendar, so the labels are the student's days.

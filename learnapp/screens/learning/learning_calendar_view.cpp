@@ -53,7 +53,7 @@ LearningCalendarView::LearningCalendarView(std::function<void(Date)> choose, QWi
     column->addLayout(grid_);
 }
 
-void LearningCalendarView::display(Date date, const Calendar& calendar, const std::vector<Attempt>& attempts)
+void LearningCalendarView::display(Date date, const Calendar& calendar, const std::vector<const Attempt*>& attempts)
 {
     date_ = date;
     calendar_ = calendar;

@@ -20,7 +20,7 @@ public:
     explicit LearningCalendarView(std::function<void(learnkit::Date)> choose, QWidget* parent = nullptr);
 
     // Redraws the month containing `date`, counting `attempts` on the days of `calendar`.
-    void display(learnkit::Date date, const learnkit::Calendar& calendar, const std::vector<learnkit::Attempt>& attempts);
+    void display(learnkit::Date date, const learnkit::Calendar& calendar, const std::vector<const learnkit::Attempt*>& attempts);
 
 private:
     std::function<void(learnkit::Date)> choose_;

@@ -113,11 +113,7 @@ void LearningOverviewView::showStudent()
 
 void LearningOverviewView::showRetry()
 {
-    const auto pending = model_.pendingAnswers();
-    const bool failed = std::any_of(pending.begin(), pending.end(), [](const Attempt& a) {
-        return a.gradingStatus == "serviceFailed";
-    }); // automatic marking failed
-    retry_->setVisible(failed);
+    retry_->setVisible(model_.answerTally().markingFailed > 0); // automatic marking failed
     retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
 }
 

@@ -94,22 +94,24 @@ void MockResultView::refresh()
 
     const auto attempts = model_.sessionAttempts();
     const bool failed = std::any_of(attempts.begin(), attempts.end(),
-                                    [](const auto& a) { return a.gradingStatus == learnkit::GradingStatus::serviceFailed; });
+                                    [](const auto* a) { return a->gradingStatus == learnkit::GradingStatus::serviceFailed; });
     retry_->setVisible(failed);
     retry_->setEnabled(model_.gradingCount() <= 0 && model_.aiConfiguration().enabled);
 
     voided_->setVisible(mock && !mock->voidedSlots.empty());
     if (mock) voided_->setText(voidedText(mock->voidedSlots));
-    showCards(mock ? attempts : std::vector<learnkit::Attempt>{});
+    showCards(mock ? attempts : std::vector<const learnkit::Attempt*>{});
     note_->setText(daily ? dailyNote : fullNote);
 }
 
-void MockResultView::showCards(const std::vector<learnkit::Attempt>& attempts)
+void MockResultView::showCards(const std::vector<const learnkit::Attempt*>& attempts)
 {
-    if (attempts == shown_) return;
-    shown_ = attempts;
+    const auto same = [](const learnkit::Attempt* now, const learnkit::Attempt& shown) { return *now == shown; };
+    if (std::equal(attempts.begin(), attempts.end(), shown_.begin(), shown_.end(), same)) return;
+    shown_.clear();
+    for (const auto* attempt : attempts) shown_.push_back(*attempt);
     clearLayout(*cards_);
-    for (const auto& attempt : attempts) {
+    for (const auto& attempt : shown_) {
         auto* card = new MockAnswerCard(attempt);
         cards_->addWidget(card);
         card->show(); // the view may already be on screen

@@ -24,7 +24,7 @@ public:
     void refresh();
 
 private:
-    void showCards(const std::vector<learnkit::Attempt>& attempts);
+    void showCards(const std::vector<const learnkit::Attempt*>& attempts);
 
     AppModel& model_;
     QLabel* title_;

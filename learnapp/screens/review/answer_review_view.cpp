@@ -101,7 +101,7 @@ void AnswerReviewView::refresh()
     error_->setText(QString::fromStdString(form_.error));
 }
 
-void AnswerReviewView::fillPicker(const std::vector<learnkit::Attempt>& answers)
+void AnswerReviewView::fillPicker(const std::vector<const learnkit::Attempt*>& answers)
 {
     const QSignalBlocker quiet(picker_);
     answers_->show(answers);
@@ -140,9 +140,10 @@ void AnswerReviewView::choose(int pickerIndex)
 void AnswerReviewView::save()
 {
     const auto answers = model_.reviewableAnswers();
-    const auto* answer = findAnswer(answers, form_.chosen);
-    if (!answer) return;
-    saveReview(model_, *answer, form_);
+    const auto* found = findAnswer(answers, form_.chosen);
+    if (!found) return;
+    const auto answer = *found; // saving changes the records it points into
+    saveReview(model_, answer, form_);
     refresh();
 }
 

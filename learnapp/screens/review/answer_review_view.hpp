@@ -30,7 +30,7 @@ public:
 
 private:
     void refresh();
-    void fillPicker(const std::vector<learnkit::Attempt>& answers);
+    void fillPicker(const std::vector<const learnkit::Attempt*>& answers);
     void showDetail(const learnkit::Attempt* answer);
     void choose(int pickerIndex);
     void save();

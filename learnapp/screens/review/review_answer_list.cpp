@@ -9,12 +9,12 @@ ReviewAnswerList::ReviewAnswerList(QObject* parent) : KeyedRowsModel(parent)
     update({{std::nullopt, QStringLiteral("请选择")}});
 }
 
-void ReviewAnswerList::show(const std::vector<learnkit::Attempt>& answers)
+void ReviewAnswerList::show(const std::vector<const learnkit::Attempt*>& answers)
 {
     std::vector<ReviewAnswerEntry> entries{{std::nullopt, QStringLiteral("请选择")}};
-    for (const auto& answer : answers)
-        entries.push_back({answer.id, QString::fromStdString(answer.chapterID) + QStringLiteral(" · ")
-                                          + dateTimeText(answer.date, TimeStyle::shortened)});
+    for (const auto* answer : answers)
+        entries.push_back({answer->id, QString::fromStdString(answer->chapterID) + QStringLiteral(" · ")
+                                           + dateTimeText(answer->date, TimeStyle::shortened)});
     update(std::move(entries));
 }
 

@@ -27,7 +27,7 @@ class ReviewAnswerList final : public KeyedRowsModel<ReviewAnswerEntry, QAbstrac
 public:
     explicit ReviewAnswerList(QObject* parent = nullptr);
 
-    void show(const std::vector<learnkit::Attempt>& answers);
+    void show(const std::vector<const learnkit::Attempt*>& answers);
     // The row of `id`; -1 when it is not listed.
     int rowOf(const learnkit::Uuid& id) const;
     std::optional<learnkit::Uuid> answerAt(int row) const;

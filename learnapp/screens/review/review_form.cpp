@@ -26,7 +26,7 @@ std::string evidenceFor(const Attempt& answer, double marks)
 
 } // namespace
 
-void ReviewForm::choose(std::optional<learnkit::Uuid> id, const std::vector<Attempt>& answers)
+void ReviewForm::choose(std::optional<learnkit::Uuid> id, const std::vector<const Attempt*>& answers)
 {
     chosen = id;
     marks.clear();
@@ -44,11 +44,11 @@ void ReviewForm::choose(std::optional<learnkit::Uuid> id, const std::vector<Atte
     for (const auto& award : *awards) criterionInputs[award.criterionID] = learnkit::numbers::fixed(award.marks, 0);
 }
 
-const Attempt* findAnswer(const std::vector<Attempt>& answers, const std::optional<learnkit::Uuid>& id)
+const Attempt* findAnswer(const std::vector<const Attempt*>& answers, const std::optional<learnkit::Uuid>& id)
 {
     if (!id) return nullptr;
-    const auto found = std::find_if(answers.begin(), answers.end(), [&](const Attempt& a) { return a.id == *id; });
-    return found == answers.end() ? nullptr : &*found;
+    const auto found = std::find_if(answers.begin(), answers.end(), [&](const Attempt* a) { return a->id == *id; });
+    return found == answers.end() ? nullptr : *found;
 }
 
 bool marksByCriterion(const Attempt& answer) { return answer.questionSnapshot && answer.questionSnapshot->generated; }

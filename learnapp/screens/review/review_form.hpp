@@ -23,11 +23,12 @@ struct ReviewForm {
 
     // Chooses an answer, or none: empties every input and the error, then fills the criterion
     // inputs from the answer's last administrator marking, else from its AI grade.
-    void choose(std::optional<learnkit::Uuid> id, const std::vector<learnkit::Attempt>& answers);
+    void choose(std::optional<learnkit::Uuid> id, const std::vector<const learnkit::Attempt*>& answers);
 };
 
 // The first of `answers` with that id.
-const learnkit::Attempt* findAnswer(const std::vector<learnkit::Attempt>& answers, const std::optional<learnkit::Uuid>& id);
+const learnkit::Attempt* findAnswer(const std::vector<const learnkit::Attempt*>& answers,
+                                    const std::optional<learnkit::Uuid>& id);
 
 // An answer to a generated question is marked criterion by criterion along its rubric; any other by
 // one total.

@@ -105,7 +105,7 @@ TEST(AppModelViews, PendingAnswersAreUnmarkedTypedOnes)
         s.attempts = {waiting, marked, voided, Attempt::choice(session.id, choiceQuestion("c1"), 0, Date(5))};
     });
     ASSERT_EQ(model.pendingAnswers().size(), 1u);
-    EXPECT_EQ(model.pendingAnswers()[0].id, waiting.id);
+    EXPECT_EQ(model.pendingAnswers()[0]->id, waiting.id);
 }
 
 TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)

@@ -52,9 +52,9 @@ TEST(KnowledgeCoverage, CountsByRequirementOrByEveryKnowledgeID)
     const auto doubled = generated("d", {"p1", "p1", "p2"});
     const auto outside = generated("o", {"p9"});
     const std::vector<Attempt> attempts{choiceAt(targeted, 1), choiceAt(doubled, 2), choiceAt(outside, 3)};
-    EXPECT_EQ(KnowledgeCatalog::requirementCoverage(attempts),
+    EXPECT_EQ(KnowledgeCatalog::requirementCoverage(pointersTo(attempts)),
               (Counts{{"p1:Core:Content:1", 1}, {"p1", 2}, {"p2", 1}, {"p9", 1}}));
-    EXPECT_EQ(KnowledgeCatalog::coverage(attempts, points), (Counts{{"p1", 2}, {"p2", 1}}))
+    EXPECT_EQ(KnowledgeCatalog::coverage(pointersTo(attempts), points), (Counts{{"p1", 2}, {"p2", 1}}))
         << "point counts use each distinct id once, and only ids of the given points";
 }
 
@@ -92,9 +92,9 @@ TEST(KnowledgeCoverage, SelectionOfCountedAttempts)
         {"a snapshot without generation record", {plainSnapshot}, 0},
     };
     for (const auto& c : cases) {
-        const auto counts = KnowledgeCatalog::requirementCoverage(c.attempts);
+        const auto counts = KnowledgeCatalog::requirementCoverage(pointersTo(c.attempts));
         EXPECT_EQ(counts.contains("p1") ? counts.at("p1") : 0, c.counted) << c.what;
-        const auto byPoint = KnowledgeCatalog::coverage(c.attempts, points);
+        const auto byPoint = KnowledgeCatalog::coverage(pointersTo(c.attempts), points);
         EXPECT_EQ(byPoint.contains("p1") ? byPoint.at("p1") : 0, c.counted) << c.what;
     }
 }

@@ -19,13 +19,6 @@ std::vector<Uuid> idsOf(const std::vector<const Attempt*>& attempts)
     return ids;
 }
 
-std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts)
-{
-    std::vector<const Attempt*> result;
-    for (const auto& a : attempts) result.push_back(&a);
-    return result;
-}
-
 TEST(AnswerSelection, AttemptsOfTheStudentsSessionsInStoredOrder)
 {
     Records records;

@@ -48,9 +48,9 @@ TEST(LearningCalendarTest, AnswersCountOnTheStudentsDayUnlessVoidedOrBlank)
     voided.voidedAt = shanghai.date(2027, 3, 9, 11);
     auto blank = answerAt(shanghai.date(2027, 3, 11, 10));
     blank.selectedIndex = -1;
-    const auto month = LearningCalendar::month(
-        shanghai.date(2027, 3, 1), shanghai,
-        {answerAt(lateEvening), answerAt(shanghai.date(2027, 3, 9, 8)), voided, blank, answerAt(shanghai.date(2027, 4, 1, 8))});
+    const std::vector<Attempt> answers{answerAt(lateEvening), answerAt(shanghai.date(2027, 3, 9, 8)), voided, blank,
+                                       answerAt(shanghai.date(2027, 4, 1, 8))};
+    const auto month = LearningCalendar::month(shanghai.date(2027, 3, 1), shanghai, pointersTo(answers));
     ASSERT_EQ(month.counts.size(), 1u);
     EXPECT_EQ(month.counts.at(shanghai.date(2027, 3, 9)), 2);
 }

@@ -41,12 +41,13 @@ TEST(PracticeRecords, KeepsOnlyTheCourseTierAndExamYearAsked)
     };
     for (const auto& c : cases) {
         std::vector<std::string> kept;
-        for (const auto& attempt : PracticeRecords::attempts(attempts, c.course, c.tier)) kept.push_back(attempt.questionID);
+        for (const auto* attempt : PracticeRecords::attempts(pointersTo(attempts), c.course, c.tier))
+            kept.push_back(attempt->questionID);
         EXPECT_EQ(kept, c.kept) << c.course << (c.tier ? " tiered" : "");
     }
     Attempt withoutSnapshot = attempts[0];
     withoutSnapshot.questionSnapshot.reset();
-    EXPECT_TRUE(PracticeRecords::attempts({withoutSnapshot}, "0580", CourseTier::extended).empty());
+    EXPECT_TRUE(PracticeRecords::attempts({&withoutSnapshot}, "0580", CourseTier::extended).empty());
 }
 
 } // namespace

@@ -16,7 +16,7 @@ TEST(LearningCalendarViewTest, DaysShowTheirCountsAndClicksChooseTheirStart)
     learnkit::Attempt answer;
     answer.selectedIndex = 0;
     answer.date = shanghai.date(2027, 3, 9, 23, 30);
-    view.display(shanghai.date(2027, 3, 9, 12), shanghai, {answer});
+    view.display(shanghai.date(2027, 3, 9, 12), shanghai, {&answer});
     view.show();
     settle();
 

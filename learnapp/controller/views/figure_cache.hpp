@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <utility>
+
+namespace learnapp {
+
+// One figure computed from the records, kept until the inputs it was computed from change.
+template <class Inputs, class Value>
+class FigureCache {
+public:
+    template <class Compute>
+    const Value& get(const Inputs& inputs, Compute&& compute)
+    {
+        if (!value_ || !(inputs_ == inputs)) {
+            value_.reset(); // a failed computation keeps nothing
+            value_.emplace(std::forward<Compute>(compute)());
+            inputs_ = inputs;
+        }
+        return *value_;
+    }
+
+private:
+    Inputs inputs_{};
+    std::optional<Value> value_;
+};
+
+} // namespace learnapp

@@ -1,0 +1,62 @@
+#include "learnapp/controller/views/student_figures.hpp"
+
+#include "learnkit/insights/student_records.hpp"
+
+#include <algorithm>
+
+namespace learnapp {
+
+using namespace learnkit;
+
+namespace {
+
+// Whether no record the figures read is dated after `moment`.
+bool recordsSettledBy(const LearningStore& store, const StudentIndex& index, Date moment)
+{
+    const auto latest = index.latestMoment();
+    if (latest && moment < *latest) return false;
+    return std::none_of(store.studyGoals.begin(), store.studyGoals.end(),
+                        [&](const StudyGoal& goal) { return moment < goal.createdAt; });
+}
+
+} // namespace
+
+StudentFigures::Inputs StudentFigures::inputs(const LearningStore& store, const StudentIndex& index,
+                                              const StudentProfile& student, std::string courseCode, Date moment, bool daily)
+{
+    Inputs key{RecordsVersion::of(store, {"sessions", "attempts", "studyGoals", "students", "activeStudentID"}), student.id,
+               std::move(courseCode), std::nullopt, std::nullopt};
+    if (!recordsSettledBy(store, index, moment)) key.moment = moment;
+    if (daily) key.day = student.calendar().startOfDay(moment);
+    return key;
+}
+
+std::vector<CourseInsight> StudentFigures::courseInsights(const LearningStore& store, const StudentIndex& index,
+                                                          const StudentProfile& student, Date now)
+{
+    return insights_.get(inputs(store, index, student, {}, now, false),
+                         [&] { return StudentRecords::courseInsights(store, student, now); });
+}
+
+std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store, const StudentIndex& index,
+                                                     const StudentProfile& student, const std::string& courseCode, Date asOf)
+{
+    return insight_.get(inputs(store, index, student, courseCode, asOf, false),
+                        [&] { return StudentRecords::insight(store, student, courseCode, asOf); });
+}
+
+std::vector<DailyCourseProgress> StudentFigures::todayProgress(const LearningStore& store, const StudentIndex& index,
+                                                               const StudentProfile& student, Date now)
+{
+    return progress_.get(inputs(store, index, student, {}, now, true),
+                         [&] { return StudentRecords::todayProgress(store, student, now); });
+}
+
+std::vector<TrendPoint> StudentFigures::courseTrend(const LearningStore& store, const StudentIndex& index,
+                                                    const StudentProfile& student, const std::string& courseCode, Date now)
+{
+    return trend_.get(inputs(store, index, student, courseCode, now, true),
+                      [&] { return learnkit::courseTrend(store, student, courseCode, now); });
+}
+
+} // namespace learnapp
