@@ -135,12 +135,35 @@ std::size_t temporaryFiles(const fs::path& folder)
 
 bool exitedCleanly(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
+// Kills that left everything as it should be, and those that did not, each fault told.
+struct Results {
+    int passed = 0;
+    int failed = 0;
+
+    void count(int kill, const std::vector<std::string>& faults)
+    {
+        if (faults.empty()) {
+            ++passed;
+            return;
+        }
+        ++failed;
+        for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
+    }
+    // Prints the closing line; the exit status.
+    int report() const
+    {
+        std::cout << passed << " passed, " << failed << " failed" << std::endl;
+        return failed == 0 ? 0 : 1;
+    }
+};
+
 // Kills the change log's saver at random moments; see the top of the file.
 int killLogged(const std::string& saver, const fs::path& folder, int kills, std::mt19937_64& random)
 {
     Clock::duration rewriteTime = std::chrono::milliseconds(100); // refined from what runs report
     std::uint64_t completed = 0;
-    int passed = 0, failed = 0, inFlight = 0, duringRewrites = 0;
+    Results results;
+    int inFlight = 0, duringRewrites = 0;
     for (int kill = 1; kill <= kills; ++kill) {
         std::vector<std::string> faults;
         Run run;
@@ -180,16 +203,10 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
         if (const auto left = temporaryFiles(folder))
             faults.push_back(std::to_string(left) + " temporary files after the next launch");
 
-        if (faults.empty()) {
-            ++passed;
-        } else {
-            ++failed;
-            for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
-        }
+        results.count(kill, faults);
     }
     std::cerr << "kills during a rewrite: " << duringRewrites << "; changes caught in flight and kept: " << inFlight << "\n";
-    std::cout << passed << " passed, " << failed << " failed" << std::endl;
-    return failed == 0 ? 0 : 1;
+    return results.report();
 }
 
 } // namespace
@@ -224,7 +241,8 @@ int main(int argc, char** argv)
     std::mt19937_64 random(std::strtoull(seed.c_str(), nullptr, 10));
     if (mode == "log") return killLogged(saver, folder, kills, random);
     Clock::duration saveTime = std::chrono::milliseconds(200); // refined from what runs report
-    int passed = 0, failed = 0, inFlight = 0;
+    Results results;
+    int inFlight = 0;
     std::size_t mostTemporaryFiles = 0;
     for (int kill = 1; kill <= kills; ++kill) {
         std::vector<std::string> faults;
@@ -262,15 +280,9 @@ int main(int argc, char** argv)
         if (const auto left = temporaryFiles(folder))
             faults.push_back(std::to_string(left) + " temporary files after the next launch");
 
-        if (faults.empty()) {
-            ++passed;
-        } else {
-            ++failed;
-            for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
-        }
+        results.count(kill, faults);
     }
     std::cerr << "saves caught in flight and completed by the rename: " << inFlight << "; at most " << mostTemporaryFiles
               << " temporary files before a launch\n";
-    std::cout << passed << " passed, " << failed << " failed" << std::endl;
-    return failed == 0 ? 0 : 1;
+    return results.report();
 }
