@@ -148,7 +148,7 @@ int main(int argc, char** argv)
         time("students.latestGradingDate", [&] { (void)m.students().latestStudentGradingDate(); });
         time("courseTrend", [&] { (void)m.students().courseTrend(course, m.now()); });
         time("DashboardMetrics::refresh", [&] { metrics.refresh(); });
-        time("DashboardSidebar::refresh", [&] { sidebar.refresh(); });
+        time("DashboardSidebar::refreshCounts", [&] { sidebar.refreshCounts(); });
         time("KnowledgeCoverageView::refresh", [&] { coverage.refresh(); });
     };
     all();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "support/insight_fixtures.hpp"
 
+#include <QTemporaryDir>
+
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -17,8 +21,8 @@ namespace testsupport {
 inline constexpr learnkit::Date changingRecordsNow{700'100'000};
 
 struct ChangingRecords {
+    QTemporaryDir folder; // outlives the records, which may still write at their end
     learnapp::RecordsController records{learnapp::InstanceLock::take};
-    bool failing = false;
 
     static learnkit::Uuid firstStudent() { return fixedID(1); }
     static learnkit::Uuid secondStudent() { return fixedID(2); }
@@ -60,10 +64,28 @@ struct ChangingRecords {
 
     ChangingRecords()
     {
+        const std::filesystem::path root = folder.path().toStdString();
+        records.setFolders(root, root);
         records.load(initial());
-        records.setWriter([this](const learnkit::LearningStore&) {
-            if (failing) throw std::runtime_error("disk full");
-        });
+    }
+
+    // Writes fail, also for root: the places of the records file and its log are taken by folders.
+    void breakWrites()
+    {
+        for (const auto& path : writtenFiles()) {
+            std::filesystem::remove(path);
+            std::filesystem::create_directories(path / "blocker");
+        }
+    }
+    void repairWrites()
+    {
+        for (const auto& path : writtenFiles()) std::filesystem::remove_all(path);
+    }
+
+    std::vector<std::filesystem::path> writtenFiles() const
+    {
+        const auto file = std::filesystem::path(folder.path().toStdString()) / "learning.json";
+        return {file, learnapp::RecordsStorage::logOf(file)};
     }
 
     struct Change {
@@ -112,7 +134,7 @@ struct ChangingRecords {
              })},
             {"a failed change rolled back",
              [](ChangingRecords& c) {
-                 c.failing = true;
+                 c.breakWrites();
                  try {
                      c.records.change([](RecordsEdit& r) {
                          r.attempts.push_back(answer(r.records(), 0, Date(700'050'080)));
@@ -120,7 +142,7 @@ struct ChangingRecords {
                      });
                  } catch (const std::runtime_error&) {
                  }
-                 c.failing = false;
+                 c.repairWrites();
              }},
             {"a session given to the other student", edit([](RecordsEdit& r) { r.sessions[1].studentID = secondStudent(); })},
             {"a goal set later", edit([](RecordsEdit& r) {

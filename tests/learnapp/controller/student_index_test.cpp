@@ -81,13 +81,13 @@ TEST(StudentIndex, ReadInsideAChangeThatIsRolledBack)
     ChangingRecords c;
     const auto student = ChangingRecords::firstStudent();
     const auto before = c.records.studentIndex().attempts(c.records.store(), student).size();
-    c.failing = true;
+    c.breakWrites();
     EXPECT_THROW(c.records.change([&](learnapp::RecordsEdit& r) {
         r.attempts.push_back(ChangingRecords::answer(r.records(), 0, Date(700'060'000)));
         EXPECT_EQ(c.records.studentIndex().attempts(c.records.store(), student).size(), before + 1);
     }),
                  std::runtime_error);
-    c.failing = false;
+    c.repairWrites();
     expectScanned(c.records.store(), c.records.studentIndex(), "rolled back");
     c.records.change([](learnapp::RecordsEdit& r) {
         auto other = ChangingRecords::answer(r.records(), 2, Date(700'060'010)); // same place, another session
