@@ -286,8 +286,9 @@ public:
 
     // ---------------------------------------------------------------- operations
     // Records and persistence: every change goes through records() (change() or note()).
-    // persist() writes the store now and throws what failed.
-    void persist() { records_->save(); }
+    // persist() writes the store now, its file whole (the member cache also holds the bank), and
+    // throws what failed.
+    void persist() { records_->saveWhole(); }
 
     // Audit log (records()). Events whose write failed stay in memory and go out with the next
     // successful write.

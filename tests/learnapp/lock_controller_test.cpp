@@ -25,7 +25,7 @@ protected:
     {
         window.setCentralWidget(field);
         window.menuBar()->addMenu("编辑");
-        window.resize(1180, 830);
+        window.resize(700, 500); // fits the test screen, so restoring needs no refitting
         window.show();
         QApplication::processEvents();
         originalGeometry = window.geometry();

@@ -121,6 +121,13 @@ void RecordsController::save()
         consolidate();
 }
 
+void RecordsController::saveWhole()
+{
+    save();
+    finishRewrite();
+    storage().rewriteNow(store_);
+}
+
 void RecordsController::consolidate()
 {
     if (!usable() || rewrite_) return;

@@ -136,6 +136,9 @@ public:
 
     // Writes what changed now; throws what failed and keeps the store as it is.
     void save();
+    // save(), then the file rewritten whole at once: for what the member cache holds beside the
+    // records (the question bank), which no change of the records carries.
+    void saveWhole();
     // Rewrites the records file whole in the background (a session ended; a launch found changes
     // beside it), so the folder holds the records file alone again.
     void consolidate();

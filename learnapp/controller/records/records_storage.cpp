@@ -121,7 +121,7 @@ bool RecordsStorage::rewriteDue() const
 bool RecordsStorage::fileMissing() const
 {
     std::error_code ignored;
-    return rewritesInBackground() && !rewriting_ && !std::filesystem::exists(file_, ignored);
+    return !rewriting_ && !std::filesystem::exists(file_, ignored);
 }
 
 RecordsStorage::Rewrite RecordsStorage::beginRewrite(const LearningStore& store)

@@ -27,7 +27,7 @@ void addSpan(learnapp::RecordsEdit& store)
 
 } // namespace
 
-TEST(AppModelPersistence, ChangeIsWrittenWhole)
+TEST(AppModelPersistence, ChangeIsOnDiskWhenItIsShown)
 {
     AppModelTestBed bed;
     const auto model = launchOnRepairedRecords(bed);
@@ -36,7 +36,7 @@ TEST(AppModelPersistence, ChangeIsWrittenWhole)
     const int signals = testsupport::deliveredChanges(*model, [&] { model->records().change(addSpan); });
     EXPECT_EQ(signals, 1);
     EXPECT_EQ(model->store().timeSpans.size(), 1u);
-    EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), writeLearningStore(model->store()));
+    EXPECT_EQ(writeLearningStore(*bed.readRecords()), writeLearningStore(model->store()));
     EXPECT_TRUE(model->cloud().cloudDirty());
     EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
 }
@@ -99,16 +99,17 @@ TEST(AppModelPersistence, WhileASyncRunsOrAConflictIsOpenTheStatusLineIsTheirs)
     server.release();
     ASSERT_TRUE(testsupport::cloudIdle(*model));
 
-    // A conflict kept in the member cache.
+    // A conflict kept in the member cache (left as a quit leaves it).
     const auto cacheFile = model->directory() / "account.json";
+    model.reset();
     auto cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
     cache.conflicted = true;
     learnapp::writeFileAtomically(cacheFile, json::encode(cache));
-    model.reset();
     model = bed.launch();
     ASSERT_TRUE(model->cloud().cloudConflict());
     const auto shown = model->cloud().cloudStatus();
     model->records().change(addSpan);
     EXPECT_EQ(model->cloud().cloudStatus(), shown);
-    EXPECT_EQ(json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile)).snapshot.learning.timeSpans.size(), 2u);
+    const auto cached = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile)).snapshot.learning;
+    EXPECT_EQ(learnapp::withLoggedChanges(cacheFile, cached)->timeSpans.size(), 2u);
 }

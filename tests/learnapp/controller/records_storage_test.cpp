@@ -147,6 +147,7 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
     Folder folder;
     const auto member = folder.root / "member";
     fs::create_directories(member);
+    std::ofstream(member / "account.json") << "{}"; // a member's cache is there from the sign-in on
     bool signedIn = true;
     int cacheWrites = 0;
     RecordsController records(learnapp::InstanceLock::take);
