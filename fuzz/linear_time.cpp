@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds fixedBudget{250};
+// A first decode also builds the constant tables (courses, catalogue), which takes a few hundred
+// milliseconds in a sanitizer build.
+constexpr std::chrono::milliseconds fixedBudget{2000};
 constexpr std::chrono::microseconds budgetPerByte{20};
 
 } // namespace
