@@ -22,9 +22,10 @@ void ask(QFileDialog::AcceptMode mode, const QString& suggestedName, FileChooser
     dialog->setDirectory(DialogFileChooser::startFolder());
     if (!suggestedName.isEmpty()) dialog->selectFile(suggestedName);
 
-    // Exactly one answer, however the dialog ends.
+    // Exactly one answer, however the dialog ends. Held as the chooser's own callback type: the
+    // optimiser's inlining of a bare lambda here made g++ 12 warn of an unset path it never reads.
     auto answered = std::make_shared<bool>(false);
-    auto answer = [answered, done = std::move(done)](std::optional<std::filesystem::path> file) {
+    FileChooser::Done answer = [answered, done = std::move(done)](std::optional<std::filesystem::path> file) {
         if (*answered) return;
         *answered = true;
         done(std::move(file));

@@ -176,12 +176,13 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
         process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
         process.kill(run);
 
-        std::optional<std::uint64_t> pending;
+        bool saving = false; // a change in flight when the kill came
+        std::uint64_t pending = 0;
         bool rewriting = false;
         int rewrites = 0;
         for (const auto& line : run.lines) {
-            if (line.starts_with("saving ")) pending = std::stoull(word(line, 1));
-            if (line.starts_with("saved ")) completed = std::stoull(word(line, 1)), pending.reset();
+            if (line.starts_with("saving ")) saving = true, pending = std::stoull(word(line, 1));
+            if (line.starts_with("saved ")) completed = std::stoull(word(line, 1)), saving = false;
             if (line == "rewriting") rewriting = true;
             if (line == "rewritten") rewriting = false, ++rewrites;
         }
@@ -189,7 +190,7 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
         if (rewriting) ++duringRewrites;
 
         std::vector<std::string> check{folder.string(), "check", std::to_string(completed)};
-        if (pending) check.push_back(std::to_string(*pending));
+        if (saving) check.push_back(std::to_string(pending));
         Saver launch(saver, check);
         Run checked;
         while (launch.readUntil(Clock::now() + std::chrono::seconds(600), checked)) {}
@@ -197,7 +198,7 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
             faults.push_back("the next launch read neither the last completed nor the in-flight change, or a mix");
         if (!checked.lines.empty() && checked.lines.back().starts_with("version ")) {
             const auto found = std::stoull(word(checked.lines.back(), 1));
-            if (pending && found == *pending) ++inFlight;
+            if (saving && found == pending) ++inFlight;
             completed = found;
         }
         if (const auto left = temporaryFiles(folder))

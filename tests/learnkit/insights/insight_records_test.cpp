@@ -102,20 +102,22 @@ TEST(InsightRecords, MissingRequiredKeysFailTheWholeRecord)
 TEST(InsightRecords, DailyProgressTitleAndCompletion)
 {
     struct Case {
-        DailyCourseProgress progress;
-        std::string title;
+        const char* courseCode;
+        std::int64_t target, independentCount;
+        const char* title;
         bool complete;
     };
     const Case cases[] = {
-        {{"0580", 20, 20, 1}, "数学", true},
-        {{"0500", 20, 19, 0}, "第一语言英语", false},
-        {{"9999", 20, 21, 1}, "9999", true},
-        {{"", 0, 0, 0}, "", true},
+        {"0580", 20, 20, "数学", true},
+        {"0500", 20, 19, "第一语言英语", false},
+        {"9999", 20, 21, "9999", true},
+        {"", 0, 0, "", true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.progress.title(), c.title) << c.progress.courseCode;
-        EXPECT_EQ(c.progress.isComplete(), c.complete) << c.progress.courseCode;
-        EXPECT_EQ(c.progress.id(), c.progress.courseCode);
+        const DailyCourseProgress progress{c.courseCode, c.target, c.independentCount, 1};
+        EXPECT_EQ(progress.title(), c.title) << c.courseCode;
+        EXPECT_EQ(progress.isComplete(), c.complete) << c.courseCode;
+        EXPECT_EQ(progress.id(), c.courseCode);
     }
 }
 
