@@ -78,7 +78,13 @@ class Generator : FixtureRandom {
 public:
     explicit Generator(std::uint64_t seed) : FixtureRandom(seed) {}
 
-    LearningStore run(int days);
+    LearningStore run(Date first, int days);
+    // The Monday `days` days or up to six more before the day before `now`.
+    Date mondayBefore(Date now, int days) const
+    {
+        const Date start = calendar_.addingDays(calendar_.startOfDay(now), -days - 1);
+        return calendar_.addingDays(start, -((calendar_.weekday(start) + 5) % 7));
+    }
 
 private:
     std::string chapterOf(const std::string& course)
@@ -389,9 +395,8 @@ void Generator::calibration(Date at)
     }
 }
 
-LearningStore Generator::run(int days)
+LearningStore Generator::run(Date first, int days)
 {
-    const Date first = calendar_.date(2025, 1, 6); // a Monday
     student_.id = uuid();
     student_.name = "林晓";
     student_.timeZoneID = calendar_.timeZoneID();
@@ -425,6 +430,17 @@ LearningStore Generator::run(int days)
 
 LearningStore twoYearRecords(std::uint64_t seed) { return recordsOfDays(730, seed); }
 
-LearningStore recordsOfDays(int days, std::uint64_t seed) { return Generator(seed).run(days); }
+LearningStore recordsOfDays(int days, std::uint64_t seed)
+{
+    return Generator(seed).run(Calendar("Asia/Shanghai").date(2025, 1, 6), days);
+}
+
+LearningStore recordsUntilYesterday(int days, Date now, std::uint64_t seed)
+{
+    Generator generator(seed);
+    const Date first = generator.mondayBefore(now, days);
+    // An evening's sessions can run past midnight: the last day is the one before yesterday.
+    return generator.run(first, Calendar("Asia/Shanghai").daysBetween(first, now) - 1);
+}
 
 } // namespace benchfixture

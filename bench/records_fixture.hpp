@@ -16,4 +16,8 @@ learnkit::LearningStore twoYearRecords(std::uint64_t seed = 2027);
 // The same student's first `days` days (730 for the two years).
 learnkit::LearningStore recordsOfDays(int days, std::uint64_t seed = 2027);
 
+// The same student's first `days` days or up to six more, begun on a Monday and ended the day before
+// yesterday, so that no record is dated after `now`, the moment the application reads them.
+learnkit::LearningStore recordsUntilYesterday(int days, learnkit::Date now, std::uint64_t seed = 2027);
+
 } // namespace benchfixture
