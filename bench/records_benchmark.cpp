@@ -24,6 +24,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 using learnkit::LearningStore;
@@ -83,10 +85,16 @@ void RawWrite(benchmark::State& state)
 }
 
 // The application reads the file once at launch and never frees a store while loading, so freeing the
-// result is left out of the time.
+// result is left out of the time. One untimed read first: the first read after other work pays for
+// fresh heap pages, which made the medians of two reads differ by a third with no change between them.
 template <class Read>
 void timeReading(benchmark::State& state, Read read)
 {
+    static bool warm = false; // one per kind of read
+    if (!warm) {
+        const auto discarded = read();
+        warm = true;
+    }
     for (auto _ : state) {
         auto store = read();
         benchmark::DoNotOptimize(store.attempts.data());
@@ -260,15 +268,13 @@ void BuildReport(benchmark::State& state)
 template <class Change>
 void timeAppends(benchmark::State& state, Change change)
 {
+    // Called once (a fixed count of iterations): the copy of the store is freed before the next
+    // benchmark, which would otherwise run with it resident.
     const auto& f = fixture();
-    static LearningStore store;
-    static std::unique_ptr<learnapp::RecordsStorage> storage;
-    if (!storage) {
-        store = f.store;
-        std::filesystem::remove(learnapp::RecordsStorage::logOf(f.recordsFile));
-        storage = std::make_unique<learnapp::RecordsStorage>(f.recordsFile);
-        storage->adopt(store, 0);
-    }
+    auto store = f.store;
+    std::filesystem::remove(learnapp::RecordsStorage::logOf(f.recordsFile));
+    auto storage = std::make_unique<learnapp::RecordsStorage>(f.recordsFile);
+    storage->adopt(store, 0);
     std::size_t written = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -285,7 +291,8 @@ void AppendHeartbeat(benchmark::State& state) { timeAppends(state, heartbeat); }
 void AppendAnswer(benchmark::State& state) { timeAppends(state, answer); }
 
 // A launch after a crash with the log full (the size that starts a rewrite): the file read, then the
-// log replayed. Against Load, the same read without a log.
+// log replayed. Against Load, the same read without a log, run just before it in the same state: the
+// log is written first and flushed, and its store freed, so only the replay differs.
 void LoadWithFullLog(benchmark::State& state)
 {
     const auto& f = fixture();
@@ -299,6 +306,7 @@ void LoadWithFullLog(benchmark::State& state)
             answer(store);
             storage.append(store);
         }
+        ::sync();
         logged = true;
     }
     timeReading(state, [&] {
@@ -317,6 +325,7 @@ void configure(benchmark::internal::Benchmark* b)
 }
 BENCHMARK(Decode)->Apply(configure);
 BENCHMARK(Load)->Apply(configure);
+BENCHMARK(LoadWithFullLog)->Apply(configure);
 BENCHMARK(Encode)->Apply(configure);
 BENCHMARK(RawWrite)->Apply(configure);
 BENCHMARK(SaveWhole)->Apply(configure);
@@ -325,7 +334,6 @@ BENCHMARK(SaveHeartbeat)->Apply(configure);
 BENCHMARK(SaveAnswer)->Apply(configure);
 BENCHMARK(AppendHeartbeat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 BENCHMARK(AppendAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
-BENCHMARK(LoadWithFullLog)->Apply(configure);
 BENCHMARK(BuildFirstReport)->Apply(configure);
 BENCHMARK(BuildReport)->Apply(configure);
 
