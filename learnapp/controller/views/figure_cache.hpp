@@ -19,6 +19,8 @@ public:
         }
         return *value_;
     }
+    // The value kept for `inputs`, if it is the one kept.
+    const Value* kept(const Inputs& inputs) const { return value_ && inputs_ == inputs ? &*value_ : nullptr; }
 
 private:
     Inputs inputs_{};

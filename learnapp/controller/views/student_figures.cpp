@@ -41,6 +41,10 @@ std::vector<CourseInsight> StudentFigures::courseInsights(const LearningStore& s
 std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store, const StudentIndex& index,
                                                      const StudentProfile& student, const std::string& courseCode, Date asOf)
 {
+    // The figures of every course, which the dashboard keeps, usually hold this one already.
+    if (const auto* every = insights_.kept(inputs(store, index, student, {}, asOf, false)))
+        for (const auto& course : *every)
+            if (course.goal.courseCode == courseCode) return course;
     return insight_.get(inputs(store, index, student, courseCode, asOf, false),
                         [&] { return StudentRecords::insight(store, student, courseCode, asOf); });
 }
