@@ -213,15 +213,19 @@ ReportTime lastFullWeek(const LearningStore& store)
 }
 
 // The week report of the last full week with nothing kept from an earlier report (the first one
-// after launch).
+// after launch), keeping the answers' bytes for the next as the reports screen does.
 void BuildFirstReport(benchmark::State& state)
 {
     const auto& f = fixture();
     const auto& student = f.store.students.front();
     const auto [now, week] = lastFullWeek(f.store);
     for (auto _ : state) {
-        auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now);
+        learnkit::ReportDigest::AnswerTexts answers;
+        auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now, &answers);
         benchmark::DoNotOptimize(report.courses.data());
+        state.PauseTiming();
+        answers = {};
+        state.ResumeTiming();
     }
 }
 

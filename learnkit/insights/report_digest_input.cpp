@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,6 +70,37 @@ std::string_view AnswerTexts::text(const Attempt& answer)
     return entry.text;
 }
 
+void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size_t from)
+{
+    std::vector<std::uint32_t> missing;
+    for (std::size_t i = from; i < list.size(); ++i)
+        if (const auto index = indexOf(*list[i]); index != elsewhere && !entries_[index].valid) missing.push_back(index);
+    std::sort(missing.begin(), missing.end()); // each entry once, and neighbours to one thread
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    const auto workers = std::min<std::size_t>(std::thread::hardware_concurrency(), missing.size() / answersPerThread);
+    if (workers < 2) return; // text() encodes them as the hash goes
+    std::vector<std::size_t> done(workers, 0);
+    {
+        std::vector<std::jthread> threads;
+        const auto share = (missing.size() + workers - 1) / workers;
+        for (std::size_t w = 0; w < workers; ++w)
+            threads.emplace_back([&, w] {
+                const auto end = std::min(missing.size(), (w + 1) * share);
+                for (auto k = w * share; k < end; ++k) {
+                    auto& entry = entries_[missing[k]];
+                    try {
+                        entry.text = json::encode(base_[missing[k]], json::Form::fingerprint);
+                    } catch (...) {
+                        continue; // left to text(), which throws on the caller's thread
+                    }
+                    entry.valid = true;
+                    ++done[w];
+                }
+            });
+    } // joined
+    for (const auto count : done) encoded_ += count;
+}
+
 namespace {
 
 // Feeds bytes to the hash in pieces of about a megabyte; long ones go straight through.
@@ -122,6 +154,7 @@ public:
         t.states_.resize(std::min(same / AnswerTexts::answersPerState, t.states_.size()));
         const std::size_t start = t.states_.size() * AnswerTexts::answersPerState;
         if (!t.states_.empty()) feed.hash() = t.states_.back();
+        t.encodeAhead(list, start);
         for (std::size_t i = start; i < list.size(); ++i) {
             if (i > 0) feed.append(",");
             feed.append(t.text(*list[i]));

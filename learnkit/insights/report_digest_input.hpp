@@ -110,12 +110,16 @@ public:
     void follow(const std::vector<Attempt>& list, const RecordChanges& changes);
     // The answer's encoded bytes, as encoded(inputs) writes it into the list.
     std::string_view text(const Attempt& answer);
+    // Encodes ahead, on several threads when they are many, the answers of list[from..] that have no
+    // kept bytes: the first report after a launch encodes the whole history. The answers are only read.
+    void encodeAhead(const std::vector<const Attempt*>& list, std::size_t from);
     std::size_t size() const { return entries_.size(); }
     // Answers the last digest had to encode, and answers whose bytes it had to hash.
     std::size_t encodedByLastDigest() const { return encodedByLast_; }
     std::size_t hashedByLastDigest() const { return hashedByLast_; }
 
     static constexpr std::size_t answersPerState = 256;
+    static constexpr std::size_t answersPerThread = 256; // fewer are not worth a thread
 
 private:
     friend class AnswerListHashing;
