@@ -2,25 +2,33 @@
 
 #include "learnkit/insights/student_records.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/parallel_for.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace learnkit {
 
 std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
                                     Date now)
 {
-    constexpr int days = 30;
+    constexpr std::size_t days = 30;
     const auto calendar = student.calendar();
     const auto today = calendar.startOfDay(now);
     const LearningInsights::StudentAttempts studentAttempts(attempts(store, student.id));
-    std::vector<TrendPoint> trend;
-    for (int offset = 1 - days; offset <= 0; ++offset) {
-        const auto day = calendar.addingDays(today, offset);
-        const auto end = calendar.addingDays(day, 1) - 0.001;
+    std::vector<Date> starts;
+    for (std::size_t i = 0; i < days; ++i)
+        starts.push_back(calendar.addingDays(today, static_cast<int>(i) + 1 - static_cast<int>(days)));
+    // Each day is a pass over the course's history: the days go to several threads, which only read.
+    std::vector<std::optional<double>> scores(days);
+    forEachOnThreads(days, 1, [&](std::size_t i) {
+        const auto end = student.calendar().addingDays(starts[i], 1) - 0.001;
         const auto insight = StudentRecords::insight(store, student, courseCode, std::min(now, end), studentAttempts);
-        if (insight && insight->score) trend.push_back({day, *insight->score});
-    }
+        if (insight) scores[i] = insight->score;
+    });
+    std::vector<TrendPoint> trend;
+    for (std::size_t i = 0; i < days; ++i)
+        if (scores[i]) trend.push_back({starts[i], *scores[i]});
     return trend;
 }
 

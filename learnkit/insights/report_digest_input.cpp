@@ -2,11 +2,11 @@
 
 #include "learnkit/support/crypto.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/parallel_for.hpp"
 #include "learnkit/support/sha256_stream.hpp"
 
 #include <algorithm>
 #include <functional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -77,28 +77,16 @@ void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size
         if (const auto index = indexOf(*list[i]); index != elsewhere && !entries_[index].valid) missing.push_back(index);
     std::sort(missing.begin(), missing.end()); // each entry once, and neighbours to one thread
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    const auto workers = std::min<std::size_t>(std::thread::hardware_concurrency(), missing.size() / answersPerThread);
-    if (workers < 2) return; // text() encodes them as the hash goes
-    std::vector<std::size_t> done(workers, 0);
-    {
-        std::vector<std::jthread> threads;
-        const auto share = (missing.size() + workers - 1) / workers;
-        for (std::size_t w = 0; w < workers; ++w)
-            threads.emplace_back([&, w] {
-                const auto end = std::min(missing.size(), (w + 1) * share);
-                for (auto k = w * share; k < end; ++k) {
-                    auto& entry = entries_[missing[k]];
-                    try {
-                        entry.text = json::encode(base_[missing[k]], json::Form::fingerprint);
-                    } catch (...) {
-                        continue; // left to text(), which throws on the caller's thread
-                    }
-                    entry.valid = true;
-                    ++done[w];
-                }
-            });
-    } // joined
-    for (const auto count : done) encoded_ += count;
+    forEachOnThreads(missing.size(), answersPerThread, [&](std::size_t k) {
+        auto& entry = entries_[missing[k]];
+        try {
+            entry.text = json::encode(base_[missing[k]], json::Form::fingerprint);
+        } catch (...) {
+            return; // left to text(), which throws on the caller's thread
+        }
+        entry.valid = true;
+    });
+    for (const auto index : missing) encoded_ += entries_[index].valid ? 1 : 0;
 }
 
 namespace {
