@@ -35,26 +35,19 @@ QString componentText(const PaperBlueprint& blueprint)
 
 } // namespace
 
-std::vector<ExamPaper> MockSetupView::savedPapers(const AppModel& model)
-{
-    std::vector<ExamPaper> papers;
-    const auto& stored = model.store().examPapers;
-    for (auto paper = stored.rbegin(); paper != stored.rend(); ++paper) {
-        const auto& blueprint = paper->blueprint;
-        if (blueprint.isDailyPractice() || blueprint.courseCode != model.selection().courseCode()) continue;
-        if (blueprint.tier && *blueprint.tier != model.selection().courseTier()) continue;
-        papers.push_back(*paper);
-    }
-    return papers;
-}
-
 MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
     : Card(palette::faded(palette::accent(), 0.05), 12, parent), model_(model),
       score_(style::label("mockSetup.score", style::font(13), palette::accent(), true)),
       generate_(style::button("mockSetup.generate", style::ButtonStyle::bordered)),
       cancel_(style::button("mockSetup.cancel", style::ButtonStyle::bordered)),
       progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
-      saved_(style::button("mockSetup.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(this))
+      saved_(style::button("mockSetup.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(this)),
+      savedPapers_(
+          *saved_, *savedMenu_,
+          [](const ExamPaper& paper) {
+              return text(paper.blueprint.title) + QStringLiteral(" · ") + dateTimeText(paper.createdAt, TimeStyle::shortened);
+          },
+          [&model](const Uuid& id) { model.papers().useSavedPaper(id); })
 {
     setObjectName("dashboard.mockSetup");
     connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareMock(); });
@@ -130,7 +123,7 @@ void MockSetupView::refresh()
     if (preparation) progress_->setState(*preparation);
     progress_->setVisible(preparation.has_value());
 
-    refreshSavedPapers();
+    savedPapers_.show(savedPapers(model_, false));
     saved_->setEnabled(!busy);
 
     const auto& paper = model_.preparedPaper();
@@ -153,23 +146,6 @@ void MockSetupView::refreshComponents()
     }
     const auto chosen = componentIDs_.indexOf(text(model_.selectedPaperID()));
     component_->setCurrentIndex(chosen < 0 ? 0 : chosen + 1);
-}
-
-void MockSetupView::refreshSavedPapers()
-{
-    const auto papers = savedPapers(model_);
-    saved_->setVisible(!papers.empty());
-    std::vector<Uuid> ids;
-    ids.reserve(papers.size());
-    for (const auto& paper : papers) ids.push_back(paper.id);
-    if (ids == savedIDs_) return;
-    savedIDs_ = ids;
-    savedMenu_->clear();
-    for (const auto& paper : papers) {
-        auto* entry = savedMenu_->addAction(text(paper.blueprint.title) + QStringLiteral(" · ")
-                                            + dateTimeText(paper.createdAt, TimeStyle::shortened));
-        connect(entry, &QAction::triggered, this, [this, id = paper.id] { model_.papers().useSavedPaper(id); });
-    }
 }
 
 } // namespace learnapp

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
-#include "learnkit/records/exam_paper.hpp"
+#include "learnapp/screens/common/saved_papers_menu.hpp"
 
 #include <QStringList>
-
-#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -26,14 +24,10 @@ public:
 
     void refresh();
 
-    // The stored full papers of the current course and tier, most recent first.
-    static std::vector<learnkit::ExamPaper> savedPapers(const AppModel& model);
-
 private:
     QWidget* componentPicker();
     QWidget* preparedRow();
     void refreshComponents();
-    void refreshSavedPapers();
 
     AppModel& model_;
     QComboBox* component_ = nullptr;
@@ -44,7 +38,7 @@ private:
     PaperGenerationProgressView* progress_;
     QPushButton* saved_;
     QMenu* savedMenu_;
-    std::vector<learnkit::Uuid> savedIDs_; // the menu's entries
+    SavedPapersMenu savedPapers_;
     QWidget* prepared_ = nullptr;
     QLabel* preparedTitle_ = nullptr;
     QPushButton* start_ = nullptr;

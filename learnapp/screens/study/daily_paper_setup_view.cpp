@@ -67,8 +67,17 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
       generate_(style::button("dailyPaper.generate", style::ButtonStyle::bordered)),
       cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)),
       progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
-      saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), prepared_(new QWidget),
-      preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
+      saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(saved_)),
+      savedPapers_(
+          *saved_, *savedMenu_,
+          [](const ExamPaper& paper) {
+              return QStringLiteral("%1 分钟 · %2 章 · %3")
+                  .arg(paper.blueprint.minutes)
+                  .arg(paper.blueprint.dailyChapterIDs->size())
+                  .arg(dateTimeText(paper.createdAt, TimeStyle::shortened));
+          },
+          [&model](const Uuid& id) { model.papers().useSavedPaper(id); }),
+      prepared_(new QWidget), preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
       start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
       score_(style::label("dailyPaper.score", style::caption(), palette::accent(), true))
 {
@@ -98,8 +107,8 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
 
     saved_->setText(QStringLiteral("加载已保存每日小卷"));
-    style::attachMenu(saved_, new QMenu(saved_));
-    saved_->menu()->setObjectName("dailyPaper.savedMenu");
+    style::attachMenu(saved_, savedMenu_);
+    savedMenu_->setObjectName("dailyPaper.savedMenu");
 
     start_->setText(QStringLiteral("开始每日小卷"));
     connect(start_, &QPushButton::clicked, this, [this] { model_.startMock(); });
@@ -167,20 +176,7 @@ void DailyPaperSetupView::showScope(std::int64_t minutes)
 
 void DailyPaperSetupView::showSavedPapers()
 {
-    auto* menu = saved_->menu();
-    menu->clear();
-    const auto& papers = model_.store().examPapers;
-    for (auto paper = papers.rbegin(); paper != papers.rend(); ++paper) {
-        const auto& blueprint = paper->blueprint;
-        if (!blueprint.isDailyPractice() || blueprint.courseCode != model_.selection().courseCode()) continue;
-        if (blueprint.tier && *blueprint.tier != model_.selection().courseTier()) continue;
-        auto* entry = menu->addAction(QStringLiteral("%1 分钟 · %2 章 · %3")
-                                          .arg(blueprint.minutes)
-                                          .arg(blueprint.dailyChapterIDs->size())
-                                          .arg(dateTimeText(paper->createdAt, TimeStyle::shortened)));
-        connect(entry, &QAction::triggered, this, [this, id = paper->id] { model_.papers().useSavedPaper(id); });
-    }
-    saved_->setVisible(!menu->isEmpty());
+    savedPapers_.show(savedPapers(model_, true));
     saved_->setEnabled(!model_.busy());
 }
 

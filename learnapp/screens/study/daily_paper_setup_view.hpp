@@ -1,8 +1,10 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/common/saved_papers_menu.hpp"
 
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace learnapp {
@@ -32,6 +34,8 @@ private:
     QPushButton* cancel_;
     PaperGenerationProgressView* progress_;
     QPushButton* saved_;
+    QMenu* savedMenu_;
+    SavedPapersMenu savedPapers_;
     QWidget* prepared_;
     QLabel* preparedFacts_;
     QPushButton* start_;
