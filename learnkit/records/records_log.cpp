@@ -38,9 +38,10 @@ template <class F>
 constexpr bool isList = IsList<F>::value;
 
 constexpr std::size_t frameBytes = 16; // the length and the checksum
-// How far one entry may extend a list beyond what it holds: a list is only ever extended by
-// elements that later entries of the same log fill in.
-constexpr std::uint64_t mostNewElements = std::uint64_t{1} << 18;
+// The fewest bytes an element's operation takes (kind, name, index, length, text). An entry extends
+// a list by no more elements than it could hold, so a log cannot make far more records than its
+// bytes could describe.
+constexpr std::uint64_t smallestElementBytes = 20;
 
 void putNumber(std::string& out, std::size_t at, std::uint64_t value)
 {
@@ -160,7 +161,7 @@ public:
         if constexpr (isList<F>) {
             if (kind_ == 'n') {
                 const auto n = number();
-                if (n > field.size() + mostNewElements) fail("list too long");
+                if (n > field.size() + in_.size() / smallestElementBytes) fail("list too long");
                 lengths_[name_] = n;
                 steps_.push_back([target, n](LearningStore& s) { target(s).resize(static_cast<std::size_t>(n)); });
                 return;

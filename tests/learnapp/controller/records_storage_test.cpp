@@ -3,6 +3,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/records_log.hpp"
+#include "learnkit/support/crypto.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/two_session_records.hpp"
 
@@ -220,6 +221,14 @@ TEST(RecordsStorage, ATornTailIsLeftOutAndABrokenMiddleRefusesTheRead)
     middle[ends[1] + 20] ^= 1;
     EXPECT_THROW(replayed(middle), json::Error);
     EXPECT_THROW(replayed("{\"sessions\":[]}"), json::Error);
+
+    // A well-framed entry of 21 bytes that would make 131,072 audit events (a crafted log) is broken.
+    std::string payload = std::string("n") + char(11) + "auditEvents" + std::string("\0\0\2\0\0\0\0\0", 8);
+    std::string inflated = log.substr(0, ends[1]);
+    for (int i = 0; i < 8; ++i) inflated.push_back(static_cast<char>(i ? 0 : payload.size()));
+    inflated.append(reinterpret_cast<const char*>(sha256(payload).data()), 8);
+    inflated += payload + log.substr(ends[1]);
+    EXPECT_THROW(replayed(inflated), json::Error);
 }
 
 // A launch leaves out the torn entry and says so in the audit log; a broken middle fails the read
