@@ -1,16 +1,13 @@
 #pragma once
 
 #include "learnkit/support/json_stream_writer.hpp"
-#include "learnkit/support/parallel_for.hpp"
 #include "learnkit/support/record_changes.hpp"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 // Writes the stored form of a record whose fields are mostly long lists that grow (the records file),
@@ -223,9 +220,7 @@ private:
                     out.push_back('[');
                     fresh(mark);
                 }
-                std::size_t j = k;
-                if (!was) j = firstElements(field, p);
-                for (; j < field.size(); ++j) {
+                for (std::size_t j = k; j < field.size(); ++j) {
                     if (was && j > 0 && !w.changedElement(*was, p, j)) {
                         // An unchanged element after a changed one (an old answer regraded): its
                         // bytes, with the comma before them, stay.
@@ -254,47 +249,6 @@ private:
         void operator()(std::string_view name, const F& field, OrDefault)
         {
             (*this)(name, field);
-        }
-
-        // A long list written for the first time: its elements encoded on several threads, a wave of
-        // runs at a time so that little more than the text itself is held, then put in order.
-        // Returns how many elements it wrote (none for a short list).
-        template <class List>
-        std::size_t firstElements(const List& field, Part& p)
-        {
-            constexpr std::size_t run = 2048; // elements per thread and wave
-            if (field.size() < 2 * run) return 0;
-            const std::size_t threads = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
-            std::vector<std::string> texts(threads);
-            std::vector<std::vector<std::size_t>> lengths(threads);
-            std::size_t j = 0;
-            while (j < field.size()) {
-                const auto wave = j;
-                const auto runs = std::min(threads, (field.size() - wave + run - 1) / run);
-                forEachOnThreads(runs, 1, [&](std::size_t r) {
-                    auto& text = texts[r];
-                    text.clear();
-                    lengths[r].clear();
-                    stream::Output o(text);
-                    const auto first = wave + r * run;
-                    for (auto e = first; e < std::min(field.size(), first + run); ++e) {
-                        const auto before = text.size();
-                        if (e) text.push_back(',');
-                        stream::write(o, field[e]);
-                        lengths[r].push_back(text.size() - before);
-                    }
-                });
-                for (std::size_t r = 0; r < runs; ++r) {
-                    const auto mark = out.size();
-                    out.append(texts[r]);
-                    auto end = pos;
-                    for (const auto length : lengths[r]) p.ends.push_back((end += length) - (p.begin + 1));
-                    fresh(mark); // moves pos past the run
-                    j += lengths[r].size();
-                }
-            }
-            w.encoded_ += j;
-            return j;
         }
     };
 

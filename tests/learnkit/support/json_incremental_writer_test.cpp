@@ -127,35 +127,6 @@ TEST(JsonIncrementalWriter, AfterARefusedNumberTheNextWriteStartsAfresh)
     EXPECT_EQ(writer.encodedLastTime(), 1u);
 }
 
-// A long list's first write is encoded on several threads in waves: its bytes and the places of its
-// elements must be those of one encode, whatever number of runs and a last short one; a refused
-// number anywhere in it still refuses the write.
-TEST(JsonIncrementalWriter, ALongListWrittenFirstOnSeveralThreads)
-{
-    auto tree = sampleTree();
-    for (int i = 0; i < 40'000 + 123; ++i)
-        tree.leaves.push_back(
-            {"leaf " + std::to_string(i) + (i % 7 ? "" : "\n\"数\""), i % 3 ? std::optional(i * 0.25) : std::nullopt});
-    RecordChanges changes;
-    json::IncrementalWriter<Tree> writer;
-    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
-    json::IncrementalWriter<Tree> small;
-    small.write(sampleTree(), RecordChanges());
-    const auto otherFields = small.encodedLastTime() - sampleTree().leaves.size();
-    EXPECT_EQ(writer.encodedLastTime(), otherFields + tree.leaves.size()); // every field and element
-
-    // The places kept from that write serve the next: a change in the middle and one at the end.
-    tree.leaves[20'001].name = "changed", changes.tracker("leaves").element(20'001);
-    tree.leaves.push_back({"appended", 1.0}), changes.tracker("leaves").element(tree.leaves.size() - 1);
-    EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
-    EXPECT_EQ(writer.encodedLastTime(), 2u);
-
-    auto refused = tree;
-    refused.leaves[30'000].weight = std::nan("");
-    EXPECT_THROW(writer.write(refused, RecordChanges()), std::domain_error);
-    EXPECT_EQ(writer.write(tree, changes), json::encode(tree)); // afresh after the refusal
-}
-
 TEST(JsonIncrementalWriter, SeesAChangeThatKeepsTheEncodedLength)
 {
     // Same length, same position: only the change told says the bytes are old.
