@@ -133,6 +133,22 @@ void Encode(benchmark::State& state)
 }
 
 // The first save after launch: everything encoded.
+// The text a launch seeds the incremental writer with, on its loading thread, in room taken for the
+// size of the file read. Against Encode, which reuses one buffer: the fresh pages are the difference.
+void SeedWriter(benchmark::State& state)
+{
+    const auto& f = fixture();
+    for (auto _ : state) {
+        learnkit::LearningStoreWriter writer;
+        writer.reserve(f.text.size());
+        benchmark::DoNotOptimize(writer.write(f.store).data());
+        state.PauseTiming();
+        writer = {};
+        state.ResumeTiming();
+    }
+    countBytes(state);
+}
+
 void SaveWhole(benchmark::State& state)
 {
     const auto& f = fixture();
@@ -331,6 +347,7 @@ BENCHMARK(Decode)->Apply(configure);
 BENCHMARK(Load)->Apply(configure);
 BENCHMARK(LoadWithFullLog)->Apply(configure);
 BENCHMARK(Encode)->Apply(configure);
+BENCHMARK(SeedWriter)->Apply(configure);
 BENCHMARK(RawWrite)->Apply(configure);
 BENCHMARK(SaveWhole)->Apply(configure);
 BENCHMARK(EncodeHeartbeat)->Apply(configure);

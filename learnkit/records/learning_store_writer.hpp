@@ -21,6 +21,8 @@ public:
     void giveBack(std::string text) { writer_.giveBack(std::move(text)); }
     // The store last written was moved into `store`: its next write starts from this text.
     void adopt(const LearningStore& store) { writer_.adopt(store.changes); }
+    // Room for a text of about `bytes` (the size of the file just read) before the first write.
+    void reserve(std::size_t bytes) { writer_.reserve(bytes); }
     // List elements and other fields encoded by the last write (the rest kept their bytes).
     std::size_t encodedLastTime() const { return writer_.encodedLastTime(); }
 

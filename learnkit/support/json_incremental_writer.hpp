@@ -49,6 +49,9 @@ public:
     void adopt(const RecordChanges& changes) { seen_ = changes.mark(); }
     // List elements and other fields encoded by the last write (the rest kept their bytes).
     std::size_t encodedLastTime() const { return encoded_; }
+    // Room for a text of about `bytes`, taken before a first write that would otherwise grow its
+    // text by copying it again and again.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     void clear()
     {
         text_.clear();

@@ -13,6 +13,7 @@
 #include "learnkit/support/json.hpp"
 
 #include <string_view>
+#include <system_error>
 
 namespace learnapp {
 
@@ -99,7 +100,10 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
     loaded.local = withLoggedChanges(file, readRecordsFile(file), &loaded.log);
     if (loaded.local) {
         // The next rewrite of the file starts from this text, so the main thread never encodes it whole.
+        // Its room is taken at once, about the file's size (untouched room costs no memory).
         loaded.text.emplace();
+        std::error_code unknown;
+        if (const auto size = std::filesystem::file_size(file, unknown); !unknown) loaded.text->reserve(size + size / 8);
         loaded.text->write(*loaded.local);
     }
     return loaded;
