@@ -19,7 +19,8 @@ std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentPro
     std::vector<Date> starts;
     for (std::size_t i = 0; i < days; ++i)
         starts.push_back(calendar.addingDays(today, static_cast<int>(i) + 1 - static_cast<int>(days)));
-    // Each day is a pass over the course's history: the days go to several threads, which only read.
+    // Each day is a pass over the course's history: the days go to several threads, which only read
+    // (each with a calendar of its own: one calendar is not for two threads).
     std::vector<std::optional<double>> scores(days);
     forEachOnThreads(days, 1, [&](std::size_t i) {
         const auto end = student.calendar().addingDays(starts[i], 1) - 0.001;

@@ -42,11 +42,12 @@ std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store,
                                                      const StudentProfile& student, const std::string& courseCode, Date asOf)
 {
     // The figures of every course, which the dashboard keeps, usually hold this one already.
-    if (const auto* every = insights_.kept(inputs(store, index, student, {}, asOf, false)))
+    auto key = inputs(store, index, student, {}, asOf, false);
+    if (const auto* every = insights_.kept(key))
         for (const auto& course : *every)
             if (course.goal.courseCode == courseCode) return course;
-    return insight_.get(inputs(store, index, student, courseCode, asOf, false),
-                        [&] { return StudentRecords::insight(store, student, courseCode, asOf); });
+    key.courseCode = courseCode;
+    return insight_.get(key, [&] { return StudentRecords::insight(store, student, courseCode, asOf); });
 }
 
 std::vector<DailyCourseProgress> StudentFigures::todayProgress(const LearningStore& store, const StudentIndex& index,

@@ -42,12 +42,9 @@ MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
       cancel_(style::button("mockSetup.cancel", style::ButtonStyle::bordered)),
       progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
       saved_(style::button("mockSetup.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(this)),
-      savedPapers_(
-          *saved_, *savedMenu_,
-          [](const ExamPaper& paper) {
-              return text(paper.blueprint.title) + QStringLiteral(" · ") + dateTimeText(paper.createdAt, TimeStyle::shortened);
-          },
-          [&model](const Uuid& id) { model.papers().useSavedPaper(id); })
+      savedPapers_(model, false, *saved_, *savedMenu_, [](const ExamPaper& paper) {
+          return text(paper.blueprint.title) + QStringLiteral(" · ") + dateTimeText(paper.createdAt, TimeStyle::shortened);
+      })
 {
     setObjectName("dashboard.mockSetup");
     connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareMock(); });
@@ -123,8 +120,7 @@ void MockSetupView::refresh()
     if (preparation) progress_->setState(*preparation);
     progress_->setVisible(preparation.has_value());
 
-    savedPapers_.show(savedPapers(model_, false));
-    saved_->setEnabled(!busy);
+    savedPapers_.refresh();
 
     const auto& paper = model_.preparedPaper();
     const bool full = paper && !paper->blueprint.isDailyPractice();

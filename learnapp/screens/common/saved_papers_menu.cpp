@@ -1,12 +1,16 @@
 #include "learnapp/screens/common/saved_papers_menu.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 
 #include <QMenu>
 #include <QPushButton>
 
 namespace learnapp {
 
+namespace {
+
+// The stored papers of the current course and tier, daily ones or full ones, most recent first.
 std::vector<const learnkit::ExamPaper*> savedPapers(const AppModel& model, bool daily)
 {
     std::vector<const learnkit::ExamPaper*> papers;
@@ -20,14 +24,18 @@ std::vector<const learnkit::ExamPaper*> savedPapers(const AppModel& model, bool 
     return papers;
 }
 
-SavedPapersMenu::SavedPapersMenu(QPushButton& button, QMenu& menu, Label label, std::function<void(const learnkit::Uuid&)> use)
-    : button_(button), menu_(menu), label_(std::move(label)), use_(std::move(use))
+} // namespace
+
+SavedPapersMenu::SavedPapersMenu(AppModel& model, bool daily, QPushButton& button, QMenu& menu, Label label)
+    : model_(model), daily_(daily), button_(button), menu_(menu), label_(std::move(label))
 {
 }
 
-void SavedPapersMenu::show(const std::vector<const learnkit::ExamPaper*>& papers)
+void SavedPapersMenu::refresh()
 {
+    const auto papers = savedPapers(model_, daily_);
     button_.setVisible(!papers.empty());
+    button_.setEnabled(!model_.busy());
     std::vector<learnkit::Uuid> ids;
     ids.reserve(papers.size());
     for (const auto* paper : papers) ids.push_back(paper->id);
@@ -36,7 +44,7 @@ void SavedPapersMenu::show(const std::vector<const learnkit::ExamPaper*>& papers
     menu_.clear();
     for (const auto* paper : papers) {
         auto* entry = menu_.addAction(label_(*paper));
-        QObject::connect(entry, &QAction::triggered, &menu_, [use = use_, id = paper->id] { use(id); });
+        QObject::connect(entry, &QAction::triggered, &menu_, [this, id = paper->id] { model_.papers().useSavedPaper(id); });
     }
 }
 

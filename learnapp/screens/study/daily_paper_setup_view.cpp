@@ -68,15 +68,13 @@ DailyPaperSetupView::DailyPaperSetupView(AppModel& model, QWidget* parent)
       cancel_(style::button("dailyPaper.cancel", style::ButtonStyle::bordered)),
       progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
       saved_(style::button("dailyPaper.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(saved_)),
-      savedPapers_(
-          *saved_, *savedMenu_,
-          [](const ExamPaper& paper) {
-              return QStringLiteral("%1 分钟 · %2 章 · %3")
-                  .arg(paper.blueprint.minutes)
-                  .arg(paper.blueprint.dailyChapterIDs->size())
-                  .arg(dateTimeText(paper.createdAt, TimeStyle::shortened));
-          },
-          [&model](const Uuid& id) { model.papers().useSavedPaper(id); }),
+      savedPapers_(model, true, *saved_, *savedMenu_,
+                   [](const ExamPaper& paper) {
+                       return QStringLiteral("%1 分钟 · %2 章 · %3")
+                           .arg(paper.blueprint.minutes)
+                           .arg(paper.blueprint.dailyChapterIDs->size())
+                           .arg(dateTimeText(paper.createdAt, TimeStyle::shortened));
+                   }),
       prepared_(new QWidget), preparedFacts_(style::label("dailyPaper.prepared", style::caption(), Qt::white, true)),
       start_(style::button("dailyPaper.start", style::ButtonStyle::prominent)),
       score_(style::label("dailyPaper.score", style::caption(), palette::accent(), true))
@@ -151,7 +149,7 @@ void DailyPaperSetupView::refresh()
     progress_->setVisible(preparation.has_value());
     if (preparation) progress_->setState(*preparation);
 
-    showSavedPapers();
+    savedPapers_.refresh();
     showPreparedPaper();
     showLatestScore();
 }
@@ -172,12 +170,6 @@ void DailyPaperSetupView::showScope(std::int64_t minutes)
         style::setTextColour(scope_, palette::orange());
         scope_->setText(QStringLiteral("请在下方至少选择一个章节。"));
     }
-}
-
-void DailyPaperSetupView::showSavedPapers()
-{
-    savedPapers_.show(savedPapers(model_, true));
-    saved_->setEnabled(!model_.busy());
 }
 
 void DailyPaperSetupView::showPreparedPaper()

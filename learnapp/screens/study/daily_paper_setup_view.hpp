@@ -23,7 +23,6 @@ public:
 private:
     void refresh();
     void showScope(std::int64_t minutes);
-    void showSavedPapers();
     void showPreparedPaper();
     void showLatestScore();
 
