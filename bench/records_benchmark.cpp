@@ -107,12 +107,13 @@ void timeReading(benchmark::State& state, Read read)
     countBytes(state);
 }
 
-// As the application reads it: mapped, its pages given back as they are decoded.
+// As the application reads it: mapped, its pages given back as they are decoded, noting where each
+// record lies for the next rewrite.
 void Load(benchmark::State& state)
 {
     timeReading(state, [] {
-        learnkit::MappedFile file(fixture().recordsFile);
-        return learnkit::readLearningStore(file);
+        std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
+        return *learnapp::readRecordsFile(fixture().recordsFile, asRead);
     });
 }
 
@@ -132,23 +133,7 @@ void Encode(benchmark::State& state)
     countBytes(state);
 }
 
-// The first save after launch: everything encoded.
-// The text a launch seeds the incremental writer with, on its loading thread, in room taken for the
-// size of the file read. Against Encode, which reuses one buffer: the fresh pages are the difference.
-void SeedWriter(benchmark::State& state)
-{
-    const auto& f = fixture();
-    for (auto _ : state) {
-        learnkit::LearningStoreWriter writer;
-        writer.reserve(f.text.size());
-        benchmark::DoNotOptimize(writer.write(f.store).data());
-        state.PauseTiming();
-        writer = {};
-        state.ResumeTiming();
-    }
-    countBytes(state);
-}
-
+// The first save after a replaced store: everything encoded.
 void SaveWhole(benchmark::State& state)
 {
     const auto& f = fixture();
@@ -189,24 +174,35 @@ void answer(LearningStore& store)
     told(store, "auditEvents", store.auditEvents.size() - 1);
 }
 
-// Saves after one change each, by the writer that wrote the store before it: a store of its own
-// (the changes pile up), the writer primed outside the time.
+// Rewrites after one change each, as the application's background rewrite does them (the change
+// appended to the log, then the new file from the old file's bytes and the changed records'), or
+// only the encoding they take: a store of its own (the changes pile up), its first whole write
+// outside the time.
 template <class Change>
 void timeSaves(benchmark::State& state, Change change, bool toDisk)
 {
     const auto& f = fixture();
     static LearningStore store;
+    static std::unique_ptr<learnapp::RecordsStorage> storage;
     static learnkit::LearningStoreWriter writer;
     if (store.attempts.empty()) {
         store = f.store;
-        writer.write(store);
+        storage = std::make_unique<learnapp::RecordsStorage>(f.folder / "saved.json");
+        storage->adopt(store, 0);
+        storage->rewriteNow(store);
+        writer.plan(store);
+        writer.written();
     }
     for (auto _ : state) {
         state.PauseTiming();
         change(store);
         state.ResumeTiming();
-        const auto& text = writer.write(store);
-        if (toDisk) benchfixture::writeAtomically(f.recordsFile, text);
+        if (toDisk) {
+            storage->rewriteNow(store);
+        } else {
+            benchmark::DoNotOptimize(writer.plan(store).size);
+            writer.written();
+        }
     }
     countBytes(state);
 }
@@ -347,7 +343,6 @@ BENCHMARK(Decode)->Apply(configure);
 BENCHMARK(Load)->Apply(configure);
 BENCHMARK(LoadWithFullLog)->Apply(configure);
 BENCHMARK(Encode)->Apply(configure);
-BENCHMARK(SeedWriter)->Apply(configure);
 BENCHMARK(RawWrite)->Apply(configure);
 BENCHMARK(SaveWhole)->Apply(configure);
 BENCHMARK(EncodeHeartbeat)->Apply(configure);

@@ -57,7 +57,47 @@ bool isTemporaryFileName(std::string_view name)
            || (target.size() > 4 && target.ends_with(".pdf"));
 }
 
+void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path) { writeAll(fd, bytes, path); }
+
+void copyBytes(int from, std::uint64_t at, std::uint64_t length, int to, const std::filesystem::path& path)
+{
+    // In the kernel where it can (no copy through this process's memory), else read and written.
+    auto offset = static_cast<loff_t>(at);
+    while (length > 0) {
+        const auto copied = ::copy_file_range(from, &offset, to, nullptr, static_cast<std::size_t>(length), 0);
+        if (copied > 0) {
+            length -= static_cast<std::uint64_t>(copied);
+            continue;
+        }
+        if (copied == 0) throw FileError(path, "文件比预期短");
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) throw FileError("无法写入", path, errno);
+        std::vector<char> buffer(std::size_t{1} << 20);
+        while (length > 0) {
+            const auto got = ::pread(from, buffer.data(), static_cast<std::size_t>(std::min<std::uint64_t>(length, buffer.size())), offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw FileError("无法读取", path, errno);
+            if (got == 0) throw FileError(path, "文件比预期短");
+            writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), path);
+            offset += got;
+            length -= static_cast<std::uint64_t>(got);
+        }
+    }
+}
+
+FileIdentity identityOf(const struct stat& info)
+{
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
+{
+    writeFileAtomically(target, [&](int fd) { writeAll(fd, bytes, target); }, mode);
+}
+
+FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + std::string(temporarySuffix))).string();
@@ -67,10 +107,14 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
     learnkit::FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC)); // created 0600
     if (fd.get() < 0) throw FileError("无法保存", target, errno);
     const std::filesystem::path temporary(name.data());
+    FileIdentity identity;
     try {
         if (mode != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw FileError("无法保存", target, errno);
-        writeAll(fd.get(), bytes, target);
+        write(fd.get());
         if (::fsync(fd.get()) != 0) throw FileError("无法保存", target, errno);
+        struct stat info {};
+        if (::fstat(fd.get(), &info) != 0) throw FileError("无法保存", target, errno);
+        identity = identityOf(info);
         if (fd.close() != 0) throw FileError("无法保存", target, errno);
         if (::rename(temporary.c_str(), target.c_str()) != 0) throw FileError("无法保存", target, errno);
     } catch (...) {
@@ -78,6 +122,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
         throw;
     }
     syncFolder(folder);
+    return identity;
 }
 
 namespace {
@@ -105,7 +150,7 @@ struct stat checkedFile(const learnkit::FileDescriptor& fd, const std::filesyste
 
 // Opens a file to read after the checks; `opened` holds it and `size` its size when the outcome is `read`.
 ReadOutcome openToRead(const std::filesystem::path& path, std::size_t maxBytes, Links links,
-                       std::optional<learnkit::FileDescriptor>& opened, std::size_t& size)
+                       std::optional<learnkit::FileDescriptor>& opened, std::size_t& size, FileIdentity* identity = nullptr)
 {
     // Non-blocking, so a FIFO without a writer cannot hold the open; fstat then refuses it.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (links == Links::refuse ? O_NOFOLLOW : 0);
@@ -118,6 +163,7 @@ ReadOutcome openToRead(const std::filesystem::path& path, std::size_t maxBytes, 
     const auto info = checkedFile(fd, path, "无法读取", links);
     if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return ReadOutcome::tooLarge;
     size = static_cast<std::size_t>(info.st_size);
+    if (identity) *identity = identityOf(info);
     opened.emplace(fd.release());
     return ReadOutcome::read;
 }
@@ -154,11 +200,23 @@ std::optional<std::string> readFileIfPresent(const std::filesystem::path& path, 
     return content;
 }
 
-std::optional<learnkit::MappedFile> mapFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes)
+std::optional<learnkit::FileDescriptor> openDataFileToRead(const std::filesystem::path& path, FileIdentity& identity)
 {
     std::optional<learnkit::FileDescriptor> fd;
     std::size_t size = 0;
-    switch (openToRead(path, maxBytes, Links::refuse, fd, size)) {
+    switch (openToRead(path, maxDataFileBytes, Links::refuse, fd, size, &identity)) {
+    case ReadOutcome::missing: return std::nullopt;
+    case ReadOutcome::tooLarge: throw FileError(path, "文件超过 " + megabytes(maxDataFileBytes));
+    case ReadOutcome::read: break;
+    }
+    return fd;
+}
+
+std::optional<learnkit::MappedFile> mapFileIfPresent(const std::filesystem::path& path, std::size_t maxBytes, FileIdentity* identity)
+{
+    std::optional<learnkit::FileDescriptor> fd;
+    std::size_t size = 0;
+    switch (openToRead(path, maxBytes, Links::refuse, fd, size, identity)) {
     case ReadOutcome::missing: return std::nullopt;
     case ReadOutcome::tooLarge: throw FileError(path, "文件超过 " + megabytes(maxBytes));
     case ReadOutcome::read: break;

@@ -3,7 +3,9 @@
 #include "learnkit/support/file_descriptor.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,25 @@ namespace learnapp {
 // a temporary file created with `mode` in the same folder, written, flushed to disk, renamed over
 // the target, then the folder flushed. Throws FileError; the old file is intact after a failure.
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode = 0600);
+
+// What tells one version of a file from another: replaced by a rename, it is another inode; changed
+// in place, its size or time of change differs.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The same with the bytes written into the temporary file by `write` (writeBytes, copyBytes);
+// returns the identity of the new file.
+FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
+                                 unsigned mode = 0600);
+// All of `bytes` into `fd`; `path` names the file in errors. Throws FileError.
+void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path);
+// `length` bytes of file `from` at `at` appended to `to`. Throws FileError.
+void copyBytes(int from, std::uint64_t at, std::uint64_t length, int to, const std::filesystem::path& path);
 
 // Files of the data folder are refused above this size: a two-year history is about a tenth of it.
 inline constexpr std::size_t maxDataFileBytes = std::size_t{1} << 30;
@@ -43,6 +64,10 @@ void syncFolder(const std::filesystem::path& folder);
 // pattern only. Call it only while holding the instance lock, or a running save loses its file.
 // Returns how many were removed. Throws FileError when the folder cannot be read.
 std::size_t removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// A file of the data folder opened to read, checked as readFileIfPresent checks it; nothing when it
+// does not exist. Throws FileError.
+std::optional<learnkit::FileDescriptor> openDataFileToRead(const std::filesystem::path& path, FileIdentity& identity);
 
 // Whether `name` is the name of a temporary file of writeFileAtomically (for a .json or .pdf file).
 bool isTemporaryFileName(std::string_view name);

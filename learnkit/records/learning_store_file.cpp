@@ -4,9 +4,9 @@
 
 namespace learnkit {
 
-LearningStore readLearningStore(MappedFile& file)
+LearningStore readLearningStore(MappedFile& file, json::Layout* layout)
 {
-    return json::decodeStream<LearningStore>(file.text(), [&file](const char* upTo) { file.release(upTo); });
+    return json::decodeStream<LearningStore>(file.text(), [&file](const char* upTo) { file.release(upTo); }, layout);
 }
 
 } // namespace learnkit

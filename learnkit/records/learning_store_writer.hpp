@@ -7,23 +7,25 @@
 
 namespace learnkit {
 
-// The records file's text, kept between saves: write(store) gives the same bytes as
-// writeLearningStore(store) but encodes only the records the store's changes name as changed since
-// the last write (the long lists only grow, so a save encodes little). Keep one per records file and
-// give it every store that is saved; another store, or one replaced since, is written whole. After a
-// refused write it starts afresh by itself.
+// Writes the records file without keeping its text: plan(store) gives the bytes writeLearningStore(store)
+// gives, as runs of the file last written and fresh bytes, encoding only the records the store's
+// changes name as changed since (the long lists only grow, so a plan encodes little). Keep one per
+// records file and give it every store that is saved; another store, or one replaced since, is
+// planned whole, as is every plan after a refused one until a plan was written.
 class LearningStoreWriter {
 public:
-    const std::string& write(const LearningStore& store) { return writer_.write(store, store.changes); }
-    const std::string& text() const { return writer_.text(); }
-    // The text handed over and back without a copy (see json::IncrementalWriter).
-    std::string lend() { return writer_.lend(); }
-    void giveBack(std::string text) { writer_.giveBack(std::move(text)); }
-    // The store last written was moved into `store`: its next write starts from this text.
-    void adopt(const LearningStore& store) { writer_.adopt(store.changes); }
-    // Room for a text of about `bytes` (the size of the file just read) before the first write.
-    void reserve(std::size_t bytes) { writer_.reserve(bytes); }
-    // List elements and other fields encoded by the last write (the rest kept their bytes).
+    json::Splice plan(const LearningStore& store) { return writer_.plan(store, store.changes); }
+    // The file last planned replaced the one before, or it did not.
+    void written() { writer_.written(); }
+    void notWritten() { writer_.notWritten(); }
+    // The file was just read as `store` (before anything changed it) and laid out as `layout`.
+    void seed(const json::Layout& layout, const LearningStore& store, std::string_view text = {})
+    {
+        writer_.seed(layout, store.changes.mark(), text, &store);
+    }
+    bool knowsFile() const { return writer_.knowsText(); }
+    void clear() { writer_.clear(); }
+    // List elements and other fields encoded by the last plan (the rest kept their bytes).
     std::size_t encodedLastTime() const { return writer_.encodedLastTime(); }
 
 private:

@@ -155,7 +155,10 @@ public:
         if (kind_ == 'w') {
             auto whole = decode<Whole<F>>();
             steps_.push_back(
-                [target, value = std::move(whole.value)](LearningStore& s) mutable { target(s) = std::move(value); });
+                [target, name, value = std::move(whole.value)](LearningStore& s) mutable {
+                    target(s) = std::move(value);
+                    s.changes.tracker(name).whole();
+                });
             return;
         }
         if constexpr (isList<F>) {
@@ -163,7 +166,15 @@ public:
                 const auto n = number();
                 if (n > field.size() + in_.size() / smallestElementBytes) fail("list too long");
                 lengths_[name_] = n;
-                steps_.push_back([target, n](LearningStore& s) { target(s).resize(static_cast<std::size_t>(n)); });
+                steps_.push_back([target, name, n](LearningStore& s) {
+                    auto& list = target(s);
+                    const auto was = list.size();
+                    list.resize(static_cast<std::size_t>(n));
+                    // Told like any change, so a writer of the records file sees what the log brought.
+                    auto told = s.changes.tracker(name);
+                    if (list.size() < was) told.whole();
+                    for (auto j = was; j < list.size(); ++j) told.element(j);
+                });
                 return;
             }
             if (kind_ == 'e') {
@@ -171,8 +182,9 @@ public:
                 const auto length = lengths_.find(name_);
                 if (length == lengths_.end() || index >= length->second) fail("element outside its list");
                 auto element = decode<typename F::value_type>();
-                steps_.push_back([target, index, value = std::move(element)](LearningStore& s) mutable {
+                steps_.push_back([target, name, index, value = std::move(element)](LearningStore& s) mutable {
                     target(s)[static_cast<std::size_t>(index)] = std::move(value);
+                    s.changes.tracker(name).element(static_cast<std::size_t>(index));
                 });
                 return;
             }

@@ -1,84 +1,153 @@
 #pragma once
 
+#include "learnkit/support/json_layout.hpp"
 #include "learnkit/support/json_stream_writer.hpp"
 #include "learnkit/support/record_changes.hpp"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Writes the stored form of a record whose fields are mostly long lists that grow (the records file),
-// again and again, keeping the bytes of what did not change: each write encodes only the fields and
-// elements the record's changes name as changed since the last write (or new), and moves the kept
-// bytes into place within the one buffer (no second copy of a large file). The text is byte for byte
-// that of encodeStream(value) as long as every change of the record was told to its RecordChanges.
+// again and again, without keeping its text: each write is planned as runs of the text last written
+// (copied from where that text lies, a file) and fresh bytes, encoding only the fields and elements
+// the record's changes name as changed since the last write (or new). The text is byte for byte that
+// of encodeStream(value) as long as every change of the record was told to its RecordChanges and the
+// text last written was one too; a text read from elsewhere keeps its own bytes for what is unchanged.
 namespace learnkit::json {
+
+// A new text: runs of the text last written and fresh bytes, in order.
+struct Splice {
+    struct Piece {
+        bool fresh = false;
+        std::size_t from = 0; // in the old text, or in `fresh`
+        std::size_t length = 0;
+    };
+    std::vector<Piece> pieces;
+    std::string fresh;
+    std::size_t size = 0;
+
+    bool keepsOld() const
+    {
+        for (const auto& piece : pieces)
+            if (!piece.fresh) return true;
+        return false;
+    }
+    // Gives each piece in order: runs of the old text to `copy(from, length)`, fresh bytes to `write(bytes)`.
+    template <class Copy, class Write>
+    void emit(Copy&& copy, Write&& write) const
+    {
+        for (const auto& piece : pieces) {
+            if (piece.fresh)
+                write(std::string_view(fresh).substr(piece.from, piece.length));
+            else
+                copy(piece.from, piece.length);
+        }
+    }
+    std::string assemble(std::string_view old) const
+    {
+        std::string text;
+        text.reserve(size);
+        emit([&](std::size_t from, std::size_t length) { text.append(old.substr(from, length)); },
+             [&](std::string_view bytes) { text.append(bytes); });
+        return text;
+    }
+};
 
 template <class T>
 class IncrementalWriter {
 public:
-    // The stored form of `value`, whose changes since the last write `changes` tells. Throws
-    // std::domain_error for a non-finite number, like the writer; the next write after a throw starts afresh.
-    const std::string& write(const T& value, const RecordChanges& changes)
+    // The stored form of `value`, whose changes since the last write `changes` tells, planned against
+    // the text last written; that text stays the last one until written() says this one took its
+    // place. Throws std::domain_error for a non-finite number, like the writer; the next plan is then whole.
+    Splice plan(const T& value, const RecordChanges& changes)
     {
         try {
-            update(value, changes);
-            seen_ = changes.mark();
+            auto splice = update(value, changes);
 #ifndef NDEBUG
             // Builds with checks catch a change that was not told, which would write stale bytes.
-            std::string whole;
-            encodeStream(value, whole);
-            if (whole != text_) throw std::logic_error("a change of the records was not told to their changes");
+            pendingShadow_.reset();
+            if (!splice.keepsOld() || shadow_) {
+                auto text = splice.keepsOld() ? splice.assemble(*shadow_) : splice.fresh;
+                std::string whole;
+                encodeStream(value, whole);
+                if (whole != text) throw std::logic_error("a change of the records was not told to their changes");
+                pendingShadow_ = std::move(text);
+            }
 #endif
+            return splice;
         } catch (...) {
             clear();
             throw;
         }
-        return text_;
     }
+    // The text last planned is now where the last one was.
+    void written()
+    {
+        if (!pending_) return;
+        parts_ = std::move(pending_->parts);
+        size_ = pending_->size;
+        seen_ = pending_->seen;
+        pending_.reset();
+#ifndef NDEBUG
+        shadow_ = std::move(pendingShadow_);
+        pendingShadow_.reset();
+#endif
+    }
+    // It was not written: the text last written stays.
+    void notWritten() { pending_.reset(); }
 
-    const std::string& text() const { return text_; }
-    // Hands the text over (to be written elsewhere) without a copy; give it back before the next
-    // write, or that write starts afresh.
-    std::string lend() { return std::move(text_); }
-    void giveBack(std::string text) { text_ = std::move(text); }
-    // The value last written now lives in a record whose changes are `changes` (it was moved there).
-    void adopt(const RecordChanges& changes) { seen_ = changes.mark(); }
-    // List elements and other fields encoded by the last write (the rest kept their bytes).
+    // The text last written is laid out as `layout` and holds the record as it was at `mark` (a text
+    // just read); the next plan keeps its bytes for what has not changed since. `text`, when given,
+    // is checked against later plans in builds with checks, if it is what encodeStream() gives.
+    void seed(const Layout& layout, RecordChanges::Mark mark, [[maybe_unused]] std::string_view text = {},
+              [[maybe_unused]] const T* value = nullptr)
+    {
+        clear();
+        if (layout.fields.empty()) return;
+        for (const auto& place : layout.fields) parts_.push_back(Part{place, nullptr});
+        size_ = layout.size;
+        seen_ = mark;
+#ifndef NDEBUG
+        if (value) {
+            std::string whole;
+            encodeStream(*value, whole);
+            if (whole == text) shadow_ = std::move(whole);
+        }
+#endif
+    }
+    // A text was written that the next plan can keep bytes of.
+    bool knowsText() const { return !parts_.empty(); }
+    // List elements and other fields encoded by the last plan (the rest kept their bytes).
     std::size_t encodedLastTime() const { return encoded_; }
-    // Room for a text of about `bytes`, taken before a first write that would otherwise grow its
-    // text by copying it again and again.
-    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     void clear()
     {
-        text_.clear();
         parts_.clear();
+        size_ = 0;
+        pending_.reset();
+#ifndef NDEBUG
+        shadow_.reset();
+        pendingShadow_.reset();
+#endif
     }
 
 private:
     // One field of the record: where its value stands in the text, and what it held.
-    struct Part {
-        bool list = false;
-        bool present = false;
-        std::size_t start = 0; // where the field begins, its comma included
-        std::size_t begin = 0; // its value's bytes: [begin, end)
-        std::size_t end = 0;
-        std::size_t count = 0;                         // lists: elements
+    struct Part : FieldPlace {
         const RecordChanges::Field* changes = nullptr; // this write's: none told since the record was made
-        std::vector<std::size_t> ends;                 // lists: where each element ends, counted from begin + 1
+    };
+    struct Pending {
+        std::vector<Part> parts;
+        std::size_t size = 0;
+        RecordChanges::Mark seen;
     };
 
     template <class F>
-    static constexpr bool isList = requires(const F& f)
-    {
-        typename F::value_type;
-        f.begin();
-        f.size();
-        requires std::is_same_v<F, std::vector<typename F::value_type>>;
-    };
+    static constexpr bool isList = isListField<F>;
     template <class F>
     static constexpr bool isOptional = requires(const F& f)
     {
@@ -134,18 +203,13 @@ private:
         return !before.present || (before.count == now[i].count && !changedSince(now[i]));
     }
 
-    // Bytes of the new text from the cut on: runs of the old text (moved in place) and fresh bytes.
-    struct Piece {
-        bool fresh = false;
-        std::size_t from = 0; // in the old text, or in fresh_
-        std::size_t length = 0;
-    };
+    using Piece = Splice::Piece;
 
     // Lays out the fields from `first` on. On a first write the fresh bytes are the text itself.
     struct Emit {
         IncrementalWriter& w;
         std::vector<Part>& now;
-        std::vector<Part>& before; // empty on a first write; its offsets move over to `now`
+        const std::vector<Part>& before; // empty on a first write
         std::string& out;          // where fresh bytes go
         std::size_t first;
         std::size_t pos; // where the next byte stands in the new text
@@ -180,7 +244,7 @@ private:
                 p.start = before[i].start;
                 p.begin = before[i].begin;
                 p.end = before[i].end;
-                p.ends = std::move(before[i].ends);
+                p.ends = before[i].ends;
                 wroteField = wroteField || p.present;
                 return;
             }
@@ -201,7 +265,7 @@ private:
             const Part* was = before.empty() || !before[i].present ? nullptr : &before[i];
             if (was && i > first && w.unchanged(i, now)) {
                 old(was->begin, was->end - was->begin);
-                p.ends = std::move(before[i].ends);
+                p.ends = before[i].ends;
                 p.end = pos;
                 return;
             }
@@ -255,70 +319,62 @@ private:
         }
     };
 
-    void update(const T& value, const RecordChanges& changes)
+    Splice update(const T& value, const RecordChanges& changes)
     {
         std::vector<Part> now;
         Survey survey{now, changes};
         fields(survey, const_cast<T&>(value)); // only read
         encoded_ = 0;
+        Splice splice;
 
-        if (parts_.size() != now.size() || text_.empty() || seen_.identity != changes.mark().identity) {
-            // A first write: straight into the text.
-            parts_.clear();
-            text_.assign(1, '{');
-            Emit emit{*this, now, parts_, text_, 0, 1, {}};
+        if (parts_.size() != now.size() || seen_.identity != changes.mark().identity) {
+            // A first write: every byte fresh.
+            const std::vector<Part> none;
+            splice.fresh.assign(1, '{');
+            Emit emit{*this, now, none, splice.fresh, 0, 1, {}};
             fields(emit, const_cast<T&>(value));
-            text_.push_back('}');
-            parts_ = std::move(now);
-            return;
+            splice.fresh.push_back('}');
+            splice.size = splice.fresh.size();
+            splice.pieces.push_back({true, 0, splice.size});
+            pending_ = Pending{std::move(now), splice.size, changes.mark()};
+            return splice;
         }
 
         std::size_t first = 0;
         while (first < now.size() && unchanged(first, now)) ++first;
-        if (first == now.size()) return;
+        if (first == now.size()) {
+            splice.size = size_;
+            splice.pieces.push_back({false, 0, size_});
+            for (std::size_t i = 0; i < now.size(); ++i) static_cast<FieldPlace&>(now[i]) = parts_[i];
+            pending_ = Pending{std::move(now), size_, changes.mark()};
+            return splice;
+        }
         const auto& changed = parts_[first];
         const auto k = kept(first, now);
         const std::size_t cut = changed.list && changed.present && now[first].present
                                     ? changed.begin + 1 + (k ? changed.ends[k - 1] : 0)
                                     : changed.start;
 
-        fresh_.clear();
-        Emit emit{*this, now, parts_, fresh_, first, cut, {}};
+        Emit emit{*this, now, parts_, splice.fresh, first, cut, {}};
         fields(emit, const_cast<T&>(value));
-        fresh_.push_back('}');
-        emit.fresh(fresh_.size() - 1);
-        assemble(cut, emit.pieces, emit.pos);
-        parts_ = std::move(now);
-        if (fresh_.capacity() > (std::size_t{64} << 20)) std::string().swap(fresh_);
+        splice.fresh.push_back('}');
+        emit.fresh(splice.fresh.size() - 1);
+        if (cut) splice.pieces.push_back({false, 0, cut});
+        splice.pieces.insert(splice.pieces.end(), emit.pieces.begin(), emit.pieces.end());
+        splice.size = emit.pos;
+        pending_ = Pending{std::move(now), splice.size, changes.mark()};
+        return splice;
     }
 
-    // Puts the pieces in place after `cut`: runs of old text move within the buffer (left-moving
-    // ones first, in order, then right-moving ones from the last), then the fresh bytes fill the gaps.
-    void assemble(std::size_t cut, const std::vector<Piece>& pieces, std::size_t size)
-    {
-        if (size > text_.capacity()) text_.reserve(size + size / 8); // room to grow for many saves
-        if (size > text_.size()) text_.resize(size);
-        char* data = text_.data();
-        std::vector<std::size_t> at;
-        at.reserve(pieces.size());
-        for (std::size_t dest = cut; const auto& piece : pieces) {
-            at.push_back(dest);
-            dest += piece.length;
-        }
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (!pieces[i].fresh && at[i] < pieces[i].from) std::memmove(data + at[i], data + pieces[i].from, pieces[i].length);
-        for (std::size_t i = pieces.size(); i-- > 0;)
-            if (!pieces[i].fresh && at[i] > pieces[i].from) std::memmove(data + at[i], data + pieces[i].from, pieces[i].length);
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (pieces[i].fresh) std::memcpy(data + at[i], fresh_.data() + pieces[i].from, pieces[i].length);
-        text_.resize(size);
-    }
-
-    std::string text_;
-    std::string fresh_; // bytes encoded by the last write, before they take their place
-    std::vector<Part> parts_;
+    std::vector<Part> parts_; // of the text last written; none: not known
+    std::size_t size_ = 0;
     RecordChanges::Mark seen_; // of the record the text is of
+    std::optional<Pending> pending_;
     std::size_t encoded_ = 0;
+#ifndef NDEBUG
+    std::optional<std::string> shadow_; // the text last written, when it is what encodeStream() gives
+    std::optional<std::string> pendingShadow_;
+#endif
 };
 
 } // namespace learnkit::json

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/json_layout.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -66,6 +67,7 @@ public:
     std::string_view skipValue();
 
     const char* position() const { return p_; }
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
     // A list element was read.
     void elementRead()
@@ -128,10 +130,14 @@ constexpr bool isOptional = requires(T& t)
     t.reset();
 };
 
-// Reads the value of the member whose key matched field `index` of a record.
+template <class T, class OnElement>
+void readList(Cursor& c, T& out, OnElement&& onElement);
+
+// Reads the value of the member whose key matched field `index` of a record; with `places`, notes
+// where the value lies (and each element of a list).
 class FieldMatcher {
 public:
-    FieldMatcher(Cursor& c, std::string_view key) : c_(c), key_(key) {}
+    FieldMatcher(Cursor& c, std::string_view key, FieldPlace* places = nullptr) : c_(c), key_(key), places_(places) {}
 
     template <class T>
     void operator()(std::string_view name, T& field)
@@ -144,7 +150,7 @@ public:
                 else
                     giveUp(); // a required key that is null
             } else {
-                read(c_, field);
+                readPlaced(field);
             }
         }
         ++index_;
@@ -154,15 +160,34 @@ public:
     {
         if (matched_ < 0 && name == key_) {
             matched_ = index_;
-            if (!c_.null()) read(c_, field);
+            if (!c_.null()) readPlaced(field);
         }
         ++index_;
     }
     int matched() const { return matched_; }
 
 private:
+    template <class T>
+    void readPlaced(T& field)
+    {
+        if (!places_) return read(c_, field);
+        auto& place = places_[index_];
+        c_.peek();
+        place.begin = c_.offset();
+        place.present = true;
+        if constexpr (isListField<T>) {
+            place.ends.clear();
+            readList(c_, field, [&] { place.ends.push_back(c_.offset() - (place.begin + 1)); });
+            place.count = field.size();
+        } else {
+            read(c_, field);
+        }
+        place.end = c_.offset();
+    }
+
     Cursor& c_;
     std::string_view key_;
+    FieldPlace* places_;
     int index_ = 0;
     int matched_ = -1;
 };
@@ -193,13 +218,53 @@ private:
     int index_ = 0;
 };
 
+// Counts a record's fields and marks its list fields.
+struct FieldKinds {
+    std::vector<FieldPlace>& places;
+    template <class T>
+    void operator()(std::string_view, T&)
+    {
+        places.emplace_back().list = isListField<T>;
+    }
+    template <class T>
+    void operator()(std::string_view, T&, OrDefault)
+    {
+        places.emplace_back().list = isListField<T>;
+    }
+};
+
+// After a record read with its layout: each field's start, and whether the known fields came in the
+// order of the field list (else the layout is of no use to a writer and is cleared).
+inline void completeLayout(Layout& layout, std::size_t afterBrace, std::size_t size)
+{
+    std::size_t lastEnd = afterBrace;
+    for (auto& place : layout.fields) {
+        place.start = lastEnd;
+        if (!place.present) continue;
+        if (place.begin < lastEnd) {
+            layout = {};
+            return;
+        }
+        lastEnd = place.end;
+    }
+    layout.size = size;
+}
+
 template <class T>
-void readRecord(Cursor& c, T& out)
+void readRecord(Cursor& c, T& out, Layout* layout = nullptr)
 {
     std::uint64_t seen = 0;
     std::vector<std::string> unknown;
+    std::size_t afterBrace = 0;
+    if (layout) {
+        layout->fields.clear();
+        FieldKinds kinds{layout->fields};
+        fields(kinds, out);
+        c.peek();
+        afterBrace = c.offset() + 1;
+    }
     forEachMember(c, [&](std::string_view key) {
-        FieldMatcher matcher(c, key);
+        FieldMatcher matcher(c, key, layout ? layout->fields.data() : nullptr);
         fields(matcher, out);
         const int index = matcher.matched();
         if (index < 0) {
@@ -214,6 +279,7 @@ void readRecord(Cursor& c, T& out)
     });
     FieldCompleter completer(seen);
     fields(completer, out);
+    if (layout) completeLayout(*layout, afterBrace, c.offset() + c.remaining());
 }
 
 template <class T>
@@ -291,38 +357,53 @@ void read(Cursor& c, T& out)
         out = std::move(result);
     } else if constexpr (requires { typename T::value_type; out.push_back(std::declval<typename T::value_type>()); }
                          || requires { typename T::key_type; out.insert(std::declval<typename T::value_type>()); }) {
-        T result;
-        const char* first = c.position();
-        forEachElement(c, [&] {
-            if constexpr (requires { result.emplace_back(); }) {
-                if constexpr (requires { result.reserve(1); })
-                    if (result.size() == longList) reserveForRest(c, first, result);
-                read(c, result.emplace_back()); // in place: no move of a large record
-            } else {
-                typename T::value_type value{};
-                read(c, value);
-                result.insert(std::move(value));
-            }
-        });
-        out = fitted(std::move(result), longList);
+        readList(c, out, [] {});
     } else {
         static_assert(Record<T>, "no JSON form for this type");
         readRecord(c, out);
     }
 }
 
-// The value, or nothing when the stream reader gave up (the text may still be valid).
+// `onElement` is told after each element is read.
+template <class T, class OnElement>
+void readList(Cursor& c, T& out, OnElement&& onElement)
+{
+    T result;
+    const char* first = c.position();
+    forEachElement(c, [&] {
+        if constexpr (requires { result.emplace_back(); }) {
+            if constexpr (requires { result.reserve(1); })
+                if (result.size() == longList) reserveForRest(c, first, result);
+            read(c, result.emplace_back()); // in place: no move of a large record
+        } else {
+            typename T::value_type value{};
+            read(c, value);
+            result.insert(std::move(value));
+        }
+        onElement();
+    });
+    out = fitted(std::move(result), longList);
+}
+
+// The value, or nothing when the stream reader gave up (the text may still be valid). With `layout`
+// (a record only), also where its fields lie in the text.
 template <class T>
 std::optional<T> tryDecode(std::string_view text, std::function<void(const char*)> consumed = {},
-                           std::size_t every = std::size_t{16} << 20)
+                           std::size_t every = std::size_t{16} << 20, Layout* layout = nullptr)
 {
     try {
         Cursor c(text, std::move(consumed), every);
         T value{};
+        if constexpr (Record<T>)
+            if (layout) {
+                readRecord(c, value, layout);
+                return c.atEnd() ? std::optional<T>(std::move(value)) : std::nullopt;
+            }
         read(c, value);
         if (!c.atEnd()) return std::nullopt;
         return value;
     } catch (const GiveUp&) {
+        if (layout) *layout = {};
         return std::nullopt;
     }
 }
@@ -332,10 +413,12 @@ std::optional<T> tryDecode(std::string_view text, std::function<void(const char*
 // Reads text like decode<T>(), faster for large documents; throws json::Error exactly as decode<T>() does.
 // `consumed` is told of text the stream reader has read and will not read again (the document reader,
 // when it decides, reads the whole text again).
+// With `layout`, also where the record's fields lie in the text; left empty when the document reader decided.
 template <class T>
-T decodeStream(std::string_view text, std::function<void(const char*)> consumed = {})
+T decodeStream(std::string_view text, std::function<void(const char*)> consumed = {}, Layout* layout = nullptr)
 {
-    if (auto value = stream::tryDecode<T>(text, std::move(consumed))) return std::move(*value);
+    if (auto value = stream::tryDecode<T>(text, std::move(consumed), std::size_t{16} << 20, layout)) return std::move(*value);
+    if (layout) *layout = {};
     return decode<T>(text);
 }
 

@@ -13,8 +13,8 @@
 // What changed in a record made of named fields (mostly long lists) since a reader last looked,
 // told by the code that changes it, so that a writer or a cache need not compare every element.
 // Each change takes the next stamp; a reader keeps the mark of what it saw and asks which stamps
-// are newer. A copied, moved or assigned record is another record: it gets a new identity, and to
-// a reader that saw the old one everything in it is new.
+// are newer. A copied or copy-assigned record is another record: it gets a new identity, and to a
+// reader that saw the old one everything in it is new. A moved record keeps its identity and changes.
 namespace learnkit {
 
 class RecordChanges {
@@ -60,7 +60,12 @@ public:
 
     RecordChanges() : identity_(newIdentity()) {}
     RecordChanges(const RecordChanges&) : RecordChanges() {}
-    RecordChanges(RecordChanges&& other) noexcept : RecordChanges() { other.everything(); }
+    // A move hands the record over whole: the changes go with it, and what is left behind is another record.
+    RecordChanges(RecordChanges&& other) noexcept
+        : identity_(other.identity_), clock_(other.clock_), fields_(std::move(other.fields_))
+    {
+        other.everything();
+    }
     RecordChanges& operator=(const RecordChanges&)
     {
         everything();
@@ -68,7 +73,10 @@ public:
     }
     RecordChanges& operator=(RecordChanges&& other) noexcept
     {
-        everything();
+        if (this == &other) return *this;
+        identity_ = other.identity_;
+        clock_ = other.clock_;
+        fields_ = std::move(other.fields_);
         other.everything();
         return *this;
     }

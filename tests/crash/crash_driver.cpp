@@ -142,12 +142,13 @@ struct Results {
 
     void count(int kill, const std::vector<std::string>& faults)
     {
-        if (faults.empty()) {
+        if (faults.empty())
             ++passed;
-            return;
-        }
-        ++failed;
+        else
+            ++failed;
         for (const auto& fault : faults) std::cerr << "kill " << kill << ": " << fault << "\n";
+        // A long run tells how far it got, so one stopped early still says something.
+        if (kill % 50 == 0) std::cerr << "after " << kill << " kills: " << passed << " passed, " << failed << " failed" << std::endl;
     }
     // Prints the closing line; the exit status.
     int report() const

@@ -53,13 +53,14 @@ learnkit::LearningStore launch(const fs::path& folder, std::unique_ptr<learnapp:
 
 // The log's launch: the records file with the changes beside it.
 learnkit::LearningStore launchWithLog(const fs::path& folder, std::unique_ptr<learnapp::InstanceLock>& lock,
-                                      learnkit::recordsLog::Replayed& replayed)
+                                      learnkit::recordsLog::Replayed& replayed,
+                                      std::optional<learnapp::RecordsStorage::FileAsRead>& asRead)
 {
     lock = std::make_unique<learnapp::InstanceLock>(folder / "session.lock");
     learnapp::removeStaleTemporaryFiles(folder);
-    const auto text = learnapp::readFileIfPresent(folder / "learning.json");
-    if (!text) throw std::runtime_error("no records file");
-    return *learnapp::withLoggedChanges(folder / "learning.json", learnkit::readLearningStore(*text), &replayed);
+    auto read = learnapp::readRecordsFile(folder / "learning.json", asRead);
+    if (!read) throw std::runtime_error("no records file");
+    return *learnapp::withLoggedChanges(folder / "learning.json", std::move(read), &replayed);
 }
 
 constexpr std::string_view eventPrefix = "save ";
@@ -85,9 +86,11 @@ void changeForever(const fs::path& folder)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
     learnkit::recordsLog::Replayed replayed;
-    auto store = launchWithLog(folder, lock, replayed);
+    std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
+    auto store = launchWithLog(folder, lock, replayed, asRead);
     learnapp::RecordsStorage storage(folder / "learning.json");
-    storage.adopt(store, replayed.validBytes);
+    // As a launch does: the first rewrite copies the file's bytes of what the log did not change.
+    storage.adopt(store, replayed.validBytes, std::move(asRead));
     std::optional<std::future<learnapp::RecordsStorage::Rewrite>> rewriting;
     for (std::uint64_t n = versionOf(store) + 1;; ++n) {
         learnapp::RecordsEdit records(store, nullptr);
@@ -117,7 +120,8 @@ int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
     learnkit::recordsLog::Replayed replayed;
-    const auto store = launchWithLog(folder, lock, replayed);
+    std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
+    const auto store = launchWithLog(folder, lock, replayed, asRead);
     const auto version = versionOf(store);
     say("version " + std::to_string(version));
     if (std::find(versions.begin(), versions.end(), version) == versions.end()) return 1;

@@ -85,7 +85,7 @@ bool RecordsController::install(Read read)
     if (read.records) {
         store_ = std::move(*read.records);
         // What was read is on disk: the next write appends only what changes from here.
-        storage().adopt(store_, read.logBytes, std::move(read.text));
+        storage().adopt(store_, read.logBytes, std::move(read.file));
     }
     auto events = store_.changes.tracker("auditEvents");
     for (auto& event : waiting) {

@@ -4,7 +4,6 @@
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/learning_store.hpp"
-#include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/records/student_index.hpp"
 
 #include <QObject>
@@ -93,11 +92,11 @@ public:
     void beginLoading() { state_ = State::reading; }
     bool loading() const { return state_ == State::reading; }
     // What a launch read: the records (none: no file), how much of the change log they hold, and
-    // the records file's text as written from them (to start the next rewrite from).
+    // where the records lie in the file (for the next rewrite to keep their bytes).
     struct Read {
         std::optional<learnkit::LearningStore> records;
         std::size_t logBytes = 0;
-        std::optional<learnkit::LearningStoreWriter> text;
+        std::optional<RecordsStorage::FileAsRead> file;
     };
     // Ends the loading: the records read take the stand-in's place, the waiting audit events
     // appended to them. True when events waited, so they still need a write.

@@ -7,8 +7,6 @@
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/file_error.hpp"
-#include "learnapp/platform/mapped_data_file.hpp"
-#include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/json.hpp"
 
@@ -18,22 +16,6 @@
 namespace learnapp {
 
 using namespace learnkit;
-
-namespace {
-
-std::optional<LearningStore> readRecordsFile(const std::filesystem::path& file)
-{
-    // Mapped, so the large records file never sits in memory whole beside the records read from it.
-    auto mapped = mapFileIfPresent(file);
-    if (!mapped) return std::nullopt;
-    try {
-        return readLearningStore(*mapped);
-    } catch (const json::Error& e) {
-        throw FileError(file, e.what());
-    }
-}
-
-} // namespace
 
 RecordsLoader::RecordsLoader(Host host, RecordsController& records, const Clock& clock, std::optional<std::string> bootIdentifier,
                              QObject* parent)
@@ -97,15 +79,8 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
         return loaded;
     }
     const auto file = folder / "learning.json";
-    loaded.local = withLoggedChanges(file, readRecordsFile(file), &loaded.log);
-    if (loaded.local) {
-        // The next rewrite of the file starts from this text, so the main thread never encodes it whole.
-        // Its room is taken at once, about the file's size (untouched room costs no memory).
-        loaded.text.emplace();
-        std::error_code unknown;
-        if (const auto size = std::filesystem::file_size(file, unknown); !unknown) loaded.text->reserve(size + size / 8);
-        loaded.text->write(*loaded.local);
-    }
+    // The log's changes are told to the records' changes, so the next rewrite encodes them.
+    loaded.local = withLoggedChanges(file, readRecordsFile(file, loaded.file), &loaded.log);
     return loaded;
 }
 
@@ -133,7 +108,7 @@ void RecordsLoader::use(Loaded loaded)
     std::optional<CloudSnapshot> cached;
     if (loaded.member) cached = host_.useMemberCache(std::move(loaded.cache));
     RecordsController::Read read{cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local),
-                                 loaded.log.validBytes, std::move(loaded.text)};
+                                 loaded.log.validBytes, std::move(loaded.file)};
     const bool eventsWaited = records_.install(std::move(read));
     if (loaded.log.ignoredBytes) noteTornLog(loaded.log.ignoredBytes);
     if (cached && cached->bank) host_.useBank(cached->bank->validated(), "会员同步题库");

@@ -3,7 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
-#include "learnkit/records/learning_store_writer.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/records_log.hpp"
 
@@ -72,7 +72,7 @@ private:
         std::optional<learnkit::LearningStore> local;
         std::optional<learnkit::CloudLocalCache> cache;
         learnkit::recordsLog::Replayed log; // the changes logged beside the file
-        std::optional<learnkit::LearningStoreWriter> text;
+        std::optional<RecordsStorage::FileAsRead> file; // where the records lie in the file read
     };
     static Loaded read(const std::filesystem::path& folder, bool member);
     void setUp(bool inBackground);

@@ -5,6 +5,8 @@
 
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/mapped_data_file.hpp"
+#include "learnkit/records/learning_store_file.hpp"
 
 #include <cerrno>
 #include <unistd.h>
@@ -33,6 +35,26 @@ void writeAt(int fd, std::string_view bytes, off_t at, const std::filesystem::pa
 }
 
 } // namespace
+
+std::optional<LearningStore> readRecordsFile(const std::filesystem::path& file, std::optional<RecordsStorage::FileAsRead>& asRead)
+{
+    // Mapped, so the large records file never sits in memory whole beside the records read from it.
+    FileIdentity identity;
+    auto mapped = mapFileIfPresent(file, maxDataFileBytes, &identity);
+    if (!mapped) return std::nullopt;
+    try {
+        json::Layout layout;
+        auto store = readLearningStore(*mapped, &layout);
+        if (!layout.fields.empty()) {
+            asRead.emplace();
+            asRead->writer.seed(layout, store, mapped->text());
+            asRead->identity = identity;
+        }
+        return store;
+    } catch (const json::Error& e) {
+        throw FileError(file, e.what());
+    }
+}
 
 recordsLog::Replayed replayLogged(const std::filesystem::path& file, LearningStore& records)
 {
@@ -68,15 +90,18 @@ std::filesystem::path RecordsStorage::logOf(const std::filesystem::path& file)
     return log;
 }
 
-void RecordsStorage::adopt(const LearningStore& store, std::size_t logBytes, std::optional<LearningStoreWriter> written)
+void RecordsStorage::adopt(const LearningStore& store, std::size_t logBytes, std::optional<FileAsRead> read)
 {
     logged_ = store.changes.mark();
     logBytes_ = logBytes;
     firstEntry_.reset();
     if (logBytes_) firstEntry_ = std::chrono::steady_clock::now();
-    if (written) {
-        writer_ = std::move(*written);
-        writer_.adopt(store);
+    if (read && read->writer.knowsFile()) {
+        writer_ = std::move(read->writer);
+        writtenFile_ = read->identity;
+    } else {
+        writer_.clear();
+        writtenFile_.reset();
     }
 }
 
@@ -128,9 +153,11 @@ RecordsStorage::Rewrite RecordsStorage::beginRewrite(const LearningStore& store)
 {
     // Every change is in the log before the file is rewritten from the store.
     append(store);
-    Rewrite rewrite{file_, {}, false};
-    writer_.write(store);
-    rewrite.text = writer_.lend();
+    if (!writtenFile_) writer_.clear();
+    Rewrite rewrite;
+    rewrite.file = file_;
+    rewrite.splice = writer_.plan(store);
+    if (rewrite.splice.keepsOld()) rewrite.previous = writtenFile_;
     rewriting_ = true;
     appendedMeanwhile_.clear();
     return rewrite;
@@ -138,15 +165,37 @@ RecordsStorage::Rewrite RecordsStorage::beginRewrite(const LearningStore& store)
 
 void RecordsStorage::writeRewrite(Rewrite& rewrite)
 {
-    writeFileAtomically(rewrite.file, rewrite.text);
+    const auto& file = rewrite.file;
+    std::optional<learnkit::FileDescriptor> old;
+    if (rewrite.previous) {
+        FileIdentity found;
+        old = openDataFileToRead(file, found);
+        if (!old || found != *rewrite.previous) {
+            rewrite.previousChanged = true;
+            throw FileError(file, "在保存期间被其他程序改动");
+        }
+    }
+    rewrite.identity = writeFileAtomically(file, [&](int fd) {
+        rewrite.splice.emit([&](std::size_t from, std::size_t length) { copyBytes(old->get(), from, length, fd, file); },
+                            [&](std::string_view bytes) { writeBytes(fd, bytes, file); });
+    });
     rewrite.written = true;
 }
 
 void RecordsStorage::endRewrite(Rewrite rewrite)
 {
-    writer_.giveBack(std::move(rewrite.text));
     rewriting_ = false;
-    if (rewrite.written) restartLog();
+    if (rewrite.written) {
+        writer_.written();
+        writtenFile_ = rewrite.identity;
+        restartLog();
+    } else if (rewrite.previousChanged) {
+        // Someone else's file: the next rewrite writes the records whole over it.
+        writer_.clear();
+        writtenFile_.reset();
+    } else {
+        writer_.notWritten();
+    }
     appendedMeanwhile_.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/platform/atomic_file.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/records/records_log.hpp"
@@ -31,11 +32,14 @@ public:
     const std::filesystem::path& file() const { return file_; }
     static std::filesystem::path logOf(const std::filesystem::path& file);
 
+    // The records file as a launch read it: a writer that knows where its records lie, and which file it was.
+    struct FileAsRead {
+        learnkit::LearningStoreWriter writer;
+        FileIdentity identity;
+    };
     // The store is what the file and the first `logBytes` bytes of the log hold (as a launch read
-    // them); `written`, when given, holds the text of the store as last written (encoded off the
-    // main thread), so the next rewrite encodes only what changed.
-    void adopt(const learnkit::LearningStore& store, std::size_t logBytes,
-               std::optional<learnkit::LearningStoreWriter> written = std::nullopt);
+    // them); with `read`, the next rewrite copies the file's bytes of what has not changed since.
+    void adopt(const learnkit::LearningStore& store, std::size_t logBytes, std::optional<FileAsRead> read = std::nullopt);
 
     // Appends the store's changes since the last append as one entry and flushes it. Throws
     // FileError naming the records file when it fails; the log is then as it was.
@@ -47,13 +51,16 @@ public:
     // The records file rewritten here does not exist (a first run).
     bool fileMissing() const;
 
-    // A rewrite of the records file in three steps: begin (main thread: encodes what changed and
-    // hands the text over), write (any thread), end (main thread: takes the text back and, when it
-    // was written, restarts the log with the entries appended since the beginning).
+    // A rewrite of the records file in three steps: begin (main thread: encodes what changed), write
+    // (any thread: the new file from those bytes and the old file's bytes of the rest), end (main
+    // thread: when it was written, restarts the log with the entries appended since the beginning).
     struct Rewrite {
         std::filesystem::path file;
-        std::string text;
+        learnkit::json::Splice splice;
+        std::optional<FileIdentity> previous; // the file whose bytes the splice keeps
         bool written = false;
+        bool previousChanged = false; // that file was replaced or changed meanwhile
+        FileIdentity identity;        // of the file written
     };
     bool rewriting() const { return rewriting_; }
     // False when the file is written whole by other means, on this thread.
@@ -72,6 +79,7 @@ private:
     std::filesystem::path log_;
     WholeWriter writeWhole_;
     learnkit::LearningStoreWriter writer_;
+    std::optional<FileIdentity> writtenFile_; // the file writer_ knows
     learnkit::RecordChanges::Mark logged_; // what the file and the log hold
     std::size_t logBytes_ = 0;             // 0: no log, or one to start afresh
     std::optional<std::chrono::steady_clock::time_point> firstEntry_;
@@ -80,6 +88,11 @@ private:
     std::string entry_;             // buffer of the entry being appended
 };
 
+// The records in `file` (none: no file), the file mapped and read off the main thread's way; with
+// `asRead`, where they lie in it, for the next rewrite to copy the bytes of what has not changed.
+// Throws FileError.
+std::optional<learnkit::LearningStore> readRecordsFile(const std::filesystem::path& file,
+                                                       std::optional<RecordsStorage::FileAsRead>& asRead);
 // Applies the changes logged beside `file` to the records read from it (the log opened as the
 // records file is: no link, the user's own regular file, at most maxDataFileBytes). Throws FileError
 // for a log broken before its last entry, with `records` partly changed.

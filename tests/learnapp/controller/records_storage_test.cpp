@@ -61,6 +61,15 @@ struct Folder {
     fs::path log = RecordsStorage::logOf(file);
 };
 
+// Records of the folder's, written and folded: the file alone, as after a clean quit.
+void startFolded(RecordsController& records, const Folder& folder)
+{
+    records.setFolders(folder.root, folder.root);
+    records.load(twoSessions());
+    records.save();
+    records.consolidateNow();
+}
+
 // Each change is one entry beside the records file; a launch after any of them (a crash: nothing
 // rewritten) reads the records as published, and a later run goes on appending to the same log.
 // Consolidating folds the log into the file, which is then exactly a whole write of the store.
@@ -101,16 +110,46 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
     RecordsController records(learnapp::InstanceLock::take);
     records.setFolders(folder.root, folder.root);
     recordsLog::Replayed replayed;
-    auto read = learnapp::withLoggedChanges(folder.file, readLearningStore(firstFile), &replayed);
+    // Read as a launch reads it: the rewrite copies the file's bytes of what the log did not change.
+    std::optional<RecordsStorage::FileAsRead> asRead;
+    auto read = learnapp::withLoggedChanges(folder.file, learnapp::readRecordsFile(folder.file, asRead), &replayed);
     ASSERT_TRUE(read);
+    ASSERT_TRUE(asRead);
     EXPECT_EQ(replayed.entries, edits().size() + 1);
-    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::nullopt});
+    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::move(asRead)});
     EXPECT_EQ(json::encode(records.store()), published);
     records.change(edits()[1].second);
     EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store()));
     records.consolidateNow();
     EXPECT_FALSE(fs::exists(folder.log));
     EXPECT_EQ(bytesOf(folder.file), writeLearningStore(records.store()));
+}
+
+// A rewrite copies the bytes of unchanged records from the file it last wrote or read; when another
+// program replaced or changed that file meanwhile, the rewrite fails without touching it (the log
+// keeps every change) and the next one writes the records whole over it.
+TEST(RecordsStorage, AFileChangedByAnotherProgramIsNeverSplicedFrom)
+{
+    for (const bool replaced : {true, false}) {
+        Folder folder;
+        RecordsController records(learnapp::InstanceLock::take);
+        startFolded(records, folder);
+        records.change(edits()[0].second);
+        auto other = twoSessions();
+        other.sessions.pop_back();
+        const auto otherFile = writeLearningStore(other);
+        if (replaced) {
+            learnapp::writeFileAtomically(folder.file, otherFile);
+        } else {
+            std::ofstream(folder.file, std::ios::binary | std::ios::trunc) << otherFile;
+        }
+        records.consolidateNow();
+        EXPECT_EQ(bytesOf(folder.file), otherFile) << replaced;
+        EXPECT_TRUE(fs::exists(folder.log)) << replaced;
+        records.consolidateNow();
+        EXPECT_EQ(bytesOf(folder.file), writeLearningStore(records.store())) << replaced;
+        EXPECT_FALSE(fs::exists(folder.log)) << replaced;
+    }
 }
 
 // A rewrite interrupted anywhere leaves files that read as the records published: the log left
@@ -120,10 +159,7 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
 {
     Folder folder;
     RecordsController records(learnapp::InstanceLock::take);
-    records.setFolders(folder.root, folder.root);
-    records.load(twoSessions());
-    records.save();
-    records.consolidateNow();
+    startFolded(records, folder);
     for (const auto& [name, edit] : edits()) records.change(edit);
     const auto logBefore = bytesOf(folder.log);
     const auto fileBefore = bytesOf(folder.file);

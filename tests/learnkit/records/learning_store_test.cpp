@@ -266,7 +266,13 @@ TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
     // another, each told to the store's changes; then the store read again.
     auto store = fullStore();
     LearningStoreWriter writer;
-    EXPECT_EQ(writer.write(store), writeLearningStore(store));
+    std::string file; // the file last written
+    const auto save = [&](const LearningStore& s) {
+        file = writer.plan(s).assemble(file);
+        writer.written();
+        return file;
+    };
+    EXPECT_EQ(save(store), writeLearningStore(store));
     const auto told = [](LearningStore& s, const char* field, std::size_t index) { s.changes.tracker(field).element(index); };
     const std::vector<std::pair<const char*, std::function<void(LearningStore&)>>> steps{
         {"heartbeat",
@@ -300,8 +306,8 @@ TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
     };
     for (const auto& [name, change] : steps) {
         change(store);
-        EXPECT_EQ(writer.write(store), writeLearningStore(store)) << name;
-        EXPECT_EQ(readLearningStore(writer.text()).attempts, store.attempts) << name;
+        EXPECT_EQ(save(store), writeLearningStore(store)) << name;
+        EXPECT_EQ(readLearningStore(file).attempts, store.attempts) << name;
     }
     EXPECT_GT(writer.encodedLastTime(), store.attempts.size()); // the store read again was written whole
 }

@@ -1,4 +1,5 @@
 #include "learnkit/support/json_incremental_writer.hpp"
+#include "learnkit/support/json_stream_reader.hpp"
 #include "support/json_tree_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ Tree sampleTree()
     t.later = {"x", "y"};
     return t;
 }
+
+// A writer and the file it writes: each plan spliced from the text last written, and taken as written.
+struct Written {
+    json::IncrementalWriter<Tree> writer;
+    std::string text;
+
+    const std::string& write(const Tree& tree, const RecordChanges& changes)
+    {
+        text = writer.plan(tree, changes).assemble(text);
+        writer.written();
+        return text;
+    }
+    std::size_t encodedLastTime() const { return writer.encodedLastTime(); }
+};
 
 // One writer goes through every step, each told to the changes as the records component tells its
 // lists' changes; after each, its text must be what a fresh encode gives.
@@ -75,7 +90,7 @@ TEST(JsonIncrementalWriter, EveryWriteGivesTheBytesOfAFreshEncode)
         {"a leaf changed back as it was (still told)", [&](Tree& t) { t.leaves[1].name = "r", element("leaves", 1); }, 1},
     };
     auto tree = sampleTree();
-    json::IncrementalWriter<Tree> writer;
+    Written writer;
     EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
     for (const auto& step : steps) {
         step.change(tree);
@@ -88,7 +103,7 @@ TEST(JsonIncrementalWriter, AnotherRecordOrOneChangedWithoutTellingHowIsWrittenW
 {
     auto tree = sampleTree();
     RecordChanges changes;
-    json::IncrementalWriter<Tree> writer;
+    Written writer;
     writer.write(tree, changes);
     const auto everyField = writer.encodedLastTime();
 
@@ -113,7 +128,7 @@ TEST(JsonIncrementalWriter, AfterARefusedNumberTheNextWriteStartsAfresh)
 {
     auto tree = sampleTree();
     RecordChanges changes;
-    json::IncrementalWriter<Tree> writer;
+    Written writer;
     writer.write(tree, changes);
     tree.leaves.push_back({"bad", std::nan("")});
     changes.tracker("leaves").element(3);
@@ -132,7 +147,7 @@ TEST(JsonIncrementalWriter, SeesAChangeThatKeepsTheEncodedLength)
     // Same length, same position: only the change told says the bytes are old.
     auto tree = sampleTree();
     RecordChanges changes;
-    json::IncrementalWriter<Tree> writer;
+    Written writer;
     writer.write(tree, changes);
     tree.leaves[1].name = "B";
     tree.leaves[1].weight = 2.5;
@@ -141,6 +156,67 @@ TEST(JsonIncrementalWriter, SeesAChangeThatKeepsTheEncodedLength)
     tree.id = *Uuid::parse("e621e1f8-c36c-495a-93fc-0c247a3e6e5e");
     changes.tracker("id").whole();
     EXPECT_EQ(writer.write(tree, changes), json::encode(tree));
+}
+
+// A text read from a file, laid out by the reader: the writer keeps that text's bytes of what did not
+// change, whatever spacing or unknown members it has, and writes whole a text it cannot follow.
+TEST(JsonIncrementalWriter, AWriterSeededFromATextReadKeepsItsBytesOfWhatDidNotChange)
+{
+    const auto canonical = json::encode(sampleTree());
+    const auto replaced = [](std::string text, std::string_view from, std::string_view to) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+        return text;
+    };
+    // The first two members ("title", then "count") swapped.
+    const auto first = canonical.find(',');
+    const auto second = canonical.find(',', first + 1);
+    const auto swapped = "{" + canonical.substr(first + 1, second - first - 1) + "," + canonical.substr(1, first - 1) + canonical.substr(second);
+    const struct {
+        const char* name;
+        std::string text;
+        bool followed;
+    } texts[] = {
+        {"as written", canonical, true},
+        {"spaced", " " + replaced(replaced(replaced(canonical, ",", " ,\n "), ":", " : "), "[", "[ ") + "\n", true},
+        {"an unknown member and a null first", "{\"zzz\":[1,{\"k\":2}],\"note\":null," + canonical.substr(1), true},
+        {"members out of order", swapped, false},
+    };
+    for (const auto& t : texts) {
+        json::Layout layout;
+        auto tree = json::decodeStream<Tree>(t.text, {}, &layout);
+        EXPECT_EQ(layout.fields.empty(), !t.followed) << t.name;
+        RecordChanges changes;
+        json::IncrementalWriter<Tree> writer;
+        writer.seed(layout, changes.mark(), t.text, &tree);
+        tree.leaves.push_back({"d", 4.0}), changes.tracker("leaves").element(3);
+        tree.leaves[0].name = "a2", changes.tracker("leaves").element(0);
+        tree.count = 9, changes.tracker("count").whole();
+        const auto splice = writer.plan(tree, changes);
+        EXPECT_EQ(splice.keepsOld(), t.followed) << t.name;
+        const auto written = splice.assemble(t.text);
+        EXPECT_EQ(json::decode<Tree>(written), tree) << t.name;
+        if (t.text == canonical) {
+            EXPECT_EQ(written, json::encode(tree)) << t.name;
+        }
+        if (t.followed) {
+            EXPECT_EQ(writer.encodedLastTime(), 3u) << t.name;
+        }
+    }
+}
+
+// A plan that was not written leaves the text before it as the one the next plan keeps bytes of.
+TEST(JsonIncrementalWriter, APlanNotWrittenLeavesTheTextBeforeIt)
+{
+    auto tree = sampleTree();
+    RecordChanges changes;
+    Written file;
+    file.write(tree, changes);
+    tree.leaves.push_back({"d", 4.0}), changes.tracker("leaves").element(3);
+    file.writer.plan(tree, changes);
+    file.writer.notWritten();
+    tree.later.push_back("z"), changes.tracker("later").element(2);
+    EXPECT_EQ(file.write(tree, changes), json::encode(tree));
+    EXPECT_EQ(file.encodedLastTime(), 2u);
 }
 
 } // namespace
