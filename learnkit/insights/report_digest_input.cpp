@@ -78,9 +78,14 @@ void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size
     std::sort(missing.begin(), missing.end()); // each entry once, and neighbours to one thread
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
     forEachOnThreads(missing.size(), answersPerThread, [&](std::size_t k) {
+        // One writer per thread, its text copied out at its size: no growth of each answer's text
+        // and no room left over in it (the texts stay in memory between reports).
+        thread_local json::Writer writer(json::Form::fingerprint);
         auto& entry = entries_[missing[k]];
         try {
-            entry.text = json::encode(base_[missing[k]], json::Form::fingerprint);
+            writer.restart();
+            json::write(writer, base_[missing[k]]);
+            entry.text.assign(writer.text());
         } catch (...) {
             return; // left to text(), which throws on the caller's thread
         }

@@ -12,6 +12,13 @@ Writer::Writer(Form form) : form_(form) {}
 
 std::string Writer::take() { return std::move(out_); }
 
+void Writer::restart()
+{
+    out_.clear();
+    frames_.clear();
+    members_.clear();
+}
+
 void Writer::newline(std::string& out, std::size_t depth) const
 {
     out += '\n';

@@ -77,6 +77,10 @@ public:
     void raw(const nlohmann::json& value);
 
     std::string take();
+    // What was written since the last restart(); a writer restarted for each of many values grows
+    // its buffers once instead of once per value.
+    std::string_view text() const { return out_; }
+    void restart();
     bool sortsKeys() const { return sorted(); }
 
 private:
