@@ -19,7 +19,14 @@ namespace learnapp {
 
 namespace {
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
+// ".<target name>.XXXXXX", the last six from mkstemp's alphabet.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+
+bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+} // namespace
+
+void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path)
 {
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
@@ -30,13 +37,6 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
-
-// ".<target name>.XXXXXX", the last six from mkstemp's alphabet.
-constexpr std::string_view temporarySuffix = ".XXXXXX";
-
-bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-} // namespace
 
 void syncFolder(const std::filesystem::path& folder)
 {
@@ -57,8 +57,6 @@ bool isTemporaryFileName(std::string_view name)
            || (target.size() > 4 && target.ends_with(".pdf"));
 }
 
-void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path) { writeAll(fd, bytes, path); }
-
 void copyBytes(int from, std::uint64_t at, std::uint64_t length, int to, const std::filesystem::path& path)
 {
     // In the kernel where it can (no copy through this process's memory), else read and written.
@@ -78,7 +76,7 @@ void copyBytes(int from, std::uint64_t at, std::uint64_t length, int to, const s
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) throw FileError("无法读取", path, errno);
             if (got == 0) throw FileError(path, "文件比预期短");
-            writeAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), path);
+            writeBytes(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), path);
             offset += got;
             length -= static_cast<std::uint64_t>(got);
         }
@@ -94,7 +92,7 @@ FileIdentity identityOf(const struct stat& info)
 
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode)
 {
-    writeFileAtomically(target, [&](int fd) { writeAll(fd, bytes, target); }, mode);
+    writeFileAtomically(target, [&](int fd) { writeBytes(fd, bytes, target); }, mode);
 }
 
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)

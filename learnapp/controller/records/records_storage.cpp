@@ -153,7 +153,6 @@ RecordsStorage::Rewrite RecordsStorage::beginRewrite(const LearningStore& store)
 {
     // Every change is in the log before the file is rewritten from the store.
     append(store);
-    if (!writtenFile_) writer_.clear();
     Rewrite rewrite;
     rewrite.file = file_;
     rewrite.splice = writer_.plan(store);
