@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace learnkit::LearningInsights {
@@ -39,14 +41,22 @@ public:
     Mapper(const std::vector<KnowledgePoint>& targets, std::string_view courseCode)
         : english_(courseCode == words::firstLanguageEnglish)
     {
+        keyNames_.reserve(targets.size());
         for (const auto& target : targets) {
-            keys_.insert(target.coverageKey());
+            auto key = target.coverageKey();
+            if (!keys_.contains(key)) {
+                keyNames_.push_back(std::move(key));
+                keys_.emplace(keyNames_.back(), keyNames_.size() - 1);
+            }
             ids_.insert(target.id);
         }
     }
 
-    // Target keys (the set's own strings) and their marks, in the order first met; a few per answer.
-    using Table = std::vector<std::pair<const std::string*, Marks>>;
+    std::size_t keyCount() const { return keyNames_.size(); }
+    const std::string& keyName(std::size_t index) const { return keyNames_[index]; }
+
+    // Target keys (by index) and their marks, in the order first met; a few per answer.
+    using Table = std::vector<std::pair<std::size_t, Marks>>;
 
     void table(const Attempt& attempt, const GeneratedSpecification& generated, Table& result) const
     {
@@ -75,8 +85,8 @@ private:
         const auto target = keys_.find(key);
         if (target == keys_.end()) return nullptr;
         for (auto& [k, marks] : table)
-            if (k == &*target) return &marks;
-        return &table.emplace_back(&*target, Marks{}).second;
+            if (k == target->second) return &marks;
+        return &table.emplace_back(target->second, Marks{}).second;
     }
 
     template <class Visit>
@@ -105,8 +115,11 @@ private:
     }
 
     bool english_;
-    std::set<std::string> keys_; // target coverage keys
-    std::set<std::string> ids_;  // target point ids
+    // Target coverage keys: looked up for every mark of every answer, so hashed rather than ordered.
+    // Reserved ahead, so the views into keyNames_ stay valid.
+    std::vector<std::string> keyNames_;
+    std::unordered_map<std::string_view, std::size_t> keys_;
+    std::set<std::string> ids_; // target point ids
 };
 
 } // namespace
@@ -115,7 +128,10 @@ Observations observe(const std::vector<const Attempt*>& graded, const std::vecto
                      std::string_view courseCode)
 {
     const Mapper mapper(targets, courseCode);
+    // Gathered per target first: one map entry per key rather than a lookup per observation.
+    std::vector<std::vector<Observation>> byTarget(mapper.keyCount());
     Observations result;
+    result.mapped.reserve(graded.size());
     Mapper::Table table;
     for (const auto* attempt : graded) {
         const auto& snapshot = attempt->questionSnapshot;
@@ -123,10 +139,12 @@ Observations observe(const std::vector<const Attempt*>& graded, const std::vecto
         mapper.table(*attempt, *snapshot->generated, table);
         for (const auto& [key, marks] : table) {
             if (!(marks.possible > 0)) continue;
-            result.byKey[*key].push_back({attempt, marks.earned, marks.possible});
+            byTarget[key].push_back({attempt, marks.earned, marks.possible});
             result.mapped.insert(attempt->id);
         }
     }
+    for (std::size_t key = 0; key < byTarget.size(); ++key)
+        if (!byTarget[key].empty()) result.byKey.emplace(mapper.keyName(key), std::move(byTarget[key]));
     return result;
 }
 

@@ -59,7 +59,7 @@ QWidget* chapterRow(const ChapterInsight& chapter, const QString& score)
 
 CourseDetailView::CourseDetailView(StudentsController& students, std::string code, std::function<void()> close, QWidget* parent)
     : Card(palette::panel(), 12, parent), students_(students), code_(std::move(code)),
-      title_(style::label("detail.title", style::title2())), content_(new QVBoxLayout)
+      title_(style::label("detail.title", style::title2())), content_(nullptr)
 {
     setObjectName("detail");
     setFixedSize(800, 720);
