@@ -3,6 +3,7 @@
 #include "learnkit/insights/report_parts.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/parallel_for.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -67,15 +68,18 @@ ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, c
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
                                                  const ReportSelection& selection)
 {
-    const auto calendar = student.calendar();
     const auto reference = selection.reference;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
     const LearningInsights::StudentAttempts studentAttempts(attempts(store, student.id, end));
-    std::vector<ReportCourseSummary> result;
-    for (const auto& course : CambridgeCurriculum::courses()) {
-        const auto* goal = store.goal(student.id, course.id, selection.reference);
-        if (goal) result.push_back(summary(store, *goal, end, studentAttempts, selection, calendar));
-    }
+    std::vector<const StudyGoal*> goals;
+    for (const auto& course : CambridgeCurriculum::courses())
+        if (const auto* goal = store.goal(student.id, course.id, selection.reference)) goals.push_back(goal);
+    // Each course is a pass over its history: the courses go to several threads, which only read
+    // (each with a calendar of its own: one calendar is not for two threads).
+    std::vector<ReportCourseSummary> result(goals.size());
+    forEachOnThreads(goals.size(), 1, [&](std::size_t i) {
+        result[i] = summary(store, *goals[i], end, studentAttempts, selection, student.calendar());
+    });
     return result;
 }
 

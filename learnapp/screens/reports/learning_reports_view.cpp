@@ -132,7 +132,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     column->addWidget(style::scrollArea("reports.scroll", body), 1);
 
     connect(&students_, &StudentsController::changed, this, &LearningReportsView::studentRecordsChanged);
-    connect(&reports_, &ReportsController::changed, this, &LearningReportsView::redraw);
+    connect(&reports_, &ReportsController::changed, this, &LearningReportsView::scheduleRedraw);
     if (reportID_)
         redraw();
     else
@@ -184,11 +184,28 @@ void LearningReportsView::studentRecordsChanged()
             return;
         }
     }
-    redraw();
+    scheduleRedraw();
+}
+
+void LearningReportsView::scheduleRedraw()
+{
+    // One change reaches the sheet through both controllers (and a report it makes, once more):
+    // a whole redraw each time cost the sheet three of them.
+    stale_ = true;
+    if (redrawQueued_) return;
+    redrawQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawQueued_ = false;
+            if (stale_) redraw();
+        },
+        Qt::QueuedConnection);
 }
 
 void LearningReportsView::redraw()
 {
+    stale_ = false;
     const auto student = students_.student();
     const auto calendar = student.calendar();
     title_->setText(QString::fromStdString(student.name) + QStringLiteral(" · 学习日历与报告"));

@@ -33,6 +33,8 @@ private:
     void choose(const std::optional<learnkit::Uuid>& id);
     void setDate(learnkit::Date date);
     void studentRecordsChanged();
+    // Redraws once the signals of this turn are in, unless a redraw comes first.
+    void scheduleRedraw();
     void redraw();
     void drawReport(const learnkit::StudyReport& report);
     std::optional<learnkit::StudyReport> report() const;
@@ -46,6 +48,8 @@ private:
     bool viewingSavedVersion_ = false;
     QString error_;
     learnkit::Date lastGrading_;
+    bool stale_ = false;
+    bool redrawQueued_ = false;
 
     QLabel* title_;
     SegmentedPicker* periods_;
