@@ -6,6 +6,7 @@
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/dashboard/metric_card.hpp"
 #include "learnapp/screens/learning/learning_calendar_view.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
@@ -65,6 +66,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
       errorLine_(style::label("reports.error", style::font(13), palette::orange(), true))
 {
     setObjectName("reports");
+    drawing_ = new VisibleRefresh(*this, "reports.drawing", [this] { redraw(); });
     setFixedSize(850, 760);
     setOutline(palette::faded(Qt::white, 0.1));
     lastGrading_ = students_.latestStudentGradingDate();
@@ -105,7 +107,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
         if (period_ == ReportPeriod::custom)
             refresh();
         else
-            redraw();
+            drawing_->drawNow();
     });
 
     stored_->setObjectName("reports.stored");
@@ -132,9 +134,11 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     column->addWidget(style::scrollArea("reports.scroll", body), 1);
 
     connect(&students_, &StudentsController::changed, this, &LearningReportsView::studentRecordsChanged);
-    connect(&reports_, &ReportsController::changed, this, &LearningReportsView::scheduleRedraw);
+    // One change reaches the sheet through both controllers (a report it makes, once more): drawn
+    // once for them all.
+    drawing_->follow(reports_, &ReportsController::changed);
     if (reportID_)
-        redraw();
+        drawing_->drawNow();
     else
         refresh();
 }
@@ -158,14 +162,14 @@ void LearningReportsView::refresh()
     } catch (const std::exception& e) {
         error_ = QString::fromUtf8(e.what());
     }
-    redraw();
+    drawing_->drawNow();
 }
 
 void LearningReportsView::choose(const std::optional<Uuid>& id)
 {
     reportID_ = id;
     viewingSavedVersion_ = true;
-    redraw();
+    drawing_->drawNow();
 }
 
 void LearningReportsView::setDate(Date date)
@@ -184,28 +188,11 @@ void LearningReportsView::studentRecordsChanged()
             return;
         }
     }
-    scheduleRedraw();
-}
-
-void LearningReportsView::scheduleRedraw()
-{
-    // One change reaches the sheet through both controllers (and a report it makes, once more):
-    // a whole redraw each time cost the sheet three of them.
-    stale_ = true;
-    if (redrawQueued_) return;
-    redrawQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            redrawQueued_ = false;
-            if (stale_) redraw();
-        },
-        Qt::QueuedConnection);
+    drawing_->markStale();
 }
 
 void LearningReportsView::redraw()
 {
-    stale_ = false;
     const auto student = students_.student();
     const auto calendar = student.calendar();
     title_->setText(QString::fromStdString(student.name) + QStringLiteral(" · 学习日历与报告"));

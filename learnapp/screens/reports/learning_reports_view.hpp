@@ -19,6 +19,7 @@ class LearningCalendarView;
 class ReportsController;
 class SegmentedPicker;
 class StudentsController;
+class VisibleRefresh;
 
 // "学习日历与报告": a month calendar of study days over one study report of a chosen day, week,
 // month or range, which can also show any stored report of the student and its older versions.
@@ -33,8 +34,6 @@ private:
     void choose(const std::optional<learnkit::Uuid>& id);
     void setDate(learnkit::Date date);
     void studentRecordsChanged();
-    // Redraws once the signals of this turn are in, unless a redraw comes first.
-    void scheduleRedraw();
     void redraw();
     void drawReport(const learnkit::StudyReport& report);
     std::optional<learnkit::StudyReport> report() const;
@@ -48,8 +47,7 @@ private:
     bool viewingSavedVersion_ = false;
     QString error_;
     learnkit::Date lastGrading_;
-    bool stale_ = false;
-    bool redrawQueued_ = false;
+    VisibleRefresh* drawing_ = nullptr;
 
     QLabel* title_;
     SegmentedPicker* periods_;

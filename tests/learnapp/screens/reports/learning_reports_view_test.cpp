@@ -3,6 +3,7 @@
 #include "../screen_fixture.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -112,6 +113,20 @@ TEST_F(LearningReportsViewTest, AChosenStoredReportStaysUntilTheNextUpdate)
 
     click(*sheet, "reports.close");
     EXPECT_FALSE(model->reports().reportsVisible());
+}
+
+TEST_F(LearningReportsViewTest, AChangeOfTheRecordsRedrawsTheSheetOnceThoughBothControllersAnnounceIt)
+{
+    const auto sheet = open();
+    const auto* drawing = sheet->findChild<learnapp::VisibleRefresh*>("reports.drawing");
+    ASSERT_NE(drawing, nullptr);
+    const int before = drawing->redraws();
+    model->records().change([&](learnapp::RecordsEdit& s) {
+        s.auditEvents.emplace_back(std::nullopt, learnkit::AuditKind::focusLost, "切走", bed.clock->date);
+    });
+    settle();
+    EXPECT_EQ(drawing->redraws(), before + 1);
+    EXPECT_EQ(reports(), 1u); // nothing a report rests on changed: not made again
 }
 
 } // namespace
