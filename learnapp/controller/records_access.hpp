@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
 namespace learnapp {
 
@@ -25,6 +26,10 @@ public:
     // Applies `apply` and persists, all or nothing: when the edit or the write fails, every write of
     // the edit is undone and the error rethrown.
     virtual void change(const std::function<void(RecordsEdit&)>& apply) = 0;
+    // Work that only reads store() on another thread; every change first stops it and waits for it.
+    virtual void readInBackground(std::function<void(std::stop_token)> work) = 0;
+    // Stops that work and waits for it.
+    virtual void stopReaders() = 0;
     // The controller's wall clock.
     virtual learnkit::Date now() const = 0;
 };

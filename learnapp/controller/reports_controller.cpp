@@ -26,10 +26,32 @@ ReportsController::ReportsController(RecordsAccess& records, const StudentsContr
 
 ReportsController::~ReportsController()
 {
+    records_.stopReaders(); // the work ahead writes digestAnswers_
     if (explanationTask_) explanationTask_->cancel();
 }
 
-void ReportsController::recordsChanged() { Q_EMIT changed(); }
+void ReportsController::recordsChanged()
+{
+    encodeDigestAhead();
+    Q_EMIT changed();
+}
+
+void ReportsController::encodeDigestAhead()
+{
+    // The first report of a student after the records were read encodes every answer of theirs for
+    // its digest: most of its time with a long history. Done in the background once, as soon as the
+    // records are there; a change of the records stops it, and a report encodes what is left.
+    if (!records_.storageHealthy()) return;
+    const auto& store = records_.store();
+    const auto student = students_.student();
+    const auto key = std::make_pair(store.changes.mark().identity, student.id);
+    if (digestAhead_ == key) return;
+    digestAhead_ = key;
+    digestAnswers_.follow(store.attempts, store.changes);
+    records_.readInBackground([this, answers = students_.studentAttempts()](std::stop_token stop) {
+        digestAnswers_.encodeAhead(answers, 0, stop);
+    });
+}
 
 void ReportsController::openReports(std::optional<Uuid> id)
 {
@@ -61,6 +83,7 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
         throw StudyError::service("请先修复存储问题，并结束练习后查看报告。");
     const auto student = students_.student();
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
+    records_.stopReaders(); // the answers' digest bytes are this thread's again
     auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestAnswers_);
     if (auto stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });

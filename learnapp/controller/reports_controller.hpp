@@ -13,6 +13,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 namespace learnapp {
 
@@ -78,6 +79,7 @@ private:
                             TaskResult<learnkit::ReportNarrative> result);
     void endExplanation();
     void explanationFailed(const std::string& description);
+    void encodeDigestAhead();
 
     RecordsAccess& records_;
     const StudentsController& students_;
@@ -88,6 +90,7 @@ private:
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
     learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes, kept between reports
+    std::optional<std::pair<std::uint64_t, learnkit::Uuid>> digestAhead_; // records and student encoded ahead
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

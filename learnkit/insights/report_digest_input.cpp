@@ -70,7 +70,7 @@ std::string_view AnswerTexts::text(const Attempt& answer)
     return entry.text;
 }
 
-void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size_t from)
+std::size_t AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size_t from, std::stop_token stop)
 {
     std::vector<std::uint32_t> missing;
     for (std::size_t i = from; i < list.size(); ++i)
@@ -80,6 +80,7 @@ void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size
     forEachOnThreads(missing.size(), answersPerThread, [&](std::size_t k) {
         // One writer per thread, its text copied out at its size: no growth of each answer's text
         // and no room left over in it (the texts stay in memory between reports).
+        if (stop.stop_requested()) return;
         thread_local json::Writer writer(json::Form::fingerprint);
         auto& entry = entries_[missing[k]];
         try {
@@ -91,7 +92,8 @@ void AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size
         }
         entry.valid = true;
     });
-    for (const auto index : missing) encoded_ += entries_[index].valid ? 1 : 0;
+    return static_cast<std::size_t>(
+        std::count_if(missing.begin(), missing.end(), [&](std::uint32_t index) { return entries_[index].valid; }));
 }
 
 namespace {
@@ -147,7 +149,7 @@ public:
         t.states_.resize(std::min(same / AnswerTexts::answersPerState, t.states_.size()));
         const std::size_t start = t.states_.size() * AnswerTexts::answersPerState;
         if (!t.states_.empty()) feed.hash() = t.states_.back();
-        t.encodeAhead(list, start);
+        t.encoded_ += t.encodeAhead(list, start);
         for (std::size_t i = start; i < list.size(); ++i) {
             if (i > 0) feed.append(",");
             feed.append(t.text(*list[i]));

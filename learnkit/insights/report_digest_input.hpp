@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,8 +112,10 @@ public:
     // The answer's encoded bytes, as encoded(inputs) writes it into the list.
     std::string_view text(const Attempt& answer);
     // Encodes ahead, on several threads when they are many, the answers of list[from..] that have no
-    // kept bytes: the first report after a launch encodes the whole history. The answers are only read.
-    void encodeAhead(const std::vector<const Attempt*>& list, std::size_t from);
+    // kept bytes, until `stop` is asked; says how many it encoded (the first report after a launch
+    // encodes the whole history). The answers are only read: it may run on another thread while
+    // nothing else uses this object or changes the list followed.
+    std::size_t encodeAhead(const std::vector<const Attempt*>& list, std::size_t from, std::stop_token stop = {});
     std::size_t size() const { return entries_.size(); }
     // Answers the last digest had to encode, and answers whose bytes it had to hash.
     std::size_t encodedByLastDigest() const { return encodedByLast_; }

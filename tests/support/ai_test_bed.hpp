@@ -70,6 +70,9 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     bool storageHealthy() const override { return true; }
     void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override { changeRecordsFile(records, file, apply); }
     learnkit::Date now() const override { return clock; }
+    // Tests change `records` directly: work that reads them runs at once, never beside them.
+    void readInBackground(std::function<void(std::stop_token)> work) override { work({}); }
+    void stopReaders() override {}
 
     // AIController::Host
     learnapp::Activity activity() const override

@@ -94,6 +94,9 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
         ++writes;
     }
     learnkit::Date now() const override { return clock; }
+    // Tests change `records` directly: work that reads them runs at once, never beside them.
+    void readInBackground(std::function<void(std::stop_token)> work) override { work({}); }
+    void stopReaders() override {}
 
     learnapp::Activity activity() const override { return running; }
     learnkit::AIConfiguration aiConfiguration() const override { return ai; }

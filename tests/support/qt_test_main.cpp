@@ -21,6 +21,10 @@ void failOnMissingSymbols(QtMsgType type, const QMessageLogContext& context, con
 
 } // namespace
 
+// Font fallback for some characters leaks inside the system's font matching on some font sets: not
+// ours to fix, and not what the leak check of these tests is for.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

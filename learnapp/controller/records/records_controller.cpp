@@ -21,7 +21,11 @@ RecordsController::RecordsController(InstanceLockFactory takeLock, QObject* pare
     if (!takeLock_) throw std::invalid_argument("RecordsController needs a way to take the instance lock");
 }
 
-RecordsController::~RecordsController() { consolidateNow(); }
+RecordsController::~RecordsController()
+{
+    stopReaders();
+    consolidateNow();
+}
 
 void RecordsController::setFolders(std::filesystem::path root, std::filesystem::path directory)
 {
@@ -72,14 +76,21 @@ void RecordsController::markNotRead()
     Q_EMIT changed();
 }
 
+void RecordsController::readInBackground(std::function<void(std::stop_token)> work)
+{
+    readers_.emplace_back(std::move(work));
+}
+
 void RecordsController::load(learnkit::LearningStore records)
 {
+    stopReaders();
     store_ = std::move(records);
     Q_EMIT changed();
 }
 
 bool RecordsController::install(Read read)
 {
+    stopReaders();
     std::vector<learnkit::AuditEvent> waiting;
     waiting.swap(store_.auditEvents);
     if (read.records) {
@@ -99,6 +110,7 @@ bool RecordsController::install(Read read)
 
 bool RecordsController::completeLoaded(learnkit::Date now, const std::string& timeZoneID)
 {
+    stopReaders();
     if (!store_.bootstrapInsights(now, timeZoneID)) return false;
     Q_EMIT changed();
     return true;

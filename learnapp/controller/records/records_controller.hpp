@@ -14,7 +14,10 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace learnapp {
 
@@ -104,9 +107,17 @@ public:
     // Gives freshly loaded records what the rest of the system relies on; true when anything changed.
     bool completeLoaded(learnkit::Date now, const std::string& timeZoneID);
 
+    // Work that only reads the store, on another thread while this one goes on. Every change of the
+    // records first asks it to stop (through its token) and waits for it, so it never reads records
+    // being changed; it must not keep pointers into the store for later.
+    void readInBackground(std::function<void(std::stop_token)> work);
+    // Stops the work that reads in the background and waits for it.
+    void stopReaders() { readers_.clear(); }
+
     template <class Edit>
     void change(Edit&& edit)
     {
+        stopReaders();
         if (journal_) {
             RecordsEdit nested(store_, journal_.get());
             edit(nested);
@@ -128,6 +139,7 @@ public:
     template <class Edit>
     void note(Edit&& edit)
     {
+        stopReaders();
         RecordsEdit records(store_, journal_.get());
         edit(records);
         if (!journal_) Q_EMIT changed();
@@ -171,6 +183,7 @@ private:
     void finishRewrite();
 
     learnkit::LearningStore store_;
+    std::vector<std::jthread> readers_; // read store_: declared after it, so gone before it
     std::filesystem::path root_;
     std::filesystem::path directory_;
     InstanceLockFactory takeLock_;

@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +100,45 @@ TEST(RecordsController, AnEditThatThrowsLeavesNothingAndWritesNothing)
                  std::logic_error);
     EXPECT_EQ(bench.encoded(), before);
     EXPECT_EQ(bench.written, 0);
+}
+
+// Work reading the records in the background has ended before any change of them begins, whichever
+// way they change; a reader that is not asked to stop runs on beside the thread that started it.
+TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
+{
+    Bench bench;
+    std::atomic<int> running = 0;
+    const auto startReader = [&] {
+        bench.records.readInBackground([&](std::stop_token stop) {
+            ++running;
+            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            --running;
+        });
+        while (running == 0) std::this_thread::yield();
+    };
+    const std::vector<std::function<void()>> changes{
+        [&] {
+            bench.records.change([&](RecordsEdit& r) {
+                EXPECT_EQ(running, 0);
+                r.sessions[0].endedAt = Date(5);
+            });
+        },
+        [&] {
+            bench.records.note([&](RecordsEdit& r) {
+                EXPECT_EQ(running, 0);
+                r.sessions[0].endedAt = Date(6);
+            });
+        },
+        [&] { bench.records.load(someRecords()); },
+    };
+    for (const auto& change : changes) {
+        startReader();
+        startReader();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(running, 2); // still reading beside this thread
+        change();
+        EXPECT_EQ(running, 0);
+    }
 }
 
 TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)

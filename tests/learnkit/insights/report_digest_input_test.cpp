@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <limits>
+#include <stop_token>
 
 namespace learnkit {
 namespace {
@@ -214,6 +216,33 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     answers[1].points = 3;
     digestBoth();
     EXPECT_EQ(kept.encodedByLastDigest(), answers.size());
+}
+
+// Encoding ahead on another thread (what the application does once the records are read) leaves
+// the digest nothing to encode and the same; one asked to stop encodes nothing.
+TEST(ReportDigestInput, AnswersEncodedAheadOnAnotherThreadGiveTheSameDigest)
+{
+    const Fixture f;
+    std::vector<Attempt> answers(2 * ReportDigest::AnswerTexts::answersPerThread + 7, f.answer);
+    for (std::size_t i = 0; i < answers.size(); ++i) answers[i].id = Uuid::random();
+    auto inputs = f.inputs();
+    inputs.attempts.clear();
+    for (const auto& a : answers) inputs.attempts.push_back(&a);
+    std::sort(inputs.attempts.begin(), inputs.attempts.end(), [](const Attempt* a, const Attempt* b) { return a->id < b->id; });
+    const auto fromScratch = ReportDigest::digest(inputs);
+
+    ReportDigest::AnswerTexts kept;
+    const RecordChanges changes;
+    kept.follow(answers, changes);
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_EQ(kept.encodeAhead(inputs.attempts, 0, stopped.get_token()), 0u);
+    const auto half = inputs.attempts.size() / 2;
+    const auto encoded = std::async(std::launch::async, [&] { return kept.encodeAhead(inputs.attempts, half); }).get();
+    EXPECT_EQ(encoded, inputs.attempts.size() - half);
+
+    EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
+    EXPECT_EQ(kept.encodedByLastDigest(), half); // only the part not encoded ahead
 }
 
 TEST(ReportDigestInput, GoalStrings)
