@@ -260,6 +260,15 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
     return insight;
 }
 
+std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts)
+{
+    const auto* curriculumCourse = CambridgeCurriculum::courseWithID(goal.courseCode);
+    if (!curriculumCourse) return std::nullopt; // no chapters: no score, as insightOf gives
+    const auto targets = goal.targets();
+    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    return courseScore(chapterInsights(*curriculumCourse, goal, targets, pointEvidence(targets, h.observed, calendar)));
+}
+
 CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                       const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts)
 {

@@ -39,6 +39,10 @@ struct StudentAttempts {
 CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                      const RecordFilter& filter, const StudentAttempts& studentAttempts);
 
+// The score of course(store, goal, calendar, asOf, {}, studentAttempts) alone, without the figures
+// around it (counts, days, mock results): for many moments in a row.
+std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts);
+
 // A goal's mastery at the end of a period and its evidence per point at the period's start.
 struct CourseEnds {
     CourseInsight end;

@@ -1,6 +1,6 @@
 #include "learnkit/insights/course_trend.hpp"
 
-#include "learnkit/insights/student_records.hpp"
+#include "learnkit/insights/course_mastery.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/parallel_for.hpp"
 
@@ -23,9 +23,10 @@ std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentPro
     // (each with a calendar of its own: one calendar is not for two threads).
     std::vector<std::optional<double>> scores(days);
     forEachOnThreads(days, 1, [&](std::size_t i) {
-        const auto end = student.calendar().addingDays(starts[i], 1) - 0.001;
-        const auto insight = StudentRecords::insight(store, student, courseCode, std::min(now, end), studentAttempts);
-        if (insight) scores[i] = insight->score;
+        const auto calendarOfThread = student.calendar();
+        const auto asOf = std::min(now, calendarOfThread.addingDays(starts[i], 1) - 0.001);
+        if (const auto* goal = store.goal(student.id, courseCode, asOf))
+            scores[i] = LearningInsights::scoreAt(*goal, calendarOfThread, asOf, studentAttempts);
     });
     std::vector<TrendPoint> trend;
     for (std::size_t i = 0; i < days; ++i)

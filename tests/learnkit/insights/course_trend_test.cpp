@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using namespace testsupport;
@@ -45,6 +48,21 @@ TEST_F(CourseTrendTest, TodayIsAsKnownNowAndNoGoalGivesNothing)
     EXPECT_TRUE(learnkit::courseTrend(f.store, f.student, "0580", f.at(10, 8)).empty()); // before the answer
     EXPECT_EQ(learnkit::courseTrend(f.store, f.student, "0580", f.at(10, 12)).size(), 1u);
     EXPECT_TRUE(learnkit::courseTrend(f.store, f.student, "0455", f.at(10, 12)).empty());
+}
+
+TEST_F(CourseTrendTest, EachPointIsTheCourseScoreKnownAtTheEndOfItsDay)
+{
+    for (const auto& [day, correct] : {std::pair{3, true}, {4, false}, {4, true}, {7, false}, {9, true}}) answer(day, correct);
+    f.goal(f.at(6, 12)); // another goal in force from the 6th
+    const auto now = f.at(10, 15);
+    const auto trend = learnkit::courseTrend(f.store, f.student, "0580", now);
+    ASSERT_FALSE(trend.empty());
+    for (const auto& point : trend) {
+        const auto end = std::min(now, f.calendar.addingDays(point.day, 1) - 0.001);
+        const auto insight = learnkit::StudentRecords::insight(f.store, f.student, "0580", end);
+        ASSERT_TRUE(insight && insight->score);
+        EXPECT_EQ(point.score, *insight->score);
+    }
 }
 
 TEST(StudentRecordsTest, ScoreTextsInBothStyles)
