@@ -108,13 +108,17 @@ TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
 {
     Bench bench;
     std::atomic<int> running = 0;
-    const auto startReader = [&] {
-        bench.records.readInBackground([&](std::stop_token stop) {
-            ++running;
-            while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            --running;
-        });
-        while (running == 0) std::this_thread::yield();
+    // Two readers, each running beside this thread until asked to stop.
+    const auto startReaders = [&] {
+        for (int i = 0; i < 2; ++i)
+            bench.records.readInBackground([&](std::stop_token stop) {
+                ++running;
+                while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                --running;
+            });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (running < 2 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        ASSERT_EQ(running, 2);
     };
     const std::vector<std::function<void()>> changes{
         [&] {
@@ -132,10 +136,7 @@ TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
         [&] { bench.records.load(someRecords()); },
     };
     for (const auto& change : changes) {
-        startReader();
-        startReader();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_EQ(running, 2); // still reading beside this thread
+        startReaders();
         change();
         EXPECT_EQ(running, 0);
     }
