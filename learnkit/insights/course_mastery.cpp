@@ -233,6 +233,12 @@ const std::vector<const Attempt*>& courseAttempts(const StudentAttempts& attempt
     return found == attempts.byCourse.end() ? none : found->second;
 }
 
+// The goal's answers as they were known at `asOf`, from the student's.
+History historyOf(const StudentAttempts& attempts, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets, Date asOf)
+{
+    return history(knownAnswers(courseAttempts(attempts, goal), goal, asOf), targets, goal, asOf);
+}
+
 } // namespace
 
 StudentAttempts::StudentAttempts(std::vector<const Attempt*> attempts) : all(std::move(attempts))
@@ -254,7 +260,7 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
                      const RecordFilter& filter, const StudentAttempts& studentAttempts)
 {
     const auto targets = goal.targets();
-    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    const auto h = historyOf(studentAttempts, goal, targets, asOf);
     auto insight = insightOf(h, goal, targets, calendar);
     insight.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
     return insight;
@@ -265,7 +271,7 @@ std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, D
     const auto* curriculumCourse = CambridgeCurriculum::courseWithID(goal.courseCode);
     if (!curriculumCourse) return std::nullopt; // no chapters: no score, as insightOf gives
     const auto targets = goal.targets();
-    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    const auto h = historyOf(studentAttempts, goal, targets, asOf);
     return courseScore(chapterInsights(*curriculumCourse, goal, targets, pointEvidence(targets, h.observed, calendar)));
 }
 
@@ -273,7 +279,7 @@ CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const C
                       const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts)
 {
     const auto targets = goal.targets();
-    const auto h = history(knownAnswers(courseAttempts(studentAttempts, goal), goal, asOf), targets, goal, asOf);
+    const auto h = historyOf(studentAttempts, goal, targets, asOf);
     CourseEnds ends{insightOf(h, goal, targets, calendar), pointEvidence(targets, observedBefore(h.observed, start), calendar)};
     ends.end.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
     return ends;

@@ -52,6 +52,9 @@ public:
         }
     }
 
+    Mapper(const Mapper&) = delete; // keys_ views the strings of keyNames_
+    Mapper& operator=(const Mapper&) = delete;
+
     std::size_t keyCount() const { return keyNames_.size(); }
     const std::string& keyName(std::size_t index) const { return keyNames_[index]; }
 
