@@ -5,6 +5,7 @@
 #include "learnapp/platform/file_chooser.hpp"
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_history.hpp"
+#include "learnkit/insights/report_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
@@ -38,9 +39,9 @@ void ReportsController::recordsChanged()
 
 void ReportsController::encodeDigestAhead()
 {
-    // The first report of a student after the records were read encodes every answer of theirs for
-    // its digest: most of its time with a long history. Done in the background once, as soon as the
-    // records are there; a change of the records stops it, and a report encodes what is left.
+    // The first report of a student after the records were read encodes and hashes every answer of
+    // theirs for its digest: most of its time with a long history. Done in the background once, as
+    // soon as the records are there; a change of the records stops it, and a report does what is left.
     if (!records_.storageHealthy()) return;
     const auto& store = records_.store();
     const auto student = students_.student();
@@ -48,8 +49,11 @@ void ReportsController::encodeDigestAhead()
     if (digestAhead_ == key) return;
     digestAhead_ = key;
     digestAnswers_.follow(store.attempts, store.changes);
-    records_.readInBackground([this, answers = students_.studentAttempts()](std::stop_token stop) {
-        digestAnswers_.encodeAhead(answers, 0, stop);
+    // A report lists the answers dated up to now; a history that ends before now gives the same list.
+    auto answers = students_.studentAttempts();
+    std::erase_if(answers, [now = records_.now()](const Attempt* a) { return a->date > now; });
+    records_.readInBackground([this, answers = std::move(answers)](std::stop_token stop) {
+        ReportDigest::hashAhead(digestAnswers_, LearningReports::inDigestOrder(answers), stop);
     });
 }
 

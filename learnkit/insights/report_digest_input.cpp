@@ -135,7 +135,9 @@ private:
 // first member, so the bytes before it never change.
 class AnswerListHashing {
 public:
-    static void put(AnswerTexts& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading)
+    // A stop asked for leaves the states hashed so far, and a digest that must not be used.
+    static void put(AnswerTexts& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading,
+                    std::stop_token stop)
     {
         feed.append("[");
         feed.flush();
@@ -149,8 +151,10 @@ public:
         t.states_.resize(std::min(same / AnswerTexts::answersPerState, t.states_.size()));
         const std::size_t start = t.states_.size() * AnswerTexts::answersPerState;
         if (!t.states_.empty()) feed.hash() = t.states_.back();
-        t.encoded_ += t.encodeAhead(list, start);
-        for (std::size_t i = start; i < list.size(); ++i) {
+        t.encoded_ += t.encodeAhead(list, start, stop);
+        std::size_t i = start;
+        for (; i < list.size(); ++i) {
+            if (i % AnswerTexts::answersPerState == 0 && stop.stop_requested()) break;
             if (i > 0) feed.append(",");
             feed.append(t.text(*list[i]));
             if (leading && (i + 1) % AnswerTexts::answersPerState == 0) {
@@ -163,7 +167,7 @@ public:
             t.order_ = std::move(order);
         else
             t.order_.clear();
-        t.hashedByLast_ = list.size() - start;
+        t.hashedByLast_ = i - start;
         t.encodedByLast_ = std::exchange(t.encoded_, 0);
     }
 };
@@ -175,7 +179,10 @@ namespace {
 // element.
 class StreamedEncoding {
 public:
-    StreamedEncoding(Sha256Stream& hash, AnswerTexts* answers) : feed_(hash), answers_(answers) {}
+    StreamedEncoding(Sha256Stream& hash, AnswerTexts* answers, std::stop_token stop = {})
+        : feed_(hash), answers_(answers), stop_(std::move(stop))
+    {
+    }
 
     template <class T>
     void operator()(std::string_view name, const T& value)
@@ -211,7 +218,7 @@ private:
     {
         if constexpr (std::is_same_v<T, std::vector<const Attempt*>>) {
             if (answers_) {
-                AnswerListHashing::put(*answers_, value, feed_, leading);
+                AnswerListHashing::put(*answers_, value, feed_, leading, stop_);
                 return;
             }
         }
@@ -233,18 +240,34 @@ private:
 
     HashFeed feed_;
     AnswerTexts* answers_;
+    std::stop_token stop_;
     std::vector<Member> members_;
 };
+
+void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerTexts* answers, std::stop_token stop = {})
+{
+    StreamedEncoding encoding(hash, answers, std::move(stop));
+    fields(encoding, const_cast<Inputs&>(inputs)); // only read
+    encoding.finish();
+}
 
 } // namespace
 
 std::string digest(const Inputs& inputs, AnswerTexts* answers)
 {
     Sha256Stream hash;
-    StreamedEncoding encoding(hash, answers);
-    fields(encoding, const_cast<Inputs&>(inputs)); // only read
-    encoding.finish();
+    hashInto(hash, inputs, answers);
     return hash.finishHex();
+}
+
+void hashAhead(AnswerTexts& answers, std::vector<const Attempt*> list, std::stop_token stop)
+{
+    // The answers lead a digest's bytes, so the states over them are those of any digest over
+    // the same answers, whatever else it holds.
+    Inputs inputs;
+    inputs.attempts = std::move(list);
+    Sha256Stream hash;
+    hashInto(hash, inputs, &answers, std::move(stop));
 }
 
 } // namespace learnkit::ReportDigest

@@ -150,5 +150,10 @@ std::string encoded(const Inputs& inputs);
 // Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, the answers'
 // bytes come from there (the same digest, without encoding unchanged answers again).
 std::string digest(const Inputs& inputs, AnswerTexts* answers = nullptr);
+// Does ahead, until `stop` is asked, what a later digest whose answers are `list` would do: encodes
+// their bytes and keeps the hash's states over them, so that digest hashes only what differs.
+// Like encodeAhead, it may run on another thread while nothing else uses `answers` or changes the
+// list they follow.
+void hashAhead(AnswerTexts& answers, std::vector<const Attempt*> list, std::stop_token stop);
 
 } // namespace learnkit::ReportDigest

@@ -46,6 +46,8 @@ ReportDigest::SessionInput sessionInput(const SessionRecord& session)
 
 } // namespace
 
+std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers) { return sortedByID(answers); }
+
 ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfile& student, const ReportSelection& selection,
                                   const std::vector<ReportCourseSummary>& courses)
 {
@@ -56,7 +58,7 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
     std::vector<const Attempt*> attempts;
     for (const auto* a : selection.studentAnswers)
         if (a->date < interval.end) attempts.push_back(a);
-    inputs.attempts = sortedByID(attempts);
+    inputs.attempts = inDigestOrder(attempts);
 
     for (const auto& course : courses) inputs.goals.push_back(ReportDigest::goalString(course.insight.goal));
 

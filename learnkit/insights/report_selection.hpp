@@ -44,6 +44,9 @@ ReportSelection select(const LearningStore& store, const StudentProfile& student
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
                                                  const ReportSelection& selection);
 
+// Answers in the order a digest lists them: by id.
+std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers);
+
 // The digest input over the same selection; the goals are those of the summaries.
 ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfile& student, const ReportSelection& selection,
                                   const std::vector<ReportCourseSummary>& courses);

@@ -245,6 +245,47 @@ TEST(ReportDigestInput, AnswersEncodedAheadOnAnotherThreadGiveTheSameDigest)
     EXPECT_EQ(kept.encodedByLastDigest(), half); // only the part not encoded ahead
 }
 
+// Hashing ahead (what the application does once the records are read) leaves a digest over the
+// same answers, whatever else it holds, only the answers after the last state kept; a run over the
+// first answers only, or one asked to stop, leaves the rest to it. The digest is the same each time.
+TEST(ReportDigestInput, AnswersHashedAheadLeaveTheDigestOnlyTheRest)
+{
+    constexpr auto perState = ReportDigest::AnswerTexts::answersPerState;
+    const Fixture f;
+    std::vector<Attempt> answers(3 * perState + 7, f.answer);
+    for (auto& a : answers) a.id = Uuid::random();
+    auto inputs = f.inputs();
+    inputs.attempts.clear();
+    for (const auto& a : answers) inputs.attempts.push_back(&a);
+    std::sort(inputs.attempts.begin(), inputs.attempts.end(), [](const Attempt* a, const Attempt* b) { return a->id < b->id; });
+    const auto fromScratch = ReportDigest::digest(inputs);
+    const RecordChanges changes;
+    std::stop_source stopped;
+    stopped.request_stop();
+
+    struct Case {
+        const char* name;
+        std::size_t aheadOf; // the first answers of the list hashed ahead
+        bool stop;
+        std::size_t hashedAfter;
+        std::size_t encodedAfter;
+    };
+    for (const auto& c : {Case{"all", answers.size(), false, 7, 0}, Case{"the first part", 2 * perState + 10, false, perState + 7, perState - 3},
+                          Case{"stopped", answers.size(), true, answers.size(), answers.size()}}) {
+        SCOPED_TRACE(c.name);
+        ReportDigest::AnswerTexts kept;
+        kept.follow(answers, changes);
+        const std::vector<const Attempt*> ahead(inputs.attempts.begin(),
+                                                inputs.attempts.begin() + static_cast<std::ptrdiff_t>(c.aheadOf));
+        std::async(std::launch::async, [&] {
+            ReportDigest::hashAhead(kept, ahead, c.stop ? stopped.get_token() : std::stop_token());
+        }).get();
+        EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
+        EXPECT_EQ(kept.hashedByLastDigest(), c.hashedAfter);
+        EXPECT_EQ(kept.encodedByLastDigest(), c.encodedAfter);
+    }
+}
+
 TEST(ReportDigestInput, GoalStrings)
 {
     auto goal = testsupport::unitOneMathsGoal();
