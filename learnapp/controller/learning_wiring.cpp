@@ -76,6 +76,11 @@ void LearningWiring::practise(const TargetedPractice& target)
     model_.start();
 }
 
+std::unique_ptr<Ticker> LearningWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
+{
+    return model_.clock->repeat(name, milliseconds, std::move(tick));
+}
+
 std::shared_ptr<ReportExplainer> LearningWiring::explainer() { return std::make_shared<EngineExplainer>(model_.ai().engine()); }
 
 FileChooser& LearningWiring::files() { return *model_.files; }

@@ -34,6 +34,7 @@ public:
     void studentChanged() override;
     void goalRecorded() override;
     void practise(const TargetedPractice& target) override;
+    std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) override;
 
     // ReportsController::Host
     std::shared_ptr<ReportExplainer> explainer() override;

@@ -16,9 +16,21 @@ using namespace learnkit;
 StudentsController::StudentsController(RecordsAccess& records, Host& host, QObject* parent)
     : QObject(parent), records_(records), host_(host)
 {
+    // Nothing else tells the screens that "today" has become another day.
+    dayWatch_ = host_.repeat("studentDay", dayWatchMilliseconds, [this] { watchDay(); });
+    watchDay();
 }
 
 void StudentsController::recordsChanged() { Q_EMIT changed(); }
+
+void StudentsController::watchDay()
+{
+    const auto now = records_.now();
+    const auto day = student().calendar().startOfDay(now);
+    const bool turned = day_ && *day_ != day;
+    day_ = day;
+    if (turned) Q_EMIT dayChanged();
+}
 
 StudentProfile StudentsController::student() const { return StudentRecords::current(records_.store(), records_.now()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records_access.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnapp/controller/views/student_figures.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/records/attempt.hpp"
@@ -15,6 +16,8 @@
 
 #include <QObject>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,7 +67,12 @@ public:
         // Switches practice to this point of the curriculum (source, course, tier, one chapter, the
         // target), closes the reports and course detail sheets and starts a session.
         virtual void practise(const TargetedPractice& target) = 0;
+        // Calls `tick` every `milliseconds` until the ticker goes.
+        virtual std::unique_ptr<Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) = 0;
     };
+
+    // How often the student's day is looked at.
+    static constexpr int dayWatchMilliseconds = 60'000;
 
     StudentsController(RecordsAccess& records, Host& host, QObject* parent = nullptr);
 
@@ -105,8 +113,11 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void changed();
+    // The student's calendar day turned since the last look: the figures of "today" are others.
+    void dayChanged();
 
 private:
+    void watchDay();
     void activateStudent(const learnkit::Uuid& id);
     void persistStudent(const learnkit::StudentProfile& profile);
     bool administratorMayEdit() const;
@@ -114,6 +125,8 @@ private:
     RecordsAccess& records_;
     Host& host_;
     mutable StudentFigures figures_;
+    std::optional<learnkit::Date> day_; // the start of the student's day at the last look
+    std::unique_ptr<Ticker> dayWatch_;
 };
 
 } // namespace learnapp

@@ -6,6 +6,7 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/manual_clock.hpp"
 #include "support/records_file_change.hpp"
 #include "support/scripted_file_chooser.hpp"
 
@@ -65,6 +66,7 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     std::vector<learnapp::TargetedPractice> practised;
     std::shared_ptr<learnapp::ReportExplainer> engine;
     ScriptedFileChooser chooser;
+    ManualClock tickers; // only its tickers: the records' time is `clock`
 
     learnapp::StudentsController students{*this, *this};
     learnapp::ReportsController reports{*this, students, *this};
@@ -118,6 +120,10 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     }
     void goalRecorded() override { ++goalRecords; }
     void practise(const learnapp::TargetedPractice& target) override { practised.push_back(target); }
+    std::unique_ptr<learnapp::Ticker> repeat(const std::string& name, int milliseconds, std::function<void()> tick) override
+    {
+        return tickers.repeat(name, milliseconds, std::move(tick));
+    }
 
     std::shared_ptr<learnapp::ReportExplainer> explainer() override
     {

@@ -73,7 +73,8 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
         .follow(model_.ai(), &AIController::changed);
     (new VisibleRefresh(*this, "overview.figuresRefresh", [this] { showFigures(); }))
         ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.settings(), &SettingsController::changed);
+        .follow(model_.settings(), &SettingsController::changed)
+        .follow(students_, &StudentsController::dayChanged);
 }
 
 QWidget* LearningOverviewView::scheduleCard()

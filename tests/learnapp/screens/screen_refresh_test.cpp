@@ -107,6 +107,37 @@ TEST_F(ScreenRefreshTest, EachDashboardPartRedrawsOnceForTheChangesOfWhatItShows
     EXPECT_EQ(graded(), "3");
 }
 
+// Nothing in the records changes at midnight, yet today's targets are another day's: the student's
+// day is looked at every minute, and only a turned day redraws them.
+TEST_F(ScreenRefreshTest, TodaysTargetsStartAgainWhenTheStudentsDayTurns)
+{
+    recordAnswer();
+    settle();
+    const auto counts = [&] {
+        QStringList texts;
+        for (const auto* count : all<QLabel>(root, "overview.progressCount")) texts << count->text();
+        return texts.join(" ");
+    };
+    const auto today = counts();
+    ASSERT_TRUE(today.contains(QStringLiteral("1 / "))) << today.toStdString();
+    const auto day = model->student().calendar().day(bed.clock->date);
+
+    auto before = draws();
+    bed.clock->date = std::min(bed.clock->date + 60, day.end - 1);
+    bed.clock->fire("studentDay");
+    settle();
+    EXPECT_TRUE(drawnSince(before).empty()) << "the same day";
+    EXPECT_EQ(counts(), today);
+
+    before = draws();
+    bed.clock->date = day.end + 60;
+    bed.clock->fire("studentDay");
+    settle();
+    EXPECT_EQ(drawnSince(before), std::multiset<std::string>{"overview.figuresRefresh"});
+    EXPECT_FALSE(counts().contains(QStringLiteral("1 / "))) << counts().toStdString();
+    EXPECT_EQ(graded(), "1");
+}
+
 TEST_F(ScreenRefreshTest, AHiddenDashboardDoesNoWorkAndCatchesUpOnceWithWhatIsCurrentWhenShown)
 {
     root.hide();
