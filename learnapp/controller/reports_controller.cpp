@@ -40,12 +40,16 @@ void ReportsController::recordsChanged()
 void ReportsController::encodeDigestAhead()
 {
     // The first report of a student after the records were read encodes and hashes every answer of
-    // theirs for its digest: most of its time with a long history. Done in the background once, as
-    // soon as the records are there; a change of the records stops it, and a report does what is left.
-    if (!records_.storageHealthy()) return;
+    // theirs for its digest, and one after new answers hashes again from the first of them: most of
+    // a report's time with a long history. Done in the background as soon as the records are there
+    // or have changed; a change stops it and it goes on from where it stopped. Not while practising:
+    // no report can be made then, and each answer would start it again.
+    const auto a = host_.activity();
+    if (!records_.storageHealthy() || a.active || a.starting) return;
     const auto& store = records_.store();
     const auto student = students_.student();
-    const auto key = std::make_pair(store.changes.mark().identity, student.id);
+    const auto mark = store.changes.mark();
+    const auto key = DigestAhead{mark.identity, mark.stamp, student.id};
     if (digestAhead_ == key) return;
     digestAhead_ = key;
     digestAnswers_.follow(store.attempts, store.changes);

@@ -90,7 +90,13 @@ private:
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
     learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes, kept between reports
-    std::optional<std::pair<std::uint64_t, learnkit::Uuid>> digestAhead_; // records and student encoded ahead
+    struct DigestAhead {
+        std::uint64_t records = 0;
+        learnkit::RecordChanges::Stamp stamp = 0;
+        learnkit::Uuid student;
+        bool operator==(const DigestAhead&) const = default;
+    };
+    std::optional<DigestAhead> digestAhead_; // the records and student last hashed ahead
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

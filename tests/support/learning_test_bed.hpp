@@ -61,6 +61,7 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     learnkit::GradeScale scale{{{"A", 85}, {"B", 70}, {"C", 55}, {"D", 40}, {"E", 0}}};
     std::vector<std::string> messages;
     int writes = 0;
+    int backgroundReads = 0;
     int studentChanges = 0;
     int goalRecords = 0;
     std::vector<learnapp::TargetedPractice> practised;
@@ -97,7 +98,11 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     }
     learnkit::Date now() const override { return clock; }
     // Tests change `records` directly: work that reads them runs at once, never beside them.
-    void readInBackground(std::function<void(std::stop_token)> work) override { work({}); }
+    void readInBackground(std::function<void(std::stop_token)> work) override
+    {
+        ++backgroundReads;
+        work({});
+    }
     void stopReaders() override {}
 
     learnapp::Activity activity() const override { return running; }

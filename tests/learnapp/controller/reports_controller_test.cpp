@@ -1,5 +1,6 @@
 #include "learnapp/controller/reports_controller.hpp"
 
+#include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_history.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/learning_test_bed.hpp"
@@ -69,6 +70,31 @@ TEST_F(ReportsControllerTest, ChangedInputsStoreTheNextVersionAndKeepTheOld)
     const auto stored = bed.onDisk().reportSnapshots;
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(learnkit::LearningReports::versions(stored, second).size(), 2u);
+}
+
+// The answers' digest is prepared in the background whenever the records changed, except while a
+// session runs (no report can be made then); the report's digest is the one taken from scratch.
+TEST_F(ReportsControllerTest, AnswersAreHashedAheadAfterChangesButNotWhilePractising)
+{
+    reports.recordsChanged();
+    EXPECT_EQ(bed.backgroundReads, 1);
+    bed.running.active = true;
+    const auto& s = fixture.session(fixture.at(10, 11), fixture.at(10, 12));
+    bed.change([&](learnapp::RecordsEdit& r) {
+        r.sessions.push_back(s);
+        r.attempts.push_back(fixture.answer(s.id, "q2", knowledgeKey(), fixture.at(10, 11, 5)));
+    });
+    reports.recordsChanged();
+    EXPECT_EQ(bed.backgroundReads, 1) << "not while practising";
+    bed.running.active = false;
+    reports.recordsChanged();
+    EXPECT_EQ(bed.backgroundReads, 2);
+
+    const auto made = today();
+    const auto student = bed.students.student();
+    const auto interval = learnkit::LearningReports::interval(ReportPeriod::day, bed.clock, std::nullopt, student.calendar());
+    EXPECT_EQ(made.sourceDigest,
+              learnkit::LearningReports::make(bed.records, student, ReportPeriod::day, interval, bed.clock).sourceDigest);
 }
 
 TEST_F(ReportsControllerTest, ACustomRangeCoversTheSameDaysEitherWayRound)
