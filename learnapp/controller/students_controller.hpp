@@ -94,6 +94,8 @@ public:
     learnkit::Date now() const { return records_.now(); }
     const learnkit::LearningStore& store() const { return records_.store(); }
     bool aiEnabled() const { return host_.aiConfiguration().enabled; }
+    learnkit::GradeStyle gradeStyle() const { return host_.gradeStyle(); }
+    learnkit::GradeScale gradeScale() const { return host_.gradeScale(); }
     Activity activity() const { return host_.activity(); }
 
     // ---------------------------------------------------------------- write side

@@ -34,6 +34,7 @@ public:
     struct Mark {
         std::uint64_t identity = 0;
         Stamp stamp = 0;
+        bool operator==(const Mark&) const = default;
     };
 
     // A handle on one field for the code that changes it; `field` names a field for as long as

@@ -136,7 +136,9 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     connect(&students_, &StudentsController::changed, this, &LearningReportsView::studentRecordsChanged);
     // One change reaches the sheet through both controllers (a report it makes, once more): drawn
     // once for them all.
-    drawing_->follow(reports_, &ReportsController::changed);
+    connect(&reports_, &ReportsController::changed, this, [this] {
+        if (drawnOn_ != basis()) drawing_->markStale();
+    });
     if (reportID_)
         drawing_->drawNow();
     else
@@ -178,8 +180,15 @@ void LearningReportsView::setDate(Date date)
     refresh();
 }
 
+LearningReportsView::Basis LearningReportsView::basis() const
+{
+    return {students_.store().changes.mark(), students_.gradeStyle(), students_.gradeScale(), students_.aiEnabled(),
+            reports_.explainingReportID()};
+}
+
 void LearningReportsView::studentRecordsChanged()
 {
+    if (drawnOn_ == basis()) return;
     const auto grading = students_.latestStudentGradingDate();
     if (grading != lastGrading_) {
         lastGrading_ = grading;
@@ -193,6 +202,7 @@ void LearningReportsView::studentRecordsChanged()
 
 void LearningReportsView::redraw()
 {
+    drawnOn_ = basis();
     const auto student = students_.student();
     const auto calendar = student.calendar();
     title_->setText(QString::fromStdString(student.name) + QStringLiteral(" · 学习日历与报告"));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnkit/records/grade_scale.hpp"
 #include "learnkit/records/study_report.hpp"
+#include "learnkit/support/record_changes.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/uuid.hpp"
 
@@ -38,6 +40,18 @@ private:
     void drawReport(const learnkit::StudyReport& report);
     std::optional<learnkit::StudyReport> report() const;
 
+    // What a drawing rests on: both controllers announce every change of the whole controller,
+    // and one that leaves all of this as it was draws nothing again.
+    struct Basis {
+        learnkit::RecordChanges::Mark records;
+        learnkit::GradeStyle style;
+        learnkit::GradeScale scale;
+        bool aiEnabled = false;
+        std::optional<learnkit::Uuid> explaining;
+        bool operator==(const Basis&) const = default;
+    };
+    Basis basis() const;
+
     StudentsController& students_;
     ReportsController& reports_;
     learnkit::Date date_;
@@ -48,6 +62,7 @@ private:
     QString error_;
     learnkit::Date lastGrading_;
     VisibleRefresh* drawing_ = nullptr;
+    std::optional<Basis> drawnOn_;
 
     QLabel* title_;
     SegmentedPicker* periods_;

@@ -129,4 +129,37 @@ TEST_F(LearningReportsViewTest, AChangeOfTheRecordsRedrawsTheSheetOnceThoughBoth
     EXPECT_EQ(reports(), 1u); // nothing a report rests on changed: not made again
 }
 
+// The sheet draws once when it opens, though the report it stores is announced after; then only
+// for what it shows: not for a change elsewhere in the controller.
+TEST_F(LearningReportsViewTest, TheSheetDrawsAgainOnlyForWhatItShows)
+{
+    const auto sheet = open();
+    const auto* drawing = sheet->findChild<learnapp::VisibleRefresh*>("reports.drawing");
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->redraws(), 1) << "opened";
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        int draws;
+    };
+    const Case cases[] = {
+        {"a message shown", [&] { model->showMessage("x"); }, 0},
+        {"the message dismissed", [&] { model->dismissMessage(); }, 0},
+        {"the grade style", [&] { saveGradeStyle(learnkit::GradeStyle::letters); }, 1},
+        {"the AI switched on",
+         [&] {
+             auto ai = model->aiConfiguration();
+             ai.enabled = true;
+             model->ai().useConfiguration(ai);
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        const int before = drawing->redraws();
+        c.make();
+        settle();
+        EXPECT_EQ(drawing->redraws() - before, c.draws) << c.change;
+    }
+}
+
 } // namespace
