@@ -33,11 +33,11 @@ ReportsController::~ReportsController()
 
 void ReportsController::recordsChanged()
 {
-    encodeDigestAhead();
+    hashDigestAhead();
     Q_EMIT changed();
 }
 
-void ReportsController::encodeDigestAhead()
+void ReportsController::hashDigestAhead()
 {
     // The first report of a student after the records were read encodes and hashes every answer of
     // theirs for its digest, and one after new answers hashes again from the first of them: most of

@@ -79,7 +79,7 @@ private:
                             TaskResult<learnkit::ReportNarrative> result);
     void endExplanation();
     void explanationFailed(const std::string& description);
-    void encodeDigestAhead();
+    void hashDigestAhead();
 
     RecordsAccess& records_;
     const StudentsController& students_;
@@ -89,7 +89,7 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes, kept between reports
+    learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes and states, kept between reports
     struct DigestAhead {
         std::uint64_t records = 0;
         learnkit::RecordChanges::Stamp stamp = 0;

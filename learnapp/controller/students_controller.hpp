@@ -1,8 +1,8 @@
 #pragma once
 
 #include "learnapp/controller/records_access.hpp"
-#include "learnapp/platform/clock.hpp"
 #include "learnapp/controller/views/student_figures.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/course_catalog.hpp"

@@ -3,8 +3,8 @@
 #include "learnapp/screens/common/card.hpp"
 #include "learnkit/records/grade_scale.hpp"
 #include "learnkit/records/study_report.hpp"
-#include "learnkit/support/record_changes.hpp"
 #include "learnkit/support/date.hpp"
+#include "learnkit/support/record_changes.hpp"
 #include "learnkit/support/uuid.hpp"
 
 #include <optional>
