@@ -225,14 +225,14 @@ ReportTime lastFullWeek(const LearningStore& store)
 }
 
 // The week report of the last full week with nothing kept from an earlier report (the first one
-// after launch), keeping the answers' bytes for the next as the reports screen does.
+// after launch), keeping the hash states for the next as the reports screen does.
 void BuildFirstReport(benchmark::State& state)
 {
     const auto& f = fixture();
     const auto& student = f.store.students.front();
     const auto [now, week] = lastFullWeek(f.store);
     for (auto _ : state) {
-        learnkit::ReportDigest::AnswerTexts answers;
+        learnkit::ReportDigest::AnswerStates answers;
         auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now, &answers);
         benchmark::DoNotOptimize(report.courses.data());
         state.PauseTiming();
@@ -242,14 +242,14 @@ void BuildFirstReport(benchmark::State& state)
 }
 
 // The same week's report as the reports screen builds it again: after one more answer
-// in that week and an old answer regraded since the last report (the answers' digest bytes and
-// hash states are kept from one report to the next; the first report, outside the time, encodes
-// them all). "hashed": answers whose bytes the digest hashed again.
+// in that week and an old answer regraded since the last report (the digest's hash states over the
+// answers are kept from one report to the next; the first report, outside the time, hashes them
+// all). "hashed": answers the digest encoded and hashed again.
 void BuildReport(benchmark::State& state)
 {
     const auto& f = fixture();
     static LearningStore store = f.store;
-    static learnkit::ReportDigest::AnswerTexts answers;
+    static learnkit::ReportDigest::AnswerStates answers;
     const auto& student = store.students.front();
     const auto [now, week] = lastFullWeek(f.store);
     if (!answers.size()) {
@@ -275,7 +275,6 @@ void BuildReport(benchmark::State& state)
             state.SkipWithError("the report differs from one built from scratch");
         state.ResumeTiming();
     }
-    state.counters["encoded"] = static_cast<double>(answers.encodedByLastDigest());
     state.counters["hashed"] = static_cast<double>(answers.hashedByLastDigest());
 }
 

@@ -91,7 +91,7 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
         throw StudyError::service("请先修复存储问题，并结束练习后查看报告。");
     const auto student = students_.student();
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
-    records_.stopReaders(); // the answers' digest bytes are this thread's again
+    records_.stopReaders(); // the digest's kept states are this thread's again
     auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestAnswers_);
     if (auto stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });

@@ -89,7 +89,7 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::ReportDigest::AnswerTexts digestAnswers_;          // the answers' digest bytes and states, kept between reports
+    learnkit::ReportDigest::AnswerStates digestAnswers_; // the digest's hash states over the answers, kept between reports
     struct DigestAhead {
         std::uint64_t records = 0;
         learnkit::RecordChanges::Stamp stamp = 0;

@@ -65,7 +65,7 @@ std::vector<PracticeRecommendation> recommendations(const std::vector<ReportCour
 } // namespace
 
 StudyReport make(const LearningStore& store, const StudentProfile& student, ReportPeriod period, const DateInterval& interval,
-                 Date now, ReportDigest::AnswerTexts* answers)
+                 Date now, ReportDigest::AnswerStates* answers)
 {
     const auto selection = select(store, student, interval, now);
     auto courses = courseSummaries(store, student, selection);

@@ -13,7 +13,7 @@ namespace learnkit {
 struct LearningStore;
 
 namespace ReportDigest {
-class AnswerTexts;
+class AnswerStates;
 }
 
 // Study reports: what one student did in one period, built whole from the learning store.
@@ -24,9 +24,9 @@ namespace LearningReports {
 DateInterval interval(ReportPeriod period, Date date, std::optional<Date> endDate, const Calendar& calendar);
 
 // A new report (new id, next version) with its AI fields absent. Reads no clock; never throws.
-// `answers` keeps the answers' digest bytes from one report to the next.
+// `answers` keeps the digest's hash states over the answers from one report to the next.
 StudyReport make(const LearningStore& store, const StudentProfile& student, ReportPeriod period, const DateInterval& interval,
-                 Date now, ReportDigest::AnswerTexts* answers = nullptr);
+                 Date now, ReportDigest::AnswerStates* answers = nullptr);
 
 } // namespace LearningReports
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,71 +31,28 @@ std::string goalString(const StudyGoal& goal)
 
 std::string encoded(const Inputs& inputs) { return json::encode(inputs, json::Form::fingerprint); }
 
-void AnswerTexts::follow(const std::vector<Attempt>& list, const RecordChanges& changes)
+void AnswerStates::follow(const std::vector<Attempt>& list, const RecordChanges& changes)
 {
     const auto mark = changes.mark();
     if (mark.identity != seen_.identity) {
-        entries_.clear();
+        unchanged_.clear();
         order_.clear();
         states_.clear();
     } else if (const auto* field = changes.field("attempts"); field && field->latest > seen_.stamp) {
-        const auto n = std::min(entries_.size(), list.size());
+        const auto n = std::min(unchanged_.size(), list.size());
         for (std::size_t j = 0; j < n; ++j)
-            if (field->of(j) > seen_.stamp) entries_[j] = {};
+            if (field->of(j) > seen_.stamp) unchanged_[j] = false;
     }
-    entries_.resize(list.size());
+    unchanged_.resize(list.size(), false);
     base_ = list.data();
     seen_ = mark;
 }
 
-std::uint32_t AnswerTexts::indexOf(const Attempt& answer) const
+std::uint32_t AnswerStates::indexOf(const Attempt& answer) const
 {
-    const auto* end = base_ + entries_.size();
+    const auto* end = base_ + unchanged_.size();
     if (!base_ || std::less<const Attempt*>{}(&answer, base_) || !std::less<const Attempt*>{}(&answer, end)) return elsewhere;
     return static_cast<std::uint32_t>(&answer - base_);
-}
-
-std::string_view AnswerTexts::text(const Attempt& answer)
-{
-    const auto index = indexOf(answer);
-    if (index == elsewhere) {
-        ++encoded_;
-        scratch_ = json::encode(answer, json::Form::fingerprint);
-        return scratch_;
-    }
-    auto& entry = entries_[index];
-    if (!entry.valid) {
-        entry.text = json::encode(answer, json::Form::fingerprint);
-        entry.valid = true;
-        ++encoded_;
-    }
-    return entry.text;
-}
-
-std::size_t AnswerTexts::encodeAhead(const std::vector<const Attempt*>& list, std::size_t from, std::stop_token stop)
-{
-    std::vector<std::uint32_t> missing;
-    for (std::size_t i = from; i < list.size(); ++i)
-        if (const auto index = indexOf(*list[i]); index != elsewhere && !entries_[index].valid) missing.push_back(index);
-    std::sort(missing.begin(), missing.end()); // each entry once, and neighbours to one thread
-    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
-    forEachOnThreads(missing.size(), answersPerThread, [&](std::size_t k) {
-        // One writer per thread, its text copied out at its size: no growth of each answer's text
-        // and no room left over in it (the texts stay in memory between reports).
-        if (stop.stop_requested()) return;
-        thread_local json::Writer writer(json::Form::fingerprint);
-        auto& entry = entries_[missing[k]];
-        try {
-            writer.restart();
-            json::write(writer, base_[missing[k]]);
-            entry.text.assign(writer.text());
-        } catch (...) {
-            return; // left to text(), which throws on the caller's thread
-        }
-        entry.valid = true;
-    });
-    return static_cast<std::size_t>(
-        std::count_if(missing.begin(), missing.end(), [&](std::uint32_t index) { return entries_[index].valid; }));
 }
 
 namespace {
@@ -106,7 +65,7 @@ public:
     void append(std::string_view bytes)
     {
         if (bytes.size() >= largePiece) {
-            // A kept answer's bytes: hashed where they are rather than copied first.
+            // An answer's bytes: hashed where they are rather than copied first.
             flush();
             hash_.update(bytes);
             return;
@@ -128,15 +87,89 @@ private:
     std::string pending_;
 };
 
+// The answers' bytes a few thousand at a time, in list order: the next window is encoded on several
+// threads while the caller hashes this one, and a long history's bytes never stand whole in memory.
+class EncodedWindows {
+public:
+    // For bytes(from), bytes(from + 1)… in turn.
+    EncodedWindows(const std::vector<const Attempt*>& list, std::size_t from) : list_(list), first_(from), end_(from)
+    {
+        encodeAhead(from);
+    }
+    ~EncodedWindows()
+    {
+        if (encoding_.valid()) encoding_.wait(); // it writes spare_
+    }
+    EncodedWindows(const EncodedWindows&) = delete;
+    EncodedWindows& operator=(const EncodedWindows&) = delete;
+
+    std::string_view bytes(std::size_t i)
+    {
+        if (i == end_) {
+            encoding_.get(); // rethrows what encoding threw
+            std::swap(current_, spare_);
+            first_ = i;
+            end_ = std::min(i + runsPerWindow_ * answersPerRun, list_.size());
+            encodeAhead(end_);
+        }
+        const auto& run = current_[(i - first_) / answersPerRun];
+        const auto k = (i - first_) % answersPerRun;
+        const auto from = k == 0 ? 0 : run.ends[k - 1];
+        return std::string_view(run.text).substr(from, run.ends[k] - from);
+    }
+
+private:
+    static constexpr std::size_t answersPerRun = AnswerStates::answersPerThread;
+    static constexpr std::size_t runsPerThread = 2;
+
+    // Consecutive answers' bytes in one text, each ending where `ends` says; kept from window to
+    // window, so their room is reused.
+    struct Run {
+        std::string text;
+        std::vector<std::size_t> ends;
+    };
+
+    void encodeAhead(std::size_t from)
+    {
+        const auto count = std::min(runsPerWindow_ * answersPerRun, list_.size() - from);
+        if (count == 0) return;
+        spare_.resize(runsPerWindow_);
+        encoding_ = std::async(std::launch::async, [this, from, count] {
+            const auto runs = (count + answersPerRun - 1) / answersPerRun;
+            forEachOnThreads(runs, runsPerThread, [&](std::size_t r) {
+                thread_local json::Writer writer(json::Form::fingerprint);
+                auto& run = spare_[r];
+                run.text.clear();
+                run.ends.clear();
+                for (auto i = from + r * answersPerRun; i < std::min(from + (r + 1) * answersPerRun, from + count); ++i) {
+                    writer.restart();
+                    json::write(writer, *list_[i]);
+                    run.text += writer.text();
+                    run.ends.push_back(run.text.size());
+                }
+            });
+        });
+    }
+
+    const std::vector<const Attempt*>& list_;
+    // One processor is left to the hashing.
+    const std::size_t runsPerWindow_ = runsPerThread * (std::max(std::thread::hardware_concurrency(), 2u) - 1);
+    std::size_t first_;
+    std::size_t end_;
+    std::vector<Run> current_;
+    std::vector<Run> spare_;
+    std::future<void> encoding_;
+};
+
 } // namespace
 
-// The answers' list of a digest when its bytes are kept: from the last kept state before the first
-// answer whose place or bytes changed since the last digest. `leading`: the list is the input's
-// first member, so the bytes before it never change.
+// The answers' list of a digest when hash states are kept: from the last kept state before the
+// first answer whose place or bytes changed since the last digest. `leading`: the list is the
+// input's first member, so the bytes before it never change.
 class AnswerListHashing {
 public:
     // A stop asked for leaves the states hashed so far, and a digest that must not be used.
-    static void put(AnswerTexts& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading,
+    static void put(AnswerStates& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading,
                     std::stop_token stop)
     {
         feed.append("[");
@@ -146,29 +179,30 @@ public:
         std::size_t same = 0;
         if (leading)
             while (same < order.size() && same < t.order_.size() && order[same] == t.order_[same]
-                   && order[same] != AnswerTexts::elsewhere && t.entries_[order[same]].valid)
+                   && order[same] != AnswerStates::elsewhere && t.unchanged_[order[same]])
                 ++same;
-        t.states_.resize(std::min(same / AnswerTexts::answersPerState, t.states_.size()));
-        const std::size_t start = t.states_.size() * AnswerTexts::answersPerState;
+        t.states_.resize(std::min(same / AnswerStates::answersPerState, t.states_.size()));
+        const std::size_t start = t.states_.size() * AnswerStates::answersPerState;
         if (!t.states_.empty()) feed.hash() = t.states_.back();
-        t.encoded_ += t.encodeAhead(list, start, stop);
+        EncodedWindows windows(list, start);
         std::size_t i = start;
         for (; i < list.size(); ++i) {
-            if (i % AnswerTexts::answersPerState == 0 && stop.stop_requested()) break;
+            if (i % AnswerStates::answersPerState == 0 && stop.stop_requested()) break;
             if (i > 0) feed.append(",");
-            feed.append(t.text(*list[i]));
-            if (leading && (i + 1) % AnswerTexts::answersPerState == 0) {
+            feed.append(windows.bytes(i));
+            if (leading && (i + 1) % AnswerStates::answersPerState == 0) {
                 feed.flush();
                 t.states_.push_back(feed.hash());
             }
         }
         feed.append("]");
+        // The states kept now are over the answers as they are: none of them counts as changed.
+        std::fill(t.unchanged_.begin(), t.unchanged_.end(), true);
         if (leading)
             t.order_ = std::move(order);
         else
             t.order_.clear();
         t.hashedByLast_ = i - start;
-        t.encodedByLast_ = std::exchange(t.encoded_, 0);
     }
 };
 
@@ -179,7 +213,7 @@ namespace {
 // element.
 class StreamedEncoding {
 public:
-    StreamedEncoding(Sha256Stream& hash, AnswerTexts* answers, std::stop_token stop = {})
+    StreamedEncoding(Sha256Stream& hash, AnswerStates* answers, std::stop_token stop = {})
         : feed_(hash), answers_(answers), stop_(std::move(stop))
     {
     }
@@ -239,12 +273,12 @@ private:
     }
 
     HashFeed feed_;
-    AnswerTexts* answers_;
+    AnswerStates* answers_;
     std::stop_token stop_;
     std::vector<Member> members_;
 };
 
-void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerTexts* answers, std::stop_token stop = {})
+void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerStates* answers, std::stop_token stop = {})
 {
     StreamedEncoding encoding(hash, answers, std::move(stop));
     fields(encoding, const_cast<Inputs&>(inputs)); // only read
@@ -253,14 +287,14 @@ void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerTexts* answers, st
 
 } // namespace
 
-std::string digest(const Inputs& inputs, AnswerTexts* answers)
+std::string digest(const Inputs& inputs, AnswerStates* answers)
 {
     Sha256Stream hash;
     hashInto(hash, inputs, answers);
     return hash.finishHex();
 }
 
-void hashAhead(AnswerTexts& answers, std::vector<const Attempt*> list, std::stop_token stop)
+void hashAhead(AnswerStates& answers, std::vector<const Attempt*> list, std::stop_token stop)
 {
     // The answers lead a digest's bytes, so the states over them are those of any digest over
     // the same answers, whatever else it holds.

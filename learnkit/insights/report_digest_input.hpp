@@ -100,25 +100,18 @@ void fields(V& v, Inputs& i)
 // "<GOAL ID>:<course>:<Core|Extended|nothing>:<chapter ids ascending, comma-separated>"
 std::string goalString(const StudyGoal& goal);
 
-// What one digest leaves for the next over the same records: each answer's encoded bytes, and the
-// hash's state every few answers of the list. The next digest encodes only the answers changed or
-// added since (the records' changes tell which), and hashes again only from the last kept state
-// before the first answer whose bytes or place differ. One per caller; not for two threads at once.
-class AnswerTexts {
+// What one digest leaves for the next over the same records: the hash's state every few answers of
+// the list, and which answers changed since. The next digest hashes again only from the last kept
+// state before the first answer that changed or moved (the records' changes tell which), encoding
+// those answers again on several threads; no answer's bytes stay in memory between digests. One per
+// caller; not for two threads at once.
+class AnswerStates {
 public:
     // The list the next digest's answers point into, and what changed in it since the last digest.
-    // Another record (or one replaced since) starts afresh; answers from elsewhere are encoded each time.
+    // Another record (or one replaced since) starts afresh; answers from elsewhere are hashed each time.
     void follow(const std::vector<Attempt>& list, const RecordChanges& changes);
-    // The answer's encoded bytes, as encoded(inputs) writes it into the list.
-    std::string_view text(const Attempt& answer);
-    // Encodes ahead, on several threads when they are many, the answers of list[from..] that have no
-    // kept bytes, until `stop` is asked; says how many it encoded (the first report after a launch
-    // encodes the whole history). The answers are only read: it may run on another thread while
-    // nothing else uses this object or changes the list followed.
-    std::size_t encodeAhead(const std::vector<const Attempt*>& list, std::size_t from, std::stop_token stop = {});
-    std::size_t size() const { return entries_.size(); }
-    // Answers the last digest had to encode, and answers whose bytes it had to hash.
-    std::size_t encodedByLastDigest() const { return encodedByLast_; }
+    std::size_t size() const { return unchanged_.size(); }
+    // Answers whose bytes the last digest had to encode and hash.
     std::size_t hashedByLastDigest() const { return hashedByLast_; }
 
     static constexpr std::size_t answersPerState = 256;
@@ -128,32 +121,24 @@ private:
     friend class AnswerListHashing;
     static constexpr std::uint32_t elsewhere = UINT32_MAX;
 
-    struct Entry {
-        bool valid = false;
-        std::string text;
-    };
     std::uint32_t indexOf(const Attempt& answer) const;
 
     const Attempt* base_ = nullptr;
-    std::vector<Entry> entries_; // by place in the followed list
+    std::vector<char> unchanged_; // by place in the followed list: as it was when last hashed
     RecordChanges::Mark seen_;
     std::vector<std::uint32_t> order_; // places hashed by the last digest, in its order
     std::vector<Sha256Stream> states_; // states_[c]: after the first (c + 1) * answersPerState answers
-    std::string scratch_;              // an answer from elsewhere
-    std::size_t encoded_ = 0;
-    std::size_t encodedByLast_ = 0;
     std::size_t hashedByLast_ = 0;
 };
 
 // The canonical bytes of the input; cannot fail, whatever numbers the records hold.
 std::string encoded(const Inputs& inputs);
-// Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, the answers'
-// bytes come from there (the same digest, without encoding unchanged answers again).
-std::string digest(const Inputs& inputs, AnswerTexts* answers = nullptr);
-// Does ahead, until `stop` is asked, what a later digest whose answers are `list` would do: encodes
-// their bytes and keeps the hash's states over them, so that digest hashes only what differs.
-// Like encodeAhead, it may run on another thread while nothing else uses `answers` or changes the
-// list they follow.
-void hashAhead(AnswerTexts& answers, std::vector<const Attempt*> list, std::stop_token stop);
+// Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, hashing goes
+// on from the states kept there (the same digest, without hashing unchanged answers again).
+std::string digest(const Inputs& inputs, AnswerStates* answers = nullptr);
+// Does ahead, until `stop` is asked, what a later digest whose answers are `list` would do: keeps
+// the hash's states over them, so that digest hashes only what differs. It may run on another
+// thread while nothing else uses `answers` or changes the list they follow.
+void hashAhead(AnswerStates& answers, std::vector<const Attempt*> list, std::stop_token stop);
 
 } // namespace learnkit::ReportDigest

@@ -180,14 +180,14 @@ struct ReportDigest : ReportBuilding {
         change(changed);
         const auto plain
             = LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0)).sourceDigest;
-        // Answer bytes kept through every report of the test (changes undone and made) give the same digest.
+        // Hash states kept through every report of the test (changes undone and made) give the same digest.
         EXPECT_EQ(
             LearningReports::make(changed.store, changed.student, ReportPeriod::day, tenth, f.at(20, 0), &kept).sourceDigest,
             plain);
         return plain;
     }
 
-    mutable learnkit::ReportDigest::AnswerTexts kept;
+    mutable learnkit::ReportDigest::AnswerStates kept;
 };
 
 TEST_F(ReportDigest, SameInputsSameDigestWhenMadeLater)
@@ -224,7 +224,7 @@ TEST_F(ReportDigest, ChangesWithEveryInputOfTheReport)
 
 // One store changed in place, each change told as the records component tells it, report after
 // report: the kept answers' bytes always give the digest taken from scratch.
-TEST_F(ReportDigest, KeptAnswerBytesFollowTheChangesToldOfTheStore)
+TEST_F(ReportDigest, KeptHashStatesFollowTheChangesToldOfTheStore)
 {
     auto& attempts = f.store.attempts;
     const auto told = [&](std::size_t index) { f.store.changes.tracker("attempts").element(index); };
@@ -238,12 +238,10 @@ TEST_F(ReportDigest, KeptAnswerBytesFollowTheChangesToldOfTheStore)
     told(attempts.size() - 1);
     const auto added = both();
     EXPECT_NE(added, first);
-    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
     attempts[0].correct = false; // an old answer regraded
     told(0);
     const auto regraded = both();
     EXPECT_NE(regraded, added);
-    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
     attempts[1].earnedPoints = std::numeric_limits<double>::infinity();
     told(1);
     EXPECT_NE(both(), regraded);
@@ -255,7 +253,6 @@ TEST_F(ReportDigest, KeptAnswerBytesFollowTheChangesToldOfTheStore)
     restored.attempts.pop_back();
     f.store = std::move(restored);
     EXPECT_NE(both(), duplicated);
-    EXPECT_EQ(kept.encodedByLastDigest(), 4u);
 }
 
 TEST_F(ReportDigest, IgnoresWhatCannotChangeTheReport)

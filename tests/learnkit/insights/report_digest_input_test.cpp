@@ -134,13 +134,13 @@ TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 }
 
-// Answers' bytes and hash states kept from one digest to the next give the digest taken from
-// scratch, through added answers, edits of old ones, a removal, a duplicate id and another list;
-// only what changed is encoded again, and hashed again only from the state before it.
-TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
+// Hash states kept from one digest to the next give the digest taken from scratch, through added
+// answers, edits of old ones, a removal, a duplicate id and another list; answers are hashed again
+// only from the state before the first that changed.
+TEST(ReportDigestInput, KeptHashStatesGiveTheSameDigest)
 {
     const Fixture f;
-    constexpr std::size_t count = 3 * ReportDigest::AnswerTexts::answersPerState + 40;
+    constexpr std::size_t count = 3 * ReportDigest::AnswerStates::answersPerState + 40;
     const auto numbered = [&](std::size_t i) {
         auto a = f.answer;
         char id[40];
@@ -155,7 +155,7 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     RecordChanges changes;
     const auto told = [&](std::size_t index) { changes.tracker("attempts").element(index); };
     auto inputs = f.inputs();
-    ReportDigest::AnswerTexts kept;
+    ReportDigest::AnswerStates kept;
     const auto digestBoth = [&] {
         inputs.attempts.clear();
         for (const auto& a : answers) inputs.attempts.push_back(&a);
@@ -171,11 +171,9 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
         return static_cast<std::size_t>(std::find(inputs.attempts.begin(), inputs.attempts.end(), &a) - inputs.attempts.begin());
     };
     const auto first = digestBoth();
-    EXPECT_EQ(kept.encodedByLastDigest(), count);
     EXPECT_EQ(kept.hashedByLastDigest(), count);
     EXPECT_EQ(digestBoth(), first);
-    EXPECT_EQ(kept.encodedByLastDigest(), 0u);
-    EXPECT_EQ(kept.hashedByLastDigest(), count % ReportDigest::AnswerTexts::answersPerState);
+    EXPECT_EQ(kept.hashedByLastDigest(), count % ReportDigest::AnswerStates::answersPerState);
 
     auto added = f.answer;
     added.id = *Uuid::parse("00000000-0000-4000-8000-0000000186A0"); // after every other id
@@ -184,8 +182,7 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     told(answers.size() - 1);
     const auto appended = digestBoth();
     EXPECT_NE(appended, first);
-    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
-    EXPECT_LE(kept.hashedByLastDigest(), ReportDigest::AnswerTexts::answersPerState + 1);
+    EXPECT_LE(kept.hashedByLastDigest(), ReportDigest::AnswerStates::answersPerState + 1);
 
     const std::size_t old = 5;
     answers[old].earnedPoints = 0.5; // an old answer regraded
@@ -193,10 +190,9 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     told(old);
     const auto edited = digestBoth();
     EXPECT_NE(edited, appended);
-    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
     const auto place = placeOf(answers[old]);
     EXPECT_EQ(kept.hashedByLastDigest(),
-              answers.size() - place / ReportDigest::AnswerTexts::answersPerState * ReportDigest::AnswerTexts::answersPerState);
+              answers.size() - place / ReportDigest::AnswerStates::answersPerState * ReportDigest::AnswerStates::answersPerState);
     answers[old].points = std::numeric_limits<double>::quiet_NaN();
     told(old);
     EXPECT_NE(digestBoth(), edited);
@@ -204,45 +200,17 @@ TEST(ReportDigestInput, KeptAnswerBytesGiveTheSameDigest)
     answers = original; // the added answer removed, the regraded one back as it was
     changes.tracker("attempts").whole();
     EXPECT_EQ(digestBoth(), first);
-    EXPECT_EQ(kept.encodedByLastDigest(), count);
+    EXPECT_EQ(kept.hashedByLastDigest(), count);
 
     answers.push_back(answers[0]); // the same id twice, told apart by their place
     answers.back().points = 2;
     told(answers.size() - 1);
     EXPECT_NE(digestBoth(), first);
-    EXPECT_EQ(kept.encodedByLastDigest(), 1u);
 
     changes = RecordChanges(); // the list replaced: nothing is kept
     answers[1].points = 3;
     digestBoth();
-    EXPECT_EQ(kept.encodedByLastDigest(), answers.size());
-}
-
-// Encoding ahead on another thread (what the application does once the records are read) leaves
-// the digest nothing to encode and the same; one asked to stop encodes nothing.
-TEST(ReportDigestInput, AnswersEncodedAheadOnAnotherThreadGiveTheSameDigest)
-{
-    const Fixture f;
-    std::vector<Attempt> answers(2 * ReportDigest::AnswerTexts::answersPerThread + 7, f.answer);
-    for (std::size_t i = 0; i < answers.size(); ++i) answers[i].id = Uuid::random();
-    auto inputs = f.inputs();
-    inputs.attempts.clear();
-    for (const auto& a : answers) inputs.attempts.push_back(&a);
-    std::sort(inputs.attempts.begin(), inputs.attempts.end(), [](const Attempt* a, const Attempt* b) { return a->id < b->id; });
-    const auto fromScratch = ReportDigest::digest(inputs);
-
-    ReportDigest::AnswerTexts kept;
-    const RecordChanges changes;
-    kept.follow(answers, changes);
-    std::stop_source stopped;
-    stopped.request_stop();
-    EXPECT_EQ(kept.encodeAhead(inputs.attempts, 0, stopped.get_token()), 0u);
-    const auto half = inputs.attempts.size() / 2;
-    const auto encoded = std::async(std::launch::async, [&] { return kept.encodeAhead(inputs.attempts, half); }).get();
-    EXPECT_EQ(encoded, inputs.attempts.size() - half);
-
-    EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
-    EXPECT_EQ(kept.encodedByLastDigest(), half); // only the part not encoded ahead
+    EXPECT_EQ(kept.hashedByLastDigest(), answers.size());
 }
 
 // Hashing ahead (what the application does once the records are read) leaves a digest over the
@@ -250,7 +218,7 @@ TEST(ReportDigestInput, AnswersEncodedAheadOnAnotherThreadGiveTheSameDigest)
 // first answers only, or one asked to stop, leaves the rest to it. The digest is the same each time.
 TEST(ReportDigestInput, AnswersHashedAheadLeaveTheDigestOnlyTheRest)
 {
-    constexpr auto perState = ReportDigest::AnswerTexts::answersPerState;
+    constexpr auto perState = ReportDigest::AnswerStates::answersPerState;
     const Fixture f;
     std::vector<Attempt> answers(3 * perState + 7, f.answer);
     for (auto& a : answers) a.id = Uuid::random();
@@ -268,12 +236,11 @@ TEST(ReportDigestInput, AnswersHashedAheadLeaveTheDigestOnlyTheRest)
         std::size_t aheadOf; // the first answers of the list hashed ahead
         bool stop;
         std::size_t hashedAfter;
-        std::size_t encodedAfter;
     };
-    for (const auto& c : {Case{"all", answers.size(), false, 7, 0}, Case{"the first part", 2 * perState + 10, false, perState + 7, perState - 3},
-                          Case{"stopped", answers.size(), true, answers.size(), answers.size()}}) {
+    for (const auto& c : {Case{"all", answers.size(), false, 7}, Case{"the first part", 2 * perState + 10, false, perState + 7},
+                          Case{"stopped", answers.size(), true, answers.size()}}) {
         SCOPED_TRACE(c.name);
-        ReportDigest::AnswerTexts kept;
+        ReportDigest::AnswerStates kept;
         kept.follow(answers, changes);
         const std::vector<const Attempt*> ahead(inputs.attempts.begin(),
                                                 inputs.attempts.begin() + static_cast<std::ptrdiff_t>(c.aheadOf));
@@ -282,7 +249,6 @@ TEST(ReportDigestInput, AnswersHashedAheadLeaveTheDigestOnlyTheRest)
         }).get();
         EXPECT_EQ(ReportDigest::digest(inputs, &kept), fromScratch);
         EXPECT_EQ(kept.hashedByLastDigest(), c.hashedAfter);
-        EXPECT_EQ(kept.encodedByLastDigest(), c.encodedAfter);
     }
 }
 
