@@ -93,7 +93,7 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
     records_.stopReaders(); // the digest's kept states are this thread's again
     auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestAnswers_);
-    if (auto stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
+    if (const auto* stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });
     Q_EMIT changed();
     return made;
@@ -104,8 +104,9 @@ void ReportsController::explainReport(const Uuid& id)
     const auto a = host_.activity();
     if (a.active || a.starting || explainingReportID_) return;
     if (!host_.aiConfiguration().enabled) return;
-    const auto found = LearningReports::find(records_.store().reportSnapshots, id, students_.student().id);
+    const auto* found = LearningReports::find(records_.store().reportSnapshots, id, students_.student().id);
     if (!found) return;
+    const auto report = *found; // the store may change before the explanation comes
 
     explainingReportID_ = id;
     explanationToken_ = Uuid::random();
@@ -120,8 +121,8 @@ void ReportsController::explainReport(const Uuid& id)
     }
     const auto token = explanationToken_;
     explanationTask_ = runInBackground<ReportNarrative>(
-        this, [explainer, report = *found](std::stop_token stop) { return explainer->explain(report, stop); },
-        [this, token, report = *found](TaskResult<ReportNarrative> result) {
+        this, [explainer, report](std::stop_token stop) { return explainer->explain(report, stop); },
+        [this, token, report](TaskResult<ReportNarrative> result) {
             explanationArrived(token, report, std::move(result));
         });
 }

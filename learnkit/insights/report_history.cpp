@@ -15,37 +15,35 @@ bool sameIdentity(const StudyReport& a, const StudyReport& b)
 
 } // namespace
 
-std::optional<StudyReport> storedEqual(const std::vector<StudyReport>& stored, const StudyReport& made)
+const StudyReport* storedEqual(const std::vector<StudyReport>& stored, const StudyReport& made)
 {
     const auto found = std::find_if(stored.rbegin(), stored.rend(), [&](const StudyReport& r) {
         return sameIdentity(r, made) && r.sourceDigest == made.sourceDigest;
     });
-    if (found == stored.rend()) return std::nullopt;
-    return *found;
+    return found == stored.rend() ? nullptr : &*found;
 }
 
-std::vector<StudyReport> versions(const std::vector<StudyReport>& stored, const StudyReport& report)
+std::vector<const StudyReport*> versions(const std::vector<StudyReport>& stored, const StudyReport& report)
 {
-    std::vector<StudyReport> result;
+    std::vector<const StudyReport*> result;
     for (auto it = stored.rbegin(); it != stored.rend(); ++it)
-        if (sameIdentity(*it, report)) result.push_back(*it);
+        if (sameIdentity(*it, report)) result.push_back(&*it);
     return result;
 }
 
-std::vector<StudyReport> ofStudent(const std::vector<StudyReport>& stored, const Uuid& studentID)
+std::vector<const StudyReport*> ofStudent(const std::vector<StudyReport>& stored, const Uuid& studentID)
 {
-    std::vector<StudyReport> result;
+    std::vector<const StudyReport*> result;
     for (auto it = stored.rbegin(); it != stored.rend(); ++it)
-        if (it->studentID == studentID) result.push_back(*it);
+        if (it->studentID == studentID) result.push_back(&*it);
     return result;
 }
 
-std::optional<StudyReport> find(const std::vector<StudyReport>& stored, const Uuid& id, const Uuid& studentID)
+const StudyReport* find(const std::vector<StudyReport>& stored, const Uuid& id, const Uuid& studentID)
 {
     const auto found = std::find_if(stored.begin(), stored.end(),
                                     [&](const StudyReport& r) { return r.id == id && r.studentID == studentID; });
-    if (found == stored.end()) return std::nullopt;
-    return *found;
+    return found == stored.end() ? nullptr : &*found;
 }
 
 std::string exportFileName(const StudyReport& report)

@@ -73,7 +73,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
 
     // A stored report of this student named by the controller opens as it is.
     if (const auto& id = reports_.reportToOpenID())
-        if (const auto found = LearningReports::find(students_.store().reportSnapshots, *id, students_.student().id)) {
+        if (const auto* found = LearningReports::find(students_.store().reportSnapshots, *id, students_.student().id)) {
             date_ = found->start;
             endDate_ = found->end - 1;
             period_ = found->period;
@@ -145,13 +145,12 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
         refresh();
 }
 
-std::optional<StudyReport> LearningReportsView::report() const
+const StudyReport* LearningReportsView::report() const
 {
-    if (!reportID_) return std::nullopt;
+    if (!reportID_) return nullptr;
     const auto& stored = students_.store().reportSnapshots;
     const auto found = std::find_if(stored.begin(), stored.end(), [&](const StudyReport& r) { return r.id == *reportID_; });
-    if (found == stored.end()) return std::nullopt;
-    return *found;
+    return found == stored.end() ? nullptr : &*found;
 }
 
 void LearningReportsView::refresh()
@@ -220,16 +219,16 @@ void LearningReportsView::redraw()
 
     stored_->clear();
     stored_->addItem(QStringLiteral("选择历史报告"), QString());
-    for (const auto& r : LearningReports::ofStudent(students_.store().reportSnapshots, student.id)) {
-        stored_->addItem(QStringLiteral("%1 · %2 · v%3").arg(raw(r.period), studyDateText(r.start, r.timeZoneID)).arg(r.version),
-                         QString::fromStdString(r.id.string()));
-        if (r.id == reportID_) stored_->setCurrentIndex(stored_->count() - 1);
+    for (const auto* r : LearningReports::ofStudent(students_.store().reportSnapshots, student.id)) {
+        stored_->addItem(QStringLiteral("%1 · %2 · v%3").arg(raw(r->period), studyDateText(r->start, r->timeZoneID)).arg(r->version),
+                         QString::fromStdString(r->id.string()));
+        if (r->id == reportID_) stored_->setCurrentIndex(stored_->count() - 1);
     }
     if (!reportID_) stored_->setCurrentIndex(0);
 
     calendar_->display(date_, calendar, students_.studentAttempts());
     clearLayout(*reportArea_);
-    if (const auto shown = report()) drawReport(*shown);
+    if (const auto* shown = report()) drawReport(*shown);
     errorLine_->setText(error_);
     errorLine_->setVisible(!error_.isEmpty());
 }
@@ -243,9 +242,9 @@ void LearningReportsView::drawReport(const StudyReport& report)
     auto* versions = new QComboBox;
     versions->setObjectName("reports.version");
     versions->setFixedWidth(110);
-    for (const auto& v : LearningReports::versions(students_.store().reportSnapshots, report)) {
-        versions->addItem(QStringLiteral("v%1").arg(v.version), QString::fromStdString(v.id.string()));
-        if (v.id == report.id) versions->setCurrentIndex(versions->count() - 1);
+    for (const auto* v : LearningReports::versions(students_.store().reportSnapshots, report)) {
+        versions->addItem(QStringLiteral("v%1").arg(v->version), QString::fromStdString(v->id.string()));
+        if (v->id == report.id) versions->setCurrentIndex(versions->count() - 1);
     }
     connect(versions, qOverload<int>(&QComboBox::activated), this,
             [this, versions](int index) { choose(Uuid::parse(versions->itemData(index).toString().toStdString())); });

@@ -38,7 +38,7 @@ private:
     void studentRecordsChanged();
     void redraw();
     void drawReport(const learnkit::StudyReport& report);
-    std::optional<learnkit::StudyReport> report() const;
+    const learnkit::StudyReport* report() const;
 
     // What a drawing rests on: both controllers announce every change of the whole controller,
     // and one that leaves all of this as it was draws nothing again.
