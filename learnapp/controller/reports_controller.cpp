@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 namespace learnapp {
@@ -58,6 +60,8 @@ void ReportsController::hashDigestAhead()
     std::erase_if(answers, [now = records_.now()](const Attempt* a) { return a->date > now; });
     records_.readInBackground([this, answers = std::move(answers)](std::stop_token stop) {
         ReportDigest::hashAhead(digestAnswers_, LearningReports::inDigestOrder(answers), stop);
+        // The encoding threads' heaps keep what they freed (about 20 MB): given back to the system.
+        malloc_trim(0);
     });
 }
 
