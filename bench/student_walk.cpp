@@ -72,6 +72,14 @@ bool StudentWalk::questionShown() const
            && !model_.practice().submitted() && usable("question.prompt");
 }
 
+bool StudentWalk::trendShown() const
+{
+    // The trend comes after the rest of the sheet: the step ends when it is drawn too.
+    for (const char* name : {"detail.trend", "detail.noTrend"})
+        if (const QWidget* widget = driver_.find(name); widget && widget->isVisible()) return true;
+    return false;
+}
+
 bool StudentWalk::usable(const char* name) const
 {
     const QWidget* widget = driver_.find(name);
@@ -200,7 +208,7 @@ StudentWalk::Shown StudentWalk::courseDetail(Shown before)
 {
     const auto open = driver_.act(
         "course detail: open", after(before), clicking("course detail: open", "overview.course"),
-        [this] { return sheetShown("detail"); }, [this] { return sheet(); }, stepLimit);
+        [this] { return sheetShown("detail") && trendShown(); }, [this] { return sheet(); }, stepLimit);
     figures_.detailOpen = record("course detail: open", after(before), open).time;
 
     const auto closed = driver_.act(

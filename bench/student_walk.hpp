@@ -62,6 +62,7 @@ private:
     bool onDashboard() const;
     bool questionShown() const;
     bool usable(const char* name) const;
+    bool trendShown() const;
     std::function<void()> clicking(const std::string& step, const char* name) const;
 
     // Keeps the step's figures; the next action comes a pause after it.

@@ -21,6 +21,11 @@ StudentsController::StudentsController(RecordsAccess& records, Host& host, QObje
     watchDay();
 }
 
+StudentsController::~StudentsController()
+{
+    records_.stopReaders(); // a trend computed off the main thread reports to this object
+}
+
 void StudentsController::recordsChanged() { Q_EMIT changed(); }
 
 void StudentsController::watchDay()
@@ -57,6 +62,34 @@ std::optional<CourseInsight> StudentsController::insight(const std::string& cour
 std::vector<TrendPoint> StudentsController::courseTrend(const std::string& courseCode, Date now) const
 {
     return figures_.courseTrend(records_.store(), records_.studentIndex(), student(), courseCode, now);
+}
+
+std::optional<std::vector<TrendPoint>> StudentsController::knownCourseTrend(const std::string& courseCode, Date now)
+{
+    const auto& store = records_.store();
+    auto inputs = StudentFigures::trendInputs(store, records_.studentIndex(), student(), courseCode, now);
+    if (const auto* kept = figures_.keptCourseTrend(inputs)) return *kept;
+    if (trendComputing_ != inputs) computeCourseTrend(std::move(inputs), courseCode, now);
+    return std::nullopt;
+}
+
+void StudentsController::computeCourseTrend(StudentFigures::Inputs inputs, const std::string& courseCode, Date now)
+{
+    // Thirty passes over the course's history: on other threads while the window goes on. A change
+    // of the records stops the work; the screen then asks again.
+    trendComputing_ = inputs;
+    records_.readInBackground([this, inputs = std::move(inputs), student = student(), courseCode, now](std::stop_token stop) {
+        auto trend = learnkit::courseTrend(records_.store(), student, courseCode, now, stop);
+        const bool stopped = stop.stop_requested();
+        QMetaObject::invokeMethod(
+            this,
+            [this, inputs, stopped, trend = std::move(trend)]() mutable {
+                if (trendComputing_ == inputs) trendComputing_.reset();
+                if (!stopped) figures_.keepCourseTrend(inputs, std::move(trend));
+                Q_EMIT courseTrendKnown();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 std::vector<DailyCourseProgress> StudentsController::todayCourseProgress() const

@@ -75,6 +75,7 @@ public:
     static constexpr int dayWatchMilliseconds = 60'000;
 
     StudentsController(RecordsAccess& records, Host& host, QObject* parent = nullptr);
+    ~StudentsController() override;
 
     // ---------------------------------------------------------------- read side
     learnkit::StudentProfile student() const;
@@ -84,6 +85,9 @@ public:
     std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;
     // The course's score over the student's last 30 days.
     std::vector<learnkit::TrendPoint> courseTrend(const std::string& courseCode, learnkit::Date now) const;
+    // The same when it is already known; else none, and it is computed off the main thread:
+    // courseTrendKnown() tells when to ask again.
+    std::optional<std::vector<learnkit::TrendPoint>> knownCourseTrend(const std::string& courseCode, learnkit::Date now);
     std::vector<learnkit::DailyCourseProgress> todayCourseProgress() const;
     learnkit::Date latestStudentGradingDate() const;
     std::optional<learnkit::StudyReport> latestReport() const;
@@ -117,9 +121,12 @@ Q_SIGNALS:
     void changed();
     // The student's calendar day turned since the last look: the figures of "today" are others.
     void dayChanged();
+    // A course trend asked for off the main thread is known, or its work was stopped.
+    void courseTrendKnown();
 
 private:
     void watchDay();
+    void computeCourseTrend(StudentFigures::Inputs inputs, const std::string& courseCode, learnkit::Date now);
     void activateStudent(const learnkit::Uuid& id);
     void persistStudent(const learnkit::StudentProfile& profile);
     bool administratorMayEdit() const;
@@ -129,6 +136,7 @@ private:
     mutable StudentFigures figures_;
     std::optional<learnkit::Date> day_; // the start of the student's day at the last look
     std::unique_ptr<Ticker> dayWatch_;
+    std::optional<StudentFigures::Inputs> trendComputing_; // a trend being computed off the main thread
 };
 
 } // namespace learnapp

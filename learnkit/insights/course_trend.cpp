@@ -10,7 +10,7 @@
 namespace learnkit {
 
 std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
-                                    Date now)
+                                    Date now, std::stop_token stop)
 {
     constexpr std::size_t days = 30;
     const auto calendar = student.calendar();
@@ -23,6 +23,7 @@ std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentPro
     // (each with a calendar of its own: one calendar is not for two threads).
     std::vector<std::optional<double>> scores(days);
     forEachOnThreads(days, 1, [&](std::size_t i) {
+        if (stop.stop_requested()) return;
         const auto calendarOfThread = student.calendar();
         const auto asOf = std::min(now, calendarOfThread.addingDays(starts[i], 1) - 0.001);
         if (const auto* goal = store.goal(student.id, courseCode, asOf))

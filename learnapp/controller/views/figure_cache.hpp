@@ -21,6 +21,12 @@ public:
     }
     // The value kept for `inputs`, if it is the one kept.
     const Value* kept(const Inputs& inputs) const { return value_ && inputs_ == inputs ? &*value_ : nullptr; }
+    // Keeps a value computed elsewhere from `inputs`.
+    void keep(const Inputs& inputs, Value value)
+    {
+        value_ = std::move(value);
+        inputs_ = inputs;
+    }
 
 private:
     Inputs inputs_{};

@@ -60,8 +60,14 @@ std::vector<DailyCourseProgress> StudentFigures::todayProgress(const LearningSto
 std::vector<TrendPoint> StudentFigures::courseTrend(const LearningStore& store, const StudentIndex& index,
                                                     const StudentProfile& student, const std::string& courseCode, Date now)
 {
-    return trend_.get(inputs(store, index, student, courseCode, now, true),
+    return trend_.get(trendInputs(store, index, student, courseCode, now),
                       [&] { return learnkit::courseTrend(store, student, courseCode, now); });
+}
+
+StudentFigures::Inputs StudentFigures::trendInputs(const LearningStore& store, const StudentIndex& index,
+                                                   const StudentProfile& student, const std::string& courseCode, Date now)
+{
+    return inputs(store, index, student, courseCode, now, true);
 }
 
 } // namespace learnapp

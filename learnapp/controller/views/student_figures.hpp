@@ -33,7 +33,7 @@ public:
                                                   const learnkit::StudentProfile& student, const std::string& courseCode,
                                                   learnkit::Date now);
 
-private:
+    // What a figure was computed from.
     struct Inputs {
         learnkit::RecordsVersion records;
         learnkit::Uuid student;
@@ -43,7 +43,13 @@ private:
 
         bool operator==(const Inputs&) const = default;
     };
+    // A course trend computed elsewhere (off the main thread): its inputs, taken before, and keeping it.
+    static Inputs trendInputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
+                              const learnkit::StudentProfile& student, const std::string& courseCode, learnkit::Date now);
+    const std::vector<learnkit::TrendPoint>* keptCourseTrend(const Inputs& inputs) const { return trend_.kept(inputs); }
+    void keepCourseTrend(const Inputs& inputs, std::vector<learnkit::TrendPoint> trend) { trend_.keep(inputs, std::move(trend)); }
 
+private:
     static Inputs inputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
                          const learnkit::StudentProfile& student, std::string courseCode, learnkit::Date moment, bool daily);
 

@@ -29,6 +29,8 @@ using namespace learnkit;
 
 namespace {
 
+constexpr int trendHeight = 170;
+
 QString tierWord(const StudyGoal& goal)
 {
     if (!goal.tier) return QStringLiteral("无分层");
@@ -80,11 +82,14 @@ CourseDetailView::CourseDetailView(StudentsController& students, std::string cod
     (new VisibleRefresh(*this, "detail.refresh", [this] { refresh(); }))
         ->follow(students_, &StudentsController::changed)
         .drawNow();
+    (new VisibleRefresh(*this, "detail.trendRefresh", [this] { drawTrend(); }))
+        ->follow(students_, &StudentsController::courseTrendKnown);
 }
 
 void CourseDetailView::refresh()
 {
     clearLayout(*content_);
+    trendPlace_ = nullptr;
     const auto now = students_.now();
     const auto insight = students_.insight(code_, now);
     title_->setText(QString::fromStdString(insight ? insight->title : code_) + QStringLiteral(" · 累计掌握情况"));
@@ -120,7 +125,10 @@ void CourseDetailView::refresh()
                                       "。当前数值仅描述已测范围。"));
 
     content_->addWidget(style::heading("detail.trendHeading", QStringLiteral("最近三十天 · 当时已知的掌握分")));
-    content_->addWidget(trendChart());
+    auto* trend = new QWidget;
+    trendPlace_ = style::column(trend, 0);
+    content_->addWidget(trend);
+    drawTrend();
 
     content_->addWidget(style::heading("detail.chaptersHeading", QStringLiteral("章节表现")));
     for (const auto& chapter : insight->chapters)
@@ -151,11 +159,25 @@ void CourseDetailView::refresh()
                                   "试目标可在管理员设置中调整。"));
 }
 
-QWidget* CourseDetailView::trendChart() const
+void CourseDetailView::drawTrend()
+{
+    if (!trendPlace_) return;
+    clearLayout(*trendPlace_);
+    if (const auto trend = students_.knownCourseTrend(code_, students_.now())) {
+        trendPlace_->addWidget(trendChart(*trend));
+        return;
+    }
+    // The chart's room, kept while the trend is computed: nothing below it moves when it comes.
+    auto* pending = new QWidget;
+    pending->setObjectName("detail.trendPending");
+    pending->setFixedHeight(trendHeight);
+    trendPlace_->addWidget(pending);
+}
+
+QWidget* CourseDetailView::trendChart(const std::vector<TrendPoint>& trend) const
 {
     const auto now = students_.now();
     const auto student = students_.student();
-    const auto trend = students_.courseTrend(code_, now);
     if (trend.empty()) return style::note("detail.noTrend", QStringLiteral("有可归属考点的有效评分后显示趋势，休息日不记零分。"));
 
     // x counts days back from today in the student's calendar, so the labels are the student's days.
@@ -200,7 +222,7 @@ QWidget* CourseDetailView::trendChart() const
     }
     auto* view = new QChartView(chart);
     view->setObjectName("detail.trend");
-    view->setFixedHeight(170);
+    view->setFixedHeight(trendHeight);
     view->setStyleSheet(QStringLiteral("background: transparent;"));
     view->setProperty("points", static_cast<int>(trend.size()));
     return view;

@@ -1,6 +1,9 @@
+#include "learnapp/controller/students_controller.hpp"
 #include "learnkit/curriculum/curriculum_source.hpp"
+#include "learnkit/insights/course_trend.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/member_cloud.hpp"
+#include "support/qt_wait.hpp"
 #include "support/question_fixtures.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -37,6 +40,29 @@ Uuid addAttempt(AppModel& model, Attempt attempt)
 }
 
 } // namespace
+
+// A course trend not known yet is computed off the main thread, once however often it is asked for
+// meanwhile, and is known, equal to one computed at once, when that work has reported; changed
+// records make it unknown again.
+TEST(AppModelDashboardActions, ACourseTrendNotKnownIsComputedOnceOffTheMainThread)
+{
+    AppModelTestBed bed;
+    const auto model = bed.launch();
+    auto& students = model->students();
+    int reported = 0;
+    QObject::connect(&students, &learnapp::StudentsController::courseTrendKnown, [&] { ++reported; });
+    const auto now = students.now();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(students.knownCourseTrend("0580", now), std::nullopt);
+        EXPECT_EQ(students.knownCourseTrend("0580", now), std::nullopt);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return reported == round; }, 60000));
+        EXPECT_EQ(students.knownCourseTrend("0580", now), courseTrend(model->store(), students.student(), "0580", now));
+        finishedSession(*model, students.student().id);
+    }
+    testsupport::spin(100); // a second computation would have reported by now
+    EXPECT_EQ(reported, 2);
+}
 
 TEST(AppModelDashboardActions, RecordsAreExportedWholePrettyAndSorted)
 {

@@ -2,6 +2,7 @@
 
 #include "../screen_fixture.hpp"
 #include "learnapp/controller/students_controller.hpp"
+#include "support/qt_wait.hpp"
 #include "support/student_fixtures.hpp"
 
 #include <QChartView>
@@ -40,7 +41,9 @@ TEST_F(CourseDetailViewTest, AnUnassessedGoalShowsItsTargetsAndNoTrend)
     EXPECT_EQ(text(*view, "detail.score"), "尚未测评");
     EXPECT_TRUE(shown(*view, "detail.requirement"));
     EXPECT_FALSE(view->findChild<QWidget*>("detail.unmapped"));
-    EXPECT_TRUE(shown(*view, "detail.noTrend"));
+    // The trend is computed off the main thread and drawn into its place when it comes.
+    EXPECT_TRUE(waitUntil([&] { return shown(*view, "detail.noTrend"); }, 60000));
+    EXPECT_FALSE(view->findChild<QWidget*>("detail.trendPending"));
     EXPECT_TRUE(shown(*view, "detail.noMocks"));
     EXPECT_FALSE(all(*view, "detail.chapter").empty());
     // Without AI the note appears and the buttons stay enabled.
