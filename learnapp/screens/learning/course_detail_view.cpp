@@ -167,7 +167,7 @@ void CourseDetailView::drawTrend()
         trendPlace_->addWidget(trendChart(*trend));
         return;
     }
-    // The chart's room, kept while the trend is computed: nothing below it moves when it comes.
+    // The chart's room, kept empty while the trend is computed.
     auto* pending = new QWidget;
     pending->setObjectName("detail.trendPending");
     pending->setFixedHeight(trendHeight);
