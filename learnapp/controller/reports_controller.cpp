@@ -29,7 +29,7 @@ ReportsController::ReportsController(RecordsAccess& records, const StudentsContr
 
 ReportsController::~ReportsController()
 {
-    records_.stopReaders(); // the work ahead writes digestAnswers_
+    records_.stopReaders(); // the work ahead writes digestStates_
     if (explanationTask_) explanationTask_->cancel();
 }
 
@@ -50,16 +50,15 @@ void ReportsController::hashDigestAhead()
     if (!records_.storageHealthy() || a.active || a.starting) return;
     const auto& store = records_.store();
     const auto student = students_.student();
-    const auto mark = store.changes.mark();
-    const auto key = DigestAhead{mark.identity, mark.stamp, student.id};
+    const auto key = DigestAhead{store.changes.mark(), student.id};
     if (digestAhead_ == key) return;
     digestAhead_ = key;
-    digestAnswers_.follow(store.attempts, store.changes);
+    digestStates_.follow(store.attempts, store.changes);
     // A report lists the answers dated up to now; a history that ends before now gives the same list.
     auto answers = students_.studentAttempts();
     std::erase_if(answers, [now = records_.now()](const Attempt* a) { return a->date > now; });
     records_.readInBackground([this, answers = std::move(answers)](std::stop_token stop) {
-        ReportDigest::hashAhead(digestAnswers_, LearningReports::inDigestOrder(answers), stop);
+        ReportDigest::hashAhead(digestStates_, LearningReports::inDigestOrder(answers), stop);
         // The encoding threads' heaps keep what they freed (about 20 MB): given back to the system.
         malloc_trim(0);
     });
@@ -96,7 +95,7 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
     const auto student = students_.student();
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
     records_.stopReaders(); // the digest's kept states are this thread's again
-    auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestAnswers_);
+    auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestStates_);
     if (const auto* stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });
     Q_EMIT changed();

@@ -89,10 +89,9 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::ReportDigest::AnswerStates digestAnswers_; // the digest's hash states over the answers, kept between reports
+    learnkit::ReportDigest::AnswerStates digestStates_; // the digest's hash states over the answers, kept between reports
     struct DigestAhead {
-        std::uint64_t records = 0;
-        learnkit::RecordChanges::Stamp stamp = 0;
+        learnkit::RecordChanges::Mark records;
         learnkit::Uuid student;
         bool operator==(const DigestAhead&) const = default;
     };

@@ -66,8 +66,7 @@ std::vector<TrendPoint> StudentsController::courseTrend(const std::string& cours
 
 std::optional<std::vector<TrendPoint>> StudentsController::knownCourseTrend(const std::string& courseCode, Date now)
 {
-    const auto& store = records_.store();
-    auto inputs = StudentFigures::trendInputs(store, records_.studentIndex(), student(), courseCode, now);
+    auto inputs = StudentFigures::trendInputs(records_.store(), records_.studentIndex(), student(), courseCode, now);
     if (const auto* kept = figures_.keptCourseTrend(inputs)) return *kept;
     if (trendComputing_ != inputs) computeCourseTrend(std::move(inputs), courseCode, now);
     return std::nullopt;

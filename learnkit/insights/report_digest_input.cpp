@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t answersPerRun = AnswerStates::answersPerThread;
+    static constexpr std::size_t answersPerRun = 256; // fewer are not worth a thread
     static constexpr std::size_t runsPerThread = 2;
 
     // Consecutive answers' bytes in one text, each ending where `ends` says; kept from window to

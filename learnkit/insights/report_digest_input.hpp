@@ -115,7 +115,6 @@ public:
     std::size_t hashedByLastDigest() const { return hashedByLast_; }
 
     static constexpr std::size_t answersPerState = 256;
-    static constexpr std::size_t answersPerThread = 256; // fewer are not worth a thread
 
 private:
     friend class AnswerListHashing;
