@@ -228,6 +228,36 @@ std::string_view Cursor::skipValue()
     return {start, static_cast<std::size_t>(p_ - start)};
 }
 
+std::string_view Cursor::skipUnchecked()
+{
+    const char open = peek();
+    if (open != '{' && open != '[') giveUp();
+    const char* start = p_;
+    std::size_t depth = 0;
+    do {
+        if (p_ == end_) giveUp();
+        switch (*p_++) {
+        case '{':
+        case '[': ++depth; break;
+        case '}':
+        case ']': --depth; break;
+        case '"':
+            // To the closing quote: the first not escaped by an odd run of backslashes.
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
+                if (!quote) giveUp();
+                const char* backslashes = quote;
+                while (backslashes != p_ && backslashes[-1] == '\\') --backslashes;
+                p_ = quote + 1;
+                if ((quote - backslashes) % 2 == 0) break;
+            }
+            break;
+        default: break;
+        }
+    } while (depth != 0);
+    return {start, static_cast<std::size_t>(p_ - start)};
+}
+
 void Cursor::skipValue(int depth)
 {
     if (depth > 256) giveUp();

@@ -2,6 +2,7 @@
 
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/json_layout.hpp"
+#include "learnkit/support/job_queue.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -65,14 +66,19 @@ public:
     std::string_view key();
     // Checks one complete value and returns its text.
     std::string_view skipValue();
+    // Moves past the next object or array and returns its text, finding only where it ends (strings
+    // and nesting): for text that is checked when read afterwards.
+    std::string_view skipUnchecked();
 
     const char* position() const { return p_; }
     std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
-    // A list element was read.
+    // Whether a list element read here would be told as read.
+    bool dueToTell() const { return consumed_ && static_cast<std::size_t>(p_ - begin_) >= nextConsumed_; }
+    // A list element was read: the text before here will not be read again.
     void elementRead()
     {
-        if (consumed_ && static_cast<std::size_t>(p_ - begin_) >= nextConsumed_) {
+        if (dueToTell()) {
             consumed_(p_);
             nextConsumed_ = static_cast<std::size_t>(p_ - begin_) + every_;
         }
@@ -302,11 +308,12 @@ inline constexpr std::size_t longList = 1024;
 // twice its bytes), so a long list is not moved as it grows. Room never used is address space only:
 // its pages are never touched.
 template <class T>
-void reserveForRest(const Cursor& c, const char* first, T& list)
+void reserveForRest(const Cursor& c, const char* first, T& list, std::size_t pending = 0)
 {
-    const auto average = std::max<std::size_t>(static_cast<std::size_t>(c.position() - first) / list.size(), 1);
+    const auto read = list.size() + pending; // `pending` elements were passed over but are not in the list yet
+    const auto average = std::max<std::size_t>(static_cast<std::size_t>(c.position() - first) / read, 1);
     const auto more = std::min(c.remaining() / average, 2 * c.remaining() / sizeof(typename T::value_type));
-    list.reserve(list.size() + more + 1);
+    list.reserve(read + more + 1);
     preferLargePages(list.data() + list.size(), (list.capacity() - list.size()) * sizeof(typename T::value_type));
 }
 
@@ -364,24 +371,92 @@ void read(Cursor& c, T& out)
     }
 }
 
+// Whether the rest of a list of records, `count` elements into it, is worth reading on several threads.
+inline bool worthThreads(const Cursor& c, const char* first, std::size_t count)
+{
+    constexpr std::size_t longListBytes = std::size_t{1} << 20;
+    static const auto threads = JobQueue::threadsBesideCaller();
+    return count > 0 && (count >= longList || static_cast<std::size_t>(c.position() - first) >= longListBytes) && threads > 0
+           && !JobQueue::onJobThread();
+}
+
+template <class T>
+concept RecordVector = requires { typename T::value_type; } && std::is_same_v<T, std::vector<typename T::value_type>>
+                       && Record<typename T::value_type>;
+
+// The rest of a long list of records, from its next element up to its closing bracket (left for the
+// caller): this thread finds where each element ends while other threads read runs of them in
+// place. It tells how far it has read as often as reading on one thread would, each time once the
+// runs handed over are read.
+template <class T, class OnElement>
+void readRestOnThreads(Cursor& c, std::vector<T>& list, const char* first, OnElement& onElement)
+{
+    constexpr std::size_t runBytes = std::size_t{64} << 10, runElements = 128;
+    JobQueue jobs(JobQueue::threadsBesideCaller());
+    std::vector<std::string_view> run;
+    std::size_t bytes = 0;
+    const auto handOver = [&] {
+        if (list.size() + run.size() > list.capacity()) {
+            jobs.finish(); // no element may move while it is being read
+            reserveForRest(c, first, list, run.size());
+        }
+        const auto start = list.size();
+        list.resize(start + run.size());
+        jobs.add(
+            [elements = std::move(run), out = list.data() + start] {
+                for (std::size_t i = 0; i < elements.size(); ++i) {
+                    Cursor element(elements[i]);
+                    read(element, out[i]);
+                    if (!element.atEnd()) giveUp();
+                }
+            });
+        run.clear();
+        bytes = 0;
+        if (c.dueToTell()) {
+            jobs.finish();
+            c.elementRead();
+        }
+    };
+    for (;;) {
+        run.push_back(c.skipUnchecked());
+        bytes += run.back().size();
+        onElement();
+        if (bytes >= runBytes || run.size() == runElements) handOver();
+        if (c.peek() != ',') break;
+        c.expect(',');
+    }
+    if (!run.empty()) handOver();
+    jobs.finish();
+}
+
 // `onElement` is told after each element is read.
 template <class T, class OnElement>
 void readList(Cursor& c, T& out, OnElement&& onElement)
 {
     T result;
     const char* first = c.position();
-    forEachElement(c, [&] {
-        if constexpr (requires { result.emplace_back(); }) {
-            if constexpr (requires { result.reserve(1); })
-                if (result.size() == longList) reserveForRest(c, first, result);
-            read(c, result.emplace_back()); // in place: no move of a large record
-        } else {
-            typename T::value_type value{};
-            read(c, value);
-            result.insert(std::move(value));
-        }
-        onElement();
-    });
+    c.expect('[');
+    if (!c.consume(']')) {
+        do {
+            if constexpr (requires { result.emplace_back(); }) {
+                if constexpr (requires { result.reserve(1); })
+                    if (result.size() == longList) reserveForRest(c, first, result);
+                if constexpr (RecordVector<T>)
+                    if (worthThreads(c, first, result.size())) {
+                        readRestOnThreads(c, result, first, onElement);
+                        break;
+                    }
+                read(c, result.emplace_back()); // in place: no move of a large record
+            } else {
+                typename T::value_type value{};
+                read(c, value);
+                result.insert(std::move(value));
+            }
+            onElement();
+            c.elementRead();
+        } while (c.consume(','));
+        c.expect(']');
+    }
     out = fitted(std::move(result), longList);
 }
 

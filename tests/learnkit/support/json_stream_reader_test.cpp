@@ -10,6 +10,7 @@
 namespace learnkit {
 namespace {
 
+using testsupport::Leaf;
 using testsupport::Tree;
 
 // Every required key, with values the stream reader handles.
@@ -174,6 +175,70 @@ TEST(JsonStreamReader, LongListsReadTheSameAndTellHowFarTheReaderHasRead)
     for (const char* at : told) {
         ASSERT_LE(at, text.data() + text.size());
         EXPECT_TRUE(*at == ',' || *at == ']') << "told in the middle of an element: " << std::string_view(at, 20);
+    }
+}
+
+// Past its first elements a long list of records is read on several threads, this one only finding
+// where each element ends: the same records, the same places of its elements, the same errors.
+TEST(JsonStreamReader, ALongListOfRecordsReadOnThreadsReadsAsOneThreadWould)
+{
+    const auto encodedLeaves = [](std::size_t count, std::size_t nameBytes) {
+        std::vector<std::string> leaves;
+        for (std::size_t i = 0; i < count; ++i)
+            leaves.push_back(json::encode(Leaf{"leaf " + std::string(nameBytes + i % 7, 'x'), i % 3 ? std::optional(i * 0.5) : std::nullopt}));
+        return leaves;
+    };
+    const auto withLeaves = [](std::vector<std::string> list, std::string_view separator = ",") {
+        std::string text;
+        for (const auto& element : list) text += (text.empty() ? "[" : std::string(separator)) + element;
+        return with({{"leaves", text + "]"}});
+    };
+
+    // Many small records, and fewer large ones (the text, not the count, makes those long): the
+    // records, and each element's end where the writer placed it.
+    for (const auto& leaves : {encodedLeaves(3000, 0), encodedLeaves(300, 8000)}) {
+        json::Layout layout;
+        const auto text = withLeaves(leaves);
+        const auto tree = json::decodeStream<Tree>(text, {}, &layout);
+        ASSERT_EQ(tree.leaves.size(), leaves.size());
+        EXPECT_EQ(tree, json::decode<Tree>(text));
+        const auto& place = layout.fields[5];
+        ASSERT_EQ(place.count, leaves.size());
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < leaves.size(); ++i) {
+            end += leaves[i].size() + (i ? 1 : 0);
+            ASSERT_EQ(place.ends[i], end) << i;
+        }
+    }
+
+    const auto leaves = encodedLeaves(3000, 0);
+    const auto withLeaf = [&](std::size_t at, const std::string& leaf, std::string_view separator = ",") {
+        auto list = leaves;
+        list[at] = leaf;
+        return withLeaves(list, separator);
+    };
+    const std::pair<const char*, std::string> valid[] = {
+        {"quotes, backslashes and brackets in strings", withLeaf(2000, R"({"name":"a\\\"}]\\","weight":1})")},
+        {"a string ending in backslashes", withLeaf(2999, R"({"name":"\\\\"})")},
+        {"white space between elements", withLeaf(1500, leaves[1500], " ,\n ")},
+    };
+    for (const auto& [name, text] : valid) {
+        EXPECT_TRUE(json::stream::tryDecode<Tree>(text)) << name;
+        expectSameOutcome(text, name);
+    }
+    const std::pair<const char*, std::string> faults[] = {
+        {"wrong type", withLeaf(2000, R"({"name":3})")},
+        {"missing required key", withLeaf(2000, R"({"weight":3})")},
+        {"mismatched brackets", withLeaf(2000, R"({"name":"a"])")},
+        {"not a record", withLeaf(2000, "17")},
+        {"junk after a record", withLeaf(2000, R"({"name":"a"} x)")},
+        {"trailing comma", withLeaf(2999, leaves[2999] + ",")},
+        {"unterminated string", withLeaf(2999, R"({"name":"a\"})")},
+        {"invalid UTF-8", withLeaf(2500, "{\"name\":\"\xC3\x28\"}")},
+    };
+    for (const auto& [name, text] : faults) {
+        EXPECT_FALSE(json::stream::tryDecode<Tree>(text)) << name;
+        expectSameOutcome(text, name);
     }
 }
 

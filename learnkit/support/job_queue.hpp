@@ -1,0 +1,50 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace learnkit {
+
+// Jobs run on other threads while the one adding them goes on; at most a few per thread wait, so the
+// adder never runs far ahead of them. After a job fails the rest are dropped, and the failure is
+// thrown again to the adder.
+class JobQueue {
+public:
+    // The threads there are beside the caller's: none on a machine with one processor.
+    static std::size_t threadsBesideCaller();
+    // Whether the calling thread runs the jobs of a queue (they should not start queues of their own).
+    static bool onJobThread();
+
+    // `threads` must be at least 1.
+    explicit JobQueue(std::size_t threads);
+    // Waits for the jobs running; those waiting are dropped.
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Waits while too many jobs wait; throws the first failure.
+    void add(std::function<void()> job);
+    // Waits for every job added; throws the first failure.
+    void finish();
+
+private:
+    void work();
+    void throwIfFailed(); // with the mutex held
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::function<void()>> waiting_;
+    std::size_t running_ = 0;
+    std::exception_ptr failure_;
+    bool stopping_ = false;
+    std::size_t waitingLimit_;
+    std::vector<std::jthread> threads_;
+};
+
+} // namespace learnkit
