@@ -4,9 +4,13 @@
 #include "learnkit/support/utf8.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_set>
 
 namespace learnkit::json::stream {
@@ -33,6 +37,36 @@ void appendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+#ifdef __SSE2__
+// Sixty-four bytes of text, for finding bytes in them all at once.
+class Block {
+public:
+    explicit Block(const char* p)
+    {
+        for (int i = 0; i < 4; ++i) parts_[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    }
+    // One bit per byte equal to `c`, the first byte's lowest.
+    std::uint64_t bitsOf(char c) const
+    {
+        const auto pattern = _mm_set1_epi8(c);
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(parts_[i], pattern)))} << (16 * i);
+        return bits;
+    }
+
+private:
+    __m128i parts_[4];
+};
+
+// Each bit the parity of the bits up to it: between an opening quote and its closing one.
+std::uint64_t prefixXor(std::uint64_t bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+}
+#endif
 
 } // namespace
 
@@ -233,29 +267,70 @@ std::string_view Cursor::skipUnchecked()
     const char open = peek();
     if (open != '{' && open != '[') giveUp();
     const char* start = p_;
+    // The only bytes that matter: quotes, backslashes within strings, brackets outside them.
     std::size_t depth = 0;
-    do {
-        if (p_ == end_) giveUp();
-        switch (*p_++) {
-        case '{':
-        case '[': ++depth; break;
-        case '}':
-        case ']': --depth; break;
-        case '"':
-            // To the closing quote: the first not escaped by an odd run of backslashes.
-            for (;;) {
-                const auto* quote = static_cast<const char*>(std::memchr(p_, '"', static_cast<std::size_t>(end_ - p_)));
-                if (!quote) giveUp();
-                const char* backslashes = quote;
-                while (backslashes != p_ && backslashes[-1] == '\\') --backslashes;
-                p_ = quote + 1;
-                if ((quote - backslashes) % 2 == 0) break;
-            }
-            break;
-        default: break;
+    bool inString = false;
+    enum class Next { on, skipOne, done };
+    const auto visit = [&](char c) {
+        if (inString) {
+            if (c == '\\') return Next::skipOne;
+            if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if ((c == '}' || c == ']') && --depth == 0) {
+            return Next::done;
         }
-    } while (depth != 0);
-    return {start, static_cast<std::size_t>(p_ - start)};
+        return Next::on;
+    };
+    const char* p = p_;
+#ifdef __SSE2__
+    // Sixty-four bytes at a time, counting brackets outside strings.
+    while (end_ - p >= 64) {
+        const Block block(p);
+        if (block.bitsOf('\\') != 0) { // rare: byte by byte
+            for (const char* blockEnd = p + 64; p < blockEnd; ++p) {
+                const auto step = visit(*p);
+                if (step == Next::done) {
+                    p_ = p + 1;
+                    return {start, static_cast<std::size_t>(p_ - start)};
+                }
+                if (step == Next::skipOne) ++p;
+            }
+            continue;
+        }
+        // Which bytes lie within strings (an opening quote counts in, a closing one out).
+        const auto strings = prefixXor(block.bitsOf('"')) ^ (inString ? ~std::uint64_t{0} : 0);
+        inString = (strings >> 63) != 0;
+        const auto opens = (block.bitsOf('{') | block.bitsOf('[')) & ~strings;
+        const auto closes = (block.bitsOf('}') | block.bitsOf(']')) & ~strings;
+        const auto closeCount = static_cast<std::size_t>(std::popcount(closes));
+        if (closeCount < depth) {
+            depth = depth + static_cast<std::size_t>(std::popcount(opens)) - closeCount;
+        } else { // the value may end here
+            for (auto brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
+                const auto at = std::countr_zero(brackets);
+                if ((opens >> at) & 1) {
+                    ++depth;
+                } else if (--depth == 0) {
+                    p_ = p + at + 1;
+                    return {start, static_cast<std::size_t>(p_ - start)};
+                }
+            }
+        }
+        p += 64;
+    }
+#endif
+    for (; p < end_; ++p) {
+        const auto step = visit(*p);
+        if (step == Next::done) {
+            p_ = p + 1;
+            return {start, static_cast<std::size_t>(p_ - start)};
+        }
+        if (step == Next::skipOne) ++p;
+    }
+    giveUp();
 }
 
 void Cursor::skipValue(int depth)

@@ -178,6 +178,24 @@ TEST(JsonStreamReader, LongListsReadTheSameAndTellHowFarTheReaderHasRead)
     }
 }
 
+// What finds where each element of a long list ends, with escapes and brackets in strings at every
+// place within the blocks it reads at once.
+TEST(JsonStreamReader, FindsTheEndOfAnObjectWhateverItsStringsHold)
+{
+    const std::string strings[] = {R"("a\"}]")", R"("\\")", R"("\\\"{[")", R"("x\\\\")", R"("\u005c\"")", "\"数学\"", R"("}]{[ ]")"};
+    for (std::size_t pad = 0; pad < 150; ++pad)
+        for (const auto& string : strings) {
+            const auto object = "{\"" + std::string(pad, 'k') + "\":[" + string + ",{\"n\":" + string + "}]}";
+            const auto text = object + ",{\"next\":1}]";
+            json::stream::Cursor c(text);
+            EXPECT_EQ(c.skipUnchecked(), object) << object;
+            EXPECT_EQ(c.offset(), object.size());
+            const auto unclosed = object.substr(0, object.size() - 1);
+            json::stream::Cursor cut(unclosed);
+            EXPECT_THROW(cut.skipUnchecked(), json::stream::GiveUp) << object;
+        }
+}
+
 // Past its first elements a long list of records is read on several threads, this one only finding
 // where each element ends: the same records, the same places of its elements, the same errors.
 TEST(JsonStreamReader, ALongListOfRecordsReadOnThreadsReadsAsOneThreadWould)
