@@ -8,6 +8,7 @@
 #include <unicode/timezone.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace learnkit {
 
@@ -176,27 +177,58 @@ DateInterval Calendar::month(Date date) const
     return {start, timeOf(*calendar)};
 }
 
-std::string Calendar::format(Date date, std::string_view pattern, std::string_view locale) const
+namespace {
+
+// Making an ICU formatter costs far more than formatting with it, and lists format hundreds of
+// dates: each thread keeps the formatters it made (a formatter is not to be shared between threads).
+template <class Make>
+const icu::DateFormat& keptFormatter(std::string key, Make make)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat formatter(fromUtf8(pattern), icu::Locale(std::string(locale).c_str()), status);
-    check(status, "date format");
-    formatter.adoptCalendar(working().release());
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::DateFormat>> kept;
+    auto& formatter = kept[std::move(key)];
+    if (!formatter) formatter = make();
+    return *formatter;
+}
+
+std::string formatted(const icu::DateFormat& formatter, Date date)
+{
     icu::UnicodeString out;
     formatter.format(udate(date), out);
     return toUtf8(out);
 }
 
+} // namespace
+
+std::string Calendar::format(Date date, std::string_view pattern, std::string_view locale) const
+{
+    std::string key = "pattern:";
+    ((((key += pattern) += '\0') += locale) += '\0') += timeZoneID_;
+    return formatted(keptFormatter(std::move(key),
+                                   [&] {
+                                       UErrorCode status = U_ZERO_ERROR;
+                                       auto formatter = std::make_unique<icu::SimpleDateFormat>(
+                                           fromUtf8(pattern), icu::Locale(std::string(locale).c_str()), status);
+                                       check(status, "date format");
+                                       formatter->adoptCalendar(working().release());
+                                       return formatter;
+                                   }),
+                     date);
+}
+
 std::string Calendar::formatAbbreviated(Date date, std::string_view locale, bool withSeconds) const
 {
-    const auto time = withSeconds ? icu::DateFormat::kMedium : icu::DateFormat::kShort;
-    std::unique_ptr<icu::DateFormat> formatter(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, time, icu::Locale(std::string(locale).c_str())));
-    if (!formatter) throw std::runtime_error("ICU calendar: date-time format");
-    formatter->setTimeZone(prototype_->getTimeZone());
-    icu::UnicodeString out;
-    formatter->format(udate(date), out);
-    return toUtf8(out);
+    std::string key = withSeconds ? "abbreviated, seconds:" : "abbreviated:";
+    (((key += locale) += '\0') += timeZoneID_);
+    return formatted(keptFormatter(std::move(key),
+                                   [&] {
+                                       const auto time = withSeconds ? icu::DateFormat::kMedium : icu::DateFormat::kShort;
+                                       std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+                                           icu::DateFormat::kMedium, time, icu::Locale(std::string(locale).c_str())));
+                                       if (!formatter) throw std::runtime_error("ICU calendar: date-time format");
+                                       formatter->setTimeZone(prototype_->getTimeZone());
+                                       return formatter;
+                                   }),
+                     date);
 }
 
 } // namespace learnkit

@@ -78,6 +78,8 @@ TEST(Calendar, MonthsAndFormatting)
     EXPECT_EQ(cal.format(cal.date(2026, 1, 8, 7), "M月d日 EEEE"), "1月8日 星期四");
     EXPECT_EQ(newYork().format(cal.date(2026, 1, 8, 7), "M月d日 EEEE"), "1月7日 星期三");
     EXPECT_EQ(cal.format(cal.date(2026, 3, 1, 9, 5), "yyyy-MM-dd HH:mm"), "2026-03-01 09:05");
+    // Formatters are kept for the next date of the same form.
+    EXPECT_EQ(cal.format(cal.date(2026, 1, 9, 7), "M月d日 EEEE"), "1月9日 星期五");
 }
 
 TEST(Calendar, AbbreviatedDateAndShortTimeFollowTheLocaleAndTheZone)
@@ -87,6 +89,7 @@ TEST(Calendar, AbbreviatedDateAndShortTimeFollowTheLocaleAndTheZone)
     EXPECT_EQ(newYork().formatAbbreviated(moment, "zh_CN"), "2026年1月7日 18:00");
     EXPECT_EQ(shanghai().formatAbbreviated(moment, "en_US"), "Jan 8, 2026, 7:00\u202fAM");
     EXPECT_EQ(shanghai().formatAbbreviated(moment + 9, "zh_CN", true), "2026年1月8日 07:00:09");
+    EXPECT_EQ(shanghai().formatAbbreviated(moment + 86400, "zh_CN"), "2026年1月9日 07:00");
 }
 
 TEST(Calendar, UnknownZonesFallBackToTheMachineZone)
