@@ -7,7 +7,6 @@
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/numbers.hpp"
-#include "learnkit/support/parallel_for.hpp"
 #include "learnkit/support/text.hpp"
 
 #include <algorithm>
@@ -69,15 +68,9 @@ bool nameTaken(const LearningStore& store, std::string_view trimmedName, const s
 std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now)
 {
     const LearningInsights::StudentAttempts studentAttempts(learnkit::attempts(store, student.id));
-    std::vector<const StudyGoal*> goals;
+    std::vector<CourseInsight> result;
     for (const auto& course : CambridgeCurriculum::courses())
-        if (const auto* goal = store.goal(student.id, course.id, now)) goals.push_back(goal);
-    // Each course is a pass over its history: the courses go to several threads, which only read
-    // (each with a calendar of its own).
-    std::vector<CourseInsight> result(goals.size());
-    forEachOnThreads(goals.size(), 1, [&](std::size_t i) {
-        result[i] = LearningInsights::course(store, *goals[i], student.calendar(), now, {}, studentAttempts);
-    });
+        if (auto found = insight(store, student, course.id, now, studentAttempts)) result.push_back(std::move(*found));
     return result;
 }
 
@@ -87,6 +80,14 @@ std::optional<CourseInsight> insight(const LearningStore& store, const StudentPr
     const auto* goal = store.goal(student.id, courseCode, asOf);
     if (!goal) return std::nullopt;
     return LearningInsights::course(store, *goal, student.calendar(), asOf);
+}
+
+std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
+                                     Date asOf, const LearningInsights::StudentAttempts& studentAttempts)
+{
+    const auto* goal = store.goal(student.id, courseCode, asOf);
+    if (!goal) return std::nullopt;
+    return LearningInsights::course(store, *goal, student.calendar(), asOf, {}, studentAttempts);
 }
 
 std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now)

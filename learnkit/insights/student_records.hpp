@@ -44,6 +44,9 @@ std::vector<CourseInsight> courseInsights(const LearningStore& store, const Stud
 // The course as known at `asOf`, under the goal in force then.
 std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
                                      Date asOf);
+// The same from the student's attempts already grouped, for several courses or moments in a row.
+std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
+                                     Date asOf, const LearningInsights::StudentAttempts& studentAttempts);
 // Today's per-course progress in the student's calendar.
 std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now);
 
