@@ -8,8 +8,11 @@ thread_local bool runningJobs = false;
 
 std::size_t JobQueue::threadsBesideCaller()
 {
-    const auto processors = std::thread::hardware_concurrency();
-    return processors > 1 ? processors - 1 : 0;
+    static const std::size_t threads = [] {
+        const auto processors = std::thread::hardware_concurrency();
+        return processors > 1 ? processors - 1 : 0;
+    }();
+    return threads;
 }
 
 bool JobQueue::onJobThread() { return runningJobs; }

@@ -375,9 +375,8 @@ void read(Cursor& c, T& out)
 inline bool worthThreads(const Cursor& c, const char* first, std::size_t count)
 {
     constexpr std::size_t longListBytes = std::size_t{1} << 20;
-    static const auto threads = JobQueue::threadsBesideCaller();
-    return count > 0 && (count >= longList || static_cast<std::size_t>(c.position() - first) >= longListBytes) && threads > 0
-           && !JobQueue::onJobThread();
+    return count > 0 && (count >= longList || static_cast<std::size_t>(c.position() - first) >= longListBytes)
+           && JobQueue::threadsBesideCaller() > 0 && !JobQueue::onJobThread();
 }
 
 template <class T>
