@@ -270,34 +270,36 @@ std::string_view Cursor::skipUnchecked()
     // The only bytes that matter: quotes, backslashes within strings, brackets outside them.
     std::size_t depth = 0;
     bool inString = false;
-    enum class Next { on, skipOne, done };
-    const auto visit = [&](char c) {
-        if (inString) {
-            if (c == '\\') return Next::skipOne;
-            if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return Next::done;
-        }
-        return Next::on;
-    };
     const char* p = p_;
+    // Byte by byte up to `limit` (an escape may carry one past it): where the value ends, when it does.
+    const auto byteByByte = [&](const char* limit) -> const char* {
+        for (; p < limit; ++p) {
+            const char c = *p;
+            if (inString) {
+                if (c == '\\')
+                    ++p; // the escaped byte
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return p + 1;
+            }
+        }
+        return nullptr;
+    };
+    const auto endingAt = [&](const char* after) {
+        p_ = after;
+        return std::string_view(start, static_cast<std::size_t>(after - start));
+    };
 #ifdef __SSE2__
     // Sixty-four bytes at a time, counting brackets outside strings.
     while (end_ - p >= 64) {
         const Block block(p);
-        if (block.bitsOf('\\') != 0) { // rare: byte by byte
-            for (const char* blockEnd = p + 64; p < blockEnd; ++p) {
-                const auto step = visit(*p);
-                if (step == Next::done) {
-                    p_ = p + 1;
-                    return {start, static_cast<std::size_t>(p_ - start)};
-                }
-                if (step == Next::skipOne) ++p;
-            }
+        if (block.bitsOf('\\') != 0) { // rare
+            if (const char* after = byteByByte(p + 64)) return endingAt(after);
             continue;
         }
         // Which bytes lie within strings (an opening quote counts in, a closing one out).
@@ -311,25 +313,16 @@ std::string_view Cursor::skipUnchecked()
         } else { // the value may end here
             for (auto brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
                 const auto at = std::countr_zero(brackets);
-                if ((opens >> at) & 1) {
+                if ((opens >> at) & 1)
                     ++depth;
-                } else if (--depth == 0) {
-                    p_ = p + at + 1;
-                    return {start, static_cast<std::size_t>(p_ - start)};
-                }
+                else if (--depth == 0)
+                    return endingAt(p + at + 1);
             }
         }
         p += 64;
     }
 #endif
-    for (; p < end_; ++p) {
-        const auto step = visit(*p);
-        if (step == Next::done) {
-            p_ = p + 1;
-            return {start, static_cast<std::size_t>(p_ - start)};
-        }
-        if (step == Next::skipOne) ++p;
-    }
+    if (const char* after = byteByByte(end_)) return endingAt(after);
     giveUp();
 }
 
