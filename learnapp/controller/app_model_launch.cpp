@@ -41,7 +41,8 @@ void AppModel::launch(const Environment& environment)
     cloud_ = std::make_unique<CloudAccountController>(
         *cloudWiring, CloudAccountController::Environment{defaults, environment.cloudCredentials, environment.httpSession}, this);
     connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
-    // Read in the background, the member session comes from the keyring off the main thread, just before the records.
+    // Read in the background, the member session comes from the keyring off the main thread, just before the records,
+    // which are read before the main thread has taken it in.
     const bool memberInBackground = !environment.localRecords && environment.loadRecordsInBackground;
     if (environment.localRecords)
         cloud_->startInLocalMode();
@@ -69,7 +70,11 @@ void AppModel::launch(const Environment& environment)
         *records_, *clock, environment.bootIdentifier, this);
     connect(loader_.get(), &RecordsLoader::changed, this, &AppModel::publish);
     if (memberInBackground)
-        loader_->loadAfter([this](std::function<void()> done) { cloud_->loadMemberSessionInBackground(std::move(done)); });
+        loader_->loadAfter([this, readSession = cloud_->memberSessionReader()] {
+            auto read = std::make_shared<CloudAccountController::MemberSessionRead>(readSession());
+            return RecordsLoader::Decision{read->directory, read->member,
+                                           [this, read] { cloud_->useMemberSessionRead(std::move(*read)); }};
+        });
     else
         loader_->load(environment.loadRecordsInBackground);
     publish();

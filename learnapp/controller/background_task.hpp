@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +29,7 @@ public:
         if (error_) std::rethrow_exception(error_);
         return *value_;
     }
+    bool succeeded() const { return !error_; }
 
 private:
     TaskResult(std::optional<T> value, std::exception_ptr error) : value_(std::move(value)), error_(std::move(error)) {}
@@ -51,6 +54,26 @@ private:
     std::optional<std::stop_source> source_;
 };
 
+// The heaps of threads that ended keep what those threads freed until a thread takes them up again:
+// given back to the system after work spread over several threads (some megabytes each).
+inline void giveBackThreadsMemory() { malloc_trim(0); }
+
+// Runs `work` on the main thread in a later turn of the event loop unless `guard`'s object is gone
+// by then; from any thread. What one thread posts runs in the order it was posted.
+inline void postToMainThread(QPointer<QObject> guard, std::function<void()> work)
+{
+    // The application object outlives every pool thread (its destructor waits for them); the
+    // receiver may not, so it is checked on the main thread.
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [guard, work = std::move(work)] {
+            if (guard) work();
+        },
+        Qt::QueuedConnection);
+}
+
 // Runs `work` on a pool thread and hands its result to `done` on the main thread, unless `receiver`
 // was destroyed meanwhile. The main thread never waits for the work.
 template <class T>
@@ -66,16 +89,9 @@ TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> 
                 return TaskResult<T>::failure(std::current_exception());
             }
         }();
-        // The application object outlives every pool thread (its destructor waits for them); the
-        // receiver may not, so it is checked on the main thread.
-        auto* app = QCoreApplication::instance();
-        if (!app) return;
-        QMetaObject::invokeMethod(
-            app,
-            [guard, done = std::move(done), result = std::make_shared<TaskResult<T>>(std::move(result))]() mutable {
-                if (guard) done(std::move(*result));
-            },
-            Qt::QueuedConnection);
+        postToMainThread(guard, [done = std::move(done), result = std::make_shared<TaskResult<T>>(std::move(result))] {
+            done(std::move(*result));
+        });
     });
     return TaskHandle(source);
 }

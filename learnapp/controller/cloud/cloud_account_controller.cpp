@@ -55,27 +55,39 @@ bool CloudAccountController::syncAllowed() const
            && !a.explainingReport && !conflict_;
 }
 
-void CloudAccountController::loadMemberSession()
+namespace {
+
+TaskResult<std::optional<CloudSession>> readKeyring(CloudCredentialStorage& credentials)
 {
-    useMemberSession([&] {
-        try {
-            return TaskResult<std::optional<CloudSession>>::success(environment_.credentials->load());
-        } catch (...) {
-            return TaskResult<std::optional<CloudSession>>::failure(std::current_exception());
-        }
-    }());
+    try {
+        return TaskResult<std::optional<CloudSession>>::success(credentials.load());
+    } catch (...) {
+        return TaskResult<std::optional<CloudSession>>::failure(std::current_exception());
+    }
 }
 
-void CloudAccountController::loadMemberSessionInBackground(std::function<void()> then)
+} // namespace
+
+void CloudAccountController::loadMemberSession() { useMemberSession(readKeyring(*environment_.credentials)); }
+
+std::function<CloudAccountController::MemberSessionRead()> CloudAccountController::memberSessionReader()
 {
     readingSession_ = true;
-    runInBackground<std::optional<CloudSession>>(
-        this, [credentials = environment_.credentials](std::stop_token) { return credentials->load(); },
-        [this, then = std::move(then)](TaskResult<std::optional<CloudSession>> read) {
-            readingSession_ = false;
-            useMemberSession(std::move(read));
-            then();
-        });
+    return [credentials = environment_.credentials, root = host_.rootDirectory(), directory = host_.directory(),
+            endpoint = endpoint_] {
+        MemberSessionRead read{readKeyring(*credentials), directory};
+        if (read.session.succeeded() && read.session.get()) {
+            read.directory = accountDirectory(root, endpoint, read.session.get()->account);
+            read.member = true;
+        }
+        return read;
+    };
+}
+
+void CloudAccountController::useMemberSessionRead(MemberSessionRead read)
+{
+    readingSession_ = false;
+    useMemberSession(std::move(read.session));
 }
 
 void CloudAccountController::useMemberSession(TaskResult<std::optional<CloudSession>> read)

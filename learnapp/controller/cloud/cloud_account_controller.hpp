@@ -104,8 +104,15 @@ public:
     // Reads the member session; signed in, the records move to the member folder. Never throws: an
     // unreadable session leaves this machine signed out, and says so when a member signed in here before.
     void loadMemberSession();
-    // The same with the keyring read off the main thread; `then` runs on the main thread afterwards.
-    void loadMemberSessionInBackground(std::function<void()> then);
+    // The same with the keyring read off the main thread: the reader returned runs there, and
+    // useMemberSessionRead() takes what it read on the main thread. Logging in waits until then.
+    struct MemberSessionRead {
+        TaskResult<std::optional<learnkit::CloudSession>> session;
+        std::filesystem::path directory; // where the records are: the member folder when signed in
+        bool member = false;
+    };
+    std::function<MemberSessionRead()> memberSessionReader();
+    void useMemberSessionRead(MemberSessionRead read);
     // Signed in: takes up the member cache as read from the member folder (possibly off the main
     // thread); without one the first restore is pending. Returns the cache's records, or nothing.
     std::optional<learnkit::CloudSnapshot> useMemberCache(std::optional<learnkit::CloudLocalCache> cache);

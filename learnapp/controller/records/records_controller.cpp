@@ -53,16 +53,32 @@ RecordsStorage& RecordsController::storage()
     return *storage_;
 }
 
-void RecordsController::prepareFolders()
+namespace {
+
+void prepare(const std::filesystem::path& root, const std::filesystem::path& directory,
+             const RecordsController::InstanceLockFactory& takeLock, std::unique_ptr<InstanceLock>& lock)
 {
-    createPrivateFolders(root_);
-    createFoldersInside(root_, directory_);
-    for (const auto& folder : {root_, directory_}) securePrivateFolder(folder);
+    createPrivateFolders(root);
+    createFoldersInside(root, directory);
+    for (const auto& folder : {root, directory}) securePrivateFolder(folder);
     // Before any record is read, so a second copy reads and writes nothing.
-    instanceLock_ = takeLock_(root_ / "session.lock");
+    lock = takeLock(root / "session.lock");
     // Only the lock holder may clear what earlier killed saves left.
-    for (const auto& folder : {root_, directory_}) sweepDataFolder(folder);
+    for (const auto& folder : {root, directory}) sweepDataFolder(folder);
 }
+
+} // namespace
+
+void RecordsController::prepareFolders() { prepare(root_, directory_, takeLock_, instanceLock_); }
+
+RecordsController::FolderPreparer RecordsController::folderPreparer() const
+{
+    return [root = root_, takeLock = takeLock_](const std::filesystem::path& directory, std::unique_ptr<InstanceLock>& lock) {
+        prepare(root, directory, takeLock, lock);
+    };
+}
+
+void RecordsController::holdLock(std::unique_ptr<InstanceLock> lock) { instanceLock_ = std::move(lock); }
 
 void RecordsController::markUnhealthy()
 {
@@ -76,10 +92,7 @@ void RecordsController::markNotRead()
     Q_EMIT changed();
 }
 
-void RecordsController::readInBackground(std::function<void(std::stop_token)> work)
-{
-    readers_.emplace_back(std::move(work));
-}
+void RecordsController::readInBackground(std::function<void(std::stop_token)> work) { readers_.emplace_back(std::move(work)); }
 
 void RecordsController::load(learnkit::LearningStore records)
 {

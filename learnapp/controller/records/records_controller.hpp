@@ -70,6 +70,11 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
     // Creates the folders and takes the instance lock before any record is read; throws.
     void prepareFolders();
+    // The same for a folder decided later, on any thread: the lock is set before anything can fail
+    // after it, and goes to holdLock() on the main thread.
+    using FolderPreparer = std::function<void(const std::filesystem::path& directory, std::unique_ptr<InstanceLock>& lock)>;
+    FolderPreparer folderPreparer() const;
+    void holdLock(std::unique_ptr<InstanceLock> lock);
     bool holdsInstanceLock() const { return instanceLock_ != nullptr; }
 
     // False once the records could not be set up or read, or a write of a running session failed;

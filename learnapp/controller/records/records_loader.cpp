@@ -7,6 +7,7 @@
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/json.hpp"
 
@@ -32,16 +33,33 @@ void RecordsLoader::load(bool inBackground)
     }
 }
 
-void RecordsLoader::loadAfter(std::function<void(std::function<void()> done)> first)
+void RecordsLoader::loadAfter(std::function<Decision()> decide)
 {
     // Whatever needs the records waits from now on.
     records_.beginLoading();
     host_.setReading(true);
-    first([this] {
-        host_.setReading(false);
-        load(true);
-        if (!records_.loading()) loadEnded(); // setting up failed: there is no read to wait for
-    });
+    runInBackground<Opened>(
+        this,
+        [guard = QPointer<QObject>(this), decide = std::move(decide), prepare = records_.folderPreparer()](std::stop_token) {
+            auto decision = decide();
+            // Posted before the result, so it runs first.
+            postToMainThread(guard, std::move(decision.apply));
+            std::unique_ptr<InstanceLock> lock;
+            auto loaded = [&] {
+                try {
+                    prepare(decision.directory, lock);
+                    return TaskResult<Loaded>::success(read(decision.directory, decision.member));
+                } catch (...) {
+                    return TaskResult<Loaded>::failure(std::current_exception());
+                }
+            }();
+            return Opened{std::move(lock), std::move(loaded)};
+        },
+        [this](TaskResult<Opened> result) {
+            auto& opened = result.get(); // the work catches what fails
+            if (opened.lock) records_.holdLock(std::move(opened.lock));
+            readEnded(std::move(opened.read));
+        });
 }
 
 void RecordsLoader::afterLoaded(std::function<void()> steps)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "learnapp/controller/background_task.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
-#include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/records_log.hpp"
 
@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace learnapp {
 
 class Clock;
+class InstanceLock;
 class RecordsController;
 
 // Launch's reading of the records, in this order: the folders and the instance lock; the records
@@ -54,10 +56,18 @@ public:
     // Sets up and reads the records. In the background the window may show at once; until the
     // records are in, RecordsController::loading() holds everything that needs them back.
     void load(bool inBackground);
-    // As load(true), after `first` has called its argument on the main thread (it decides where the
-    // records are, e.g. by reading the member session off the main thread); the records count as
-    // being read from now on.
-    void loadAfter(std::function<void(std::function<void()> done)> first);
+    // Where the records are, decided off the main thread (from the member session, say). `apply`
+    // takes the decision in on the main thread.
+    struct Decision {
+        std::filesystem::path directory;
+        bool member = false;
+        std::function<void()> apply;
+    };
+    // As load(true), with `decide` run off the main thread first. The folders are prepared and the
+    // records read right after it, without waiting for the main thread (the window may be in the
+    // making); `apply` runs there at its first free moment, before what was read is used. The
+    // records count as being read from now on.
+    void loadAfter(std::function<Decision()> decide);
     // Runs `steps` once the records are in (read or failed), or now when they are.
     void afterLoaded(std::function<void()> steps);
 
@@ -71,10 +81,15 @@ private:
         bool member = false; // signed in: the member cache, else "learning.json"
         std::optional<learnkit::LearningStore> local;
         std::optional<learnkit::CloudLocalCache> cache;
-        learnkit::recordsLog::Replayed log; // the changes logged beside the file
+        learnkit::recordsLog::Replayed log;             // the changes logged beside the file
         std::optional<RecordsStorage::FileAsRead> file; // where the records lie in the file read
     };
     static Loaded read(const std::filesystem::path& folder, bool member);
+    // A read after a decision: the instance lock it took, whatever failed after.
+    struct Opened {
+        std::unique_ptr<InstanceLock> lock;
+        TaskResult<Loaded> read;
+    };
     void setUp(bool inBackground);
     void readEnded(TaskResult<Loaded> read);
     // Tells the end of loading and runs the steps that waited for it.

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 using namespace learnkit;
 using learnapp::AppModel;
 using testsupport::AppModelTestBed;
@@ -26,6 +30,16 @@ std::unique_ptr<AppModel> launchInBackground(const AppModelTestBed& bed)
     auto environment = bed.environment();
     environment.loadRecordsInBackground = true;
     return std::make_unique<AppModel>(environment);
+}
+
+const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
+
+// The keyring of the bed holds the member's session; returns the member's folder.
+std::filesystem::path signInAsMember(AppModelTestBed& bed)
+{
+    bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
+    bed.credentials->session = member;
+    return learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account);
 }
 
 // The result reaches the main thread only through the event loop: until then the load is under way.
@@ -141,10 +155,7 @@ TEST(AppModelBackgroundLoad, AFailedReadEndsAsOnTheMainThread)
 TEST(AppModelBackgroundLoad, TheMemberCacheIsReadOffTheMainThreadToo)
 {
     AppModelTestBed bed;
-    bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
-    const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
-    bed.credentials->session = member;
-    const auto folder = learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account);
+    const auto folder = signInAsMember(bed);
     CloudLocalCache cache;
     cache.snapshot.learning.students.emplace_back();
     cache.base = CloudRevision{7, std::nullopt, "2026-01-01"};
@@ -160,9 +171,31 @@ TEST(AppModelBackgroundLoad, TheMemberCacheIsReadOffTheMainThreadToo)
     EXPECT_FALSE(model->cloudRestoring());
 }
 
+TEST(AppModelBackgroundLoad, TheReadFollowsTheKeyringWithoutWaitingForTheMainThread)
+{
+    // Launch builds the window on the main thread meanwhile: the member's folder is made (and the
+    // records read) before the main thread takes in who is signed in.
+    AppModelTestBed bed;
+    const auto folder = signInAsMember(bed);
+
+    const auto model = launchInBackground(bed);
+    bool made = false;
+    for (int waited = 0; !made && waited < 6000; ++waited) { // no turn of the event loop here
+        made = std::filesystem::exists(folder);
+        if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(made);
+    EXPECT_FALSE(model->cloudSession());
+
+    ASSERT_TRUE(loaded(*model));
+    EXPECT_EQ(model->cloudSession(), member);
+    EXPECT_EQ(model->directory(), folder);
+    EXPECT_TRUE(model->holdsInstanceLock());
+    EXPECT_TRUE(model->cloudRestoring()); // no member cache yet
+}
+
 TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThreadWithinALimit)
 {
-    const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
     struct Case {
         const char* name;
         bool signedInBefore; // a member folder is there
