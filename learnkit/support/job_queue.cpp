@@ -29,7 +29,7 @@ JobQueue::~JobQueue()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    jobAdded_.notify_all();
     threads_.clear(); // joins
 }
 
@@ -37,17 +37,17 @@ void JobQueue::add(std::function<void()> job)
 {
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failure_ || waiting_.size() < waitingLimit_; });
+        jobMoved_.wait(lock, [&] { return failure_ || waiting_.size() < waitingLimit_; });
         throwIfFailed();
         waiting_.push_back(std::move(job));
     }
-    changed_.notify_all();
+    jobAdded_.notify_one();
 }
 
 void JobQueue::finish()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return running_ == 0 && (failure_ || waiting_.empty()); });
+    jobMoved_.wait(lock, [&] { return running_ == 0 && (failure_ || waiting_.empty()); });
     throwIfFailed();
 }
 
@@ -61,13 +61,13 @@ void JobQueue::work()
     runningJobs = true;
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stopping_ || (!failure_ && !waiting_.empty()); });
+        jobAdded_.wait(lock, [&] { return stopping_ || (!failure_ && !waiting_.empty()); });
         if (stopping_) return;
         auto job = std::move(waiting_.front());
         waiting_.pop_front();
         ++running_;
         lock.unlock();
-        changed_.notify_all(); // room to add
+        jobMoved_.notify_one(); // room to add
         std::exception_ptr failure;
         try {
             job();
@@ -78,7 +78,7 @@ void JobQueue::work()
         lock.lock();
         --running_;
         if (failure && !failure_) failure_ = failure;
-        changed_.notify_all();
+        jobMoved_.notify_one();
     }
 }
 

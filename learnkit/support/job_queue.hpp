@@ -38,7 +38,9 @@ private:
     void throwIfFailed(); // with the mutex held
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Apart, so that adding a job wakes one thread to run it rather than every thread waiting.
+    std::condition_variable jobAdded_; // the threads wait for jobs (or the end)
+    std::condition_variable jobMoved_; // the adder waits for room or for the jobs to end
     std::deque<std::function<void()>> waiting_;
     std::size_t running_ = 0;
     std::exception_ptr failure_;
