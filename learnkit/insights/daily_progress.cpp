@@ -6,7 +6,9 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace learnkit {
 
@@ -49,6 +51,12 @@ std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store,
     std::vector<const Attempt*> upToNow;
     for (const auto* attempt : attempts(store, student.id))
         if (attempt->date <= now) upToNow.push_back(attempt);
+    // Only answers inside the interval count, and whether one is the first to its question depends on
+    // the answers to that question alone: the rest of a long history is left out of the sorting.
+    std::unordered_set<std::string_view> asked;
+    for (const auto* attempt : upToNow)
+        if (interval.contains(attempt->date)) asked.insert(attempt->questionID);
+    std::erase_if(upToNow, [&](const Attempt* attempt) { return !asked.contains(attempt->questionID); });
     return dailyCourseProgress(store, student, interval, LearningInsights::independent(std::move(upToNow)));
 }
 

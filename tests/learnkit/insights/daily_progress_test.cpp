@@ -1,5 +1,6 @@
 #include "learnkit/insights/daily_progress.hpp"
 
+#include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "support/insight_fixtures.hpp"
 
@@ -68,6 +69,18 @@ TEST(DailyProgress, CountsNewIndependentAnswersInsideTheInterval)
              r.choice(mathsChoice("q"), interval.start + 1);
          },
          interval.end, 0},
+        {"first answered before the interval, that answer voided",
+         [&](Records& r) {
+             r.choice(mathsChoice("q"), interval.start - 1).voidedAt = interval.start - 1;
+             r.choice(mathsChoice("q"), interval.start + 1);
+         },
+         interval.end, 1},
+        {"a correction of it before the interval",
+         [&](Records& r) {
+             r.choice(mathsChoice("q"), interval.start - 1).purpose = "correction";
+             r.choice(mathsChoice("q"), interval.start + 1);
+         },
+         interval.end, 1},
         {"a repetition the same day",
          [&](Records& r) {
              r.choice(mathsChoice("q"), interval.start + 1);
@@ -91,6 +104,12 @@ TEST(DailyProgress, CountsNewIndependentAnswersInsideTheInterval)
         c.answers(records);
         const auto rows = dailyCourseProgress(records.store, records.student, interval, c.now);
         EXPECT_EQ(row(rows, "0580").independentCount, c.counted) << c.what;
+        // As sorting the whole history up to now gives.
+        std::vector<const Attempt*> upToNow;
+        for (const auto* attempt : attempts(records.store, records.student.id))
+            if (attempt->date <= c.now) upToNow.push_back(attempt);
+        EXPECT_EQ(rows, dailyCourseProgress(records.store, records.student, interval, LearningInsights::independent(upToNow)))
+            << c.what;
     }
 }
 
