@@ -40,6 +40,12 @@ AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(pa
     learning = std::make_unique<LearningWiring>(*this, *records_);
     mockWiring = std::make_unique<MockWiring>(
         *this, *learning, [this] { return ai_->engine(); }, environment.bootIdentifier);
+    // The course figures are the longest of the dashboard's work after a launch's read: on another
+    // thread while the window draws the rest.
+    if (environment.loadRecordsInBackground)
+        afterRecordsLoaded([this] {
+            if (recordsUsable()) students().computeCourseInsightsAhead();
+        });
 }
 
 StudentsController& AppModel::students() { return learning->students(); }

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/background_priority.hpp"
 #include "learnapp/platform/file_chooser.hpp"
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_history.hpp"
@@ -13,8 +14,6 @@
 #include "learnkit/support/text.hpp"
 
 #include <QPointer>
-
-#include <malloc.h>
 
 #include <algorithm>
 
@@ -58,9 +57,9 @@ void ReportsController::hashDigestAhead()
     auto answers = students_.studentAttempts();
     std::erase_if(answers, [now = records_.now()](const Attempt* a) { return a->date > now; });
     records_.readInBackground([this, answers = std::move(answers)](std::stop_token stop) {
+        runBehindTheWindow(); // its encoding threads too
         ReportDigest::hashAhead(digestStates_, LearningReports::inDigestOrder(answers), stop);
-        // The encoding threads' heaps keep what they freed (about 20 MB): given back to the system.
-        malloc_trim(0);
+        giveBackThreadsMemory();
     });
 }
 
@@ -125,9 +124,7 @@ void ReportsController::explainReport(const Uuid& id)
     const auto token = explanationToken_;
     explanationTask_ = runInBackground<ReportNarrative>(
         this, [explainer, report](std::stop_token stop) { return explainer->explain(report, stop); },
-        [this, token, report](TaskResult<ReportNarrative> result) {
-            explanationArrived(token, report, std::move(result));
-        });
+        [this, token, report](TaskResult<ReportNarrative> result) { explanationArrived(token, report, std::move(result)); });
 }
 
 void ReportsController::explanationArrived(const Uuid& token, const StudyReport& report, TaskResult<ReportNarrative> result)

@@ -1,5 +1,6 @@
 #include "learnapp/controller/students_controller.hpp"
 
+#include "learnapp/controller/background_task.hpp"
 #include "learnkit/insights/student_records.hpp"
 #include "learnkit/records/knowledge_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
@@ -8,6 +9,8 @@
 #include "learnkit/support/text.hpp"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace learnapp {
 
@@ -54,6 +57,23 @@ std::vector<CourseInsight> StudentsController::courseInsights() const
     return figures_.courseInsights(records_.store(), records_.studentIndex(), student(), records_.now());
 }
 
+void StudentsController::computeCourseInsightsAhead()
+{
+    using Coming = std::optional<std::vector<CourseInsight>>;
+    auto promise = std::make_shared<std::promise<Coming>>();
+    figures_.expectCourseInsights(
+        {StudentFigures::courseInsightsInputs(records_.store(), records_.studentIndex(), student(), now()),
+         promise->get_future().share()});
+    // A change of the records stops the work; the figures are then computed where they are asked for.
+    records_.readInBackground([this, promise, student = student(), now = now()](std::stop_token stop) {
+        try {
+            promise->set_value(StudentRecords::courseInsights(records_.store(), student, now, stop));
+        } catch (...) {
+            promise->set_value(std::nullopt); // computed again where asked for, and failing there
+        }
+    });
+}
+
 std::optional<CourseInsight> StudentsController::insight(const std::string& courseCode, Date asOf) const
 {
     return figures_.insight(records_.store(), records_.studentIndex(), student(), courseCode, asOf);
@@ -79,6 +99,7 @@ void StudentsController::computeCourseTrend(StudentFigures::Inputs inputs, const
     trendComputing_ = inputs;
     records_.readInBackground([this, inputs = std::move(inputs), student = student(), courseCode, now](std::stop_token stop) {
         auto trend = learnkit::courseTrend(records_.store(), student, courseCode, now, stop);
+        giveBackThreadsMemory();
         const bool stopped = stop.stop_requested();
         QMetaObject::invokeMethod(
             this,

@@ -82,6 +82,9 @@ public:
     std::vector<const learnkit::SessionRecord*> studentSessions() const;
     std::vector<const learnkit::Attempt*> studentAttempts() const;
     std::vector<learnkit::CourseInsight> courseInsights() const;
+    // Starts computing the course figures off the main thread, for the screens to find when they
+    // first ask (right after launch, while the window draws the rest).
+    void computeCourseInsightsAhead();
     std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;
     // The course's score over the student's last 30 days.
     std::vector<learnkit::TrendPoint> courseTrend(const std::string& courseCode, learnkit::Date now) const;

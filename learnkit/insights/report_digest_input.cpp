@@ -119,8 +119,8 @@ public:
     }
 
 private:
-    static constexpr std::size_t answersPerRun = 256; // fewer are not worth a thread
-    static constexpr std::size_t runsPerThread = 2;
+    static constexpr std::size_t answersPerRun = 128; // fewer are not worth a thread
+    static constexpr std::size_t runsPerThread = 1;
 
     // Consecutive answers' bytes in one text, each ending where `ends` says; kept from window to
     // window, so their room is reused.
@@ -169,8 +169,7 @@ private:
 class AnswerListHashing {
 public:
     // A stop asked for leaves the states hashed so far, and a digest that must not be used.
-    static void put(AnswerStates& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading,
-                    std::stop_token stop)
+    static void put(AnswerStates& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading, std::stop_token stop)
     {
         feed.append("[");
         feed.flush();

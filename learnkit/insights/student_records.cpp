@@ -67,10 +67,18 @@ bool nameTaken(const LearningStore& store, std::string_view trimmedName, const s
 
 std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now)
 {
+    return *courseInsights(store, student, now, {});
+}
+
+std::optional<std::vector<CourseInsight>> courseInsights(const LearningStore& store, const StudentProfile& student, Date now,
+                                                         std::stop_token stop)
+{
     const LearningInsights::StudentAttempts studentAttempts(learnkit::attempts(store, student.id));
     std::vector<CourseInsight> result;
-    for (const auto& course : CambridgeCurriculum::courses())
+    for (const auto& course : CambridgeCurriculum::courses()) {
+        if (stop.stop_requested()) return std::nullopt;
         if (auto found = insight(store, student, course.id, now, studentAttempts)) result.push_back(std::move(*found));
+    }
     return result;
 }
 

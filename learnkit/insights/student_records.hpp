@@ -11,6 +11,7 @@
 #include "learnkit/support/date.hpp"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ bool nameTaken(const LearningStore& store, std::string_view trimmedName, const s
 
 // One insight per catalogue course with a goal in force at `now`, catalogue order.
 std::vector<CourseInsight> courseInsights(const LearningStore& store, const StudentProfile& student, Date now);
+// The same, or nothing once `stop` is asked for (between two courses).
+std::optional<std::vector<CourseInsight>> courseInsights(const LearningStore& store, const StudentProfile& student, Date now,
+                                                         std::stop_token stop);
 // The course as known at `asOf`, under the goal in force then.
 std::optional<CourseInsight> insight(const LearningStore& store, const StudentProfile& student, std::string_view courseCode,
                                      Date asOf);

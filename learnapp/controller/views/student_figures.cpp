@@ -3,6 +3,7 @@
 #include "learnkit/insights/student_records.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace learnapp {
 
@@ -31,11 +32,19 @@ StudentFigures::Inputs StudentFigures::inputs(const LearningStore& store, const 
     return key;
 }
 
+StudentFigures::Inputs StudentFigures::courseInsightsInputs(const LearningStore& store, const StudentIndex& index,
+                                                            const StudentProfile& student, Date now)
+{
+    return inputs(store, index, student, {}, now, false);
+}
+
 std::vector<CourseInsight> StudentFigures::courseInsights(const LearningStore& store, const StudentIndex& index,
                                                           const StudentProfile& student, Date now)
 {
-    return insights_.get(inputs(store, index, student, {}, now, false),
-                         [&] { return StudentRecords::courseInsights(store, student, now); });
+    const auto key = courseInsightsInputs(store, index, student, now);
+    if (auto coming = std::exchange(coming_, std::nullopt); coming && coming->inputs == key && !insights_.kept(key))
+        if (auto insights = coming->insights.get()) insights_.keep(key, std::move(*insights));
+    return insights_.get(key, [&] { return StudentRecords::courseInsights(store, student, now); });
 }
 
 std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store, const StudentIndex& index,

@@ -9,6 +9,7 @@
 #include "learnkit/records/student_index.hpp"
 #include "learnkit/records/student_profile.hpp"
 
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,16 @@ public:
 
         bool operator==(const Inputs&) const = default;
     };
+    // The course figures computed ahead of their first use, on another thread: courseInsights() with
+    // the same inputs waits for them rather than computing them again (none: the work stopped).
+    struct ComingInsights {
+        Inputs inputs;
+        std::shared_future<std::optional<std::vector<learnkit::CourseInsight>>> insights;
+    };
+    static Inputs courseInsightsInputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
+                                       const learnkit::StudentProfile& student, learnkit::Date now);
+    void expectCourseInsights(ComingInsights coming) { coming_ = std::move(coming); }
+
     // A course trend computed elsewhere (off the main thread): its inputs, taken before, and keeping it.
     static Inputs trendInputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
                               const learnkit::StudentProfile& student, const std::string& courseCode, learnkit::Date now);
@@ -54,6 +65,7 @@ private:
                          const learnkit::StudentProfile& student, std::string courseCode, learnkit::Date moment, bool daily);
 
     FigureCache<Inputs, std::vector<learnkit::CourseInsight>> insights_;
+    std::optional<ComingInsights> coming_;
     FigureCache<Inputs, std::optional<learnkit::CourseInsight>> insight_;
     FigureCache<Inputs, std::vector<learnkit::DailyCourseProgress>> progress_;
     FigureCache<Inputs, std::vector<learnkit::TrendPoint>> trend_;
