@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <optional>
+#include <vector>
+
 namespace {
 
 using namespace learnkit;
@@ -62,6 +66,43 @@ TEST(StudentFigures, KeptUntilTheRecordsChange)
     const auto later = figures.insight(c.records.store(), c.records.studentIndex(), student, "0580", now + 10);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->independentAnswers, first->independentAnswers + 1);
+}
+
+// Course figures computed ahead elsewhere serve the inputs they were computed for, and only those;
+// a computation that was stopped leaves them to be computed here.
+TEST(StudentFigures, FiguresComputedAheadServeOnlyTheirOwnInputs)
+{
+    ChangingRecords c;
+    const auto& s = c.records.store();
+    const auto student = s.students.front();
+    const auto now = testsupport::changingRecordsNow;
+    const auto coming = [&](std::optional<std::vector<CourseInsight>> insights) {
+        std::promise<std::optional<std::vector<CourseInsight>>> promise;
+        promise.set_value(std::move(insights));
+        return learnapp::StudentFigures::ComingInsights{
+            learnapp::StudentFigures::courseInsightsInputs(s, c.records.studentIndex(), student, now),
+            promise.get_future().share()};
+    };
+    const std::vector<CourseInsight> marked(1); // not what computing them here gives
+    const auto here
+        = [&](learnapp::StudentFigures& figures) { return figures.courseInsights(s, c.records.studentIndex(), student, now); };
+
+    learnapp::StudentFigures taken;
+    taken.expectCourseInsights(coming(marked));
+    EXPECT_EQ(here(taken), marked);
+
+    learnapp::StudentFigures stopped;
+    stopped.expectCourseInsights(coming(std::nullopt));
+    EXPECT_EQ(here(stopped), StudentRecords::courseInsights(s, student, now));
+
+    learnapp::StudentFigures overtaken;
+    overtaken.expectCourseInsights(coming(marked));
+    c.records.change([](learnapp::RecordsEdit& r) {
+        auto a = ChangingRecords::answer(r.records(), 0, Date(700'090'000));
+        a.questionID = "fresh";
+        r.attempts.push_back(a);
+    });
+    EXPECT_EQ(here(overtaken), StudentRecords::courseInsights(s, student, now));
 }
 
 } // namespace
