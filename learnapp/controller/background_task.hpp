@@ -56,7 +56,12 @@ private:
 
 // The heaps of threads that ended keep what those threads freed until a thread takes them up again:
 // given back to the system after work spread over several threads (some megabytes each).
-inline void giveBackThreadsMemory() { malloc_trim(0); }
+inline void giveBackThreadsMemory()
+{
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's own allocator holds the memory, and glibc's heaps may be unset
+    malloc_trim(0);
+#endif
+}
 
 // Runs `work` on the main thread in a later turn of the event loop unless `guard`'s object is gone
 // by then; from any thread. What one thread posts runs in the order it was posted.
