@@ -21,7 +21,7 @@ bool isWritten(const Attempt& attempt)
 }
 
 void setGrade(Attempt& attempt, std::optional<double> marks, std::optional<Date> gradedAt,
-              std::optional<std::vector<CriterionAward>> criteria, std::string_view status)
+              Shared<std::vector<CriterionAward>> criteria, std::string_view status)
 {
     attempt.correct = marks && *marks == attempt.points;
     attempt.earnedPoints = marks;
@@ -121,7 +121,7 @@ Attempt gradingKnown(const Attempt& attempt, Date at)
     }
     const auto& grade = attempt.aiGrade;
     if (grade && grade->date <= at && !grade->needsReview && grade->confidence >= knownConfidence) {
-        setGrade(copy, grade->earned(), grade->date, grade->awards, GradingStatus::aiProvisional);
+        setGrade(copy, grade->earned(), grade->date, grade.part(&AIGrade::awards), GradingStatus::aiProvisional);
         return copy;
     }
     setGrade(copy, std::nullopt, std::nullopt, std::nullopt, words::pending);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnkit/support/date.hpp"
+#include "learnkit/support/shared.hpp"
 
 #include <optional>
 #include <string>
@@ -63,8 +64,8 @@ struct GradeRevision {
     double newMarks = 0;
     std::string note;
     Date date;
-    std::optional<std::vector<CriterionAward>> previousCriteria;
-    std::optional<std::vector<CriterionAward>> newCriteria;
+    Shared<std::vector<CriterionAward>> previousCriteria;
+    Shared<std::vector<CriterionAward>> newCriteria;
     std::optional<Date> previousDate;
     std::optional<std::string> previousStatus;
 

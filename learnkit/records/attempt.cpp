@@ -96,6 +96,14 @@ double Attempt::earned() const
     return correct ? points : 0;
 }
 
+void shareEqualParts(Attempt& attempt)
+{
+    if (!attempt.criterionMarks || !attempt.aiGrade) return;
+    const auto& awards = attempt.aiGrade->awards;
+    if (&*attempt.criterionMarks != &awards && *attempt.criterionMarks == awards)
+        attempt.criterionMarks = attempt.aiGrade.part(&AIGrade::awards);
+}
+
 std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts)
 {
     std::vector<const Attempt*> result;

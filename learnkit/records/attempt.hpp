@@ -5,6 +5,7 @@
 #include "learnkit/support/boxed.hpp"
 #include "learnkit/support/date.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/shared.hpp"
 #include "learnkit/support/uuid.hpp"
 
 #include <cstdint>
@@ -41,14 +42,14 @@ struct Attempt {
     std::optional<double> earnedPoints;
     std::optional<Date> gradedAt;
     Boxed<std::string> gradingNote;
-    Boxed<AIGrade> aiGrade;
+    Shared<AIGrade> aiGrade;
     std::optional<std::string> gradingStatus;
     Boxed<json::Bytes> drawingPNG;
     Boxed<std::vector<GradeRevision>> gradeRevisions;
     std::optional<std::string> purpose; // "independent", "correction" or "retest"
     std::optional<Date> shownAt;
     std::optional<double> answerSeconds;
-    std::optional<std::vector<CriterionAward>> criterionMarks;
+    Shared<std::vector<CriterionAward>> criterionMarks;
 
     // A multiple-choice answer, graded at once. The index is the caller's to keep in range.
     static Attempt choice(Uuid sessionID, const Question& question, std::int64_t selectedIndex, Date date);
@@ -91,6 +92,9 @@ void fields(V& v, Attempt& a)
     v("answerSeconds", a.answerSeconds);
     v("criterionMarks", a.criterionMarks);
 }
+
+// Marks taken unchanged from the AI grade's awards (most written answers) are kept once, with the grade.
+void shareEqualParts(Attempt& attempt);
 
 // The attempts read in place: the lists queries take and return (a history is never copied).
 std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts);

@@ -2,6 +2,7 @@
 
 #include "learnkit/records/rubric.hpp"
 #include "learnkit/support/date.hpp"
+#include "learnkit/support/json_fields.hpp"
 
 #include <optional>
 #include <string>
@@ -64,6 +65,10 @@ struct GeneratedSpecification {
 
     bool operator==(const GeneratedSpecification&) const = default;
 };
+
+// Kept once per file: a question in the archive and in every answer to it.
+template <>
+inline constexpr bool json::keptOnceWhenRead<GeneratedSpecification> = true;
 
 template <class V>
 void fields(V& v, GeneratedSpecification& g)

@@ -37,8 +37,7 @@ Attempt withManualGrade(const Attempt& attempt, const ManualGrade& grade, Date n
     if (!pending && text::isBlank(grade.note)) throw StudyError::service("修改评分请填写说明。");
 
     Attempt graded = attempt;
-    auto previousCriteria = graded.criterionMarks;
-    if (!previousCriteria && graded.aiGrade) previousCriteria = graded.aiGrade->awards;
+    auto previousCriteria = graded.criterionMarks ? graded.criterionMarks : graded.aiGrade.part(&AIGrade::awards);
     if (!graded.gradeRevisions) graded.gradeRevisions.emplace();
     graded.gradeRevisions->push_back(GradeRevision{graded.earnedPoints, marks, grade.note, now, std::move(previousCriteria),
                                                    grade.criteria, graded.gradedAt, graded.gradingStatus});

@@ -3,7 +3,7 @@
 #include "learnkit/records/chapter.hpp"
 #include "learnkit/records/generated.hpp"
 #include "learnkit/records/response.hpp"
-#include "learnkit/support/boxed.hpp"
+#include "learnkit/support/shared.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,7 @@ struct Question {
     double points = 0;
     std::optional<ResponseSpecification> response;
     std::optional<CurriculumContext> context;
-    Boxed<GeneratedSpecification> generated; // only AI-written questions have one
+    Shared<GeneratedSpecification> generated; // only AI-written questions have one
 
     // "单选题", "计算填空" or "书面作答".
     std::string typeLabel() const;

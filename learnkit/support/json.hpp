@@ -424,6 +424,7 @@ void read(const nlohmann::json& j, T& out)
         if (!j.is_object()) fail("expected an object");
         FieldReader reader(j);
         fields(reader, out);
+        if constexpr (requires { shareEqualParts(out); }) shareEqualParts(out);
     }
 }
 

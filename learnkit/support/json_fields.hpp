@@ -29,6 +29,11 @@ concept NamedEnum = requires
     EnumNames<E>::values;
 };
 
+// Values of a type often written more than once in one file (one question kept in several records),
+// read into `Shared` fields, are kept once by the stream reader. Specialise as true for such a type.
+template <class T>
+inline constexpr bool keptOnceWhenRead = false;
+
 template <NamedEnum E>
 constexpr std::string_view enumName(E value)
 {

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "learnkit/support/job_queue.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/json_layout.hpp"
-#include "learnkit/support/job_queue.hpp"
+#include "learnkit/support/shared.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 // A second reader for the same field lists, for large files read whole (the records file): it decodes
@@ -25,6 +29,42 @@ namespace stream {
 struct GiveUp {};
 
 [[noreturn]] inline void giveUp() { throw GiveUp{}; }
+
+// The values of one read kept once: a value of a type marked `keptOnceWhenRead` whose text was read
+// before is shared with the one read first (a question in the archive and in the answers to it).
+// Safe to use from several threads.
+class KeptOnce {
+public:
+    template <class T>
+    void keep(Shared<T>& value, std::string_view text)
+    {
+        const auto key = std::hash<std::string_view>{}(text) ^ text.size();
+        auto& shard = shards_[key % shards_.size()];
+        auto candidate = std::make_shared<Shared<T>>(value); // made before locking: threads wait less
+        const std::lock_guard lock(shard.mutex);
+        auto& held = shard.held[key];
+        for (const auto& one : held) {
+            if (one.type != &typeid(T)) continue;
+            const auto& earlier = *static_cast<const Shared<T>*>(one.value.get());
+            if (earlier == value) {
+                value = earlier;
+                return;
+            }
+        }
+        held.push_back({&typeid(T), std::move(candidate)});
+    }
+
+private:
+    struct Held {
+        const std::type_info* type;
+        std::shared_ptr<const void> value;
+    };
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::size_t, std::vector<Held>> held;
+    };
+    std::array<Shard, 64> shards_;
+};
 
 class Cursor {
 public:
@@ -75,6 +115,10 @@ public:
     std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
     // Whether a list element read here would be told as read.
     bool dueToTell() const { return consumed_ && static_cast<std::size_t>(p_ - begin_) >= nextConsumed_; }
+    // Where values read are kept once (none: each is kept as read).
+    KeptOnce* keptOnce() const { return keptOnce_; }
+    void keepOnceIn(KeptOnce* keptOnce) { keptOnce_ = keptOnce; }
+
     // A list element was read: the text before here will not be read again.
     void elementRead()
     {
@@ -97,6 +141,7 @@ private:
     std::function<void(const char*)> consumed_;
     std::size_t every_;
     std::size_t nextConsumed_; // counted from begin_
+    KeptOnce* keptOnce_ = nullptr;
 };
 
 template <class T>
@@ -285,6 +330,7 @@ void readRecord(Cursor& c, T& out, Layout* layout = nullptr)
     });
     FieldCompleter completer(seen);
     fields(completer, out);
+    if constexpr (requires { shareEqualParts(out); }) shareEqualParts(out);
     if (layout) completeLayout(*layout, afterBrace, c.offset() + c.remaining());
 }
 
@@ -347,10 +393,15 @@ void read(Cursor& c, T& out)
         if (!value) giveUp();
         out = *value;
     } else if constexpr (isOptional<T>) {
-        if (c.null())
+        if (c.null()) {
             out.reset();
-        else
+        } else {
+            c.peek();
+            const char* start = c.position();
             read(c, out.emplace()); // in place: no move of a large record
+            if constexpr (std::is_same_v<T, Shared<typename T::value_type>> && keptOnceWhenRead<typename T::value_type>)
+                if (c.keptOnce()) c.keptOnce()->keep(out, {start, static_cast<std::size_t>(c.position() - start)});
+        }
     } else if constexpr (requires {
                              typename T::key_type;
                              typename T::mapped_type;
@@ -380,8 +431,11 @@ inline bool worthThreads(const Cursor& c, const char* first, std::size_t count)
 }
 
 template <class T>
-concept RecordVector = requires { typename T::value_type; } && std::is_same_v<T, std::vector<typename T::value_type>>
-                       && Record<typename T::value_type>;
+concept RecordVector = requires
+{
+    typename T::value_type;
+}
+&&std::is_same_v<T, std::vector<typename T::value_type>>&& Record<typename T::value_type>;
 
 // The rest of a long list of records, from its next element up to its closing bracket (left for the
 // caller): this thread finds where each element ends while other threads read runs of them in
@@ -401,14 +455,14 @@ void readRestOnThreads(Cursor& c, std::vector<T>& list, const char* first, OnEle
         }
         const auto start = list.size();
         list.resize(start + run.size());
-        jobs.add(
-            [elements = std::move(run), out = list.data() + start] {
-                for (std::size_t i = 0; i < elements.size(); ++i) {
-                    Cursor element(elements[i]);
-                    read(element, out[i]);
-                    if (!element.atEnd()) giveUp();
-                }
-            });
+        jobs.add([elements = std::move(run), out = list.data() + start, keptOnce = c.keptOnce()] {
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                Cursor element(elements[i]);
+                element.keepOnceIn(keptOnce);
+                read(element, out[i]);
+                if (!element.atEnd()) giveUp();
+            }
+        });
         run.clear();
         bytes = 0;
         if (c.dueToTell()) {
@@ -466,7 +520,9 @@ std::optional<T> tryDecode(std::string_view text, std::function<void(const char*
                            std::size_t every = std::size_t{16} << 20, Layout* layout = nullptr)
 {
     try {
+        KeptOnce keptOnce;
         Cursor c(text, std::move(consumed), every);
+        c.keepOnceIn(&keptOnce);
         T value{};
         if constexpr (Record<T>)
             if (layout) {

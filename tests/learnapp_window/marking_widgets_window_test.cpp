@@ -82,8 +82,8 @@ TEST_F(MarkingWidgetsWindowTest, PracticeWithMaterialADrawnAnswerAndAnAIGrade)
 {
     auto question = generatedQuestion();
     question.chapterID = model->selection().chapters().front().id;
-    question.generated->drawingAllowed = true;
-    question.generated->stimuli = material();
+    question.generated.edit().drawingAllowed = true;
+    question.generated.edit().stimuli = material();
     openSession(question);
     model->practice().setStudyPhase(learnkit::StudyPhase::answering, model->now(), model->practice().phaseUptime());
     expectReadable(root, "practice-material");

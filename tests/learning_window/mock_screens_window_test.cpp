@@ -30,8 +30,8 @@ TEST_F(MockScreensWindowTest, WrittenPaperWithInsert)
         = "Explain two reasons why a government might subsidise public transport. Use the data in the "
           "insert to support your answer.";
     auto& q2 = paper.questions.at("Q2");
-    q2.generated->drawingAllowed = true;
-    q2.generated->stimuli
+    q2.generated.edit().drawingAllowed = true;
+    q2.generated.edit().stimuli
         = {{"F1", "Bus journeys", "", {}, {{2020, 41}, {2021, 38}, {2022, 45}, {2023, 52}}, "Year", "Journeys (m)"}};
     q2.prompt = "Sketch the demand curve before and after the subsidy.";
     startMock(paper);

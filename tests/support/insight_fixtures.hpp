@@ -62,9 +62,9 @@ inline Question mathsWritten(std::string id, std::vector<MarkCriterion> rubric, 
     q.chapterID = std::move(chapter);
     q.points = 0;
     for (const auto& c : rubric) q.points += c.marks;
-    q.generated->rubric = std::move(rubric);
-    q.generated->knowledgeIDs = std::move(knowledgeIDs);
-    q.generated->requirementID = std::move(requirementID);
+    q.generated.edit().rubric = std::move(rubric);
+    q.generated.edit().knowledgeIDs = std::move(knowledgeIDs);
+    q.generated.edit().requirementID = std::move(requirementID);
     return q;
 }
 

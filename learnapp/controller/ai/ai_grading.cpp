@@ -126,7 +126,7 @@ void AIController::applyAIGrade(const AIGrade& grade, const Uuid& id)
     records_.change([&](RecordsEdit& s) {
         auto& target = s.attempts[index];
         target.aiGrade = grade;
-        target.criterionMarks = grade.awards;
+        target.criterionMarks = target.aiGrade.part(&AIGrade::awards);
         target.gradingNote = grade.feedback;
         if (grade.needsReview || grade.confidence < 0.85) {
             target.gradingStatus = std::string(GradingStatus::needsReview);

@@ -14,7 +14,7 @@ Question onPoint(std::string id, std::optional<std::string> requirement = std::n
 {
     auto question = testsupport::generatedQuestion();
     question.id = std::move(id);
-    question.generated->requirementID = std::move(requirement);
+    question.generated.edit().requirementID = std::move(requirement);
     return question;
 }
 

@@ -214,10 +214,10 @@ TEST(WordCount, SplitsAtWhiteSpaceAndLineBreaks)
 TEST_F(QuestionCardTest, TheDrawingAreaAppearsOnlyWhereDrawingIsAllowed)
 {
     auto q = writtenQuestion();
-    q.generated->drawingAllowed = false;
+    q.generated.edit().drawingAllowed = false;
     openSession(q);
     EXPECT_FALSE(shown(screen, "question.drawing"));
-    q.generated->drawingAllowed = true;
+    q.generated.edit().drawingAllowed = true;
     model->practice().showQuestion(q);
     settle();
     EXPECT_TRUE(shown(screen, "question.drawing"));
@@ -266,7 +266,7 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
 
     // The card follows the stored grade: reviewed by the administrator it says so, with the AI's awards kept.
     store.attempts.back().gradingStatus = "humanReviewed";
-    store.attempts.back().aiGrade->awards = {{"M1", 2, "2, 3, 5, 7", "找全质数"}};
+    store.attempts.back().aiGrade.edit().awards = {{"M1", 2, "2, 3, 5, 7", "找全质数"}};
     model->records().load(store);
     settle();
     EXPECT_EQ(text(*find(screen, "question.aiGrade"), "aiGrade.header"), "管理员已复核（下列保留原 AI 评分）");

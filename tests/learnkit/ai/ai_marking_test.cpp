@@ -94,7 +94,7 @@ TEST_F(AIMarkingTest, ScoringsAreCombinedByAgreementConfidenceAndReviewFlags)
     };
     for (const auto& c : cases) {
         question.points = c.points;
-        question.generated->rubric[0].marks = c.points - 1;
+        question.generated.edit().rubric[0].marks = c.points - 1;
         service.enqueue({c.first, c.second});
         const auto result = grade();
         EXPECT_EQ(result.feedback, c.disagree ? "Good work" + disagreement : "Good work") << c.name;

@@ -90,7 +90,7 @@ TEST(AIGrade, QuestionsWithoutRubricRefuseEveryGrade)
     EXPECT_FALSE(accepted(validGrade(), plain));
 
     auto emptyRubric = testsupport::generatedQuestion();
-    emptyRubric.generated->rubric.clear();
+    emptyRubric.generated.edit().rubric.clear();
     AIGrade noAwards = validGrade();
     noAwards.awards.clear();
     EXPECT_FALSE(accepted(noAwards, emptyRubric));

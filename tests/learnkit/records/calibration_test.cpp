@@ -40,7 +40,7 @@ TEST(CalibrationCase, ValidatedAcceptsOnlyCompleteSamples)
         {"20000 characters of three bytes", [](CalibrationCase& c) { c.answer = repeated("答", 20000); }, true},
         {"20001 characters", [](CalibrationCase& c) { c.answer = repeated("x", 20001); }, false},
         {"invalid question", [](CalibrationCase& c) { c.question.response->criteria.clear(); }, false},
-        {"invalid generation record", [](CalibrationCase& c) { c.question.generated->model = ""; }, false},
+        {"invalid generation record", [](CalibrationCase& c) { c.question.generated.edit().model = ""; }, false},
         {"no generation record", [](CalibrationCase& c) { c.question.generated.reset(); }, false},
         {"choice question",
          [](CalibrationCase& c) {

@@ -260,6 +260,35 @@ TEST(LearningStore, ReadsTheMappedFileAsItsText)
     EXPECT_EQ(writeLearningStore(read), text);
 }
 
+// A question kept in the archive and in an answer to it, and marks taken from an AI grade, are held once.
+TEST(LearningStore, RepeatedPartsAreReadIntoOneValue)
+{
+    auto store = fullStore();
+    store.attempts[0].criterionMarks = store.attempts[0].aiGrade->awards; // a copy, as a grading makes it
+    auto ownMarks = store.attempts[0];
+    ownMarks.id = fixedID(30);
+    ownMarks.criterionMarks = std::vector<CriterionAward>{{"M1", 1, "只列出 2、3", "不完整"}};
+    store.attempts.push_back(ownMarks);
+    const auto text = writeLearningStore(store);
+
+    auto file = mapped(text);
+    const auto read = readLearningStore(file);
+    EXPECT_EQ(read.attempts, store.attempts);
+    EXPECT_EQ(&*read.attempts[0].questionSnapshot->generated, &*read.questionArchive[0].generated);
+    EXPECT_EQ(&*read.attempts[0].criterionMarks, &read.attempts[0].aiGrade->awards);
+    EXPECT_NE(&*read.attempts[2].criterionMarks, &read.attempts[2].aiGrade->awards);
+    const auto documentRead = json::decode<LearningStore>(text);
+    EXPECT_EQ(&*documentRead.attempts[0].criterionMarks, &documentRead.attempts[0].aiGrade->awards);
+
+    // Changing one holder leaves the others as read.
+    auto changed = read;
+    changed.attempts[0].questionSnapshot->generated.edit().model = "another model";
+    changed.attempts[0].aiGrade.edit().awards.clear();
+    EXPECT_EQ(changed.questionArchive[0], store.questionArchive[0]);
+    EXPECT_EQ(*changed.attempts[0].criterionMarks, *store.attempts[0].criterionMarks);
+    EXPECT_EQ(read.attempts, store.attempts);
+}
+
 TEST(LearningStore, TheKeepingWriterWritesWhatTheWholeWriterWrites)
 {
     // A heartbeat, an answer, a regraded old answer, a new student and a removed report, one after

@@ -205,7 +205,7 @@ TEST(QuestionBank, ValidationMessagesInCheckOrder)
         {"invalid generated record in version 3",
          [] {
              auto b = generatedBank(3);
-             b.questions[0].generated->model.clear();
+             b.questions[0].generated.edit().model.clear();
              return b;
          },
          invalidContent},

@@ -136,8 +136,8 @@ TEST(Question, GeneratedRecordRules)
 {
     const auto base = testsupport::generatedQuestion();
     auto rubricWith31 = [](Question& q) {
-        q.generated->rubric.clear();
-        for (int i = 0; i < 31; ++i) q.generated->rubric.push_back({"c" + std::to_string(i), "AO1", 1, "r", "e", std::nullopt});
+        q.generated.edit().rubric.clear();
+        for (int i = 0; i < 31; ++i) q.generated.edit().rubric.push_back({"c" + std::to_string(i), "AO1", 1, "r", "e", std::nullopt});
         q.points = 31;
     };
     expectAll(
@@ -147,56 +147,56 @@ TEST(Question, GeneratedRecordRules)
             {"no generation record", [](Question& q) { q.generated.reset(); }, true},
             {"fixture prompt", [](Question& q) { q.prompt = "a NATIVE progress Fixture"; }, false},
             {"no context", [](Question& q) { q.context.reset(); }, false},
-            {"no knowledge ids", [](Question& q) { q.generated->knowledgeIDs.clear(); }, false},
-            {"knowledge id twice", [](Question& q) { q.generated->knowledgeIDs.push_back("0580-1.1"); }, false},
-            {"unknown knowledge id", [](Question& q) { q.generated->knowledgeIDs = {"0580-9.9"}; }, false},
-            {"knowledge point of another unit", [](Question& q) { q.generated->knowledgeIDs = {"0580-2.1"}; }, false},
+            {"no knowledge ids", [](Question& q) { q.generated.edit().knowledgeIDs.clear(); }, false},
+            {"knowledge id twice", [](Question& q) { q.generated.edit().knowledgeIDs.push_back("0580-1.1"); }, false},
+            {"unknown knowledge id", [](Question& q) { q.generated.edit().knowledgeIDs = {"0580-9.9"}; }, false},
+            {"knowledge point of another unit", [](Question& q) { q.generated.edit().knowledgeIDs = {"0580-2.1"}; }, false},
             {"extended-only point at core",
              [](Question& q) {
                  q.chapterID = "cambridge-2027-0580-2";
                  q.context = mathsContext("2", CourseTier::core);
-                 q.generated->knowledgeIDs = {"0580-2.13"};
-                 q.generated->rubric[1].knowledgeIDs.reset();
+                 q.generated.edit().knowledgeIDs = {"0580-2.13"};
+                 q.generated.edit().rubric[1].knowledgeIDs.reset();
              },
              false},
-            {"review with a concern", [](Question& q) { q.generated->review.concerns = {"x"}; }, false},
-            {"no reviewer model", [](Question& q) { q.generated->reviewerModel.clear(); }, false},
-            {"short digest", [](Question& q) { q.generated->referenceDigest.pop_back(); }, false},
-            {"empty rubric", [](Question& q) { q.generated->rubric.clear(); }, false},
-            {"duplicate criterion ids", [](Question& q) { q.generated->rubric[1].id = "M1"; }, false},
+            {"review with a concern", [](Question& q) { q.generated.edit().review.concerns = {"x"}; }, false},
+            {"no reviewer model", [](Question& q) { q.generated.edit().reviewerModel.clear(); }, false},
+            {"short digest", [](Question& q) { q.generated.edit().referenceDigest.pop_back(); }, false},
+            {"empty rubric", [](Question& q) { q.generated.edit().rubric.clear(); }, false},
+            {"duplicate criterion ids", [](Question& q) { q.generated.edit().rubric[1].id = "M1"; }, false},
             {"fractional marks",
              [](Question& q) {
-                 q.generated->rubric[0].marks = 1.5;
-                 q.generated->rubric[1].marks = 1.5;
+                 q.generated.edit().rubric[0].marks = 1.5;
+                 q.generated.edit().rubric[1].marks = 1.5;
              },
              false},
             {"marks not summing to points", [](Question& q) { q.points = 4; }, false},
-            {"criterion with an empty expectation", [](Question& q) { q.generated->rubric[0].expected.clear(); }, false},
+            {"criterion with an empty expectation", [](Question& q) { q.generated.edit().rubric[0].expected.clear(); }, false},
             {"criterion knowledge of another course",
-             [](Question& q) { q.generated->rubric[1].knowledgeIDs = std::vector<std::string>{"0653-B1.1"}; }, false},
+             [](Question& q) { q.generated.edit().rubric[1].knowledgeIDs = std::vector<std::string>{"0653-B1.1"}; }, false},
             {"31 criteria summing to points", rubricWith31, true},
-            {"invalid stimulus", [](Question& q) { q.generated->stimuli[0].text.clear(); }, false},
-            {"duplicate stimulus ids", [](Question& q) { q.generated->stimuli.push_back(q.generated->stimuli[0]); }, false},
-            {"drawing on a written question", [](Question& q) { q.generated->drawingAllowed = true; }, true},
+            {"invalid stimulus", [](Question& q) { q.generated.edit().stimuli[0].text.clear(); }, false},
+            {"duplicate stimulus ids", [](Question& q) { q.generated.edit().stimuli.push_back(q.generated.edit().stimuli[0]); }, false},
+            {"drawing on a written question", [](Question& q) { q.generated.edit().drawingAllowed = true; }, true},
             {"drawing on a choice question",
              [](Question& q) {
                  q.response.reset();
                  q.options = {"a", "b"};
                  q.correctIndex = 0;
-                 q.generated->drawingAllowed = true;
+                 q.generated.edit().drawingAllowed = true;
              },
              false},
-            {"requirement of the point", [](Question& q) { q.generated->requirementID = "0580-1.1:Extended:Content:2"; }, true},
+            {"requirement of the point", [](Question& q) { q.generated.edit().requirementID = "0580-1.1:Extended:Content:2"; }, true},
             {"requirement dropped at core",
              [](Question& q) {
                  q.context->tier = CourseTier::core;
-                 q.generated->requirementID = "0580-1.1:Extended:Content:2";
+                 q.generated.edit().requirementID = "0580-1.1:Extended:Content:2";
              },
              false},
             {"requirement with two knowledge ids",
              [](Question& q) {
-                 q.generated->knowledgeIDs.push_back("0580-1.2");
-                 q.generated->requirementID = "0580-1.1:Core:Content:1";
+                 q.generated.edit().knowledgeIDs.push_back("0580-1.2");
+                 q.generated.edit().requirementID = "0580-1.1:Core:Content:1";
              },
              false},
         },

@@ -1,6 +1,7 @@
 #include "learnkit/support/boxed.hpp"
 #include "learnkit/support/json_stream_reader.hpp"
 #include "learnkit/support/json_stream_writer.hpp"
+#include "learnkit/support/shared.hpp"
 #include "support/json_tree_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 using testsupport::Leaf;
 
-// The same fields twice: held in std::optional and boxed. Their texts must never differ.
+// The same fields held in std::optional and in a box on the heap. Their texts must never differ.
 struct Inline {
     std::optional<Leaf> leaf;
     std::optional<std::string> note;
@@ -21,10 +22,11 @@ struct Inline {
     bool operator==(const Inline&) const = default;
 };
 
+template <template <class> class Box>
 struct Boxes {
-    Boxed<Leaf> leaf;
-    Boxed<std::string> note;
-    Boxed<std::vector<Leaf>> more;
+    Box<Leaf> leaf;
+    Box<std::string> note;
+    Box<std::vector<Leaf>> more;
     bool operator==(const Boxes&) const = default;
 };
 
@@ -42,8 +44,8 @@ void fields(V& v, Inline& r)
     sharedFields(v, r);
 }
 
-template <class V>
-void fields(V& v, Boxes& r)
+template <class V, template <class> class Box>
+void fields(V& v, Boxes<Box>& r)
 {
     sharedFields(v, r);
 }
@@ -102,9 +104,16 @@ TEST(BoxedTest, IsSetAndClearedLikeAnOptional)
     EXPECT_EQ(note.value_or("none"), "none");
 }
 
-// Boxed fields are written and read exactly as the same fields held in std::optional.
-TEST(BoxedTest, TheCodecsTreatItAsAnOptional)
+template <class B>
+class BoxCodecTest : public testing::Test {
+};
+using BoxTypes = testing::Types<Boxes<Boxed>, Boxes<Shared>>;
+TYPED_TEST_SUITE(BoxCodecTest, BoxTypes);
+
+// Boxed and shared fields are written and read exactly as the same fields held in std::optional.
+TYPED_TEST(BoxCodecTest, TheCodecsTreatItAsAnOptional)
 {
+    using Boxes = TypeParam;
     Inline full{Leaf{"l", 0.5}, "n", std::vector<Leaf>{{"m", std::nullopt}}};
     const std::array values{Inline{}, Inline{Leaf{"only", std::nullopt}, std::nullopt, std::nullopt}, full};
     for (const auto& value : values) {

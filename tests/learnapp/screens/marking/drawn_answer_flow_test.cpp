@@ -61,7 +61,7 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
         bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored");
     };
     auto question = generatedQuestion();
-    question.generated->drawingAllowed = true;
+    question.generated.edit().drawingAllowed = true;
 
     PracticeFixture first(prepare);
     ASSERT_TRUE(first.startWith(question));

@@ -208,8 +208,8 @@ TEST_F(MockPracticeViewTest, MaterialDrawingAndFocusWarningsShowOnlyWhenThereAre
 {
     auto paper = filledPaper(optionalPaper().blueprint, {textOfWords("S1", 12)});
     paper.id = learnkit::Uuid::random();
-    paper.questions.at("Q2").generated->drawingAllowed = true;
-    paper.questions.at("Q2").generated->stimuli = {textOfWords("T1", 5)};
+    paper.questions.at("Q2").generated.edit().drawingAllowed = true;
+    paper.questions.at("Q2").generated.edit().stimuli = {textOfWords("T1", 5)};
     startMock(paper);
 
     EXPECT_TRUE(shown(root, "mock.insert"));
