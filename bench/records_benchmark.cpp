@@ -12,7 +12,7 @@
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnkit/insights/learning_reports.hpp"
-#include "learnkit/insights/report_digest_input.hpp"
+#include "learnkit/insights/report_memory.hpp"
 #include "learnkit/records/learning_store_file.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 
@@ -232,11 +232,11 @@ void BuildFirstReport(benchmark::State& state)
     const auto& student = f.store.students.front();
     const auto [now, week] = lastFullWeek(f.store);
     for (auto _ : state) {
-        learnkit::ReportDigest::AnswerStates answers;
-        auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now, &answers);
+        learnkit::LearningReports::ReportMemory memory;
+        auto report = learnkit::LearningReports::make(f.store, student, learnkit::ReportPeriod::week, week, now, &memory);
         benchmark::DoNotOptimize(report.courses.data());
         state.PauseTiming();
-        answers = {};
+        memory = {};
         state.ResumeTiming();
     }
 }
@@ -249,12 +249,12 @@ void BuildReport(benchmark::State& state)
 {
     const auto& f = fixture();
     static LearningStore store = f.store;
-    static learnkit::ReportDigest::AnswerStates answers;
+    static learnkit::LearningReports::ReportMemory memory;
     const auto& student = store.students.front();
     const auto [now, week] = lastFullWeek(f.store);
-    if (!answers.size()) {
+    if (!memory.digestStates().size()) {
         store.attempts.reserve(store.attempts.size() + 100); // the answers added below copy no others
-        learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &answers);
+        learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &memory);
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -267,7 +267,7 @@ void BuildReport(benchmark::State& state)
         regraded.gradingNote = regraded.gradingNote.value_or("") + "+";
         told(store, "attempts", store.attempts.size() / 3);
         state.ResumeTiming();
-        auto report = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &answers);
+        auto report = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now, &memory);
         benchmark::DoNotOptimize(report.courses.data());
         state.PauseTiming();
         const auto fromScratch = learnkit::LearningReports::make(store, student, learnkit::ReportPeriod::week, week, now);
@@ -275,7 +275,7 @@ void BuildReport(benchmark::State& state)
             state.SkipWithError("the report differs from one built from scratch");
         state.ResumeTiming();
     }
-    state.counters["hashed"] = static_cast<double>(answers.hashedByLastDigest());
+    state.counters["hashed"] = static_cast<double>(memory.digestStates().hashedByLastDigest());
 }
 
 // Appends after one change each, as the application saves: bytes written per change and the time of

@@ -28,7 +28,7 @@ ReportsController::ReportsController(RecordsAccess& records, const StudentsContr
 
 ReportsController::~ReportsController()
 {
-    records_.stopReaders(); // the work ahead writes digestStates_
+    records_.stopReaders(); // the work ahead writes memory_
     if (explanationTask_) explanationTask_->cancel();
 }
 
@@ -52,13 +52,12 @@ void ReportsController::hashDigestAhead()
     const auto key = DigestAhead{store.changes.mark(), student.id};
     if (digestAhead_ == key) return;
     digestAhead_ = key;
-    digestStates_.follow(store.attempts, store.changes);
+    memory_.digestStates().follow(store.attempts, store.changes);
     // A report lists the answers dated up to now; a history that ends before now gives the same list.
-    auto answers = students_.studentAttempts();
-    std::erase_if(answers, [now = records_.now()](const Attempt* a) { return a->date > now; });
-    records_.readInBackground([this, answers = std::move(answers)](std::stop_token stop) {
+    records_.readInBackground([this, student = student.id, now = records_.now()](std::stop_token stop) {
         runBehindTheWindow(); // its encoding threads too
-        ReportDigest::hashAhead(digestStates_, LearningReports::inDigestOrder(answers), stop);
+        if (const auto* basis = memory_.basis(records_.store(), student, now, stop))
+            ReportDigest::hashAhead(memory_.digestStates(), basis->inDigestOrder, stop);
         giveBackThreadsMemory();
     });
 }
@@ -93,8 +92,8 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
         throw StudyError::service("请先修复存储问题，并结束练习后查看报告。");
     const auto student = students_.student();
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
-    records_.stopReaders(); // the digest's kept states are this thread's again
-    auto made = LearningReports::make(records_.store(), student, period, interval, now, &digestStates_);
+    records_.stopReaders(); // what the reports keep is this thread's again
+    auto made = LearningReports::make(records_.store(), student, period, interval, now, &memory_);
     if (const auto* stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });
     Q_EMIT changed();

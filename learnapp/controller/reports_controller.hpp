@@ -3,7 +3,7 @@
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/records_access.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
-#include "learnkit/insights/report_digest_input.hpp"
+#include "learnkit/insights/report_memory.hpp"
 #include "learnkit/records/report_narrative.hpp"
 #include "learnkit/records/study_report.hpp"
 
@@ -89,13 +89,13 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::ReportDigest::AnswerStates digestStates_; // the digest's hash states over the answers, kept between reports
+    learnkit::LearningReports::ReportMemory memory_; // kept between reports: the digest's hash states, the student's answers
     struct DigestAhead {
         learnkit::RecordChanges::Mark records;
         learnkit::Uuid student;
         bool operator==(const DigestAhead&) const = default;
     };
-    std::optional<DigestAhead> digestAhead_; // the records and student last hashed ahead
+    std::optional<DigestAhead> digestAhead_;                     // the records and student last hashed ahead
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

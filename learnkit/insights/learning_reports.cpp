@@ -3,6 +3,7 @@
 #include "learnkit/insights/daily_progress.hpp"
 #include "learnkit/insights/practice_planner.hpp"
 #include "learnkit/insights/report_digest_input.hpp"
+#include "learnkit/insights/report_memory.hpp"
 #include "learnkit/insights/report_parts.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/insights/report_version.hpp"
@@ -25,7 +26,7 @@ std::int64_t countOf(const std::vector<const Attempt*>& answers, Pred pred)
 // interval, in one pass (each phase's sum in span order).
 void addSeconds(StudyReport& r, const ReportSelection& s)
 {
-    for (const auto* span : s.studentSpans) {
+    for (const auto* span : s.basis->spans) {
         auto& seconds = span->phase == StudyPhase::answering   ? r.answerSeconds
                         : span->phase == StudyPhase::reviewing ? r.reviewSeconds
                         : span->phase == StudyPhase::waiting   ? r.waitingSeconds
@@ -39,7 +40,7 @@ std::int64_t unmeasuredSessions(const ReportSelection& s)
 {
     std::unordered_set<Uuid> unmeasured;
     for (const auto* session : s.periodSessions) unmeasured.insert(session->id);
-    for (const auto* span : s.studentSpans) {
+    for (const auto* span : s.basis->spans) {
         if (unmeasured.empty()) break;
         unmeasured.erase(span->sessionID);
     }
@@ -65,9 +66,11 @@ std::vector<PracticeRecommendation> recommendations(const std::vector<ReportCour
 } // namespace
 
 StudyReport make(const LearningStore& store, const StudentProfile& student, ReportPeriod period, const DateInterval& interval,
-                 Date now, ReportDigest::AnswerStates* answers)
+                 Date now, ReportMemory* memory)
 {
-    const auto selection = select(store, student, interval, now);
+    std::optional<ReportBasis> ownBasis;
+    const auto& basis = memory ? *memory->basis(store, student.id, now) : *(ownBasis = reportBasis(store, student.id, now));
+    const auto selection = select(store, student, interval, now, basis);
     auto courses = courseSummaries(store, student, selection);
     const auto independent = selection.independentPeriodCount();
 
@@ -81,10 +84,11 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.generatedAt = now;
     r.version = nextVersion(store.reportSnapshots, student.id, period, interval);
     r.rulesVersion = StudyReport::currentRulesVersion;
-    if (answers) answers->follow(store.attempts, store.changes);
-    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses), answers);
+    auto* digestStates = memory ? &memory->digestStates() : nullptr;
+    if (digestStates) digestStates->follow(store.attempts, store.changes);
+    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses), digestStates);
     r.dailyTarget = student.totalDailyCourseTarget();
-    r.dailyCourseProgress = dailyCourseProgress(store, student, interval, selection.independentAnswers);
+    r.dailyCourseProgress = dailyCourseProgress(store, student, interval, selection.basis->independent);
     r.weeklyDays = student.weeklyDays;
     r.learningDays = learningDays(selection, student.calendar());
     r.submitted = static_cast<std::int64_t>(selection.submitted.size());

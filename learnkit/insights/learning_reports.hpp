@@ -12,21 +12,19 @@ namespace learnkit {
 
 struct LearningStore;
 
-namespace ReportDigest {
-class AnswerStates;
-}
-
 // Study reports: what one student did in one period, built whole from the learning store.
 namespace LearningReports {
+
+class ReportMemory;
 
 // Day, week (from Monday) and month containing `date`, in `calendar`; a custom range covers the
 // whole days from the earlier to the later of `date` and `endDate`. `endDate` serves only `custom`.
 DateInterval interval(ReportPeriod period, Date date, std::optional<Date> endDate, const Calendar& calendar);
 
 // A new report (new id, next version) with its AI fields absent. Reads no clock; never throws.
-// `answers` keeps the digest's hash states over the answers from one report to the next.
+// `memory` keeps what one report can leave for the next.
 StudyReport make(const LearningStore& store, const StudentProfile& student, ReportPeriod period, const DateInterval& interval,
-                 Date now, ReportDigest::AnswerStates* answers = nullptr);
+                 Date now, ReportMemory* memory = nullptr);
 
 } // namespace LearningReports
 

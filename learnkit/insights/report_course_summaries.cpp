@@ -63,6 +63,16 @@ ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, c
     return s;
 }
 
+// Whether the records as they stood at `cut` hold every answer of the basis and every session of
+// the student: then the basis' grouping is theirs.
+bool keepsEverything(const LearningStore& store, const Uuid& studentID, const ReportBasis& basis, Date cut)
+{
+    if (basis.latest && (*basis.latest > basis.now || *basis.latest > cut)) return false;
+    return std::none_of(store.sessions.begin(), store.sessions.end(), [&](const SessionRecord& s) {
+        return s.studentID == studentID && s.mock && s.mock->completedAt && *s.mock->completedAt > cut;
+    });
+}
+
 } // namespace
 
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
@@ -70,7 +80,10 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
 {
     const auto reference = selection.reference;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
-    const LearningInsights::StudentAttempts studentAttempts(attempts(store, student.id, end));
+    std::optional<LearningInsights::StudentAttempts> cut;
+    const auto& studentAttempts = keepsEverything(store, student.id, *selection.basis, reference)
+                                      ? selection.basis->grouped
+                                      : cut.emplace(attempts(store, student.id, end));
     std::vector<const StudyGoal*> goals;
     for (const auto& course : CambridgeCurriculum::courses())
         if (const auto* goal = store.goal(student.id, course.id, selection.reference)) goals.push_back(goal);

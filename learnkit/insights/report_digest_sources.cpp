@@ -55,10 +55,9 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
     ReportDigest::Inputs inputs;
     inputs.student = &student;
 
-    std::vector<const Attempt*> attempts;
-    for (const auto* a : selection.studentAnswers)
-        if (a->date < interval.end) attempts.push_back(a);
-    inputs.attempts = inDigestOrder(attempts);
+    // Kept in digest order: a stable order stays one when some are left out.
+    for (const auto* a : selection.basis->inDigestOrder)
+        if (a->date < interval.end) inputs.attempts.push_back(a);
 
     for (const auto& course : courses) inputs.goals.push_back(ReportDigest::goalString(course.insight.goal));
 
@@ -68,7 +67,7 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
             inputs.sessions.push_back(sessionInput(session));
 
     std::vector<const StudyTimeSpan*> spans;
-    for (const auto* span : selection.studentSpans)
+    for (const auto* span : selection.basis->spans)
         if (span->startedAt < interval.end && span->endedAt > interval.start) spans.push_back(span);
     inputs.spans = sortedByID(spans);
 

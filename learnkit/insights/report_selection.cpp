@@ -34,26 +34,43 @@ std::int64_t ReportSelection::independentPeriodCount() const
     std::unordered_set<Uuid> periodIDs;
     for (const auto* a : submitted) periodIDs.insert(a->id);
     std::unordered_set<Uuid> independentIDs;
-    for (const auto* a : independentAnswers)
+    for (const auto* a : basis->independent)
         if (periodIDs.contains(a->id)) independentIDs.insert(a->id);
     return std::count_if(submitted.begin(), submitted.end(), [&](const Attempt* a) { return independentIDs.contains(a->id); });
 }
 
-ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now)
+std::optional<ReportBasis> reportBasis(const LearningStore& store, const Uuid& studentID, Date now, std::stop_token stop)
 {
-    ReportSelection s{interval, now, std::min(interval.end - lastInstantStep, now), {}, {}, {}, {}, {}, {}, {}};
-    s.studentAnswers = keep(attempts(store, student.id), [&](const Attempt& a) { return a.date <= now; });
-    s.periodAnswers = keep(s.studentAnswers, [&](const Attempt& a) { return interval.contains(a.date); });
-    s.submitted = keep(s.periodAnswers, [](const Attempt& a) { return !a.isVoided() && !a.isUnanswered(); });
-    s.independentAnswers = LearningInsights::independent(s.studentAnswers);
+    const auto all = attempts(store, studentID);
+    std::optional<Date> latest;
+    for (const auto* a : all)
+        if (!latest || *latest < a->date) latest = a->date;
+    auto answers = keep(all, [&](const Attempt& a) { return a.date <= now; });
+    if (stop.stop_requested()) return std::nullopt;
+    auto independent = LearningInsights::independent(answers);
+    if (stop.stop_requested()) return std::nullopt;
+    auto byID = inDigestOrder(answers);
+    if (stop.stop_requested()) return std::nullopt;
+    LearningInsights::StudentAttempts grouped(answers);
 
-    for (const auto& session : store.sessions) {
-        if (session.studentID != student.id) continue;
-        s.studentSessionIDs.insert(session.id);
-        if (overlaps(session, interval)) s.periodSessions.push_back(&session);
-    }
+    std::unordered_set<Uuid> sessionIDs;
+    for (const auto& session : store.sessions)
+        if (session.studentID == studentID) sessionIDs.insert(session.id);
+    std::vector<const StudyTimeSpan*> spans;
     for (const auto& span : store.timeSpans)
-        if (s.studentSessionIDs.contains(span.sessionID)) s.studentSpans.push_back(&span);
+        if (sessionIDs.contains(span.sessionID)) spans.push_back(&span);
+    return ReportBasis{
+        now, latest, std::move(answers), std::move(independent), std::move(byID), std::move(grouped), std::move(spans)};
+}
+
+ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now,
+                       const ReportBasis& basis)
+{
+    ReportSelection s{interval, now, std::min(interval.end - lastInstantStep, now), &basis, {}, {}, {}};
+    s.periodAnswers = keep(basis.answers, [&](const Attempt& a) { return interval.contains(a.date); });
+    s.submitted = keep(s.periodAnswers, [](const Attempt& a) { return !a.isVoided() && !a.isUnanswered(); });
+    for (const auto& session : store.sessions)
+        if (session.studentID == student.id && overlaps(session, interval)) s.periodSessions.push_back(&session);
     return s;
 }
 

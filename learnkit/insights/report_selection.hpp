@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/insights/course_mastery.hpp"
 #include "learnkit/insights/report_digest_input.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/session_record.hpp"
@@ -10,6 +11,8 @@
 #include "learnkit/support/date_interval.hpp"
 #include "learnkit/support/uuid.hpp"
 
+#include <optional>
+#include <stop_token>
 #include <unordered_set>
 #include <vector>
 
@@ -22,23 +25,41 @@ namespace LearningReports {
 // A written or drawn answer still waiting for its marks.
 inline bool awaitsMarks(const Attempt& a) { return a.responseText && !a.earnedPoints; }
 
+// What the selections of one student share whatever their period: the answers dated up to a moment,
+// the independent ones among them, the same answers in digest order and grouped, and the spans of
+// the student's sessions. Pointers into the store.
+struct ReportBasis {
+    Date now;
+    std::optional<Date> latest;                // the latest date of any answer of the student's
+    std::vector<const Attempt*> answers;       // the student's, dated at or before now
+    std::vector<const Attempt*> independent;   // of those, the first genuine per question, in (date, id) order
+    std::vector<const Attempt*> inDigestOrder; // the same answers by id
+    LearningInsights::StudentAttempts grouped; // the same answers by course and session
+    std::vector<const StudyTimeSpan*> spans;   // of the sessions carrying the student's id, any time
+
+    // Whether the student's answers dated at or before `at` are these.
+    bool holdsAt(Date at) const { return at == now || !latest || (*latest <= now && *latest <= at); }
+};
+
+// The student's report basis at `now`; none once `stop` is asked.
+std::optional<ReportBasis> reportBasis(const LearningStore& store, const Uuid& studentID, Date now, std::stop_token stop = {});
+
 // The records one report is built from, each list in the order it was filtered. Pointers into the store.
 struct ReportSelection {
     DateInterval interval;
     Date now;
-    Date reference;                                 // the earlier of the last instant of the interval and now
-    std::vector<const Attempt*> studentAnswers;     // the student's, dated at or before now
-    std::vector<const Attempt*> periodAnswers;      // of those, dated in the interval
-    std::vector<const Attempt*> submitted;          // of those, neither voided nor unanswered
-    std::vector<const Attempt*> independentAnswers; // of studentAnswers, the first genuine per question, in (date, id) order
-    std::unordered_set<Uuid> studentSessionIDs;     // sessions carrying the student's id
-    std::vector<const StudyTimeSpan*> studentSpans; // spans of those sessions, any time
+    Date reference;                            // the earlier of the last instant of the interval and now
+    const ReportBasis* basis = nullptr;        // the student's answers at now, their spans
+    std::vector<const Attempt*> periodAnswers; // of the basis' answers, dated in the interval
+    std::vector<const Attempt*> submitted;     // of those, neither voided nor unanswered
     std::vector<const SessionRecord*> periodSessions;
 
     std::int64_t independentPeriodCount() const;
 };
 
-ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now);
+// `basis` is the student's report basis at `now` in this store (reportBasis), and outlives the selection.
+ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now,
+                       const ReportBasis& basis);
 
 // One summary per curriculum course with a goal in force at the reference instant, catalogue order.
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,

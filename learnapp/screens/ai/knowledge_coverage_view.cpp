@@ -92,8 +92,24 @@ void KnowledgeCoverageView::toggleList()
     refresh();
 }
 
+KnowledgeCoverageView::Inputs KnowledgeCoverageView::currentInputs() const
+{
+    const auto& selection = model_.selection();
+    return {RecordsVersion::of(model_.store(), {"attempts", "students", "activeStudentID"}),
+            model_.student().id,
+            selection.courseCode(),
+            selection.courseTier(),
+            selection.selected(),
+            expanded_};
+}
+
 void KnowledgeCoverageView::refresh()
 {
+    // Any change of the records asks again (a stored report too): a pass over the answers only when
+    // what the card counts from changed.
+    auto inputs = currentInputs();
+    if (drawnFrom_ == inputs) return;
+    drawnFrom_.reset(); // a failed pass leaves the card to be drawn again
     const auto points = model_.knowledgePoints();
     const auto attempts = model_.practiceAttempts();
     const auto pointCounts = KnowledgeCatalog::coverage(attempts, points);
@@ -108,6 +124,7 @@ void KnowledgeCoverageView::refresh()
     requirements_->setText(QStringLiteral("大纲条目已评分覆盖：%1 / %2").arg(covered).arg(targets.size()));
     toggle_->setText(expanded_ ? QStringLiteral("收起") : QStringLiteral("查看考点"));
     list_->setVisible(expanded_);
+    drawnFrom_ = std::move(inputs);
     if (!expanded_) return;
 
     // Built only while open; rebuilt only when a line changed.

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/records_version.hpp"
+#include "learnkit/support/uuid.hpp"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,7 +25,7 @@ class AppModel;
 
 // How far the current student's graded practice covers the chosen chapters of the course: points
 // with a graded answer, syllabus requirement entries covered, and on request the points with their
-// counts. Recomputed from the records at every redraw; only the open list is its own.
+// counts. Recomputed from the records when what it shows from them changed; only the open list is its own.
 class KnowledgeCoverageView final : public Card {
 public:
     explicit KnowledgeCoverageView(AppModel& model, QWidget* parent = nullptr);
@@ -30,6 +36,18 @@ private:
     QWidget* pointList();
     void toggleList();
 
+    // What the figures on show were computed from.
+    struct Inputs {
+        learnkit::RecordsVersion records;
+        learnkit::Uuid student;
+        std::string courseCode;
+        learnkit::CourseTier tier{};
+        std::set<std::string> chapters;
+        bool expanded = false;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs currentInputs() const;
+
     AppModel& model_;
     bool expanded_ = false;
     QLabel* points_;
@@ -38,6 +56,7 @@ private:
     QScrollArea* list_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<std::pair<QString, std::int64_t>> drawnRows_; // what the list shows, to redraw only on a change
+    std::optional<Inputs> drawnFrom_;
 };
 
 } // namespace learnapp

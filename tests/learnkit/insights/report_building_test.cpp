@@ -1,5 +1,5 @@
 #include "learnkit/insights/learning_reports.hpp"
-#include "learnkit/insights/report_digest_input.hpp"
+#include "learnkit/insights/report_memory.hpp"
 #include "learnkit/support/json.hpp"
 #include "support/report_store_fixture.hpp"
 
@@ -79,6 +79,36 @@ TEST_F(ReportBuilding, TodaysReportStopsAtNow)
     EXPECT_EQ(r.courses[0].insight.goal.id, f.store.studyGoals[0].id);
     EXPECT_EQ(r.courses[0].insight.points.at(0).independentCount, 1);
     EXPECT_EQ(r.courses[0].rawPercentage, 0);
+}
+
+TEST_F(ReportBuilding, PastDaySummariesLeaveOutWhatCameAfterIt)
+{
+    f.goal();
+    const auto s = f.session(f.at(10, 8), f.at(10, 9)).id;
+    f.answer(s, "q1", sets, f.at(10, 8, 30));
+    const std::pair<const char*, std::function<void(ReportStore&)>> later[] = {
+        {"answer of a later day", [&](ReportStore& r) { r.answer(s, "q2", sets, f.at(15, 0)); }},
+        {"answer of a mock handed in later",
+         [&](ReportStore& r) {
+             auto& mock = r.session(f.at(10, 10), std::nullopt);
+             mock.mock.emplace().completedAt = f.at(12, 0);
+             r.answer(mock.id, "q3", sets, f.at(10, 10, 30));
+         }},
+    };
+    // The mastery at the end of the period, of each course.
+    const auto insights = [](const ReportStore& r, const DateInterval& period) {
+        std::vector<CourseInsight> result;
+        for (const auto& course : LearningReports::make(r.store, r.student, ReportPeriod::custom, period, r.at(20, 0)).courses)
+            result.push_back(course.insight);
+        return result;
+    };
+    const DateInterval everything{f.at(1, 0), f.at(30, 0)};
+    for (const auto& [name, add] : later) {
+        auto changed = f;
+        add(changed);
+        EXPECT_EQ(insights(changed, tenth), insights(f, tenth)) << name;
+        EXPECT_NE(insights(changed, everything), insights(f, everything)) << name << ": a period holding them counts them";
+    }
 }
 
 TEST_F(ReportBuilding, PastDayGoalsAreThoseInForceAtItsLastMillisecond)
@@ -187,7 +217,7 @@ struct ReportDigest : ReportBuilding {
         return plain;
     }
 
-    mutable learnkit::ReportDigest::AnswerStates kept;
+    mutable LearningReports::ReportMemory kept;
 };
 
 TEST_F(ReportDigest, SameInputsSameDigestWhenMadeLater)
@@ -253,6 +283,57 @@ TEST_F(ReportDigest, KeptHashStatesFollowTheChangesToldOfTheStore)
     restored.attempts.pop_back();
     f.store = std::move(restored);
     EXPECT_NE(both(), duplicated);
+}
+
+// What a memory keeps (the digest's states, the student's answers) through changes told of the
+// store and reports at other moments: each whole report is the one made from scratch.
+TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
+{
+    const auto told = [&](const char* list, std::size_t index) { f.store.changes.tracker(list).element(index); };
+    const auto other = f.session(f.at(10, 7), f.at(10, 8), testsupport::numberedID(9, 9)).id;
+    f.answer(other, "q5", sets, f.at(10, 7, 30));
+    const auto answerAt = [&](const char* question, Date date) {
+        return [&, question, date] {
+            f.answer(f.store.sessions[0].id, question, sets, date);
+            told("attempts", f.store.attempts.size() - 1);
+        };
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"first report", [] {}},
+        {"new answer", answerAt("q9", f.at(10, 12))},
+        {"voided",
+         [&] {
+             f.store.attempts[1].voidedAt = f.at(10, 13);
+             told("attempts", 1);
+         }},
+        {"another student's session becomes theirs",
+         [&] {
+             f.store.sessions.back().studentID = f.student.id;
+             told("sessions", f.store.sessions.size() - 1);
+         }},
+        {"answer after the day", answerAt("q7", f.at(15, 0))},
+        {"answer after now", answerAt("q8", f.at(21, 0))},
+        {"mock handed in",
+         [&] {
+             f.store.sessions[1].mock->completedAt = f.at(21, 0);
+             told("sessions", 1);
+         }},
+        {"restored", [&] { f.store = LearningStore(f.store); }},
+    };
+    LearningReports::ReportMemory memory;
+    const DateInterval everything{f.at(1, 0), f.at(30, 0)};
+    for (const auto& [name, step] : steps) {
+        step();
+        // After every answer, before one of them, and again before the next step; of one day, and of
+        // a period holding every record.
+        for (const auto now : {f.at(20, 0), f.at(22, 0), f.at(10, 8, 35), f.at(20, 0)})
+            for (const auto& interval : {tenth, everything}) {
+                auto kept = LearningReports::make(f.store, f.student, ReportPeriod::custom, interval, now, &memory);
+                auto fresh = LearningReports::make(f.store, f.student, ReportPeriod::custom, interval, now);
+                fresh.id = kept.id;
+                EXPECT_EQ(kept, fresh) << name << " at " << now.secondsSinceReferenceDate();
+            }
+    }
 }
 
 TEST_F(ReportDigest, IgnoresWhatCannotChangeTheReport)
