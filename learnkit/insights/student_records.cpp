@@ -7,6 +7,7 @@
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/numbers.hpp"
+#include "learnkit/support/parallel_for.hpp"
 #include "learnkit/support/text.hpp"
 
 #include <algorithm>
@@ -74,11 +75,17 @@ std::optional<std::vector<CourseInsight>> courseInsights(const LearningStore& st
                                                          std::stop_token stop)
 {
     const LearningInsights::StudentAttempts studentAttempts(learnkit::attempts(store, student.id));
+    // Each course is a pass over its own history: the courses go to several threads, which only read
+    // (each with a calendar of its own: one calendar is not for two threads).
+    const auto& courses = CambridgeCurriculum::courses();
+    std::vector<std::optional<CourseInsight>> found(courses.size());
+    forEachOnThreads(courses.size(), 1, [&](std::size_t i) {
+        if (!stop.stop_requested()) found[i] = insight(store, student, courses[i].id, now, studentAttempts);
+    });
+    if (stop.stop_requested()) return std::nullopt;
     std::vector<CourseInsight> result;
-    for (const auto& course : CambridgeCurriculum::courses()) {
-        if (stop.stop_requested()) return std::nullopt;
-        if (auto found = insight(store, student, course.id, now, studentAttempts)) result.push_back(std::move(*found));
-    }
+    for (auto& insight : found)
+        if (insight) result.push_back(std::move(*insight));
     return result;
 }
 
