@@ -1,6 +1,7 @@
 #include "bench/walk_figures.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace benchfixture {
@@ -59,6 +60,29 @@ void printSteps(const Figures& figures)
                     step.painted ? "" : "  (no paint seen)");
 }
 
+// The steps whose goals hold a stall too: the launch up to the dashboard answering, the reports
+// sheet, the course detail, a practice's start and each next question.
+bool stallJudged(const std::string& step)
+{
+    for (const char* prefix : {"launch:", "dashboard:", "reports:", "course detail:"})
+        if (step.starts_with(prefix)) return true;
+    return step.find(": start → ") != std::string::npos || step.find(": next → ") != std::string::npos;
+}
+
+void printStepStalls(const Figures& figures)
+{
+    std::vector<Milliseconds> stalls;
+    std::string over;
+    for (const auto& step : figures.steps) {
+        if (!stallJudged(step.name)) continue;
+        stalls.push_back(step.stall);
+        if (step.stall.count() > 50) over += " " + step.name + " (" + std::to_string(std::lround(step.stall.count())) + " ms);";
+    }
+    printWorst("LongestStall during a screen's step", stalls, 50,
+               "steps: launch, dashboard, reports, course detail, practice start and next");
+    if (!over.empty()) std::printf("  over 50 ms:%s\n", over.c_str());
+}
+
 } // namespace
 
 void printWalk(const Figures& figures)
@@ -103,6 +127,7 @@ void printWalk(const Figures& figures)
     printWorst("LongestStall during a heartbeat", heartbeatStalls, 50, "heartbeats");
     printWorst("LongestStall during a keystroke", figures.keystrokes, 50, "keystrokes");
     printWorst("LongestStall during a submit", submitStalls, 50, "submits");
+    printStepStalls(figures);
     printBytes("BytesWritten per answer", answerBytes, "answers without a heartbeat", figures.writesUncounted);
     printBytes("BytesWritten per heartbeat", heartbeatBytes, "heartbeats alone", figures.writesUncounted);
 

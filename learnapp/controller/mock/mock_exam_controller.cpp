@@ -100,7 +100,7 @@ std::optional<double> MockExamController::mockScore() const
     const auto id = host_.session().sessionID;
     const auto mock = mockSession();
     if (!id || !mock) return std::nullopt;
-    return mock->score(records_.store().attempts, *id);
+    return mock->score(records_.studentIndex().sessionAttempts(records_.store(), *id));
 }
 
 void MockExamController::storeMock(const MockSession& mock)

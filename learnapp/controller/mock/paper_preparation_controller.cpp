@@ -360,7 +360,7 @@ PaperPreparationController::latestQualificationScore(const std::vector<const Ses
                    && s->mock->completedAt && !s->mock->abandoned;
         });
         if (latest == studentSessions.rend()) return std::nullopt;
-        const auto score = (*latest)->mock->score(records_.store().attempts, (*latest)->id);
+        const auto score = (*latest)->mock->score(records_.studentIndex().sessionAttempts(records_.store(), (*latest)->id));
         if (!score) return std::nullopt;
         sum += blueprint.weight * *score;
     }
