@@ -89,7 +89,7 @@ private:
     std::optional<learnkit::Uuid> reportToOpenID_;
     std::optional<learnkit::Uuid> explainingReportID_;
     std::optional<TaskHandle> explanationTask_;
-    learnkit::LearningReports::ReportMemory memory_; // kept between reports: the digest's hash states, the student's answers
+    learnkit::LearningReports::ReportMemory memory_; // kept between reports: the digest's hash states, the student's basis
     struct DigestAhead {
         learnkit::RecordChanges::Mark records;
         learnkit::Uuid student;
