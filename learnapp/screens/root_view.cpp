@@ -23,22 +23,17 @@
 #include "learnapp/screens/study/study_guide_view.hpp"
 #include "learnapp/screens/study/study_schedule_view.hpp"
 
+#include <QTimer>
+
 namespace learnapp {
-namespace {
-
-QWidget* named(QWidget* screen, const char* objectName)
-{
-    screen->setObjectName(QString::fromUtf8(objectName));
-    return screen;
-}
-
-} // namespace
 
 RootView::RootView(AppModel& model, QWidget* parent)
-    : QStackedWidget(parent), model_(model), practice_(named(new PracticeView(model_), "root.practice")),
-      mock_(named(new MockPracticeView(model_, true), "root.mock")),
-      dashboard_(named(new DashboardView(model_), "root.dashboard")),
-      login_(named(new CloudAccountView(model_, true), "root.login")), banner_(new AuditBanner(model_, this)),
+    : QStackedWidget(parent), model_(model), practice_{"root.practice", [this] { return new PracticeView(model_); }},
+      mock_{"root.mock", [this] { return new MockPracticeView(model_, true); }}, dashboard_{"root.dashboard",
+                                                                                            [this] {
+                                                                                                return new DashboardView(model_);
+                                                                                            }},
+      login_{"root.login", [this] { return new CloudAccountView(model_, true); }}, banner_(new AuditBanner(model_, this)),
       sheets_(new SheetHost(this))
 {
     setObjectName("root");
@@ -46,7 +41,6 @@ RootView::RootView(AppModel& model, QWidget* parent)
     setPalette(palette::darkScheme());
     setAutoFillBackground(true);
     setStyleSheet(style::windowSheet());
-    for (QWidget* screen : {practice_, mock_, dashboard_, login_}) addWidget(screen);
     addSheets();
 
     connect(&model_, &AppModel::changed, this, &RootView::follow);
@@ -144,22 +138,60 @@ std::function<std::optional<QString>()> RootView::presentedWhile(AppModel::Sheet
     };
 }
 
+QWidget* RootView::built(Screen& screen)
+{
+    if (!screen.widget) {
+        screen.widget = screen.make();
+        screen.widget->setObjectName(QString::fromUtf8(screen.name));
+        addWidget(screen.widget);
+    }
+    return screen.widget;
+}
+
+void RootView::paintEvent(QPaintEvent* event)
+{
+    QStackedWidget::paintEvent(event);
+    if (buildingAhead_) return;
+    buildingAhead_ = true;
+    QTimer::singleShot(0, this, &RootView::buildOneAhead);
+}
+
+// The screens a student is likely to need next, each in a turn of its own so that input and
+// painting get through between them.
+void RootView::buildOneAhead()
+{
+    for (Screen* screen : {&dashboard_, &practice_, &mock_, &login_}) {
+        if (screen->widget) continue;
+        built(*screen);
+        applyCover();
+        QTimer::singleShot(0, this, &RootView::buildOneAhead);
+        return;
+    }
+}
+
 void RootView::follow()
 {
-    QWidget* screen = login_;
+    Screen* screen = &login_;
     if (model_.active())
-        screen = model_.mockSession() ? mock_ : practice_;
+        screen = model_.mockSession() ? &mock_ : &practice_;
     else if ((model_.cloudSession() || model_.cloudLocalMode()) && !model_.cloudRestoring())
-        screen = dashboard_;
-    setCurrentWidget(screen);
+        screen = &dashboard_;
+    setCurrentWidget(built(*screen));
 
     banner_->refresh();
     sheets_->follow();
-    // What lies under a sheet does not react; the dashboard also not while a cloud operation runs.
-    const bool covered = sheets_->presenting();
-    for (QWidget* page : {practice_, mock_, login_, static_cast<QWidget*>(banner_)}) page->setEnabled(!covered);
-    dashboard_->setEnabled(!covered && !model_.cloudBusy());
+    applyCover();
     placeOverlays();
+}
+
+// What lies under a sheet does not react; the dashboard also not while a cloud operation runs.
+void RootView::applyCover()
+{
+    const bool covered = sheets_->presenting();
+    banner_->setEnabled(!covered);
+    for (const Screen* screen : {&practice_, &mock_, &login_})
+        if (screen->widget) screen->widget->setEnabled(!covered);
+    if (dashboard_.widget) dashboard_.widget->setEnabled(!covered && !model_.cloudBusy());
 }
 
 void RootView::resizeEvent(QResizeEvent* event)

@@ -16,7 +16,9 @@ class SheetHost;
 
 // The main window's one view: the full-window screen the controller's state calls for (practice,
 // mock exam, dashboard or member login), the audit-write banner above it, and every sheet and the
-// message alert as overlays. It holds no state of its own.
+// message alert as overlays. It holds no state of its own. A screen is built when first called for
+// or, after the first paint, one per turn of the event loop: the first window comes up at the cost
+// of the screen it shows.
 class RootView final : public QStackedWidget {
 public:
     explicit RootView(AppModel& model, QWidget* parent = nullptr);
@@ -25,19 +27,30 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Screen {
+        const char* name;
+        std::function<QWidget*()> make;
+        QWidget* widget = nullptr;
+    };
+
+    QWidget* built(Screen& screen);
+    void buildOneAhead();
     void follow();
+    void applyCover();
     void placeOverlays();
     void addSheets();
     // A sheet shown while the flag is true.
     std::function<std::optional<QString>()> presentedWhile(AppModel::Sheet sheet) const;
 
     AppModel& model_;
-    QWidget* practice_;
-    QWidget* mock_;
-    QWidget* dashboard_;
-    QWidget* login_;
+    Screen practice_;
+    Screen mock_;
+    Screen dashboard_;
+    Screen login_;
+    bool buildingAhead_ = false;
     AuditBanner* banner_;
     SheetHost* sheets_;
 };

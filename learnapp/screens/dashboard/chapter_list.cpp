@@ -106,12 +106,15 @@ std::vector<ChapterList::Entry> ChapterList::entries() const
 void ChapterList::refresh()
 {
     auto current = entries();
-    if (current != shown_) rebuild(std::move(current));
+    std::vector<QWidget*> added;
+    if (current != shown_) added = rebuild(std::move(current));
     const auto& selected = model_.selection().selected();
     for (const auto& [id, row] : rows_) row->setChecked(selected.contains(id));
+    // Shown once marked: a row on screen lays itself out again at each change of its mark.
+    for (QWidget* group : added) group->show(); // the list may already be on screen
 }
 
-void ChapterList::rebuild(std::vector<Entry> entries)
+std::vector<QWidget*> ChapterList::rebuild(std::vector<Entry> entries)
 {
     while (auto* item = groups_->takeAt(0)) {
         delete item->widget();
@@ -123,11 +126,12 @@ void ChapterList::rebuild(std::vector<Entry> entries)
     // Subjects in plain string order, chapters in the source's order within each.
     std::map<std::string, std::vector<const Entry*>> bySubject;
     for (const auto& entry : shown_) bySubject[entry.subject].push_back(&entry);
+    std::vector<QWidget*> added;
     for (const auto& [subject, members] : bySubject) {
-        auto* widget = group(subject, members);
-        groups_->addWidget(widget);
-        widget->show(); // the list may already be on screen
+        added.push_back(group(subject, members));
+        groups_->addWidget(added.back());
     }
+    return added;
 }
 
 QWidget* ChapterList::group(const std::string& subject, const std::vector<const Entry*>& members)

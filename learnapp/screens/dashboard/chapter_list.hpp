@@ -33,7 +33,8 @@ private:
         bool operator==(const Entry&) const = default;
     };
     std::vector<Entry> entries() const;
-    void rebuild(std::vector<Entry> entries);
+    // The new groups, not yet shown.
+    std::vector<QWidget*> rebuild(std::vector<Entry> entries);
     QWidget* group(const std::string& subject, const std::vector<const Entry*>& members);
     void toggle(const std::string& chapterID);
 

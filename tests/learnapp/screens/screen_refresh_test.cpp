@@ -176,4 +176,30 @@ TEST_F(ScreenRefreshTest, ADashboardUnderAPracticeSessionIsCurrentWhenTheSession
     EXPECT_EQ(graded(), "2");
 }
 
+// The root's screens are built when first called for, or ahead after the window's first paint.
+class ScreenBuildingTest : public ScreenTest {
+protected:
+    bool built(const char* screen) const { return root.findChild<QWidget*>(QString::fromUtf8(screen)) != nullptr; }
+
+    learnapp::RootView root{*model};
+};
+
+TEST_F(ScreenBuildingTest, AScreenBuiltWhenFirstCalledForShowsWhatIsCurrentAndTheRestFollowTheFirstPaint)
+{
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
+    EXPECT_FALSE(built("root.practice"));
+    openSession(choiceQuestion());
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.practice");
+    root.resize(1180, 830);
+    root.show();
+    settle();
+    EXPECT_EQ(root.currentWidget()->findChildren<QWidget*>("question.option").size(), 3);
+    for (const char* screen : {"root.dashboard", "root.mock", "root.login"}) EXPECT_TRUE(built(screen)) << screen;
+
+    model->didUnlock();
+    settle();
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
+    EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
+}
+
 } // namespace
