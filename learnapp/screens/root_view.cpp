@@ -28,14 +28,12 @@
 namespace learnapp {
 
 RootView::RootView(AppModel& model, QWidget* parent)
-    : QStackedWidget(parent), model_(model), practice_{"root.practice", [this] { return new PracticeView(model_); }},
-      mock_{"root.mock", [this] { return new MockPracticeView(model_, true); }}, dashboard_{"root.dashboard",
-                                                                                            [this] {
-                                                                                                return new DashboardView(model_);
-                                                                                            }},
-      login_{"root.login", [this] { return new CloudAccountView(model_, true); }}, banner_(new AuditBanner(model_, this)),
-      sheets_(new SheetHost(this))
+    : QStackedWidget(parent), model_(model), banner_(new AuditBanner(model_, this)), sheets_(new SheetHost(this))
 {
+    practice_ = {"root.practice", [this] { return new PracticeView(model_); }};
+    mock_ = {"root.mock", [this] { return new MockPracticeView(model_, true); }};
+    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_); }};
+    login_ = {"root.login", [this] { return new CloudAccountView(model_, true); }};
     setObjectName("root");
     setMinimumSize(960, 680);
     setPalette(palette::darkScheme());

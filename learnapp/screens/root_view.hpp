@@ -31,7 +31,7 @@ protected:
 
 private:
     struct Screen {
-        const char* name;
+        const char* name = nullptr;
         std::function<QWidget*()> make;
         QWidget* widget = nullptr;
     };
