@@ -4,9 +4,6 @@
 
 namespace learnkit::KnowledgeCatalog {
 
-namespace {
-
-// The generation records of the attempts that count as practice.
 std::vector<const GeneratedSpecification*> practised(const std::vector<const Attempt*>& attempts)
 {
     std::vector<const Attempt*> answered;
@@ -22,12 +19,10 @@ std::vector<const GeneratedSpecification*> practised(const std::vector<const Att
     return records;
 }
 
-} // namespace
-
-std::map<std::string, std::int64_t> requirementCoverage(const std::vector<const Attempt*>& attempts)
+std::map<std::string, std::int64_t> requirementCounts(const std::vector<const GeneratedSpecification*>& counted)
 {
     std::map<std::string, std::int64_t> counts;
-    for (const auto* generated : practised(attempts)) {
+    for (const auto* generated : counted) {
         if (generated->requirementID) {
             ++counts[*generated->requirementID];
         } else {
@@ -37,18 +32,29 @@ std::map<std::string, std::int64_t> requirementCoverage(const std::vector<const 
     return counts;
 }
 
-std::map<std::string, std::int64_t> coverage(const std::vector<const Attempt*>& attempts,
-                                             const std::vector<KnowledgePoint>& points)
+std::map<std::string, std::int64_t> requirementCoverage(const std::vector<const Attempt*>& attempts)
+{
+    return requirementCounts(practised(attempts));
+}
+
+std::map<std::string, std::int64_t> pointCounts(const std::vector<const GeneratedSpecification*>& counted,
+                                                const std::vector<KnowledgePoint>& points)
 {
     std::set<std::string> known;
     for (const auto& point : points) known.insert(point.id);
     std::map<std::string, std::int64_t> counts;
-    for (const auto* generated : practised(attempts)) {
+    for (const auto* generated : counted) {
         const std::set<std::string> ids(generated->knowledgeIDs.begin(), generated->knowledgeIDs.end());
         for (const auto& id : ids)
             if (known.contains(id)) ++counts[id];
     }
     return counts;
+}
+
+std::map<std::string, std::int64_t> coverage(const std::vector<const Attempt*>& attempts,
+                                             const std::vector<KnowledgePoint>& points)
+{
+    return pointCounts(practised(attempts), points);
 }
 
 } // namespace learnkit::KnowledgeCatalog

@@ -95,26 +95,35 @@ void KnowledgeCoverageView::toggleList()
 KnowledgeCoverageView::Inputs KnowledgeCoverageView::currentInputs() const
 {
     const auto& selection = model_.selection();
-    return {RecordsVersion::of(model_.store(), {"attempts", "students", "activeStudentID"}),
-            model_.student().id,
-            selection.courseCode(),
-            selection.courseTier(),
+    return {{RecordsVersion::of(model_.store(), {"attempts", "students", "activeStudentID"}), model_.student().id,
+             selection.courseCode(), selection.courseTier()},
             selection.selected(),
             expanded_};
+}
+
+const KnowledgeCoverageView::Practice& KnowledgeCoverageView::countedPractice(const PracticeInputs& inputs)
+{
+    if (!practice_ || practice_->from != inputs) {
+        practice_.reset();
+        auto counted = KnowledgeCatalog::practised(model_.practiceAttempts());
+        auto requirementCounts = KnowledgeCatalog::requirementCounts(counted);
+        practice_ = Practice{inputs, std::move(counted), std::move(requirementCounts)};
+    }
+    return *practice_;
 }
 
 void KnowledgeCoverageView::refresh()
 {
     // Any change of the records asks again (a stored report too): a pass over the answers only when
-    // what the card counts from changed.
+    // they, the student, course or tier changed; other chosen chapters only count their points again.
     auto inputs = currentInputs();
     if (drawnFrom_ == inputs) return;
     drawnFrom_.reset(); // a failed pass leaves the card to be drawn again
     const auto points = model_.knowledgePoints();
-    const auto attempts = model_.practiceAttempts();
-    const auto pointCounts = KnowledgeCatalog::coverage(attempts, points);
+    const auto& practice = countedPractice(inputs.practice);
+    const auto& requirementCounts = practice.requirementCounts;
+    const auto pointCounts = KnowledgeCatalog::pointCounts(practice.counted, points);
     const auto targets = KnowledgeCatalog::targets(points, model_.selection().courseTier());
-    const auto requirementCounts = KnowledgeCatalog::requirementCoverage(attempts);
 
     const auto practised
         = std::count_if(points.begin(), points.end(), [&](const KnowledgePoint& p) { return countOf(pointCounts, p.id) > 0; });

@@ -2,12 +2,14 @@
 
 #include "learnapp/screens/common/card.hpp"
 #include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/generated.hpp"
 #include "learnkit/records/records_version.hpp"
 #include "learnkit/support/uuid.hpp"
 
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,17 +38,29 @@ private:
     QWidget* pointList();
     void toggleList();
 
-    // What the figures on show were computed from.
-    struct Inputs {
+    // What the student's counted practice is taken from; the chosen chapters only pick points from it.
+    struct PracticeInputs {
         learnkit::RecordsVersion records;
         learnkit::Uuid student;
         std::string courseCode;
         learnkit::CourseTier tier{};
+        bool operator==(const PracticeInputs&) const = default;
+    };
+    // What the figures on show were computed from.
+    struct Inputs {
+        PracticeInputs practice;
         std::set<std::string> chapters;
         bool expanded = false;
         bool operator==(const Inputs&) const = default;
     };
+    // Points into the records' answers: kept only while they are unchanged.
+    struct Practice {
+        PracticeInputs from;
+        std::vector<const learnkit::GeneratedSpecification*> counted;
+        std::map<std::string, std::int64_t> requirementCounts;
+    };
     Inputs currentInputs() const;
+    const Practice& countedPractice(const PracticeInputs& inputs);
 
     AppModel& model_;
     bool expanded_ = false;
@@ -57,6 +71,7 @@ private:
     QVBoxLayout* rows_ = nullptr;
     std::vector<std::pair<QString, std::int64_t>> drawnRows_; // what the list shows, to redraw only on a change
     std::optional<Inputs> drawnFrom_;
+    std::optional<Practice> practice_;
 };
 
 } // namespace learnapp

@@ -5,6 +5,10 @@
 
 #include <QLabel>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace testsupport;
@@ -104,6 +108,57 @@ TEST_F(KnowledgeCoverageViewTest, OtherCoursesAndTiersAndEmptySelectionsCountNot
     // Made again, the list starts closed.
     panel = open();
     EXPECT_FALSE(shown(*panel, "coverage.list"));
+}
+
+TEST_F(KnowledgeCoverageViewTest, AKeptCardShowsWhatACardMadeAfreshShowsThroughChanges)
+{
+    const auto shows = [](const QWidget& panel) {
+        return (QStringList{text(panel, "coverage.points"), text(panel, "coverage.requirements")} + rows(panel))
+            .join('\n')
+            .toStdString();
+    };
+    const auto fresh = [&] {
+        const auto panel = open();
+        click(*panel, "coverage.toggle");
+        return shows(*panel);
+    };
+    const auto kept = open();
+    click(*kept, "coverage.toggle");
+
+    // Each chapter left out in turn, then chosen again.
+    const auto chapters = model->selection().selected();
+    for (const auto& chapter : chapters) {
+        model->selection().toggleChapter(chapter);
+        settle();
+        EXPECT_EQ(shows(*kept), fresh()) << chapter;
+        model->selection().toggleChapter(chapter);
+        settle();
+    }
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"an answer marked",
+         [&] {
+             model->records().change([](learnapp::RecordsEdit& s) {
+                 auto& pending = s.attempts.whole().back();
+                 pending.earnedPoints = 1;
+                 pending.gradedAt = Date(1010);
+             });
+         }},
+        {"an answer voided",
+         [&] { model->records().change([](learnapp::RecordsEdit& s) { s.attempts.whole().front().voidedAt = Date(1020); }); }},
+        {"the core tier", [&] { model->selection().selectTier(learnkit::CourseTier::core); }},
+        {"the extended tier again", [&] { model->selection().selectTier(learnkit::CourseTier::extended); }},
+        {"the records read again", [&] { model->records().load(records.store); }},
+    };
+    auto before = shows(*kept);
+    for (const auto& [what, change] : changes) {
+        change();
+        settle();
+        const auto now = shows(*kept);
+        EXPECT_EQ(now, fresh()) << what;
+        EXPECT_NE(now, before) << what << ": each change moves what the card shows";
+        before = now;
+    }
 }
 
 TEST_F(KnowledgeCoverageViewTest, ExportsThroughTheController)
