@@ -30,10 +30,10 @@ namespace learnapp {
 RootView::RootView(AppModel& model, QWidget* parent)
     : QStackedWidget(parent), model_(model), banner_(new AuditBanner(model_, this)), sheets_(new SheetHost(this))
 {
-    practice_ = {"root.practice", [this] { return new PracticeView(model_); }};
-    mock_ = {"root.mock", [this] { return new MockPracticeView(model_, true); }};
-    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_); }};
-    login_ = {"root.login", [this] { return new CloudAccountView(model_, true); }};
+    practice_ = {"root.practice", [this] { return new PracticeView(model_, this); }};
+    mock_ = {"root.mock", [this] { return new MockPracticeView(model_, true, this); }};
+    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_, this); }};
+    login_ = {"root.login", [this] { return new CloudAccountView(model_, true, this); }};
     setObjectName("root");
     setMinimumSize(960, 680);
     setPalette(palette::darkScheme());
@@ -54,25 +54,25 @@ void RootView::addSheets()
             if (!model_.gate()) return std::nullopt;
             return QString::fromUtf8(AppModel::rawValue(*model_.gate()));
         },
-        .make = [this] { return new PasswordGate(model_, *model_.gate()); },
+        .make = [this](QWidget* host) { return new PasswordGate(model_, *model_.gate(), host); },
         .close = [this] { model_.closeGate(); },
         .closable = [this] { return !model_.verifying(); },
         .dismissed = [this] { model_.gateDismissed(); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::settings),
-        .make = [this] { return new SettingsView(model_); },
+        .make = [this](QWidget* host) { return new SettingsView(model_, host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::settings); },
         .closable = [this] { return settingsDismissable(model_); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::review),
-        .make = [this] { return new AnswerReviewView(model_); },
+        .make = [this](QWidget* host) { return new AnswerReviewView(model_, host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::review); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::audit),
-        .make = [this] { return new AuditLogView(model_, true); },
+        .make = [this](QWidget* host) { return new AuditLogView(model_, true, host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::audit); },
     });
     sheets_->addSheet({
@@ -80,28 +80,29 @@ void RootView::addSheets()
             if (!model_.reports().reportsVisible()) return std::nullopt;
             return QStringLiteral("shown");
         },
-        .make = [this] { return new LearningReportsView(model_.students(), model_.reports()); },
+        .make = [this](QWidget* host) { return new LearningReportsView(model_.students(), model_.reports(), host); },
         .close = [this] { model_.reports().closeReports(); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studyGuide),
-        .make = [this] { return new StudyGuideView(model_, QStringLiteral("每天怎么学"), studyGuideSections()); },
+        .make
+        = [this](QWidget* host) { return new StudyGuideView(model_, QStringLiteral("每天怎么学"), studyGuideSections(), host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::studyGuide); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studySchedule),
-        .make = [this] { return new StudyScheduleView(model_, false); },
+        .make = [this](QWidget* host) { return new StudyScheduleView(model_, false, host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::studySchedule); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studentProfile),
-        .make = [this] { return new StudentProfileView(model_, model_.students()); },
+        .make = [this](QWidget* host) { return new StudentProfileView(model_, model_.students(), host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::studentProfile); },
         .closable = [this] { return !model_.studentEntryRequired(); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::cloud),
-        .make = [this] { return new CloudAccountView(model_, false); },
+        .make = [this](QWidget* host) { return new CloudAccountView(model_, false, host); },
         .close = [this] { model_.dismiss(AppModel::Sheet::cloud); },
         .closable = [this] { return !model_.cloudBusy(); },
     });
@@ -111,9 +112,10 @@ void RootView::addSheets()
             return QString::fromStdString(*model_.detailCourseCode());
         },
         .make =
-            [this] {
-                return new CourseDetailView(model_.students(), *model_.detailCourseCode(),
-                                            [this] { model_.dismiss(AppModel::Sheet::courseDetail); });
+            [this](QWidget* host) {
+                return new CourseDetailView(
+                    model_.students(), *model_.detailCourseCode(), [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
+                    host);
             },
         .close = [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
     });
@@ -123,7 +125,7 @@ void RootView::addSheets()
             if (!model_.message()) return std::nullopt;
             return QStringLiteral("message");
         },
-        .make = [this] { return new MessageAlert(model_); },
+        .make = [this](QWidget* host) { return new MessageAlert(model_, host); },
         .close = [this] { model_.dismissMessage(); },
     });
 }

@@ -32,6 +32,8 @@ protected:
 private:
     struct Screen {
         const char* name = nullptr;
+        // Made as a child of the root: moved in afterwards, every widget of it would take on the
+        // window's style again.
         std::function<QWidget*()> make;
         QWidget* widget = nullptr;
     };

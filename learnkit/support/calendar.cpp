@@ -217,13 +217,23 @@ std::string Calendar::format(Date date, std::string_view pattern, std::string_vi
 
 std::string Calendar::formatAbbreviated(Date date, std::string_view locale, bool withSeconds) const
 {
-    std::string key = withSeconds ? "abbreviated, seconds:" : "abbreviated:";
+    const auto time = withSeconds ? icu::DateFormat::kMedium : icu::DateFormat::kShort;
+    return formatStyled(date, locale, time, withSeconds ? "abbreviated, seconds:" : "abbreviated:");
+}
+
+std::string Calendar::formatAbbreviatedDate(Date date, std::string_view locale) const
+{
+    return formatStyled(date, locale, icu::DateFormat::kNone, "abbreviated date:");
+}
+
+std::string Calendar::formatStyled(Date date, std::string_view locale, int timeStyle, std::string key) const
+{
     (((key += locale) += '\0') += timeZoneID_);
     return formatted(keptFormatter(std::move(key),
                                    [&] {
-                                       const auto time = withSeconds ? icu::DateFormat::kMedium : icu::DateFormat::kShort;
                                        std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
-                                           icu::DateFormat::kMedium, time, icu::Locale(std::string(locale).c_str())));
+                                           icu::DateFormat::kMedium, static_cast<icu::DateFormat::EStyle>(timeStyle),
+                                           icu::Locale(std::string(locale).c_str())));
                                        if (!formatter) throw std::runtime_error("ICU calendar: date-time format");
                                        formatter->setTimeZone(prototype_->getTimeZone());
                                        return formatter;

@@ -54,12 +54,17 @@ public:
     // The locale's abbreviated date and short time ("2026年1月8日 07:00", "Jan 8, 2026, 7:00 AM"), or its
     // standard time with seconds, in the locale's own calendar system.
     std::string formatAbbreviated(Date date, std::string_view locale, bool withSeconds = false) const;
+    // The locale's abbreviated date alone ("2026年1月8日", "Jan 8, 2026").
+    std::string formatAbbreviatedDate(Date date, std::string_view locale) const;
 
     bool operator==(const Calendar& other) const { return timeZoneID_ == other.timeZoneID_; }
 
 private:
     std::unique_ptr<icu::Calendar> working() const;
     std::unique_ptr<icu::Calendar> at(Date date) const;
+    // The locale's medium date with the given time style (an icu::DateFormat::EStyle), by a formatter
+    // kept per thread under `key`, the locale and the zone: making one takes about a millisecond.
+    std::string formatStyled(Date date, std::string_view locale, int timeStyle, std::string key) const;
 
     std::string timeZoneID_;
     std::unique_ptr<const icu::Calendar> prototype_;

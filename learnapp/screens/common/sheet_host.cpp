@@ -63,8 +63,8 @@ void SheetHost::present(Shown& slot, const Sheet* sheet, const std::optional<QSt
         gone->dismissed();
     }
     if (!sheet) return;
-    slot = {sheet, *identity, sheet->make()};
-    slot.widget->setParent(this);
+    slot = {sheet, *identity, sheet->make(this)};
+    if (slot.widget->parentWidget() != this) slot.widget->setParent(this);
     slot.widget->installEventFilter(this);
     place(slot.widget);
     slot.widget->show();

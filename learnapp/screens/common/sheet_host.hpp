@@ -22,8 +22,9 @@ public:
         // The sheet's identity while it is presented; nothing while it is not. A new identity
         // replaces the sheet with a fresh one.
         std::function<std::optional<QString>()> presented;
-        // Builds the content; it sets its own size.
-        std::function<QWidget*()> make;
+        // Builds the content as a child of the given host; it sets its own size. (Built apart and
+        // moved in, every widget of it would take on the window's style again.)
+        std::function<QWidget*(QWidget* host)> make;
         // Interactive dismissal (Escape): sets the condition back.
         std::function<void()> close;
         // While false, Escape does nothing.

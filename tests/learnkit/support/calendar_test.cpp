@@ -90,6 +90,10 @@ TEST(Calendar, AbbreviatedDateAndShortTimeFollowTheLocaleAndTheZone)
     EXPECT_EQ(shanghai().formatAbbreviated(moment, "en_US"), "Jan 8, 2026, 7:00\u202fAM");
     EXPECT_EQ(shanghai().formatAbbreviated(moment + 9, "zh_CN", true), "2026年1月8日 07:00:09");
     EXPECT_EQ(shanghai().formatAbbreviated(moment + 86400, "zh_CN"), "2026年1月9日 07:00");
+    // The date alone, kept apart from the date and time of the same locale and zone.
+    EXPECT_EQ(shanghai().formatAbbreviatedDate(moment, "zh_CN"), "2026年1月8日");
+    EXPECT_EQ(newYork().formatAbbreviatedDate(moment, "zh_CN"), "2026年1月7日");
+    EXPECT_EQ(shanghai().formatAbbreviatedDate(moment, "en_US"), "Jan 8, 2026");
 }
 
 TEST(Calendar, UnknownZonesFallBackToTheMachineZone)
