@@ -87,12 +87,27 @@ private:
     std::string pending_;
 };
 
-// The answers' bytes a few thousand at a time, in list order: the next window is encoded on several
+template <class T>
+const T& element(const T* pointer)
+{
+    return *pointer;
+}
+
+template <class T>
+const T& element(const T& value)
+{
+    return value;
+}
+
+// A list's elements' bytes a window at a time, in list order: the next window is encoded on several
 // threads while the caller hashes this one, and a long history's bytes never stand whole in memory.
+// A run is the elements one thread encodes at once: more of the small ones.
+template <class List>
 class EncodedWindows {
 public:
     // For bytes(from), bytes(from + 1)… in turn.
-    EncodedWindows(const std::vector<const Attempt*>& list, std::size_t from) : list_(list), first_(from), end_(from)
+    EncodedWindows(const List& list, std::size_t from, std::size_t perRun)
+        : list_(list), perRun_(perRun), first_(from), end_(from)
     {
         encodeAhead(from);
     }
@@ -109,20 +124,19 @@ public:
             encoding_.get(); // rethrows what encoding threw
             std::swap(current_, spare_);
             first_ = i;
-            end_ = std::min(i + runsPerWindow_ * answersPerRun, list_.size());
+            end_ = std::min(i + runsPerWindow_ * perRun_, list_.size());
             encodeAhead(end_);
         }
-        const auto& run = current_[(i - first_) / answersPerRun];
-        const auto k = (i - first_) % answersPerRun;
+        const auto& run = current_[(i - first_) / perRun_];
+        const auto k = (i - first_) % perRun_;
         const auto from = k == 0 ? 0 : run.ends[k - 1];
         return std::string_view(run.text).substr(from, run.ends[k] - from);
     }
 
 private:
-    static constexpr std::size_t answersPerRun = 128; // fewer are not worth a thread
     static constexpr std::size_t runsPerThread = 1;
 
-    // Consecutive answers' bytes in one text, each ending where `ends` says; kept from window to
+    // Consecutive elements' bytes in one text, each ending where `ends` says; kept from window to
     // window, so their room is reused.
     struct Run {
         std::string text;
@@ -131,19 +145,19 @@ private:
 
     void encodeAhead(std::size_t from)
     {
-        const auto count = std::min(runsPerWindow_ * answersPerRun, list_.size() - from);
+        const auto count = std::min(runsPerWindow_ * perRun_, list_.size() - from);
         if (count == 0) return;
         spare_.resize(runsPerWindow_);
         encoding_ = std::async(std::launch::async, [this, from, count] {
-            const auto runs = (count + answersPerRun - 1) / answersPerRun;
+            const auto runs = (count + perRun_ - 1) / perRun_;
             forEachOnThreads(runs, runsPerThread, [&](std::size_t r) {
                 thread_local json::Writer writer(json::Form::fingerprint);
                 auto& run = spare_[r];
                 run.text.clear();
                 run.ends.clear();
-                for (auto i = from + r * answersPerRun; i < std::min(from + (r + 1) * answersPerRun, from + count); ++i) {
+                for (auto i = from + r * perRun_; i < std::min(from + (r + 1) * perRun_, from + count); ++i) {
                     writer.restart();
-                    json::write(writer, *list_[i]);
+                    json::write(writer, element(list_[i]));
                     run.text += writer.text();
                     run.ends.push_back(run.text.size());
                 }
@@ -151,7 +165,8 @@ private:
         });
     }
 
-    const std::vector<const Attempt*>& list_;
+    const List& list_;
+    const std::size_t perRun_;
     // One processor is left to the hashing.
     const std::size_t runsPerWindow_ = runsPerThread * (std::max(std::thread::hardware_concurrency(), 2u) - 1);
     std::size_t first_;
@@ -168,6 +183,8 @@ private:
 // input's first member, so the bytes before it never change.
 class AnswerListHashing {
 public:
+    static constexpr std::size_t answersPerRun = 128; // fewer are not worth a thread
+
     // A stop asked for leaves the states hashed so far, and a digest that must not be used.
     static void put(AnswerStates& t, const std::vector<const Attempt*>& list, HashFeed& feed, bool leading, std::stop_token stop)
     {
@@ -183,7 +200,7 @@ public:
         t.states_.resize(std::min(same / AnswerStates::answersPerState, t.states_.size()));
         const std::size_t start = t.states_.size() * AnswerStates::answersPerState;
         if (!t.states_.empty()) feed.hash() = t.states_.back();
-        EncodedWindows windows(list, start);
+        EncodedWindows windows(list, start, answersPerRun);
         std::size_t i = start;
         for (; i < list.size(); ++i) {
             if (i % AnswerStates::answersPerState == 0 && stop.stop_requested()) break;
@@ -260,10 +277,13 @@ private:
                           value.begin();
                           requires std::is_same_v<T, std::vector<typename T::value_type>>;
                       }) {
+            // A mock's paper makes a session long: a few to a thread.
+            constexpr std::size_t perRun = 16;
             feed_.append("[");
+            EncodedWindows windows(value, 0, perRun);
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (i > 0) feed_.append(",");
-                feed_.append(json::encode(value[i], json::Form::fingerprint));
+                feed_.append(windows.bytes(i));
             }
             feed_.append("]");
         } else {

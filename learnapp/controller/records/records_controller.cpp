@@ -108,6 +108,7 @@ bool RecordsController::install(Read read)
     waiting.swap(store_.auditEvents);
     if (read.records) {
         store_ = std::move(*read.records);
+        if (read.index) studentIndex_ = std::move(*read.index);
         // What was read is on disk: the next write appends only what changes from here.
         storage().adopt(store_, read.logBytes, std::move(read.file));
     }

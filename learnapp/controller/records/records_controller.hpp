@@ -105,6 +105,8 @@ public:
         std::optional<learnkit::LearningStore> records;
         std::size_t logBytes = 0;
         std::optional<RecordsStorage::FileAsRead> file;
+        // Of `records`, when made where they were read: it follows them from there.
+        std::optional<learnkit::StudentIndex> index;
     };
     // Ends the loading: the records read take the stand-in's place, the waiting audit events
     // appended to them. True when events waited, so they still need a write.

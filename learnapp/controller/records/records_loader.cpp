@@ -99,6 +99,7 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
     const auto file = folder / "learning.json";
     // The log's changes are told to the records' changes, so the next rewrite encodes them.
     loaded.local = withLoggedChanges(file, readRecordsFile(file, loaded.file), &loaded.log);
+    loaded.localIndex.follow(*loaded.local);
     return loaded;
 }
 
@@ -125,8 +126,10 @@ void RecordsLoader::use(Loaded loaded)
 {
     std::optional<CloudSnapshot> cached;
     if (loaded.member) cached = host_.useMemberCache(std::move(loaded.cache));
+    std::optional<StudentIndex> index;
+    if (!cached && loaded.local) index = std::move(loaded.localIndex);
     RecordsController::Read read{cached ? std::optional(std::move(cached->learning)) : std::move(loaded.local),
-                                 loaded.log.validBytes, std::move(loaded.file)};
+                                 loaded.log.validBytes, std::move(loaded.file), std::move(index)};
     const bool eventsWaited = records_.install(std::move(read));
     if (loaded.log.ignoredBytes) noteTornLog(loaded.log.ignoredBytes);
     if (cached && cached->bank) host_.useBank(cached->bank->validated(), "会员同步题库");

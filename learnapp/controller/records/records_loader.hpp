@@ -6,6 +6,7 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/question.hpp"
 #include "learnkit/records/records_log.hpp"
+#include "learnkit/records/student_index.hpp"
 
 #include <QObject>
 
@@ -80,6 +81,7 @@ private:
     struct Loaded {
         bool member = false; // signed in: the member cache, else "learning.json"
         std::optional<learnkit::LearningStore> local;
+        learnkit::StudentIndex localIndex; // over `local`, made while still off the main thread
         std::optional<learnkit::CloudLocalCache> cache;
         learnkit::recordsLog::Replayed log;             // the changes logged beside the file
         std::optional<RecordsStorage::FileAsRead> file; // where the records lie in the file read

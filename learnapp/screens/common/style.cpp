@@ -183,15 +183,18 @@ QScrollArea* scrollArea(const char* objectName, QWidget* content)
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(content);
-    column->addStretch(1);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QString::fromUtf8(objectName));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Given its page while the page is empty: the scroll area sizes its page at once, and with the
+    // content in it would lay every wrapped text out for a viewport of no real width, to lay it out
+    // again when shown.
     scroll->setWidget(page);
+    column->addWidget(content);
+    column->addStretch(1);
     scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
     return scroll;

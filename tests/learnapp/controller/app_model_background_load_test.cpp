@@ -32,6 +32,21 @@ std::unique_ptr<AppModel> launchInBackground(const AppModelTestBed& bed)
     return std::make_unique<AppModel>(environment);
 }
 
+// Each student's index came with the records from where they were read and followed launch's
+// changes: it is as one made afresh.
+void expectIndexAsMadeAfresh(AppModel& model)
+{
+    const auto& index = model.records().studentIndex();
+    StudentIndex fresh;
+    fresh.follow(model.store());
+    ASSERT_FALSE(model.store().students.empty());
+    for (const auto& student : model.store().students) {
+        EXPECT_EQ(index.sessions(model.store(), student.id), fresh.sessions(model.store(), student.id));
+        EXPECT_EQ(index.attempts(model.store(), student.id), fresh.attempts(model.store(), student.id));
+        EXPECT_EQ(index.tally(student.id), fresh.tally(student.id));
+    }
+}
+
 const CloudSession member{{*Uuid::parse("5E0C61A0-1C2B-4D3E-8F40-123456789ABC"), "mei"}, "token", 1.9e9};
 
 // The keyring of the bed holds the member's session; returns the member's folder.
@@ -90,6 +105,7 @@ TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedA
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
 
     ASSERT_TRUE(loaded(*model));
+    expectIndexAsMadeAfresh(*model);
     EXPECT_FALSE(model->busy());
     EXPECT_TRUE(model->canBeginWork());
     EXPECT_TRUE(model->recordsUsable());
@@ -105,6 +121,20 @@ TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedA
     EXPECT_EQ(details[0], "waiting event");
     EXPECT_EQ(written->auditEvents[1].kind, AuditKind::unexpectedExitDetected);
     EXPECT_TRUE(written->sessions[0].interrupted);
+}
+
+// Records that launch leaves as they are: their index is made where they are read, not again on the
+// main thread.
+TEST(AppModelBackgroundLoad, TheIndexOfRecordsLeftAsTheyAreIsMadeWhereTheyAreRead)
+{
+    AppModelTestBed bed;
+    testsupport::leaveSessionOpen(bed);
+    bed.launch(); // repairs and marks what it finds, and writes it
+    const auto model = launchInBackground(bed);
+    EXPECT_EQ(model->records().studentIndex().rebuilds(), 1u); // the stand-in's, while the records are read
+    ASSERT_TRUE(loaded(*model));
+    expectIndexAsMadeAfresh(*model);
+    EXPECT_EQ(model->records().studentIndex().rebuilds(), 1u);
 }
 
 TEST(AppModelBackgroundLoad, StepsAfterLoadingRunOnceTheRecordsAreInAndInTheirOrder)

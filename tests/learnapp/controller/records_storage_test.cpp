@@ -116,7 +116,7 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
     ASSERT_TRUE(read);
     ASSERT_TRUE(asRead);
     EXPECT_EQ(replayed.entries, edits().size() + 1);
-    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::move(asRead)});
+    records.install(RecordsController::Read{std::move(read), replayed.validBytes, std::move(asRead), std::nullopt});
     EXPECT_EQ(json::encode(records.store()), published);
     records.change(edits()[1].second);
     EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(records.store()));

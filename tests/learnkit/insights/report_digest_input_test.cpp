@@ -132,6 +132,15 @@ TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
 
     inputs.attempts.assign(1000, &second); // about 3 MB
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
+
+    // Sessions in many windows of several threads each: every one in its place.
+    const auto session = f.inputs().sessions.front();
+    for (int i = 0; i < 1000; ++i) {
+        inputs.sessions.push_back(session);
+        inputs.sessions.back().startedAt = Date(780000000.0 + i);
+        if (i % 3 != 0) inputs.sessions.back().mock.reset();
+    }
+    EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 }
 
 // Hash states kept from one digest to the next give the digest taken from scratch, through added
