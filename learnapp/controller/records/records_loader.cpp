@@ -99,7 +99,7 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
     const auto file = folder / "learning.json";
     // The log's changes are told to the records' changes, so the next rewrite encodes them.
     loaded.local = withLoggedChanges(file, readRecordsFile(file, loaded.file), &loaded.log);
-    loaded.localIndex.follow(*loaded.local);
+    if (loaded.local) loaded.localIndex.follow(*loaded.local);
     return loaded;
 }
 

@@ -1,10 +1,38 @@
 #include "learnapp/screens/common/visible_refresh.hpp"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
 
+#include <chrono>
+#include <deque>
+
 namespace learnapp {
+
+namespace {
+
+using TurnClock = std::chrono::steady_clock;
+
+// Work beyond this in one turn of the event loop is felt (a frame and a half at 60 Hz).
+constexpr auto turnBudget = std::chrono::milliseconds(25);
+
+struct WaitingParts {
+    std::deque<QPointer<VisibleRefresh>> parts;
+    bool turnAsked = false;
+    TurnClock::time_point askedAt;
+    // The turn was put off because the event loop had been busy since it was asked for.
+    bool putOff = false;
+};
+
+WaitingParts& waiting()
+{
+    static WaitingParts parts;
+    return parts;
+}
+
+} // namespace
 
 VisibleRefresh::VisibleRefresh(QWidget& owner, const char* name, std::function<void()> redraw)
     : QObject(&owner), owner_(owner), redraw_(std::move(redraw))
@@ -18,13 +46,42 @@ void VisibleRefresh::markStale()
     stale_ = true;
     if (queued_ || !owner_.isVisible()) return;
     queued_ = true;
+    waiting().parts.emplace_back(this);
+    askForTurn();
+}
+
+void VisibleRefresh::askForTurn()
+{
+    auto& w = waiting();
+    if (w.turnAsked || w.parts.empty()) return;
+    w.turnAsked = true;
+    w.askedAt = TurnClock::now();
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            queued_ = false;
-            redrawIfSeen();
-        },
-        Qt::QueuedConnection);
+        qApp, [] { drawWaiting(); }, Qt::QueuedConnection);
+}
+
+void VisibleRefresh::drawWaiting()
+{
+    auto& w = waiting();
+    w.turnAsked = false;
+    const auto started = TurnClock::now();
+    // Other work ran long since the turn was asked for: input and painting may be waiting behind
+    // it, so the parts go after them. A turn put off once draws one part at least.
+    if (!w.putOff && started - w.askedAt >= turnBudget) {
+        w.putOff = true;
+        return askForTurn();
+    }
+    bool drawn = false;
+    while (!w.parts.empty() && (!drawn || TurnClock::now() - started < turnBudget)) {
+        const QPointer<VisibleRefresh> part = w.parts.front();
+        w.parts.pop_front();
+        if (!part) continue;
+        drawn = true;
+        part->queued_ = false;
+        part->redrawIfSeen();
+    }
+    w.putOff = false;
+    askForTurn();
 }
 
 void VisibleRefresh::markStaleNow()

@@ -11,7 +11,9 @@ namespace learnapp {
 // Redraws one part of a screen when what it shows has changed, and only while that part is on
 // screen. The signals it follows mark the part stale; a visible part redraws once on the next turn
 // of the event loop however many signals came, a hidden one when it is next shown, before it is
-// painted. A part starts stale: it draws itself when first shown.
+// painted. A part starts stale: it draws itself when first shown. Parts waiting for their turn draw
+// while the turn is short: once it has run long, the rest wait for the next, so that input and
+// painting get through between them.
 class VisibleRefresh final : public QObject {
     Q_OBJECT
 
@@ -51,6 +53,10 @@ protected:
 
 private:
     void redrawIfSeen();
+    // Draws the parts waiting for their turn while the turn is short, and asks for another turn for
+    // the rest.
+    static void drawWaiting();
+    static void askForTurn();
 
     QWidget& owner_;
     std::function<void()> redraw_;

@@ -1,10 +1,14 @@
 #include "learnapp/screens/common/visible_refresh.hpp"
 
 #include "../screen_fixture.hpp"
+#include "support/qt_wait.hpp"
 
 #include <QStackedWidget>
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,6 +23,7 @@ struct Page {
     QObject source;
     int drawn = 0;
     QString seen; // the source's state at the last draw
+    std::function<void()> whileDrawing = [] {};
     VisibleRefresh* refresh = nullptr;
 
     Page()
@@ -30,6 +35,7 @@ struct Page {
         refresh = new VisibleRefresh(*part, "part.refresh", [this] {
             ++drawn;
             seen = source.objectName();
+            whileDrawing();
         });
         refresh->follow(source, &QObject::objectNameChanged);
     }
@@ -137,6 +143,61 @@ TEST(VisibleRefresh, DrawNowDrawsBeforeTheFirstShowingAndTheShowingDoesNotRepeat
     settle();
     EXPECT_EQ(page.drawn, 1);
     EXPECT_EQ(page.seen, "a");
+}
+
+// Longer than a turn may take before what waits behind it goes first, on any machine.
+void workLong()
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    while (std::chrono::steady_clock::now() < until) {}
+}
+
+void post(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
+
+// Once a turn has run long, what was posted meanwhile (input, painting) goes before the parts still
+// waiting for their turn, which then draw.
+TEST(VisibleRefresh, WaitingPartsLetWhatCameMeanwhileGoFirstOnceTheTurnRunsLong)
+{
+    struct Case {
+        const char* name;
+        bool firstDrawsLong;
+        bool longWorkBeforeTheTurn;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases{
+        {"a long part", true, false, {"first", "posted meanwhile", "second"}},
+        {"long work before the turn", false, true, {"posted meanwhile", "first", "second"}},
+    };
+    for (const auto& c : cases) {
+        Page first;
+        Page second;
+        for (Page* page : {&first, &second}) page->stack.show();
+        settle();
+        std::vector<std::string> order;
+        const auto postMeanwhile = [&] { post([&] { order.push_back("posted meanwhile"); }); };
+        first.whileDrawing = [&] {
+            order.push_back("first");
+            if (c.firstDrawsLong) workLong();
+            if (!c.longWorkBeforeTheTurn) postMeanwhile();
+        };
+        second.whileDrawing = [&] { order.push_back("second"); };
+        const auto announce = [&] {
+            first.announce("a");
+            second.announce("a");
+            if (c.longWorkBeforeTheTurn) {
+                workLong();
+                postMeanwhile();
+            }
+        };
+        if (c.longWorkBeforeTheTurn)
+            post(announce);
+        else
+            announce();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 3; }, 60000)) << c.name;
+        EXPECT_EQ(order, c.order) << c.name;
+        EXPECT_EQ(first.seen, "a") << c.name;
+        EXPECT_EQ(second.seen, "a") << c.name;
+    }
 }
 
 } // namespace
