@@ -3,6 +3,7 @@
 #include "learnapp/screens/common/card.hpp"
 
 #include "learnkit/insights/course_trend.hpp"
+#include "learnkit/records/course_insight.hpp"
 
 #include <functional>
 #include <string>
@@ -27,6 +28,7 @@ private:
     void refresh();
     void drawTrend();
     QWidget* trendChart(const std::vector<learnkit::TrendPoint>& trend) const;
+    QWidget* mockRow(const learnkit::MockScoreRecord& mock, const std::string& timeZoneID) const;
 
     StudentsController& students_;
     std::string code_;
