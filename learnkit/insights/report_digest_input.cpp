@@ -29,6 +29,49 @@ std::string goalString(const StudyGoal& goal)
     return result;
 }
 
+namespace {
+
+// The values a session is written as; they live while it is written.
+struct SessionValues {
+    Uuid id;
+    Date startedAt;
+    std::optional<Date> endedAt;
+    std::optional<Date> lastSeenAt;
+    std::optional<MockInput> mock;
+};
+
+template <class V>
+void fields(V& v, SessionValues& s)
+{
+    v("id", s.id);
+    v("startedAt", s.startedAt);
+    v("endedAt", s.endedAt);
+    v("lastSeenAt", s.lastSeenAt);
+    v("mock", s.mock);
+}
+
+MockInput mockInput(const MockSession& mock)
+{
+    // The sets iterate in ascending order already.
+    MockInput input{&mock.paper.blueprint,
+                    mock.completedAt,
+                    mock.abandoned,
+                    {mock.selectedOptions.begin(), mock.selectedOptions.end()},
+                    {mock.voidedSlots.begin(), mock.voidedSlots.end()},
+                    {}};
+    for (const auto& [slot, question] : mock.paper.questions) input.questionIDs.emplace(slot, question.id);
+    return input;
+}
+
+} // namespace
+
+void SessionInput::writeJSON(json::Writer& w) const
+{
+    SessionValues values{record->id, record->startedAt, record->endedAt, record->lastSeenAt, std::nullopt};
+    if (record->mock) values.mock = mockInput(*record->mock);
+    json::write(w, values);
+}
+
 std::string encoded(const Inputs& inputs) { return json::encode(inputs, json::Form::fingerprint); }
 
 void AnswerStates::follow(const std::vector<Attempt>& list, const RecordChanges& changes)

@@ -2,6 +2,7 @@
 
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/exam_blueprint.hpp"
+#include "learnkit/records/session_record.hpp"
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/records/study_report.hpp"
@@ -18,6 +19,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace learnkit::json {
+class Writer;
+}
 
 // What a report's source digest is taken over: every record that can change the report's numbers.
 // Only ever encoded (canonical form), never stored. Records are held by pointer: the attempts are
@@ -44,23 +49,14 @@ void fields(V& v, MockInput& m)
     v("questionIDs", m.questionIDs);
 }
 
+// A session as a digest reads it, from the record where it stands: its id and times, and of a mock
+// what can change its score. Written as {id, startedAt, endedAt, lastSeenAt, mock: MockInput}; made
+// into those values only while it is written, on the threads that encode.
 struct SessionInput {
-    Uuid id;
-    Date startedAt;
-    std::optional<Date> endedAt;
-    std::optional<Date> lastSeenAt;
-    std::optional<MockInput> mock;
-};
+    const SessionRecord* record = nullptr;
 
-template <class V>
-void fields(V& v, SessionInput& s)
-{
-    v("id", s.id);
-    v("startedAt", s.startedAt);
-    v("endedAt", s.endedAt);
-    v("lastSeenAt", s.lastSeenAt);
-    v("mock", s.mock);
-}
+    void writeJSON(json::Writer& w) const;
+};
 
 // An interval as its start and its length in seconds.
 struct IntervalInput {

@@ -24,26 +24,6 @@ std::vector<const T*> sortedByID(const std::vector<const T*>& items)
     return result;
 }
 
-ReportDigest::MockInput mockInput(const MockSession& mock)
-{
-    // The sets iterate in ascending order already.
-    ReportDigest::MockInput input{&mock.paper.blueprint,
-                                  mock.completedAt,
-                                  mock.abandoned,
-                                  {mock.selectedOptions.begin(), mock.selectedOptions.end()},
-                                  {mock.voidedSlots.begin(), mock.voidedSlots.end()},
-                                  {}};
-    for (const auto& [slot, question] : mock.paper.questions) input.questionIDs.emplace(slot, question.id);
-    return input;
-}
-
-ReportDigest::SessionInput sessionInput(const SessionRecord& session)
-{
-    ReportDigest::SessionInput input{session.id, session.startedAt, session.endedAt, session.lastSeenAt, std::nullopt};
-    if (session.mock) input.mock = mockInput(*session.mock);
-    return input;
-}
-
 } // namespace
 
 std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers) { return sortedByID(answers); }
@@ -64,7 +44,7 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
     // A mock is included whenever it started: its hand-in can change the course's mock scores.
     for (const auto& session : store.sessions)
         if (session.studentID == student.id && (session.startedAt < interval.end || session.mock))
-            inputs.sessions.push_back(sessionInput(session));
+            inputs.sessions.push_back({&session});
 
     std::vector<const StudyTimeSpan*> spans;
     for (const auto* span : selection.basis->spans)

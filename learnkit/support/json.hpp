@@ -248,6 +248,8 @@ void write(Writer& w, const T& value)
         w.beginArray();
         for (const auto& element : value) write(w, element);
         w.endArray();
+    } else if constexpr (requires { value.writeJSON(w); }) {
+        value.writeJSON(w); // a view of records that writes what it stands for
     } else {
         static_assert(Record<T>, "no JSON form for this type");
         if (w.sortsKeys()) {

@@ -61,10 +61,27 @@ StudyTimeSpan span()
     return s;
 }
 
+SessionRecord mockSession()
+{
+    SessionRecord s;
+    s.id = *Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE");
+    s.startedAt = Date(780000000);
+    s.lastSeenAt = Date(780001500);
+    s.source = "not in the digest";
+    ExamPaper paper;
+    paper.blueprint = blueprint();
+    paper.questions["Q1"] = testsupport::choiceQuestion("q-1");
+    MockSession mock(paper, s.startedAt);
+    mock.completedAt = Date(780002000);
+    mock.selectedOptions = {"b", "a"};
+    s.mock = mock;
+    return s;
+}
+
 struct Fixture {
     StudentProfile student = profile();
     Attempt answer = attempt();
-    PaperBlueprint paper = blueprint();
+    SessionRecord session = mockSession();
     StudyTimeSpan time = span();
 
     ReportDigest::Inputs inputs() const
@@ -73,9 +90,7 @@ struct Fixture {
         i.student = &student;
         i.attempts = {&answer};
         i.goals = {ReportDigest::goalString(testsupport::unitOneMathsGoal())};
-        ReportDigest::MockInput mock{&paper, Date(780002000), false, {"a", "b"}, {}, {{"Q1", "q-1"}}};
-        i.sessions
-            = {{*Uuid::parse("AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE"), Date(780000000), std::nullopt, Date(780001500), mock}};
+        i.sessions = {{&session}};
         i.spans = {&time};
         i.interval = {Date(780000000), 86400};
         return i;
@@ -134,11 +149,11 @@ TEST(ReportDigestInput, DigestIsTheHashOfTheEncodedBytes)
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 
     // Sessions in many windows of several threads each: every one in its place.
-    const auto session = f.inputs().sessions.front();
+    std::vector<SessionRecord> sessions(1000, f.session);
     for (int i = 0; i < 1000; ++i) {
-        inputs.sessions.push_back(session);
-        inputs.sessions.back().startedAt = Date(780000000.0 + i);
-        if (i % 3 != 0) inputs.sessions.back().mock.reset();
+        sessions[i].startedAt = Date(780000000.0 + i);
+        if (i % 3 != 0) sessions[i].mock.reset();
+        inputs.sessions.push_back({&sessions[i]});
     }
     EXPECT_EQ(ReportDigest::digest(inputs), sha256Hex(ReportDigest::encoded(inputs)));
 }
