@@ -10,6 +10,7 @@
 #include "learnkit/records/learning_store.hpp"
 
 #include <algorithm>
+#include <future>
 #include <set>
 
 namespace learnkit::LearningReports {
@@ -71,7 +72,10 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     std::optional<ReportBasis> ownBasis;
     const auto& basis = memory ? *memory->basis(store, student.id, now) : *(ownBasis = reportBasis(store, student.id, now));
     const auto selection = select(store, student, interval, now, basis);
-    auto courses = courseSummaries(store, student, selection);
+    const auto goals = reportGoals(store, student, selection);
+    // The course summaries and the digest each keep several threads busy, and neither needs the
+    // other: they go side by side.
+    auto summaries = std::async(std::launch::async, [&] { return courseSummaries(store, student, selection, goals); });
     const auto independent = selection.independentPeriodCount();
 
     StudyReport r;
@@ -86,7 +90,7 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.rulesVersion = StudyReport::currentRulesVersion;
     auto* digestStates = memory ? &memory->digestStates() : nullptr;
     if (digestStates) digestStates->follow(store.attempts, store.changes);
-    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, courses), digestStates);
+    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, goals), digestStates);
     r.dailyTarget = student.totalDailyCourseTarget();
     r.dailyCourseProgress = dailyCourseProgress(store, student, interval, selection.basis->independent);
     r.weeklyDays = student.weeklyDays;
@@ -98,6 +102,7 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.voided = countOf(selection.periodAnswers, [](const Attempt& a) { return a.isVoided(); });
     addSeconds(r, selection);
     r.unmeasuredSessions = unmeasuredSessions(selection);
+    auto courses = summaries.get();
     r.recommendations = recommendations(courses, selection.reference);
     r.encouragement = encouragement(courses, r.submitted, independent);
     r.courses = std::move(courses);

@@ -75,8 +75,17 @@ bool keepsEverything(const LearningStore& store, const Uuid& studentID, const Re
 
 } // namespace
 
+std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const StudentProfile& student,
+                                          const ReportSelection& selection)
+{
+    std::vector<const StudyGoal*> goals;
+    for (const auto& course : CambridgeCurriculum::courses())
+        if (const auto* goal = store.goal(student.id, course.id, selection.reference)) goals.push_back(goal);
+    return goals;
+}
+
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
-                                                 const ReportSelection& selection)
+                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals)
 {
     const auto reference = selection.reference;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
@@ -84,9 +93,6 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
     const auto& studentAttempts = keepsEverything(store, student.id, *selection.basis, reference)
                                       ? selection.basis->grouped
                                       : cut.emplace(attempts(store, student.id, end));
-    std::vector<const StudyGoal*> goals;
-    for (const auto& course : CambridgeCurriculum::courses())
-        if (const auto* goal = store.goal(student.id, course.id, selection.reference)) goals.push_back(goal);
     // Each course is a pass over its history: the courses go to several threads, which only read
     // (each with a calendar of its own: one calendar is not for two threads).
     std::vector<ReportCourseSummary> result(goals.size());

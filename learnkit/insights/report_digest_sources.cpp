@@ -29,7 +29,7 @@ std::vector<const T*> sortedByID(const std::vector<const T*>& items)
 std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers) { return sortedByID(answers); }
 
 ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfile& student, const ReportSelection& selection,
-                                  const std::vector<ReportCourseSummary>& courses)
+                                  const std::vector<const StudyGoal*>& goals)
 {
     const auto& interval = selection.interval;
     ReportDigest::Inputs inputs;
@@ -39,7 +39,7 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
     for (const auto* a : selection.basis->inDigestOrder)
         if (a->date < interval.end) inputs.attempts.push_back(a);
 
-    for (const auto& course : courses) inputs.goals.push_back(ReportDigest::goalString(course.insight.goal));
+    for (const auto* goal : goals) inputs.goals.push_back(ReportDigest::goalString(*goal));
 
     // A mock is included whenever it started: its hand-in can change the course's mock scores.
     for (const auto& session : store.sessions)

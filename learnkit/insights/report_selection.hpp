@@ -61,16 +61,20 @@ struct ReportSelection {
 ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now,
                        const ReportBasis& basis);
 
-// One summary per curriculum course with a goal in force at the reference instant, catalogue order.
+// The goals in force at the reference instant, one per curriculum course that has one, in catalogue order.
+std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const StudentProfile& student,
+                                          const ReportSelection& selection);
+
+// One summary per goal, in their order.
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
-                                                 const ReportSelection& selection);
+                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals);
 
 // Answers in the order a digest lists them: by id.
 std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers);
 
-// The digest input over the same selection; the goals are those of the summaries.
+// The digest input over the same selection and goals.
 ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfile& student, const ReportSelection& selection,
-                                  const std::vector<ReportCourseSummary>& courses);
+                                  const std::vector<const StudyGoal*>& goals);
 
 } // namespace LearningReports
 
