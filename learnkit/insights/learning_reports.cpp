@@ -89,8 +89,12 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.version = nextVersion(store.reportSnapshots, student.id, period, interval);
     r.rulesVersion = StudyReport::currentRulesVersion;
     auto* digestStates = memory ? &memory->digestStates() : nullptr;
-    if (digestStates) digestStates->follow(store.attempts, store.changes);
-    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, goals), digestStates);
+    auto* sessionBytes = memory ? &memory->sessionBytes() : nullptr;
+    if (memory) {
+        digestStates->follow(store.attempts, store.changes);
+        sessionBytes->follow(store.sessions, store.changes);
+    }
+    r.sourceDigest = ReportDigest::digest(digestInputs(store, student, selection, goals), digestStates, sessionBytes);
     r.dailyTarget = student.totalDailyCourseTarget();
     r.dailyCourseProgress = dailyCourseProgress(store, student, interval, selection.basis->independent);
     r.weeklyDays = student.weeklyDays;

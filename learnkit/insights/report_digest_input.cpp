@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <map>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -76,26 +77,16 @@ std::string encoded(const Inputs& inputs) { return json::encode(inputs, json::Fo
 
 void AnswerStates::follow(const std::vector<Attempt>& list, const RecordChanges& changes)
 {
-    const auto mark = changes.mark();
-    if (mark.identity != seen_.identity) {
-        unchanged_.clear();
+    if (!places_.follow(list, changes, "attempts")) {
         order_.clear();
         states_.clear();
-    } else if (const auto* field = changes.field("attempts"); field && field->latest > seen_.stamp) {
-        const auto n = std::min(unchanged_.size(), list.size());
-        for (std::size_t j = 0; j < n; ++j)
-            if (field->of(j) > seen_.stamp) unchanged_[j] = false;
     }
-    unchanged_.resize(list.size(), false);
-    base_ = list.data();
-    seen_ = mark;
 }
 
-std::uint32_t AnswerStates::indexOf(const Attempt& answer) const
+void SessionBytes::follow(const std::vector<SessionRecord>& list, const RecordChanges& changes)
 {
-    const auto* end = base_ + unchanged_.size();
-    if (!base_ || std::less<const Attempt*>{}(&answer, base_) || !std::less<const Attempt*>{}(&answer, end)) return elsewhere;
-    return static_cast<std::uint32_t>(&answer - base_);
+    if (!places_.follow(list, changes, "sessions")) bytes_.clear();
+    bytes_.resize(list.size());
 }
 
 namespace {
@@ -234,11 +225,11 @@ public:
         feed.append("[");
         feed.flush();
         std::vector<std::uint32_t> order(list.size());
-        for (std::size_t i = 0; i < list.size(); ++i) order[i] = t.indexOf(*list[i]);
+        for (std::size_t i = 0; i < list.size(); ++i) order[i] = t.places_.indexOf(*list[i]);
         std::size_t same = 0;
         if (leading)
             while (same < order.size() && same < t.order_.size() && order[same] == t.order_[same]
-                   && order[same] != AnswerStates::elsewhere && t.unchanged_[order[same]])
+                   && t.places_.unchanged(order[same]))
                 ++same;
         t.states_.resize(std::min(same / AnswerStates::answersPerState, t.states_.size()));
         const std::size_t start = t.states_.size() * AnswerStates::answersPerState;
@@ -256,13 +247,67 @@ public:
         }
         feed.append("]");
         // The states kept now are over the answers as they are: none of them counts as changed.
-        std::fill(t.unchanged_.begin(), t.unchanged_.end(), true);
+        t.places_.seenAll();
         if (leading)
             t.order_ = std::move(order);
         else
             t.order_.clear();
         t.hashedByLast_ = i - start;
     }
+};
+
+// The sessions' list of a digest when their bytes are kept: only those that changed since are
+// encoded again.
+class SessionListEncoding {
+public:
+    // Encodes the sessions of `list` whose bytes are not kept, on several threads, and keeps them
+    // (until `stop` is asked). Those from elsewhere are given back, by their index in `list`.
+    static std::map<std::size_t, std::string> fill(SessionBytes& kept, const std::vector<SessionInput>& list,
+                                                   std::stop_token stop)
+    {
+        std::vector<std::uint32_t> places(list.size());
+        std::vector<std::size_t> missing;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            places[i] = kept.places_.indexOf(*list[i].record);
+            if (!kept.places_.unchanged(places[i])) missing.push_back(i);
+        }
+        std::vector<std::string> made(missing.size());
+        forEachOnThreads(missing.size(), sessionsPerRun, [&](std::size_t m) {
+            if (stop.stop_requested()) return;
+            thread_local json::Writer writer(json::Form::fingerprint);
+            writer.restart();
+            json::write(writer, list[missing[m]]);
+            made[m] = writer.text();
+        });
+        std::map<std::size_t, std::string> elsewhere;
+        for (std::size_t m = 0; m < missing.size(); ++m) {
+            if (made[m].empty()) continue; // stopped before it: never the bytes of a session
+            const auto place = places[missing[m]];
+            if (place == FollowedList<SessionRecord>::elsewhere) {
+                elsewhere.emplace(missing[m], std::move(made[m]));
+            } else {
+                kept.bytes_[place] = std::move(made[m]);
+                kept.places_.seen(place);
+            }
+        }
+        kept.encodedByLast_ = missing.size();
+        return elsewhere;
+    }
+
+    static void put(SessionBytes& kept, const std::vector<SessionInput>& list, HashFeed& feed)
+    {
+        const auto elsewhere = fill(kept, list, {});
+        feed.append("[");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) feed.append(",");
+            const auto place = kept.places_.indexOf(*list[i].record);
+            feed.append(place == FollowedList<SessionRecord>::elsewhere ? elsewhere.at(i) : kept.bytes_[place]);
+        }
+        feed.append("]");
+    }
+
+private:
+    static constexpr std::size_t sessionsPerRun = 16; // a mock's paper makes a session long
 };
 
 namespace {
@@ -272,8 +317,8 @@ namespace {
 // element.
 class StreamedEncoding {
 public:
-    StreamedEncoding(Sha256Stream& hash, AnswerStates* answers, std::stop_token stop = {})
-        : feed_(hash), answers_(answers), stop_(std::move(stop))
+    StreamedEncoding(Sha256Stream& hash, AnswerStates* answers, SessionBytes* sessions, std::stop_token stop = {})
+        : feed_(hash), answers_(answers), sessions_(sessions), stop_(std::move(stop))
     {
     }
 
@@ -315,6 +360,12 @@ private:
                 return;
             }
         }
+        if constexpr (std::is_same_v<T, std::vector<SessionInput>>) {
+            if (sessions_) {
+                SessionListEncoding::put(*sessions_, value, feed_);
+                return;
+            }
+        }
         if constexpr (requires {
                           typename T::value_type;
                           value.begin();
@@ -336,23 +387,24 @@ private:
 
     HashFeed feed_;
     AnswerStates* answers_;
+    SessionBytes* sessions_;
     std::stop_token stop_;
     std::vector<Member> members_;
 };
 
-void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerStates* answers, std::stop_token stop = {})
+void hashInto(Sha256Stream& hash, const Inputs& inputs, AnswerStates* answers, SessionBytes* sessions, std::stop_token stop = {})
 {
-    StreamedEncoding encoding(hash, answers, std::move(stop));
+    StreamedEncoding encoding(hash, answers, sessions, std::move(stop));
     fields(encoding, const_cast<Inputs&>(inputs)); // only read
     encoding.finish();
 }
 
 } // namespace
 
-std::string digest(const Inputs& inputs, AnswerStates* answers)
+std::string digest(const Inputs& inputs, AnswerStates* answers, SessionBytes* sessions)
 {
     Sha256Stream hash;
-    hashInto(hash, inputs, answers);
+    hashInto(hash, inputs, answers, sessions);
     return hash.finishHex();
 }
 
@@ -363,7 +415,12 @@ void hashAhead(AnswerStates& answers, std::vector<const Attempt*> list, std::sto
     Inputs inputs;
     inputs.attempts = std::move(list);
     Sha256Stream hash;
-    hashInto(hash, inputs, &answers, std::move(stop));
+    hashInto(hash, inputs, &answers, nullptr, std::move(stop));
+}
+
+void encodeAhead(SessionBytes& sessions, const std::vector<SessionInput>& list, std::stop_token stop)
+{
+    SessionListEncoding::fill(sessions, list, std::move(stop));
 }
 
 } // namespace learnkit::ReportDigest

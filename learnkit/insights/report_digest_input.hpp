@@ -8,6 +8,7 @@
 #include "learnkit/records/study_report.hpp"
 #include "learnkit/records/study_time_span.hpp"
 #include "learnkit/support/date.hpp"
+#include "learnkit/support/followed_list.hpp"
 #include "learnkit/support/record_changes.hpp"
 #include "learnkit/support/sha256_stream.hpp"
 #include "learnkit/support/uuid.hpp"
@@ -106,7 +107,7 @@ public:
     // The list the next digest's answers point into, and what changed in it since the last digest.
     // Another record (or one replaced since) starts afresh; answers from elsewhere are hashed each time.
     void follow(const std::vector<Attempt>& list, const RecordChanges& changes);
-    std::size_t size() const { return unchanged_.size(); }
+    std::size_t size() const { return places_.size(); }
     // Answers whose bytes the last digest had to encode and hash.
     std::size_t hashedByLastDigest() const { return hashedByLast_; }
 
@@ -114,26 +115,42 @@ public:
 
 private:
     friend class AnswerListHashing;
-    static constexpr std::uint32_t elsewhere = UINT32_MAX;
 
-    std::uint32_t indexOf(const Attempt& answer) const;
-
-    const Attempt* base_ = nullptr;
-    std::vector<char> unchanged_; // by place in the followed list: as it was when last hashed
-    RecordChanges::Mark seen_;
+    FollowedList<Attempt> places_;
     std::vector<std::uint32_t> order_; // places hashed by the last digest, in its order
     std::vector<Sha256Stream> states_; // states_[c]: after the first (c + 1) * answersPerState answers
     std::size_t hashedByLast_ = 0;
 };
 
+// What one digest leaves for the next over the same records: each session's bytes, kept while the
+// session is unchanged (the records' changes tell which); the others are encoded again on several
+// threads. A few megabytes for years of sessions. One per caller; not for two threads at once.
+class SessionBytes {
+public:
+    // The list the next digest's sessions point into, and what changed in it since.
+    void follow(const std::vector<SessionRecord>& list, const RecordChanges& changes);
+    // Sessions the last digest (or encoding ahead) had to encode.
+    std::size_t encodedByLast() const { return encodedByLast_; }
+
+private:
+    friend class SessionListEncoding;
+
+    FollowedList<SessionRecord> places_;
+    std::vector<std::string> bytes_; // by place, where unchanged
+    std::size_t encodedByLast_ = 0;
+};
+
 // The canonical bytes of the input; cannot fail, whatever numbers the records hold.
 std::string encoded(const Inputs& inputs);
 // Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, hashing goes
-// on from the states kept there (the same digest, without hashing unchanged answers again).
-std::string digest(const Inputs& inputs, AnswerStates* answers = nullptr);
+// on from the states kept there, and with `sessions` the sessions' bytes kept there are used (the
+// same digest, without encoding or hashing unchanged records again).
+std::string digest(const Inputs& inputs, AnswerStates* answers = nullptr, SessionBytes* sessions = nullptr);
 // Does ahead, until `stop` is asked, what a later digest whose answers are `list` would do: keeps
 // the hash's states over them, so that digest hashes only what differs. It may run on another
 // thread while nothing else uses `answers` or changes the list they follow.
 void hashAhead(AnswerStates& answers, std::vector<const Attempt*> list, std::stop_token stop);
+// The same for the bytes of a later digest's sessions.
+void encodeAhead(SessionBytes& sessions, const std::vector<SessionInput>& list, std::stop_token stop);
 
 } // namespace learnkit::ReportDigest

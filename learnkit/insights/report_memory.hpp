@@ -9,12 +9,13 @@
 
 namespace learnkit::LearningReports {
 
-// What one report leaves for the next of the same caller: the digest's hash states over the answers,
-// and the student's report basis while no answer, session or span changed. Reports built with it equal
+// What one report leaves for the next of the same caller: the digest's hash states over the answers
+// and its sessions' bytes, and the student's report basis while no answer, session or span changed. Reports built with it equal
 // reports built from scratch. One per caller; not for two threads at once.
 class ReportMemory {
 public:
     ReportDigest::AnswerStates& digestStates() { return digestStates_; }
+    ReportDigest::SessionBytes& sessionBytes() { return sessionBytes_; }
 
     // The student's report basis at `now`: the one kept when it still holds, else taken afresh and
     // kept (none once `stop` is asked; then nothing is kept).
@@ -27,6 +28,7 @@ private:
         ReportBasis basis;
     };
     ReportDigest::AnswerStates digestStates_;
+    ReportDigest::SessionBytes sessionBytes_;
     std::optional<Kept> kept_;
 };
 

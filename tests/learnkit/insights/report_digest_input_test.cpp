@@ -276,6 +276,74 @@ TEST(ReportDigestInput, AnswersHashedAheadLeaveTheDigestOnlyTheRest)
     }
 }
 
+// Sessions' bytes kept from one digest to the next (or encoded ahead) give the digest taken from
+// scratch; only the sessions changed since, and those from elsewhere, are encoded again.
+TEST(ReportDigestInput, KeptSessionBytesGiveTheSameDigest)
+{
+    const Fixture f;
+    std::vector<SessionRecord> sessions(40, f.session);
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+        sessions[i].id = Uuid::random();
+        if (i % 2 == 1) sessions[i].mock.reset();
+    }
+    const auto other = f.session; // not in the records' list
+    RecordChanges changes;
+    const auto told = [&](std::size_t index) { changes.tracker("sessions").element(index); };
+    auto inputs = f.inputs();
+    ReportDigest::SessionBytes kept;
+    const auto digestBoth = [&](bool withOther = false) {
+        inputs.sessions.clear();
+        for (const auto& s : sessions) inputs.sessions.push_back({&s});
+        if (withOther) inputs.sessions.insert(inputs.sessions.begin() + 3, {&other});
+        const auto fromScratch = ReportDigest::digest(inputs);
+        EXPECT_EQ(fromScratch, sha256Hex(ReportDigest::encoded(inputs)));
+        kept.follow(sessions, changes);
+        EXPECT_EQ(ReportDigest::digest(inputs, nullptr, &kept), fromScratch);
+        return fromScratch;
+    };
+
+    const auto first = digestBoth();
+    EXPECT_EQ(kept.encodedByLast(), sessions.size());
+    EXPECT_EQ(digestBoth(), first);
+    EXPECT_EQ(kept.encodedByLast(), 0u);
+
+    sessions[4].mock->abandoned = true; // a mock given up, in place
+    told(4);
+    const auto edited = digestBoth();
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(kept.encodedByLast(), 1u);
+
+    sessions.push_back(f.session);
+    told(sessions.size() - 1);
+    const auto appended = digestBoth(true);
+    EXPECT_NE(appended, edited);
+    EXPECT_EQ(kept.encodedByLast(), 2u); // the new one, and the one from elsewhere each time
+    EXPECT_EQ(digestBoth(true), appended);
+    EXPECT_EQ(kept.encodedByLast(), 1u);
+
+    sessions.erase(sessions.begin()); // every place after it moves
+    changes.tracker("sessions").whole();
+    digestBoth();
+    EXPECT_EQ(kept.encodedByLast(), sessions.size());
+
+    // Encoded ahead, even asked to stop: the digest is the same.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "whole");
+        changes = RecordChanges(); // another list: nothing is kept
+        kept.follow(sessions, changes);
+        std::stop_source source;
+        if (stop) source.request_stop();
+        std::vector<ReportDigest::SessionInput> ahead;
+        for (const auto& s : sessions) ahead.push_back({&s});
+        std::async(std::launch::async, [&] { ReportDigest::encodeAhead(kept, ahead, source.get_token()); }).get();
+        const auto before = kept.encodedByLast();
+        EXPECT_EQ(before, sessions.size());
+        inputs.sessions = ahead;
+        EXPECT_EQ(ReportDigest::digest(inputs, nullptr, &kept), ReportDigest::digest(inputs));
+        EXPECT_EQ(kept.encodedByLast(), stop ? sessions.size() : 0u);
+    }
+}
+
 TEST(ReportDigestInput, GoalStrings)
 {
     auto goal = testsupport::unitOneMathsGoal();
