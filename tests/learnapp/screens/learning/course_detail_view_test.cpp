@@ -41,7 +41,8 @@ TEST_F(CourseDetailViewTest, AnUnassessedGoalShowsItsTargetsAndNoTrend)
     const auto view = open("0455"); // untiered
     EXPECT_TRUE(text(*view, "detail.summary").startsWith("目标：2027 · 无分层 · "));
     EXPECT_EQ(text(*view, "detail.score"), "尚未测评");
-    EXPECT_TRUE(shown(*view, "detail.requirement"));
+    // Shown once the sheet's last redraw is (a change of the records may redraw it meanwhile).
+    EXPECT_TRUE(waitUntil([&] { return shown(*view, "detail.requirement"); }));
     EXPECT_FALSE(view->findChild<QWidget*>("detail.unmapped"));
     // The trend is computed off the main thread and drawn into its place when it comes.
     EXPECT_TRUE(waitUntil([&] { return shown(*view, "detail.noTrend"); }, 60000));
