@@ -3,7 +3,6 @@
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
-#include "learnapp/screens/common/rows_by_turns.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
@@ -60,20 +59,6 @@ QWidget* chapterRow(const ChapterInsight& chapter, const QString& score)
 
 } // namespace
 
-QWidget* CourseDetailView::mockRow(const MockScoreRecord& mock, const std::string& timeZoneID) const
-{
-    auto* component = style::label("detail.mockComponent", style::callout());
-    component->setText(QString::fromStdString(mock.component));
-    auto* date = style::label("detail.mockDate", style::callout());
-    date->setText(studyDateText(mock.date, timeZoneID));
-    auto* result = style::label("detail.mockScore", style::callout());
-    result->setText(mock.abandoned ? QStringLiteral("中断 / 已放弃")
-                                   : QString::fromStdString(students_.scoreText(mock.percentage)));
-    auto* row = style::row({component, nullptr, date, result}, 12);
-    row->setObjectName("detail.mock");
-    return row;
-}
-
 CourseDetailView::CourseDetailView(StudentsController& students, std::string code, std::function<void()> close, QWidget* parent)
     : Card(palette::panel(), 12, parent), students_(students), code_(std::move(code)),
       title_(style::label("detail.title", style::title2())), content_(nullptr)
@@ -97,9 +82,8 @@ CourseDetailView::CourseDetailView(StudentsController& students, std::string cod
     (new VisibleRefresh(*this, "detail.refresh", [this] { refresh(); }))
         ->follow(students_, &StudentsController::changed)
         .drawNow();
-    (new VisibleRefresh(*this, "detail.trendRefresh", [this] {
-        drawTrend();
-    }))->follow(students_, &StudentsController::courseTrendKnown);
+    (new VisibleRefresh(*this, "detail.trendRefresh", [this] { drawTrend(); }))
+        ->follow(students_, &StudentsController::courseTrendKnown);
 }
 
 void CourseDetailView::refresh()
@@ -158,10 +142,18 @@ void CourseDetailView::refresh()
     if (insight->mockScores.empty())
         style::addText(*content_, "detail.noMocks", style::font(13), palette::muted(),
                        QStringLiteral("尚无已交卷的模拟考试记录。"));
-    else // a student's whole history of mocks: made a few at a time after the sheet is shown
-        content_->addWidget(new RowsByTurns(
-            20, insight->mockScores.size(),
-            [this, mocks = insight->mockScores, zone = student.timeZoneID](std::size_t i) { return mockRow(mocks[i], zone); }));
+    for (const auto& mock : insight->mockScores) {
+        auto* component = style::label("detail.mockComponent", style::callout());
+        component->setText(QString::fromStdString(mock.component));
+        auto* date = style::label("detail.mockDate", style::callout());
+        date->setText(studyDateText(mock.date, student.timeZoneID));
+        auto* result = style::label("detail.mockScore", style::callout());
+        result->setText(mock.abandoned ? QStringLiteral("中断 / 已放弃")
+                                       : QString::fromStdString(students_.scoreText(mock.percentage)));
+        auto* row = style::row({component, nullptr, date, result}, 12);
+        row->setObjectName("detail.mock");
+        content_->addWidget(row);
+    }
     style::addText(*content_, "detail.method", style::caption(), palette::muted(),
                    QStringLiteral("累计分先计算各考点最近五次独立新题，再按考点和章节汇总。越近的记录权重越高；旧记录继续保存。考"
                                   "试目标可在管理员设置中调整。"));

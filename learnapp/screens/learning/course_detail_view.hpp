@@ -3,7 +3,6 @@
 #include "learnapp/screens/common/card.hpp"
 
 #include "learnkit/insights/course_trend.hpp"
-#include "learnkit/records/course_insight.hpp"
 
 #include <functional>
 #include <string>
@@ -28,7 +27,6 @@ private:
     void refresh();
     void drawTrend();
     QWidget* trendChart(const std::vector<learnkit::TrendPoint>& trend) const;
-    QWidget* mockRow(const learnkit::MockScoreRecord& mock, const std::string& timeZoneID) const;
 
     StudentsController& students_;
     std::string code_;

@@ -2,8 +2,6 @@
 
 #include "../screen_fixture.hpp"
 #include "learnapp/controller/students_controller.hpp"
-#include "learnapp/screens/common/rows_by_turns.hpp"
-#include "learnkit/curriculum/exam_blueprints.hpp"
 #include "support/qt_wait.hpp"
 #include "support/student_fixtures.hpp"
 
@@ -51,53 +49,6 @@ TEST_F(CourseDetailViewTest, AnUnassessedGoalShowsItsTargetsAndNoTrend)
     EXPECT_FALSE(all(*view, "detail.chapter").empty());
     // Without AI the note appears and the buttons stay enabled.
     EXPECT_TRUE(shown(*view, "recommendations.aiNote"));
-}
-
-TEST_F(CourseDetailViewTest, AStudentsManyMocksAreAllListedInOrderAfterTheSheetIsMade)
-{
-    // More handed-in mocks than one turn makes; every seventh one abandoned.
-    const std::size_t count = 2 * learnapp::RowsByTurns::rowsPerTurn + 10;
-    auto blueprint = learnkit::ExamBlueprints::papers("0455", learnkit::CourseTier::core).at(0);
-    blueprint.tier = std::nullopt; // an untiered course
-    const auto handedIn = [&](std::size_t i) {
-        learnkit::ExamPaper paper;
-        paper.id = learnkit::Uuid::random();
-        paper.blueprint = blueprint;
-        paper.blueprint.title = "Paper " + std::to_string(i);
-        learnkit::SessionRecord session({}, "模拟考试 · " + blueprint.id, "focus", std::nullopt);
-        session.studentID = model->student().id;
-        session.startedAt = learnkit::Date(780000000 + 10000.0 * static_cast<double>(i));
-        session.endedAt = session.startedAt + 3600;
-        learnkit::MockSession mock(paper, session.startedAt);
-        mock.completedAt = session.endedAt;
-        mock.abandoned = i % 7 == 0;
-        session.mock = mock;
-        return session;
-    };
-    model->records().change([&](learnapp::RecordsEdit& s) {
-        for (std::size_t i = 0; i < count; ++i) s.sessions.push_back(handedIn(i));
-    });
-    const auto components = [](const QWidget& view) {
-        std::vector<QString> texts;
-        for (const auto* label : all<QLabel>(view, "detail.mockComponent")) texts.push_back(label->text());
-        return texts;
-    };
-
-    learnapp::CourseDetailView view(model->students(), "0455", [] {});
-    // The turn that makes the sheet makes only the first of them.
-    EXPECT_EQ(components(view).size(), learnapp::RowsByTurns::rowsPerTurn);
-    view.show();
-    // Redrawn while its rows are still being made: the list is whole once, not twice.
-    model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(handedIn(count)); });
-    ASSERT_TRUE(waitUntil([&] { return components(view).size() == count + 1; }, 60000));
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    const auto listed = components(view);
-    ASSERT_EQ(listed.size(), count + 1);
-    for (std::size_t i = 0; i <= count; ++i) EXPECT_EQ(listed[i], QString("Paper %1").arg(i));
-    const auto results = all<QLabel>(view, "detail.mockScore");
-    ASSERT_EQ(results.size(), count + 1);
-    EXPECT_EQ(results[7]->text(), "中断 / 已放弃");
-    EXPECT_NE(results[8]->text(), "中断 / 已放弃");
 }
 
 } // namespace
