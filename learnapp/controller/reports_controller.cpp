@@ -42,9 +42,9 @@ void ReportsController::hashDigestAhead()
 {
     // The first report of a student after the records were read encodes and hashes every answer and
     // session of theirs for its digest, and one after new answers hashes again from the first of
-    // them: most of a report's time with a long history. Done in the background as soon as the records are there
-    // or have changed; a change stops it and it goes on from where it stopped. Not while practising:
-    // no report can be made then, and each answer would start it again.
+    // them: most of a report's time with a long history. Done in the background as soon as the
+    // records are there or have changed; a change stops it and it goes on from where it stopped. Not
+    // while practising: no report can be made then, and each answer would start it again.
     const auto a = host_.activity();
     if (!records_.storageHealthy() || a.active || a.starting) return;
     const auto& store = records_.store();

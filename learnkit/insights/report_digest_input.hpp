@@ -144,7 +144,7 @@ private:
 std::string encoded(const Inputs& inputs);
 // Lower-case hexadecimal SHA-256 of the encoded input: 64 characters. With `answers`, hashing goes
 // on from the states kept there, and with `sessions` the sessions' bytes kept there are used (the
-// same digest, without encoding or hashing unchanged records again).
+// same digest, without hashing unchanged answers or encoding unchanged sessions again).
 std::string digest(const Inputs& inputs, AnswerStates* answers = nullptr, SessionBytes* sessions = nullptr);
 // Does ahead, until `stop` is asked, what a later digest whose answers are `list` would do: keeps
 // the hash's states over them, so that digest hashes only what differs. It may run on another
