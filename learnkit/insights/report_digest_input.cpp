@@ -91,6 +91,9 @@ void SessionBytes::follow(const std::vector<SessionRecord>& list, const RecordCh
 
 namespace {
 
+// A mock's paper makes a session long: a few sessions to a thread.
+constexpr std::size_t sessionsPerRun = 16;
+
 // Feeds bytes to the hash in pieces of about a megabyte; long ones go straight through.
 class HashFeed {
 public:
@@ -305,9 +308,6 @@ public:
         }
         feed.append("]");
     }
-
-private:
-    static constexpr std::size_t sessionsPerRun = 16; // a mock's paper makes a session long
 };
 
 namespace {
@@ -371,10 +371,9 @@ private:
                           value.begin();
                           requires std::is_same_v<T, std::vector<typename T::value_type>>;
                       }) {
-            // A mock's paper makes a session long: a few to a thread.
-            constexpr std::size_t perRun = 16;
+            // Any other list: the sessions are its longest elements, so runs are sized for them.
             feed_.append("[");
-            EncodedWindows windows(value, 0, perRun);
+            EncodedWindows windows(value, 0, sessionsPerRun);
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (i > 0) feed_.append(",");
                 feed_.append(windows.bytes(i));
