@@ -41,10 +41,11 @@ void ReportsController::recordsChanged()
 void ReportsController::hashDigestAhead()
 {
     // The first report of a student after the records were read encodes and hashes every answer and
-    // session of theirs for its digest, and one after new answers hashes again from the first of
-    // them: most of a report's time with a long history. Done in the background as soon as the
-    // records are there or have changed; a change stops it and it goes on from where it stopped. Not
-    // while practising: no report can be made then, and each answer would start it again.
+    // session of theirs for its digest and goes through each course's history, and one after new
+    // answers hashes again from the first of them: most of a report's time with a long history. Done
+    // in the background as soon as the records are there or have changed; a change stops it and it
+    // goes on from where it stopped. Not while practising: no report can be made then, and each
+    // answer would start it again.
     const auto a = host_.activity();
     if (!records_.storageHealthy() || a.active || a.starting) return;
     const auto& store = records_.store();
@@ -54,18 +55,9 @@ void ReportsController::hashDigestAhead()
     digestAhead_ = key;
     memory_.digestStates().follow(store.attempts, store.changes);
     memory_.sessionBytes().follow(store.sessions, store.changes);
-    // A report lists the answers dated up to now; a history that ends before now gives the same list.
-    // It lists the sessions of the student that started before its end: all of them for the current
-    // period.
     records_.readInBackground([this, student = student.id, now = records_.now()](std::stop_token stop) {
-        runBehindTheWindow(); // its encoding threads too
-        const auto& store = records_.store();
-        if (const auto* basis = memory_.basis(store, student, now, stop))
-            ReportDigest::hashAhead(memory_.digestStates(), basis->inDigestOrder, stop);
-        std::vector<ReportDigest::SessionInput> sessions;
-        for (const auto& session : store.sessions)
-            if (session.studentID == student) sessions.push_back({&session});
-        ReportDigest::encodeAhead(memory_.sessionBytes(), sessions, stop);
+        runBehindTheWindow(); // its threads too
+        memory_.prepare(records_.store(), student, now, stop);
         giveBackThreadsMemory();
     });
 }

@@ -3,6 +3,7 @@
 #include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/insights/knowledge_observations.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/day_starts.hpp"
 
 #include <algorithm>
 #include <set>
@@ -126,8 +127,6 @@ std::int64_t countOf(const std::vector<const Attempt*>& attempts, Predicate pred
 
 } // namespace
 
-namespace {
-
 // A goal's answers up to a moment, and what mastery reads of them.
 struct History {
     KnownAnswers known;
@@ -136,21 +135,23 @@ struct History {
     Observations observed;
 };
 
+struct CourseHistory::Parts {
+    StudyGoal goal;
+    std::vector<KnowledgePoint> targets;
+    Date asOf;
+    // The latest date an answer of the course was given or graded: the moments after it see the same.
+    std::optional<Date> latest;
+    History history;
+};
+
+namespace {
+
 std::vector<const Attempt*> gradedBy(const std::vector<const Attempt*>& independentAnswers, Date asOf)
 {
     std::vector<const Attempt*> graded;
     for (const auto* attempt : independentAnswers)
         if (attempt->isGraded() && attempt->gradedAt.value_or(attempt->date) <= asOf) graded.push_back(attempt);
     return graded;
-}
-
-History history(KnownAnswers known, const std::vector<KnowledgePoint>& targets, const StudyGoal& goal, Date asOf)
-{
-    History h{std::move(known), {}, {}, {}};
-    h.independent = independent(h.known.list);
-    h.graded = gradedBy(h.independent, asOf);
-    h.observed = observe(h.graded, targets, goal.courseCode);
-    return h;
 }
 
 // The observations of the answers dated before `cut`. Observing looks at each answer alone and keeps
@@ -168,28 +169,6 @@ Observations observedBefore(const Observations& all, Date cut)
     }
     return result;
 }
-
-// The start of the day of each date, asking the calendar once per day while the dates stay in it
-// (answers in date order mostly do).
-class DayStarts {
-public:
-    explicit DayStarts(const Calendar& calendar) : calendar_(calendar) {}
-
-    Date operator()(Date date)
-    {
-        if (!(start_ <= date && date < next_)) {
-            start_ = calendar_.startOfDay(date);
-            // A day lasts 23 to 25 hours: 30 hours on is always inside the next one.
-            next_ = calendar_.startOfDay(start_ + 30 * 3600);
-        }
-        return start_;
-    }
-
-private:
-    const Calendar& calendar_;
-    Date start_;
-    Date next_;
-};
 
 // Everything but the mock scores.
 CourseInsight insightOf(const History& h, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets,
@@ -236,7 +215,22 @@ const std::vector<const Attempt*>& courseAttempts(const StudentAttempts& attempt
 // The goal's answers as they were known at `asOf`, from the student's.
 History historyOf(const StudentAttempts& attempts, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets, Date asOf)
 {
-    return history(knownAnswers(courseAttempts(attempts, goal), goal, asOf), targets, goal, asOf);
+    History h{knownAnswers(courseAttempts(attempts, goal), goal, asOf), {}, {}, {}};
+    h.independent = independent(h.known.list);
+    h.graded = gradedBy(h.independent, asOf);
+    h.observed = observe(h.graded, targets, goal.courseCode);
+    return h;
+}
+
+// What a history compares with its moment: when each answer was given and graded.
+std::optional<Date> latestDate(const std::vector<const Attempt*>& attempts)
+{
+    std::optional<Date> latest;
+    for (const auto* a : attempts) {
+        const auto date = std::max(a->date, a->gradedAt.value_or(a->date));
+        if (!latest || *latest < date) latest = date;
+    }
+    return latest;
 }
 
 } // namespace
@@ -275,11 +269,27 @@ std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, D
     return courseScore(chapterInsights(*curriculumCourse, goal, targets, pointEvidence(targets, h.observed, calendar)));
 }
 
-CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
-                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts)
+CourseHistory::CourseHistory(const StudyGoal& goal, Date asOf, const StudentAttempts& studentAttempts)
+    : parts_(std::make_unique<Parts>(Parts{goal, goal.targets(), asOf, latestDate(courseAttempts(studentAttempts, goal)), {}}))
 {
-    const auto targets = goal.targets();
-    const auto h = historyOf(studentAttempts, goal, targets, asOf);
+    parts_->history = historyOf(studentAttempts, goal, parts_->targets, asOf);
+}
+
+CourseHistory::~CourseHistory() = default;
+
+bool CourseHistory::holdsAt(const StudyGoal& goal, Date asOf) const
+{
+    if (!(goal == parts_->goal)) return false;
+    const auto& latest = parts_->latest;
+    return asOf == parts_->asOf || !latest || (*latest <= parts_->asOf && *latest <= asOf);
+}
+
+CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
+                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts,
+                      const CourseHistory& history)
+{
+    const auto& targets = history.parts_->targets;
+    const auto& h = history.parts_->history;
     CourseEnds ends{insightOf(h, goal, targets, calendar), pointEvidence(targets, observedBefore(h.observed, start), calendar)};
     ends.end.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
     return ends;

@@ -6,6 +6,7 @@
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/date.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -48,11 +49,35 @@ struct CourseEnds {
     CourseInsight end;
     std::vector<PointEvidence> startPoints;
 };
+
+// A goal's answers as they were known at a moment, and what mastery reads of them: most of the work
+// of a course's figures, which a caller may keep while the records stay as they were. Holds
+// pointers into the records.
+class CourseHistory {
+public:
+    CourseHistory(const StudyGoal& goal, Date asOf, const StudentAttempts& studentAttempts);
+    ~CourseHistory();
+    CourseHistory(const CourseHistory&) = delete;
+    CourseHistory& operator=(const CourseHistory&) = delete;
+
+    // Whether, over the same answers, this is also the history of `goal` at `asOf`: the same goal,
+    // and no answer of the course given or graded between the two moments.
+    bool holdsAt(const StudyGoal& goal, Date asOf) const;
+
+private:
+    friend CourseEnds courseEnds(const LearningStore&, const StudyGoal&, const Calendar&, Date, const RecordFilter&, Date,
+                                 const StudentAttempts&, const CourseHistory&);
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
 // From one pass over the goal's answers: `end` is course(store, goal, calendar, asOf, filter), and
 // `startPoints` the points of the same with only the answers dated before `start` kept.
-// `studentAttempts` are those of the goal's student that `filter` keeps.
+// `studentAttempts` are those of the goal's student that `filter` keeps, and `history` the goal's
+// at `asOf` over them.
 CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
-                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts);
+                      const RecordFilter& filter, Date start, const StudentAttempts& studentAttempts,
+                      const CourseHistory& history);
 
 // One row per chapter of the goal, in course order: the mean percentage of its points with
 // evidence, how many have evidence, and how many of the targets lie in it.

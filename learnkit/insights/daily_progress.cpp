@@ -3,6 +3,7 @@
 #include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/day_starts.hpp"
 
 #include <map>
 #include <string>
@@ -67,8 +68,9 @@ std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store,
     const auto mocks = mockCourses(store, student.id);
     const auto calendar = student.calendar();
     std::map<std::string, std::map<Date, std::int64_t>> answersPerDay; // course → start of day → answers
+    DayStarts dayOf(calendar);
     for (const auto* attempt : independentUpToNow)
-        if (interval.contains(attempt->date)) ++answersPerDay[courseOf(*attempt, mocks)][calendar.startOfDay(attempt->date)];
+        if (interval.contains(attempt->date)) ++answersPerDay[courseOf(*attempt, mocks)][dayOf(attempt->date)];
 
     std::vector<DailyCourseProgress> rows;
     for (const auto& course : CambridgeCurriculum::courses()) {

@@ -1,5 +1,7 @@
 #include "learnkit/insights/learning_calendar.hpp"
 
+#include "learnkit/support/day_starts.hpp"
+
 #include <string>
 
 namespace learnkit::LearningCalendar {
@@ -15,9 +17,10 @@ CalendarMonth month(Date date, const Calendar& calendar, const std::vector<const
     // Weekday numbers run from 1 (Sunday): Monday first gives Sunday six leading cells.
     shown.padding = (calendar.weekday(interval.start) + 5) % 7;
     shown.days = calendar.daysBetween(interval.start, interval.end);
+    DayStarts dayOf(calendar);
     for (const auto* attempt : attempts)
         if (!attempt->isVoided() && !attempt->isUnanswered() && interval.contains(attempt->date))
-            ++shown.counts[calendar.startOfDay(attempt->date)];
+            ++shown.counts[dayOf(attempt->date)];
     return shown;
 }
 

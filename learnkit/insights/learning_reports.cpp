@@ -8,6 +8,7 @@
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/insights/report_version.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/day_starts.hpp"
 
 #include <algorithm>
 #include <future>
@@ -39,20 +40,17 @@ void addSeconds(StudyReport& r, const ReportSelection& s)
 // A span anywhere in time counts as a measurement of its session.
 std::int64_t unmeasuredSessions(const ReportSelection& s)
 {
-    std::unordered_set<Uuid> unmeasured;
-    for (const auto* session : s.periodSessions) unmeasured.insert(session->id);
-    for (const auto* span : s.basis->spans) {
-        if (unmeasured.empty()) break;
-        unmeasured.erase(span->sessionID);
-    }
-    return std::count_if(s.periodSessions.begin(), s.periodSessions.end(),
-                         [&](const SessionRecord* session) { return unmeasured.contains(session->id); });
+    const auto& measured = s.basis->measuredSessions;
+    return std::count_if(s.periodSessions.begin(), s.periodSessions.end(), [&](const SessionRecord* session) {
+        return !std::binary_search(measured.begin(), measured.end(), session->id);
+    });
 }
 
 std::int64_t learningDays(const ReportSelection& s, const Calendar& calendar)
 {
     std::set<Date> days;
-    for (const auto* a : s.submitted) days.insert(calendar.startOfDay(a->date));
+    DayStarts dayOf(calendar);
+    for (const auto* a : s.submitted) days.insert(dayOf(a->date));
     return static_cast<std::int64_t>(days.size());
 }
 
@@ -72,10 +70,10 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     std::optional<ReportBasis> ownBasis;
     const auto& basis = memory ? *memory->basis(store, student.id, now) : *(ownBasis = reportBasis(store, student.id, now));
     const auto selection = select(store, student, interval, now, basis);
-    const auto goals = reportGoals(store, student, selection);
+    const auto goals = reportGoals(store, student.id, selection.reference);
     // The course summaries and the digest each keep several threads busy, and neither needs the
     // other: they go side by side.
-    auto summaries = std::async(std::launch::async, [&] { return courseSummaries(store, student, selection, goals); });
+    auto summaries = std::async(std::launch::async, [&] { return courseSummaries(store, student, selection, goals, memory); });
     const auto independent = selection.independentPeriodCount();
 
     StudyReport r;

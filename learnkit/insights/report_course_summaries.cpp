@@ -1,5 +1,6 @@
 #include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/insights/course_mastery.hpp"
+#include "learnkit/insights/report_memory.hpp"
 #include "learnkit/insights/report_parts.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
@@ -38,14 +39,15 @@ std::optional<double> rawPercentage(const std::vector<const Attempt*>& graded)
 }
 
 ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, const RecordFilter& end,
-                            const LearningInsights::StudentAttempts& studentAttempts, const ReportSelection& selection,
+                            const LearningInsights::StudentAttempts& studentAttempts,
+                            const LearningInsights::CourseHistory& history, const ReportSelection& selection,
                             const Calendar& calendar)
 {
     ReportCourseSummary s;
     // Both ends are cut at their moment, but grades are read as known now. Of the start only the
     // points are compared.
-    auto ends
-        = LearningInsights::courseEnds(store, goal, calendar, selection.now, end, selection.interval.start, studentAttempts);
+    auto ends = LearningInsights::courseEnds(store, goal, calendar, selection.now, end, selection.interval.start, studentAttempts,
+                                             history);
     s.insight = std::move(ends.end);
     CourseInsight atStart;
     atStart.points = std::move(ends.startPoints);
@@ -75,29 +77,34 @@ bool keepsEverything(const LearningStore& store, const Uuid& studentID, const Re
 
 } // namespace
 
-std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const StudentProfile& student,
-                                          const ReportSelection& selection)
+std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const Uuid& studentID, Date reference)
 {
     std::vector<const StudyGoal*> goals;
     for (const auto& course : CambridgeCurriculum::courses())
-        if (const auto* goal = store.goal(student.id, course.id, selection.reference)) goals.push_back(goal);
+        if (const auto* goal = store.goal(studentID, course.id, reference)) goals.push_back(goal);
     return goals;
 }
 
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
-                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals)
+                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals,
+                                                 ReportMemory* memory)
 {
     const auto reference = selection.reference;
     const auto end = asOf(reference, [reference](const Attempt& a) { return a.date <= reference; });
     std::optional<LearningInsights::StudentAttempts> cut;
-    const auto& studentAttempts = keepsEverything(store, student.id, *selection.basis, reference)
-                                      ? selection.basis->grouped
-                                      : cut.emplace(attempts(store, student.id, end));
-    // Each course is a pass over its history: the courses go to several threads, which only read
-    // (each with a calendar of its own: one calendar is not for two threads).
+    const bool everything = keepsEverything(store, student.id, *selection.basis, reference);
+    const auto& studentAttempts = everything ? selection.basis->grouped : cut.emplace(attempts(store, student.id, end));
+    // Most of a course's summary is the pass over its history, which holds from one report to the
+    // next of the same records; one of an earlier period has its own, not kept.
+    std::vector<const LearningInsights::CourseHistory*> kept;
+    if (memory && everything) kept = memory->histories(store, student.id, goals, selection.now, studentAttempts);
+    // The courses go to several threads, which only read (each with a calendar of its own: one
+    // calendar is not for two threads).
     std::vector<ReportCourseSummary> result(goals.size());
     forEachOnThreads(goals.size(), 1, [&](std::size_t i) {
-        result[i] = summary(store, *goals[i], end, studentAttempts, selection, student.calendar());
+        std::optional<LearningInsights::CourseHistory> own;
+        const auto& history = kept.empty() ? own.emplace(*goals[i], selection.now, studentAttempts) : *kept[i];
+        result[i] = summary(store, *goals[i], end, studentAttempts, history, selection, student.calendar());
     });
     return result;
 }

@@ -35,9 +35,14 @@ ReportDigest::Inputs digestInputs(const LearningStore& store, const StudentProfi
     ReportDigest::Inputs inputs;
     inputs.student = &student;
 
-    // Kept in digest order: a stable order stays one when some are left out.
-    for (const auto* a : selection.basis->inDigestOrder)
-        if (a->date < interval.end) inputs.attempts.push_back(a);
+    // Kept in digest order: a stable order stays one when some are left out. The basis holds the
+    // answers dated up to now: all of them when the period goes on past now.
+    const auto& answers = selection.basis->inDigestOrder;
+    if (selection.now < interval.end)
+        inputs.attempts = answers;
+    else
+        for (const auto* a : answers)
+            if (a->date < interval.end) inputs.attempts.push_back(a);
 
     for (const auto* goal : goals) inputs.goals.push_back(ReportDigest::goalString(*goal));
 

@@ -30,13 +30,10 @@ bool overlaps(const SessionRecord& session, const DateInterval& interval)
 
 std::int64_t ReportSelection::independentPeriodCount() const
 {
-    // Submitted answers whose id is that of an independent answer; only the period's ids are looked for.
-    std::unordered_set<Uuid> periodIDs;
-    for (const auto* a : submitted) periodIDs.insert(a->id);
-    std::unordered_set<Uuid> independentIDs;
-    for (const auto* a : basis->independent)
-        if (periodIDs.contains(a->id)) independentIDs.insert(a->id);
-    return std::count_if(submitted.begin(), submitted.end(), [&](const Attempt* a) { return independentIDs.contains(a->id); });
+    // Submitted answers whose id is that of an independent answer.
+    const auto& ids = basis->independentIDs;
+    return std::count_if(submitted.begin(), submitted.end(),
+                         [&](const Attempt* a) { return std::binary_search(ids.begin(), ids.end(), a->id); });
 }
 
 std::optional<ReportBasis> reportBasis(const LearningStore& store, const Uuid& studentID, Date now, std::stop_token stop)
@@ -48,6 +45,10 @@ std::optional<ReportBasis> reportBasis(const LearningStore& store, const Uuid& s
     auto answers = keep(all, [&](const Attempt& a) { return a.date <= now; });
     if (stop.stop_requested()) return std::nullopt;
     auto independent = LearningInsights::independent(answers);
+    std::vector<Uuid> independentIDs;
+    independentIDs.reserve(independent.size());
+    for (const auto* a : independent) independentIDs.push_back(a->id);
+    std::sort(independentIDs.begin(), independentIDs.end());
     if (stop.stop_requested()) return std::nullopt;
     auto byID = inDigestOrder(answers);
     if (stop.stop_requested()) return std::nullopt;
@@ -57,10 +58,23 @@ std::optional<ReportBasis> reportBasis(const LearningStore& store, const Uuid& s
     for (const auto& session : store.sessions)
         if (session.studentID == studentID) sessionIDs.insert(session.id);
     std::vector<const StudyTimeSpan*> spans;
+    std::vector<Uuid> measured;
     for (const auto& span : store.timeSpans)
-        if (sessionIDs.contains(span.sessionID)) spans.push_back(&span);
-    return ReportBasis{
-        now, latest, std::move(answers), std::move(independent), std::move(byID), std::move(grouped), std::move(spans)};
+        if (sessionIDs.contains(span.sessionID)) {
+            spans.push_back(&span);
+            measured.push_back(span.sessionID);
+        }
+    std::sort(measured.begin(), measured.end());
+    measured.erase(std::unique(measured.begin(), measured.end()), measured.end());
+    return ReportBasis{now,
+                       latest,
+                       std::move(answers),
+                       std::move(independent),
+                       std::move(independentIDs),
+                       std::move(byID),
+                       std::move(grouped),
+                       std::move(spans),
+                       std::move(measured)};
 }
 
 ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now,

@@ -33,9 +33,11 @@ struct ReportBasis {
     std::optional<Date> latest;                // the latest date of any answer of the student's
     std::vector<const Attempt*> answers;       // the student's, dated at or before now
     std::vector<const Attempt*> independent;   // of those, the first genuine per question, in (date, id) order
+    std::vector<Uuid> independentIDs;          // their ids, sorted
     std::vector<const Attempt*> inDigestOrder; // the same answers by id
     LearningInsights::StudentAttempts grouped; // the same answers by course and session
     std::vector<const StudyTimeSpan*> spans;   // of the sessions carrying the student's id, any time
+    std::vector<Uuid> measuredSessions;        // the sessions of those spans, sorted, each once
 
     // Whether the student's answers dated at or before `at` are these.
     bool holdsAt(Date at) const { return at == now || !latest || (*latest <= now && *latest <= at); }
@@ -61,13 +63,17 @@ struct ReportSelection {
 ReportSelection select(const LearningStore& store, const StudentProfile& student, const DateInterval& interval, Date now,
                        const ReportBasis& basis);
 
-// The goals in force at the reference instant, one per curriculum course that has one, in catalogue order.
-std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const StudentProfile& student,
-                                          const ReportSelection& selection);
+// The student's goals in force at `reference` (a selection's), one per curriculum course that has
+// one, in catalogue order.
+std::vector<const StudyGoal*> reportGoals(const LearningStore& store, const Uuid& studentID, Date reference);
 
-// One summary per goal, in their order.
+class ReportMemory;
+
+// One summary per goal, in their order; with `memory`, from the goals' histories kept there when
+// they still hold, and kept for the next.
 std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, const StudentProfile& student,
-                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals);
+                                                 const ReportSelection& selection, const std::vector<const StudyGoal*>& goals,
+                                                 ReportMemory* memory = nullptr);
 
 // Answers in the order a digest lists them: by id.
 std::vector<const Attempt*> inDigestOrder(const std::vector<const Attempt*>& answers);

@@ -104,7 +104,12 @@ void VisibleRefresh::redrawIfSeen()
 
 bool VisibleRefresh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &owner_ && event->type() == QEvent::Show) redrawIfSeen();
+    if (watched == &owner_ && event->type() == QEvent::Show) {
+        if (!afterShowing_)
+            redrawIfSeen();
+        else if (stale_)
+            markStale();
+    }
     return QObject::eventFilter(watched, event);
 }
 

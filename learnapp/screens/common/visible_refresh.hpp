@@ -43,6 +43,9 @@ public:
     void markStaleNow();
     // Draws at once, also before the owner is first shown: a sheet sizes itself to what it shows.
     void drawNow();
+    // For a part whose drawing is long: shown stale, it draws on the next turn rather than in the
+    // one that shows it (that turn has made the owner), still before it is first painted.
+    void drawAfterShowing() { afterShowing_ = true; }
 
     bool stale() const { return stale_; }
     // How many times the part was drawn.
@@ -62,6 +65,7 @@ private:
     std::function<void()> redraw_;
     bool stale_ = true;
     bool queued_ = false;
+    bool afterShowing_ = false;
     int redraws_ = 0;
 };
 

@@ -67,6 +67,9 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
 {
     setObjectName("reports");
     drawing_ = new VisibleRefresh(*this, "reports.drawing", [this] { redraw(); });
+    // Making the report is most of the turn that opens the sheet or changes its period; drawing it
+    // waits for the next.
+    drawing_->drawAfterShowing();
     setFixedSize(850, 760);
     setOutline(palette::faded(Qt::white, 0.1));
     lastGrading_ = students_.latestStudentGradingDate();
@@ -139,10 +142,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     connect(&reports_, &ReportsController::changed, this, [this] {
         if (drawnOn_ != basis()) drawing_->markStale();
     });
-    if (reportID_)
-        drawing_->drawNow();
-    else
-        refresh();
+    if (!reportID_) refresh();
 }
 
 const StudyReport* LearningReportsView::report() const
@@ -163,7 +163,7 @@ void LearningReportsView::refresh()
     } catch (const std::exception& e) {
         error_ = QString::fromUtf8(e.what());
     }
-    drawing_->drawNow();
+    drawing_->markStale();
 }
 
 void LearningReportsView::choose(const std::optional<Uuid>& id)
@@ -220,8 +220,9 @@ void LearningReportsView::redraw()
     stored_->clear();
     stored_->addItem(QStringLiteral("选择历史报告"), QString());
     for (const auto* r : LearningReports::ofStudent(students_.store().reportSnapshots, student.id)) {
-        stored_->addItem(QStringLiteral("%1 · %2 · v%3").arg(raw(r->period), studyDateText(r->start, r->timeZoneID)).arg(r->version),
-                         QString::fromStdString(r->id.string()));
+        stored_->addItem(
+            QStringLiteral("%1 · %2 · v%3").arg(raw(r->period), studyDateText(r->start, r->timeZoneID)).arg(r->version),
+            QString::fromStdString(r->id.string()));
         if (r->id == reportID_) stored_->setCurrentIndex(stored_->count() - 1);
     }
     if (!reportID_) stored_->setCurrentIndex(0);

@@ -260,14 +260,10 @@ TEST(CourseMastery, AnswerCountsAtAPastMoment)
     EXPECT_EQ(percentages(now), (std::map<std::string, double>{{typesCore1, 50}, {sets, 100}}));
 }
 
-// Both ends of a period from one pass give what two passes from scratch give: over a history stored
-// out of date order, with repetitions, corrections, voided and unanswered answers, marks given after
-// the answer, after the period start or after now, and regrades on either side of the start.
-TEST(CourseMastery, BothEndsOfAPeriodEqualEachEndFromScratch)
+// Answers around `start`, stored out of date order, with repetitions, corrections, voided and
+// unanswered answers, marks given after the answer and regrades.
+void addMixedHistory(Records& records, Date start)
 {
-    Records records;
-    const Date start(800000000);
-    const Date now = start + 7 * 86400;
     const std::string keys[] = {typesCore1, typesCore3, typesExtended2, sets, differentiation};
     unsigned seed = 12345;
     const auto next = [&](unsigned bound) {
@@ -302,20 +298,73 @@ TEST(CourseMastery, BothEndsOfAPeriodEqualEachEndFromScratch)
         default: break;
         }
     }
+}
+
+// Both ends of a period from one pass give what two passes from scratch give: over a history stored
+// out of date order, with repetitions, corrections, voided and unanswered answers, marks given after
+// the answer, after the period start or after now, and regrades on either side of the start.
+TEST(CourseMastery, BothEndsOfAPeriodEqualEachEndFromScratch)
+{
+    Records records;
+    const Date start(800000000);
+    const Date now = start + 7 * 86400;
+    addMixedHistory(records, start);
     const auto goal = mathsGoal();
     const auto calendar = records.calendar();
     const auto reference = now - 0.001;
     const RecordFilter end{{}, [&](const Attempt& a) { return a.date <= reference; }};
     const RecordFilter atStart{{}, [&](const Attempt& a) { return a.date <= reference && a.date < start; }};
 
-    const auto ends
-        = LearningInsights::courseEnds(records.store, goal, calendar, now, end, start,
-                                       LearningInsights::StudentAttempts(attempts(records.store, records.student.id, end)));
+    const LearningInsights::StudentAttempts studentAttempts(attempts(records.store, records.student.id, end));
+    const auto ends = LearningInsights::courseEnds(records.store, goal, calendar, now, end, start, studentAttempts,
+                                                   LearningInsights::CourseHistory(goal, now, studentAttempts));
     const auto fromScratch = LearningInsights::course(records.store, goal, calendar, now, end);
     EXPECT_EQ(ends.end, fromScratch);
     EXPECT_EQ(ends.startPoints, LearningInsights::course(records.store, goal, calendar, now, atStart).points);
     EXPECT_FALSE(ends.startPoints.empty());
     EXPECT_GT(fromScratch.points.size(), ends.startPoints.size() / 2);
+}
+
+// A history kept from one moment serves another only when no answer of the course was given or
+// graded between the two, and then gives what a pass from scratch gives.
+TEST(CourseMastery, AKeptHistoryServesOnlyMomentsThatKnowTheSameAnswers)
+{
+    Records records;
+    const Date start(800000000);
+    addMixedHistory(records, start);
+    const auto goal = mathsGoal();
+    auto otherChapters = goal;
+    otherChapters.chapterIDs.erase(otherChapters.chapterIDs.begin());
+    const auto calendar = records.calendar();
+    Date latest = start;
+    for (const auto& a : records.store.attempts) latest = std::max({latest, a.date, a.gradedAt.value_or(a.date)});
+    const LearningInsights::StudentAttempts all(attempts(records.store, records.student.id, {}));
+    const LearningInsights::CourseHistory amid(goal, start, all);
+    const LearningInsights::CourseHistory afterAll(goal, latest, all);
+
+    struct Case {
+        const LearningInsights::CourseHistory& history;
+        const StudyGoal& goal;
+        Date at;
+        bool holds;
+    };
+    const Case cases[] = {
+        {amid, goal, start, true},                    // its own moment
+        {amid, goal, start + 86400, false},           // answers came in between
+        {afterAll, goal, latest, true},               // its own moment
+        {afterAll, goal, latest + 400 * 86400, true}, // nothing came since
+        {afterAll, goal, latest - 1, false},          // the last answer or grade not yet known
+        {afterAll, otherChapters, latest, false},     // another goal
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.history.holdsAt(c.goal, c.at), c.holds) << c.at.secondsSinceReferenceDate();
+        if (!c.holds) continue;
+        const auto kept = LearningInsights::courseEnds(records.store, c.goal, calendar, c.at, {}, start, all, c.history);
+        EXPECT_EQ(kept.end, LearningInsights::course(records.store, c.goal, calendar, c.at));
+    }
+    // The moment the history would be wrong for does differ.
+    EXPECT_NE(LearningInsights::courseEnds(records.store, goal, calendar, start + 86400, {}, start, all, amid).end,
+              LearningInsights::course(records.store, goal, calendar, start + 86400));
 }
 
 TEST(CourseMastery, LearningDaysAreTheStudentsDays)

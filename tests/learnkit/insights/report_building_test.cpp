@@ -285,8 +285,8 @@ TEST_F(ReportDigest, KeptHashStatesFollowTheChangesToldOfTheStore)
     EXPECT_NE(both(), duplicated);
 }
 
-// What a memory keeps (the digest's states, the student's answers) through changes told of the
-// store and reports at other moments: each whole report is the one made from scratch.
+// What a memory keeps (the digest's states, the student's answers, the courses' histories) through
+// changes told of the store and reports at other moments: each whole report is the one made from scratch.
 TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
 {
     const auto told = [&](const char* list, std::size_t index) { f.store.changes.tracker(list).element(index); };
@@ -312,6 +312,11 @@ TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
              told("sessions", f.store.sessions.size() - 1);
          }},
         {"answer after the day", answerAt("q7", f.at(15, 0))},
+        {"marked between two moments asked for",
+         [&] {
+             f.store.attempts[0].gradedAt = f.at(21, 0);
+             told("attempts", 0);
+         }},
         {"answer after now", answerAt("q8", f.at(21, 0))},
         {"mock handed in",
          [&] {

@@ -145,6 +145,38 @@ TEST(VisibleRefresh, DrawNowDrawsBeforeTheFirstShowingAndTheShowingDoesNotRepeat
     EXPECT_EQ(page.seen, "a");
 }
 
+// Notes each paint of a widget.
+struct PaintWatch : QObject {
+    std::vector<std::string>& order;
+    PaintWatch(QWidget& widget, std::vector<std::string>& order) : order(order) { widget.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) order.push_back("painted");
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnBeforeItIsPainted)
+{
+    for (const auto& hiding : hidings) {
+        Page page;
+        page.refresh->drawAfterShowing();
+        hiding.hide(page);
+        settle();
+        page.announce("a");
+        std::vector<std::string> order;
+        page.whileDrawing = [&] { order.push_back("drawn"); };
+        const PaintWatch watch(*page.part, order);
+        const int before = page.drawn;
+        hiding.show(page);
+        EXPECT_EQ(page.drawn, before) << hiding.name << ": not in the turn that shows it";
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !order.empty() && order.back() == "painted"; }, 60000)) << hiding.name;
+        EXPECT_EQ(order.front(), "drawn") << hiding.name;
+        EXPECT_EQ(page.drawn, before + 1) << hiding.name;
+        EXPECT_EQ(page.seen, "a") << hiding.name;
+    }
+}
+
 // Longer than a turn may take before what waits behind it goes first, on any machine.
 void workLong()
 {
