@@ -95,6 +95,10 @@ void VisibleRefresh::drawNow()
     stale_ = false;
     ++redraws_;
     redraw_();
+    if (heldFromPainting_) {
+        heldFromPainting_ = false;
+        owner_.setUpdatesEnabled(true);
+    }
 }
 
 void VisibleRefresh::redrawIfSeen()
@@ -105,10 +109,14 @@ void VisibleRefresh::redrawIfSeen()
 bool VisibleRefresh::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &owner_ && event->type() == QEvent::Show) {
-        if (!afterShowing_)
+        if (!afterShowing_) {
             redrawIfSeen();
-        else if (stale_)
+        } else if (stale_) {
+            // Painting already asked for in this turn would show the part undrawn.
+            heldFromPainting_ = true;
+            owner_.setUpdatesEnabled(false);
             markStale();
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -44,7 +44,7 @@ public:
     // Draws at once, also before the owner is first shown: a sheet sizes itself to what it shows.
     void drawNow();
     // For a part whose drawing is long: shown stale, it draws on the next turn rather than in the
-    // one that shows it (that turn has made the owner), still before it is first painted.
+    // one that shows it (that turn has made the owner), and is not painted before.
     void drawAfterShowing() { afterShowing_ = true; }
 
     bool stale() const { return stale_; }
@@ -66,6 +66,7 @@ private:
     bool stale_ = true;
     bool queued_ = false;
     bool afterShowing_ = false;
+    bool heldFromPainting_ = false;
     int redraws_ = 0;
 };
 

@@ -145,6 +145,8 @@ TEST(VisibleRefresh, DrawNowDrawsBeforeTheFirstShowingAndTheShowingDoesNotRepeat
     EXPECT_EQ(page.seen, "a");
 }
 
+void post(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
+
 // Notes each paint of a widget.
 struct PaintWatch : QObject {
     std::vector<std::string>& order;
@@ -156,7 +158,7 @@ struct PaintWatch : QObject {
     }
 };
 
-TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnBeforeItIsPainted)
+TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnAndIsNotPaintedBefore)
 {
     for (const auto& hiding : hidings) {
         Page page;
@@ -168,9 +170,17 @@ TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnBeforeItIsPainted)
         page.whileDrawing = [&] { order.push_back("drawn"); };
         const PaintWatch watch(*page.part, order);
         const int before = page.drawn;
-        hiding.show(page);
-        EXPECT_EQ(page.drawn, before) << hiding.name << ": not in the turn that shows it";
+        // Shown in a turn that painting already waits behind.
+        int drawnInTheShowingTurn = -1;
+        post([&] {
+            page.stack.update();
+            post([&] {
+                hiding.show(page);
+                drawnInTheShowingTurn = page.drawn - before;
+            });
+        });
         ASSERT_TRUE(testsupport::waitUntil([&] { return !order.empty() && order.back() == "painted"; }, 60000)) << hiding.name;
+        EXPECT_EQ(drawnInTheShowingTurn, 0) << hiding.name;
         EXPECT_EQ(order.front(), "drawn") << hiding.name;
         EXPECT_EQ(page.drawn, before + 1) << hiding.name;
         EXPECT_EQ(page.seen, "a") << hiding.name;
@@ -183,8 +193,6 @@ void workLong()
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
     while (std::chrono::steady_clock::now() < until) {}
 }
-
-void post(std::function<void()> work) { QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection); }
 
 // Once a turn has run long, what was posted meanwhile (input, painting) goes before the parts still
 // waiting for their turn, which then draw.
