@@ -26,7 +26,10 @@ void ReportMemory::prepare(const LearningStore& store, const Uuid& studentID, Da
     // period.
     if (const auto* b = basis(store, studentID, now, stop)) {
         ReportDigest::hashAhead(digestStates_, b->inDigestOrder, stop);
-        histories(store, studentID, reportGoals(store, studentID, now), now, b->grouped, stop);
+        // Only over every answer of the student: a history that leaves out answers dated after now
+        // would hold at their moments too.
+        if (!b->latest || *b->latest <= now)
+            histories(store, studentID, reportGoals(store, studentID, now), now, b->grouped, stop);
     }
     std::vector<ReportDigest::SessionInput> sessions;
     for (const auto& session : store.sessions)

@@ -286,7 +286,7 @@ TEST_F(ReportDigest, KeptHashStatesFollowTheChangesToldOfTheStore)
 }
 
 // What a memory keeps (the digest's states, the student's answers, the courses' histories) through
-// changes told of the store and reports at other moments: each whole report is the one made from scratch.
+// changes told of the store, work ahead and reports at other moments: each whole report is the one made from scratch.
 TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
 {
     const auto told = [&](const char* list, std::size_t index) { f.store.changes.tracker(list).element(index); };
@@ -312,12 +312,12 @@ TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
              told("sessions", f.store.sessions.size() - 1);
          }},
         {"answer after the day", answerAt("q7", f.at(15, 0))},
+        {"answer after now", answerAt("q8", f.at(21, 0))},
         {"marked between two moments asked for",
          [&] {
-             f.store.attempts[0].gradedAt = f.at(21, 0);
+             f.store.attempts[0].gradedAt = f.at(21, 30);
              told("attempts", 0);
          }},
-        {"answer after now", answerAt("q8", f.at(21, 0))},
         {"mock handed in",
          [&] {
              f.store.sessions[1].mock->completedAt = f.at(21, 0);
@@ -329,6 +329,10 @@ TEST_F(ReportDigest, MemoryKeptThroughChangesGivesTheReportsMadeFromScratch)
     const DateInterval everything{f.at(1, 0), f.at(30, 0)};
     for (const auto& [name, step] : steps) {
         step();
+        // The work ahead after the change, at a moment some answers may come after.
+        memory.digestStates().follow(f.store.attempts, f.store.changes);
+        memory.sessionBytes().follow(f.store.sessions, f.store.changes);
+        memory.prepare(f.store, f.student.id, f.at(20, 0), {});
         // After every answer, before one of them, and again before the next step; of one day, and of
         // a period holding every record.
         for (const auto now : {f.at(20, 0), f.at(22, 0), f.at(10, 8, 35), f.at(20, 0)})
