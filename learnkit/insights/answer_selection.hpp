@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The one selection of stored answers every learning measure starts from. Lists hold pointers into
@@ -58,6 +59,13 @@ std::vector<const Attempt*> independent(std::vector<const Attempt*> attempts);
 // Whether the answer's question belongs to the goal's course, exam year, tier and chapters, or
 // one of its rubric criteria names a knowledge point the goal aims at.
 bool matches(const Attempt& attempt, const StudyGoal& goal);
+
+// Whether what was taken of the records at `taken`, the latest date it compared with a moment being
+// `latest`, is also what they give at `at`: the same moment, or nothing dated after either.
+inline bool seenAlikeAt(Date taken, const std::optional<Date>& latest, Date at)
+{
+    return at == taken || !latest || (*latest <= taken && *latest <= at);
+}
 
 // The goal's student's attempts dated at or before `asOf` that match the goal, graded as known at `asOf`.
 KnownAnswers knownAnswers(const LearningStore& store, const StudyGoal& goal, Date asOf, const RecordFilter& filter = {});

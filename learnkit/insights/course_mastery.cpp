@@ -279,9 +279,7 @@ CourseHistory::~CourseHistory() = default;
 
 bool CourseHistory::holdsAt(const StudyGoal& goal, Date asOf) const
 {
-    if (!(goal == parts_->goal)) return false;
-    const auto& latest = parts_->latest;
-    return asOf == parts_->asOf || !latest || (*latest <= parts_->asOf && *latest <= asOf);
+    return goal == parts_->goal && seenAlikeAt(parts_->asOf, parts_->latest, asOf);
 }
 
 CourseEnds courseEnds(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,

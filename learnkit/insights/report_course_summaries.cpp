@@ -69,7 +69,7 @@ ReportCourseSummary summary(const LearningStore& store, const StudyGoal& goal, c
 // the student: then the basis' grouping is theirs.
 bool keepsEverything(const LearningStore& store, const Uuid& studentID, const ReportBasis& basis, Date cut)
 {
-    if (basis.latest && (*basis.latest > basis.now || *basis.latest > cut)) return false;
+    if (!basis.holdsEveryAnswer() || (basis.latest && *basis.latest > cut)) return false;
     return std::none_of(store.sessions.begin(), store.sessions.end(), [&](const SessionRecord& s) {
         return s.studentID == studentID && s.mock && s.mock->completedAt && *s.mock->completedAt > cut;
     });
@@ -97,7 +97,7 @@ std::vector<ReportCourseSummary> courseSummaries(const LearningStore& store, con
     // Most of a course's summary is the pass over its history, which holds from one report to the
     // next of the same records; one of an earlier period has its own, not kept.
     std::vector<const LearningInsights::CourseHistory*> kept;
-    if (memory && everything) kept = memory->histories(store, student.id, goals, selection.now, studentAttempts);
+    if (memory && everything) kept = memory->histories(store, student.id, *selection.basis, goals, selection.now);
     // The courses go to several threads, which only read (each with a calendar of its own: one
     // calendar is not for two threads).
     std::vector<ReportCourseSummary> result(goals.size());

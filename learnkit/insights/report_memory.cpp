@@ -26,10 +26,7 @@ void ReportMemory::prepare(const LearningStore& store, const Uuid& studentID, Da
     // period.
     if (const auto* b = basis(store, studentID, now, stop)) {
         ReportDigest::hashAhead(digestStates_, b->inDigestOrder, stop);
-        // Only over every answer of the student: a history that leaves out answers dated after now
-        // would hold at their moments too.
-        if (!b->latest || *b->latest <= now)
-            histories(store, studentID, reportGoals(store, studentID, now), now, b->grouped, stop);
+        histories(store, studentID, *b, reportGoals(store, studentID, now), now, stop);
     }
     std::vector<ReportDigest::SessionInput> sessions;
     for (const auto& session : store.sessions)
@@ -38,10 +35,12 @@ void ReportMemory::prepare(const LearningStore& store, const Uuid& studentID, Da
 }
 
 std::vector<const LearningInsights::CourseHistory*> ReportMemory::histories(const LearningStore& store, const Uuid& studentID,
+                                                                            const ReportBasis& basis,
                                                                             const std::vector<const StudyGoal*>& goals, Date asOf,
-                                                                            const LearningInsights::StudentAttempts& grouped,
                                                                             std::stop_token stop)
 {
+    // A history that leaves out answers dated after its moment would hold at their moments too.
+    if (!basis.holdsEveryAnswer()) return {};
     // Which answers are the student's goes by the sessions; grades change the answers.
     auto records = RecordsVersion::of(store, {"attempts", "sessions"});
     if (histories_.records != records || histories_.student != studentID) histories_ = {std::move(records), studentID, {}};
@@ -57,7 +56,7 @@ std::vector<const LearningInsights::CourseHistory*> ReportMemory::histories(cons
     }
     forEachOnThreads(missing.size(), 1, [&](std::size_t k) {
         if (stop.stop_requested()) return;
-        found[missing[k]] = std::make_shared<const LearningInsights::CourseHistory>(*goals[missing[k]], asOf, grouped);
+        found[missing[k]] = std::make_shared<const LearningInsights::CourseHistory>(*goals[missing[k]], asOf, basis.grouped);
     });
     std::erase(found, nullptr);
     kept = found;

@@ -31,13 +31,13 @@ public:
     // records first. Returns early once `stop` is asked.
     void prepare(const LearningStore& store, const Uuid& studentID, Date now, std::stop_token stop);
 
-    // The histories of `goals` at `asOf` over the student's answers as the basis groups them, which
-    // must be all of them (none dated after `asOf`), in the goals' order: those kept that still hold,
-    // the others made on several threads. They replace those kept and stay valid until the next call.
-    // Once `stop` is asked, none (what was made is kept).
+    // The histories of `goals` at `asOf` over the student's answers as `basis` (theirs, at `asOf`)
+    // groups them, in the goals' order: those kept that still hold, the others made on several
+    // threads. They replace those kept and stay valid until the next call. None when the basis
+    // leaves answers out (dated after its moment), or once `stop` is asked (what was made is kept).
     std::vector<const LearningInsights::CourseHistory*> histories(const LearningStore& store, const Uuid& studentID,
+                                                                  const ReportBasis& basis,
                                                                   const std::vector<const StudyGoal*>& goals, Date asOf,
-                                                                  const LearningInsights::StudentAttempts& grouped,
                                                                   std::stop_token stop = {});
 
 private:

@@ -40,7 +40,9 @@ struct ReportBasis {
     std::vector<Uuid> measuredSessions;        // the sessions of those spans, sorted, each once
 
     // Whether the student's answers dated at or before `at` are these.
-    bool holdsAt(Date at) const { return at == now || !latest || (*latest <= now && *latest <= at); }
+    bool holdsAt(Date at) const { return LearningInsights::seenAlikeAt(now, latest, at); }
+    // Whether it holds every answer of the student's: none is dated after now.
+    bool holdsEveryAnswer() const { return !latest || *latest <= now; }
 };
 
 // The student's report basis at `now`; none once `stop` is asked.
