@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 
@@ -72,13 +73,18 @@ void VisibleRefresh::drawWaiting()
         return askForTurn();
     }
     bool drawn = false;
-    while (!w.parts.empty() && (!drawn || TurnClock::now() - started < turnBudget)) {
+    // The next part is taken to last as long as the longest drawn in this turn so far.
+    auto longest = TurnClock::duration::zero();
+    while (!w.parts.empty()) {
+        const auto partStarted = TurnClock::now();
+        if (drawn && partStarted - started + longest >= turnBudget) break;
         const QPointer<VisibleRefresh> part = w.parts.front();
         w.parts.pop_front();
         if (!part) continue;
         drawn = true;
         part->queued_ = false;
         part->redrawIfSeen();
+        longest = std::max(longest, TurnClock::now() - partStarted);
     }
     w.putOff = false;
     askForTurn();

@@ -4,6 +4,7 @@
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/text_rows.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/learning/practice_recommendations_view.hpp"
 #include "learnapp/screens/learning/study_date_text.hpp"
@@ -82,8 +83,9 @@ CourseDetailView::CourseDetailView(StudentsController& students, std::string cod
     (new VisibleRefresh(*this, "detail.refresh", [this] { refresh(); }))
         ->follow(students_, &StudentsController::changed)
         .drawNow();
-    (new VisibleRefresh(*this, "detail.trendRefresh", [this] { drawTrend(); }))
-        ->follow(students_, &StudentsController::courseTrendKnown);
+    (new VisibleRefresh(*this, "detail.trendRefresh", [this] {
+        drawTrend();
+    }))->follow(students_, &StudentsController::courseTrendKnown);
 }
 
 void CourseDetailView::refresh()
@@ -142,17 +144,19 @@ void CourseDetailView::refresh()
     if (insight->mockScores.empty())
         style::addText(*content_, "detail.noMocks", style::font(13), palette::muted(),
                        QStringLiteral("尚无已交卷的模拟考试记录。"));
-    for (const auto& mock : insight->mockScores) {
-        auto* component = style::label("detail.mockComponent", style::callout());
-        component->setText(QString::fromStdString(mock.component));
-        auto* date = style::label("detail.mockDate", style::callout());
-        date->setText(studyDateText(mock.date, student.timeZoneID));
-        auto* result = style::label("detail.mockScore", style::callout());
-        result->setText(mock.abandoned ? QStringLiteral("中断 / 已放弃")
-                                       : QString::fromStdString(students_.scoreText(mock.percentage)));
-        auto* row = style::row({component, nullptr, date, result}, 12);
-        row->setObjectName("detail.mock");
-        content_->addWidget(row);
+    if (!insight->mockScores.empty()) {
+        std::vector<TextRows::Row> rows;
+        rows.reserve(insight->mockScores.size());
+        for (const auto& mock : insight->mockScores)
+            rows.push_back({QString::fromStdString(mock.component),
+                            {studyDateText(mock.date, student.timeZoneID),
+                             mock.abandoned ? QStringLiteral("中断 / 已放弃")
+                                            : QString::fromStdString(students_.scoreText(mock.percentage))}});
+        auto* mocks = new TextRows(style::callout(), 12, content_->spacing());
+        mocks->setObjectName("detail.mocks");
+        style::setTextColour(mocks, Qt::white);
+        mocks->display(std::move(rows));
+        content_->addWidget(mocks);
     }
     style::addText(*content_, "detail.method", style::caption(), palette::muted(),
                    QStringLiteral("累计分先计算各考点最近五次独立新题，再按考点和章节汇总。越近的记录权重越高；旧记录继续保存。考"

@@ -188,25 +188,26 @@ TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnAndIsNotPaintedBefo
 }
 
 // Longer than a turn may take before what waits behind it goes first, on any machine.
-void workLong()
+void workLong(std::chrono::milliseconds length = std::chrono::milliseconds(40))
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    const auto until = std::chrono::steady_clock::now() + length;
     while (std::chrono::steady_clock::now() < until) {}
 }
 
-// Once a turn has run long, what was posted meanwhile (input, painting) goes before the parts still
-// waiting for their turn, which then draw.
+// Once a turn has run long, or the next part would make it so, what was posted meanwhile (input,
+// painting) goes before the parts still waiting for their turn, which then draw.
 TEST(VisibleRefresh, WaitingPartsLetWhatCameMeanwhileGoFirstOnceTheTurnRunsLong)
 {
     struct Case {
         const char* name;
-        bool firstDrawsLong;
+        std::chrono::milliseconds firstDraws;
         bool longWorkBeforeTheTurn;
         std::vector<std::string> order;
     };
     const std::vector<Case> cases{
-        {"a long part", true, false, {"first", "posted meanwhile", "second"}},
-        {"long work before the turn", false, true, {"posted meanwhile", "first", "second"}},
+        {"a long part", std::chrono::milliseconds(40), false, {"first", "posted meanwhile", "second"}},
+        {"a part over half the turn", std::chrono::milliseconds(15), false, {"first", "posted meanwhile", "second"}},
+        {"long work before the turn", std::chrono::milliseconds(0), true, {"posted meanwhile", "first", "second"}},
     };
     for (const auto& c : cases) {
         Page first;
@@ -217,7 +218,7 @@ TEST(VisibleRefresh, WaitingPartsLetWhatCameMeanwhileGoFirstOnceTheTurnRunsLong)
         const auto postMeanwhile = [&] { post([&] { order.push_back("posted meanwhile"); }); };
         first.whileDrawing = [&] {
             order.push_back("first");
-            if (c.firstDrawsLong) workLong();
+            workLong(c.firstDraws);
             if (!c.longWorkBeforeTheTurn) postMeanwhile();
         };
         second.whileDrawing = [&] { order.push_back("second"); };
