@@ -70,7 +70,8 @@ KnowledgeCoverageView::KnowledgeCoverageView(AppModel& model, QWidget* parent)
     // The counts come from the student's graded answers within the chosen course, tier and chapters.
     (new VisibleRefresh(*this, "coverage.refresh", [this] { refresh(); }))
         ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.selection(), &CourseSelectionController::changed);
+        .follow(model_.selection(), &CourseSelectionController::changed)
+        .drawAfterShowing();
 }
 
 QWidget* KnowledgeCoverageView::pointList()

@@ -33,6 +33,24 @@ WaitingParts& waiting()
     return parts;
 }
 
+// Several parts of one owner may be held from painting at once: it paints again once the last of
+// them is drawn, rather than with the others still undrawn.
+constexpr const char* heldParts = "visibleRefresh.heldParts";
+
+void holdPainting(QWidget& owner)
+{
+    const int held = owner.property(heldParts).toInt();
+    if (held == 0) owner.setUpdatesEnabled(false);
+    owner.setProperty(heldParts, held + 1);
+}
+
+void releasePainting(QWidget& owner)
+{
+    const int held = owner.property(heldParts).toInt() - 1;
+    owner.setProperty(heldParts, held);
+    if (held == 0) owner.setUpdatesEnabled(true);
+}
+
 } // namespace
 
 VisibleRefresh::VisibleRefresh(QWidget& owner, const char* name, std::function<void()> redraw)
@@ -50,6 +68,8 @@ void VisibleRefresh::markStale()
     waiting().parts.emplace_back(this);
     askForTurn();
 }
+
+bool VisibleRefresh::partsWaiting() { return !waiting().parts.empty(); }
 
 void VisibleRefresh::askForTurn()
 {
@@ -93,7 +113,8 @@ void VisibleRefresh::drawWaiting()
 void VisibleRefresh::markStaleNow()
 {
     stale_ = true;
-    redrawIfSeen();
+    // A part shown in this turn and drawing after it keeps its turn.
+    if (!heldFromPainting_) redrawIfSeen();
 }
 
 void VisibleRefresh::drawNow()
@@ -103,7 +124,7 @@ void VisibleRefresh::drawNow()
     redraw_();
     if (heldFromPainting_) {
         heldFromPainting_ = false;
-        owner_.setUpdatesEnabled(true);
+        releasePainting(owner_);
     }
 }
 
@@ -119,8 +140,8 @@ bool VisibleRefresh::eventFilter(QObject* watched, QEvent* event)
             redrawIfSeen();
         } else if (stale_) {
             // Painting already asked for in this turn would show the part undrawn.
+            if (!heldFromPainting_) holdPainting(owner_);
             heldFromPainting_ = true;
-            owner_.setUpdatesEnabled(false);
             markStale();
         }
     }

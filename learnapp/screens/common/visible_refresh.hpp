@@ -43,11 +43,14 @@ public:
     void markStaleNow();
     // Draws at once, also before the owner is first shown: a sheet sizes itself to what it shows.
     void drawNow();
-    // For a part whose drawing is long: shown stale, it draws on the next turn rather than in the
-    // one that shows it (that turn has made the owner), and is not painted before.
+    // For a part whose drawing is long: shown stale, it draws on a later turn rather than in the one
+    // that shows it (that turn has made the owner or switched screens), also when a gathered
+    // announcement comes in that turn; its owner is not painted before its parts so held are drawn.
     void drawAfterShowing() { afterShowing_ = true; }
 
     bool stale() const { return stale_; }
+    // Whether parts wait for a turn of their own to draw.
+    static bool partsWaiting();
     // How many times the part was drawn.
     int redraws() const { return redraws_; }
 

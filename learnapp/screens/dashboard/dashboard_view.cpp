@@ -52,21 +52,28 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent)
 
     // The session, background work and scope state change often and cost little to show; the
     // figures over the student's history follow only the components they come from.
-    (new VisibleRefresh(*this, "dashboard.stateRefresh", [this] {
-        scroll_->setEnabled(!model_.starting());
-        scope_->refresh();
-    }))->followTurns(model_, &AppModel::changed);
+    (new VisibleRefresh(*this, "dashboard.stateRefresh",
+                        [this] {
+                            scroll_->setEnabled(!model_.starting());
+                            scope_->refresh();
+                        }))
+        ->followTurns(model_, &AppModel::changed)
+        .drawAfterShowing();
     (new VisibleRefresh(*this, "dashboard.cloudRefresh", [this] {
         sidebar_->refreshAccount();
     }))->follow(model_.cloud(), &CloudAccountController::changed);
-    (new VisibleRefresh(*this, "dashboard.recordsRefresh", [this] {
-        sidebar_->refreshCounts();
-        recent_->refresh();
-    }))->follow(model_.records(), &RecordsController::changed);
+    (new VisibleRefresh(*this, "dashboard.recordsRefresh",
+                        [this] {
+                            sidebar_->refreshCounts();
+                            recent_->refresh();
+                        }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .drawAfterShowing();
     (new VisibleRefresh(*this, "dashboard.metricsRefresh", [this] { metrics_->refresh(); }))
         ->follow(model_.records(), &RecordsController::changed)
         .follow(model_.settings(), &SettingsController::changed)
-        .follow(model_.selection(), &CourseSelectionController::changed);
+        .follow(model_.selection(), &CourseSelectionController::changed)
+        .drawAfterShowing();
 }
 
 QWidget* DashboardView::mainColumn()

@@ -74,7 +74,8 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     (new VisibleRefresh(*this, "overview.figuresRefresh", [this] { showFigures(); }))
         ->follow(model_.records(), &RecordsController::changed)
         .follow(model_.settings(), &SettingsController::changed)
-        .follow(students_, &StudentsController::dayChanged);
+        .follow(students_, &StudentsController::dayChanged)
+        .drawAfterShowing();
 }
 
 QWidget* LearningOverviewView::scheduleCard()

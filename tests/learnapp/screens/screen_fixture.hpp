@@ -6,6 +6,7 @@
 #include "support/fake_lock_port.hpp"
 #include "support/held_grading.hpp"
 #include "support/qt_wait.hpp"
+#include "support/settled_screens.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,11 +23,7 @@
 
 namespace testsupport {
 
-// Lets the controller's queued changed() reach the screens.
-inline void settle()
-{
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
-}
+inline void settle() { settleScreens(); }
 
 template <class W = QWidget>
 W* find(const QWidget& root, const char* name)

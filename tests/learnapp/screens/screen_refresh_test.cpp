@@ -149,12 +149,23 @@ TEST_F(ScreenRefreshTest, AHiddenDashboardDoesNoWorkAndCatchesUpOnceWithWhatIsCu
     saveGradeStyle(learnkit::GradeStyle::letters);
     EXPECT_TRUE(drawnSince(before).empty());
 
-    root.show(); // drawn during the show itself, before anything is painted
+    root.show();
+    // Each part is drawn in the show itself or on a turn after it; what it shows is not painted before.
+    for (const char* part : dashboardParts) {
+        const auto* refresh = root.findChild<VisibleRefresh*>(QString::fromUtf8(part));
+        if (drawnSince(before).count(part) == 0) {
+            EXPECT_FALSE(qobject_cast<QWidget*>(refresh->parent())->updatesEnabled()) << part;
+        }
+    }
+    settle();
     const auto drawn = drawnSince(before);
     EXPECT_EQ(drawn.size(), dashboardParts.size());
     for (const char* part : dashboardParts) EXPECT_EQ(drawn.count(part), 1u) << part;
     EXPECT_EQ(graded(), "2");
     EXPECT_EQ(text(*find(root, "dashboard.scoreMetric"), "metric.unit"), "练习等级");
+    for (const char* part : dashboardParts)
+        EXPECT_TRUE(qobject_cast<QWidget*>(root.findChild<VisibleRefresh*>(QString::fromUtf8(part))->parent())->updatesEnabled())
+            << part;
     settle();
     EXPECT_EQ(drawnSince(before), drawn) << "nothing more once shown";
 }
