@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -42,7 +43,7 @@ int lengthIndex(std::int64_t minutes)
 }
 
 // The student's latest handed-in mini paper of this course and tier, scored; nothing without one.
-std::optional<std::optional<double>> latestDailyScore(const AppModel& model)
+std::optional<std::optional<double>> latestDailyScore(AppModel& model)
 {
     const auto sessions = model.studentSessions();
     const auto* course = model.selection().course();
@@ -53,7 +54,7 @@ std::optional<std::optional<double>> latestDailyScore(const AppModel& model)
         const auto& blueprint = session.mock->paper.blueprint;
         if (!blueprint.isDailyPractice() || blueprint.courseCode != model.selection().courseCode()) continue;
         if (tiered ? blueprint.tier != model.selection().courseTier() : blueprint.tier.has_value()) continue;
-        return session.mock->score(model.store().attempts, session.id);
+        return session.mock->score(model.records().studentIndex().sessionAttempts(model.store(), session.id));
     }
     return std::nullopt;
 }
