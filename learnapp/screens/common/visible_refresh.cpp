@@ -113,8 +113,11 @@ void VisibleRefresh::drawWaiting()
 void VisibleRefresh::markStaleNow()
 {
     stale_ = true;
-    // A part shown in this turn and drawing after it keeps its turn.
-    if (!heldFromPainting_) redrawIfSeen();
+    // At once keeps controls in step with the input that follows. A part taking no input (under a
+    // sheet) waits for its turn like the rest; one shown in this turn and drawing after it keeps its turn.
+    if (heldFromPainting_) return;
+    if (!owner_.isEnabled()) return markStale();
+    redrawIfSeen();
 }
 
 void VisibleRefresh::drawNow()

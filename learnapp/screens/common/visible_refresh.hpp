@@ -29,7 +29,7 @@ public:
     }
 
     // For a sender that already gathers a turn's changes into one announcement (the controller's
-    // changed()): a visible part redraws at once rather than one turn later.
+    // changed()): a visible part that takes input redraws at once rather than one turn later.
     template <class Sender, class Signal>
     VisibleRefresh& followTurns(const Sender& sender, Signal signal)
     {
@@ -39,7 +39,7 @@ public:
 
     // What is shown may be out of date: redrawn on the next turn, or when shown.
     void markStale();
-    // The same, redrawn at once when visible.
+    // The same, redrawn at once when visible and enabled.
     void markStaleNow();
     // Draws at once, also before the owner is first shown: a sheet sizes itself to what it shows.
     void drawNow();

@@ -105,7 +105,8 @@ TEST(VisibleRefresh, AVisiblePartRedrawsOnceOnTheNextTurnHoweverManyChangesCame)
     EXPECT_EQ(page.drawn, 2);
 }
 
-TEST(VisibleRefresh, ASenderThatGathersItsTurnIsFollowedAtOnceWhileVisible)
+// At once while the part can take input; under a sheet (disabled) it takes its turn like the rest.
+TEST(VisibleRefresh, ASenderThatGathersItsTurnIsFollowedAtOnceWhileVisibleAndEnabled)
 {
     Page page;
     QObject turns;
@@ -117,6 +118,13 @@ TEST(VisibleRefresh, ASenderThatGathersItsTurnIsFollowedAtOnceWhileVisible)
     ASSERT_EQ(page.drawn, 1);
     turns.setObjectName("visible");
     EXPECT_EQ(page.drawn, 2) << "no turn later";
+
+    page.stack.setEnabled(false);
+    turns.setObjectName("covered");
+    turns.setObjectName("covered again");
+    EXPECT_EQ(page.drawn, 2) << "on its turn";
+    settle();
+    EXPECT_EQ(page.drawn, 3) << "once";
 }
 
 TEST(VisibleRefresh, APartHiddenBeforeItsTurnWaitsForItsNextShowing)
