@@ -22,7 +22,6 @@ public:
     TextRows(const QFont& font, int spacing, int rowSpacing, QWidget* parent = nullptr);
 
     void display(std::vector<Row> rows);
-    const std::vector<Row>& rows() const { return rows_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
