@@ -71,11 +71,14 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     (new VisibleRefresh(*this, "overview.retryRefresh", [this] { showRetry(); }))
         ->follow(model_.records(), &RecordsController::changed)
         .follow(model_.ai(), &AIController::changed);
-    (new VisibleRefresh(*this, "overview.figuresRefresh", [this] { showFigures(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.settings(), &SettingsController::changed)
-        .follow(students_, &StudentsController::dayChanged)
-        .drawAfterShowing();
+    // Two parts, so that after a showing each of them can take a turn of its own.
+    for (auto [name, draw] : {std::pair{"overview.figuresRefresh", &LearningOverviewView::showToday},
+                              std::pair{"overview.coursesRefresh", &LearningOverviewView::showCourses}})
+        (new VisibleRefresh(*this, name, [this, draw = draw] { (this->*draw)(); }))
+            ->follow(model_.records(), &RecordsController::changed)
+            .follow(model_.settings(), &SettingsController::changed)
+            .follow(students_, &StudentsController::dayChanged)
+            .drawAfterShowing();
 }
 
 QWidget* LearningOverviewView::scheduleCard()
@@ -119,10 +122,8 @@ void LearningOverviewView::showRetry()
     retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
 }
 
-void LearningOverviewView::showFigures()
-{
-    today_->display(students_.todayCourseProgress(), students_.latestReport());
-    courses_->display(students_.courseInsights());
-}
+void LearningOverviewView::showToday() { today_->display(students_.todayCourseProgress(), students_.latestReport()); }
+
+void LearningOverviewView::showCourses() { courses_->display(students_.courseInsights()); }
 
 } // namespace learnapp

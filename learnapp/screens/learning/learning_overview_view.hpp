@@ -24,7 +24,8 @@ private:
     QWidget* scheduleCard();
     void showStudent();
     void showRetry();
-    void showFigures();
+    void showToday();
+    void showCourses();
 
     AppModel& model_;
     StudentsController& students_;

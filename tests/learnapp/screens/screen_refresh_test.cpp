@@ -18,7 +18,8 @@ const std::vector<const char*> dashboardParts{
     "dashboard.stateRefresh",   // session, background work and the exam scope
     "dashboard.recordsRefresh", // the sidebar's counts and the recent sessions
     "dashboard.metricsRefresh", // the three tiles
-    "overview.figuresRefresh",  // today's targets and the course cards
+    "overview.figuresRefresh",  // today's targets
+    "overview.coursesRefresh",  // the course cards
     "overview.retryRefresh",    // the retry of failed marking
     "coverage.refresh",         // the knowledge coverage of the chosen chapters
 };
@@ -76,8 +77,9 @@ TEST_F(ScreenRefreshTest, EachDashboardPartRedrawsOnceForTheChangesOfWhatItShows
 {
     ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
     for (const auto& [part, count] : draws()) ASSERT_GE(count, 1) << part << ": drawn when first shown";
-    const std::string everything[] = {"dashboard.stateRefresh",  "dashboard.recordsRefresh", "dashboard.metricsRefresh",
-                                      "overview.figuresRefresh", "overview.retryRefresh",    "coverage.refresh"};
+    const std::string everything[]
+        = {"dashboard.stateRefresh",  "dashboard.recordsRefresh", "dashboard.metricsRefresh", "overview.figuresRefresh",
+           "overview.coursesRefresh", "overview.retryRefresh",    "coverage.refresh"};
     struct Case {
         const char* change;
         std::function<void()> make;
@@ -133,7 +135,7 @@ TEST_F(ScreenRefreshTest, TodaysTargetsStartAgainWhenTheStudentsDayTurns)
     bed.clock->date = day.end + 60;
     bed.clock->fire("studentDay");
     settle();
-    EXPECT_EQ(drawnSince(before), std::multiset<std::string>{"overview.figuresRefresh"});
+    EXPECT_EQ(drawnSince(before), (std::multiset<std::string>{"overview.figuresRefresh", "overview.coursesRefresh"}));
     EXPECT_FALSE(counts().contains(QStringLiteral("1 / "))) << counts().toStdString();
     EXPECT_EQ(graded(), "1");
 }
