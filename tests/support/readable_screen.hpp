@@ -18,7 +18,7 @@ namespace testsupport {
 inline void expectReadable(QWidget& window, const QWidget* within, const char* state)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under tests/support/with-x-session.sh";
-    settleScreens();
+    settle();
     saveScreenshot(window, state);
     auto findings = lowContrastTexts(window, within);
     for (auto& light : lightSurfaces(window, within)) findings.push_back(light);
@@ -31,7 +31,7 @@ inline void expectReadable(QWidget& window, const QWidget* within, const char* s
 // The same for the part on top: the alert or sheet when one is open, else the whole screen.
 inline void expectReadable(learnapp::RootView& root, const char* state)
 {
-    settleScreens(); // a sheet may be on its way
+    settle(); // a sheet may be on its way
     const QWidget* top = root.sheets().currentAlert() ? root.sheets().currentAlert() : root.sheets().currentSheet();
     expectReadable(root, top, state);
 }

@@ -23,8 +23,6 @@
 
 namespace testsupport {
 
-inline void settle() { settleScreens(); }
-
 template <class W = QWidget>
 W* find(const QWidget& root, const char* name)
 {
