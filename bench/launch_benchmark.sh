@@ -16,6 +16,8 @@ runs=${3:-3}
 for home in "$root/full" "$root/empty"; do fresh_home "$home"; done
 "$maker" "$root/full/data/FocusDesk/learning.json" >/dev/null
 chmod 0600 "$root/full/data/FocusDesk/learning.json"
+# On disk before the launches, as a student's file is (see walk_benchmark.sh).
+sync
 size=$(stat -c %s "$root/full/data/FocusDesk/learning.json")
 
 now() { date +%s.%N; }

@@ -21,6 +21,9 @@ for days in "${runs[@]}"; do
   records="$home/data/FocusDesk/learning.json"
   "$maker" "$records" 2027 "$days" >/dev/null
   chmod 0600 "$records"
+  # On disk before the walk, as a student's file is: otherwise the kernel writes the fresh file (and
+  # whatever the build left) back during the walk, and the records' own flushes wait behind it.
+  sync
   printf '\nWalk on %d days of records (%.2f MB); load average before: %s\n' "$days" \
     "$(awk -v s="$(stat -c %s "$records")" 'BEGIN {print s / 1e6}')" "$(cut -d ' ' -f 1-3 /proc/loadavg)"
   if ! in_home "$home" "$walk"; then
