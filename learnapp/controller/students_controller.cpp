@@ -71,7 +71,14 @@ void StudentsController::computeCourseInsightsAhead()
         } catch (...) {
             promise->set_value(std::nullopt); // computed again where asked for, and failing there
         }
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT courseInsightsComputed(); }, Qt::QueuedConnection);
     });
+}
+
+bool StudentsController::courseInsightsAtHand() const
+{
+    return figures_.courseInsightsAtHand(records_.store(), records_.studentIndex(), student(), records_.now());
 }
 
 std::optional<CourseInsight> StudentsController::insight(const std::string& courseCode, Date asOf) const

@@ -83,8 +83,11 @@ public:
     std::vector<const learnkit::Attempt*> studentAttempts() const;
     std::vector<learnkit::CourseInsight> courseInsights() const;
     // Starts computing the course figures off the main thread, for the screens to find when they
-    // first ask (right after launch, while the window draws the rest).
+    // first ask (right after launch, while the window draws the rest); courseInsightsComputed()
+    // tells when that work ended.
     void computeCourseInsightsAhead();
+    // Whether courseInsights() would answer without computing or waiting.
+    bool courseInsightsAtHand() const;
     std::optional<learnkit::CourseInsight> insight(const std::string& courseCode, learnkit::Date asOf) const;
     // The course's score over the student's last 30 days.
     std::vector<learnkit::TrendPoint> courseTrend(const std::string& courseCode, learnkit::Date now) const;
@@ -126,6 +129,8 @@ Q_SIGNALS:
     void dayChanged();
     // A course trend asked for off the main thread is known, or its work was stopped.
     void courseTrendKnown();
+    // The course figures computed ahead are there, or their work was stopped.
+    void courseInsightsComputed();
 
 private:
     void watchDay();

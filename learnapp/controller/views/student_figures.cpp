@@ -3,6 +3,7 @@
 #include "learnkit/insights/student_records.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace learnapp {
@@ -45,6 +46,15 @@ std::vector<CourseInsight> StudentFigures::courseInsights(const LearningStore& s
     if (auto coming = std::exchange(coming_, std::nullopt); coming && coming->inputs == key && !insights_.kept(key))
         if (auto insights = coming->insights.get()) insights_.keep(key, std::move(*insights));
     return insights_.get(key, [&] { return StudentRecords::courseInsights(store, student, now); });
+}
+
+bool StudentFigures::courseInsightsAtHand(const LearningStore& store, const StudentIndex& index, const StudentProfile& student,
+                                          Date now) const
+{
+    const auto key = courseInsightsInputs(store, index, student, now);
+    if (insights_.kept(key)) return true;
+    return coming_ && coming_->inputs == key && coming_->insights.wait_for(std::chrono::seconds(0)) == std::future_status::ready
+           && coming_->insights.get().has_value();
 }
 
 std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store, const StudentIndex& index,

@@ -53,6 +53,9 @@ public:
     static Inputs courseInsightsInputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
                                        const learnkit::StudentProfile& student, learnkit::Date now);
     void expectCourseInsights(ComingInsights coming) { coming_ = std::move(coming); }
+    // Whether courseInsights() would answer without computing or waiting.
+    bool courseInsightsAtHand(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
+                              const learnkit::StudentProfile& student, learnkit::Date now) const;
 
     // A course trend computed elsewhere (off the main thread): its inputs, taken before, and keeping it.
     static Inputs trendInputs(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,

@@ -22,9 +22,6 @@ constexpr auto turnBudget = std::chrono::milliseconds(25);
 struct WaitingParts {
     std::deque<QPointer<VisibleRefresh>> parts;
     bool turnAsked = false;
-    TurnClock::time_point askedAt;
-    // The turn was put off because the event loop had been busy since it was asked for.
-    bool putOff = false;
 };
 
 WaitingParts& waiting()
@@ -76,9 +73,15 @@ void VisibleRefresh::askForTurn()
     auto& w = waiting();
     if (w.turnAsked || w.parts.empty()) return;
     w.turnAsked = true;
-    w.askedAt = TurnClock::now();
+    // Asked for from the turn after this one: what is posted by then (input, painting, the rest of
+    // a long turn's work) goes first, so that a turn of drawing never shares one with a paint.
     QMetaObject::invokeMethod(
-        qApp, [] { drawWaiting(); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            QMetaObject::invokeMethod(
+                qApp, [] { drawWaiting(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 void VisibleRefresh::drawWaiting()
@@ -86,12 +89,6 @@ void VisibleRefresh::drawWaiting()
     auto& w = waiting();
     w.turnAsked = false;
     const auto started = TurnClock::now();
-    // Other work ran long since the turn was asked for: input and painting may be waiting behind
-    // it, so the parts go after them. A turn put off once draws one part at least.
-    if (!w.putOff && started - w.askedAt >= turnBudget) {
-        w.putOff = true;
-        return askForTurn();
-    }
     bool drawn = false;
     // The next part is taken to last as long as the longest drawn in this turn so far.
     auto longest = TurnClock::duration::zero();
@@ -101,12 +98,12 @@ void VisibleRefresh::drawWaiting()
         const QPointer<VisibleRefresh> part = w.parts.front();
         w.parts.pop_front();
         if (!part) continue;
-        drawn = true;
         part->queued_ = false;
+        if (part->waitsForFigures()) continue;
+        drawn = true;
         part->redrawIfSeen();
         longest = std::max(longest, TurnClock::now() - partStarted);
     }
-    w.putOff = false;
     askForTurn();
 }
 
@@ -136,8 +133,12 @@ void VisibleRefresh::redrawIfSeen()
     if (stale_ && owner_.isVisible()) drawNow();
 }
 
+bool VisibleRefresh::waitsForFigures() const { return atHand_ && !heldFromPainting_ && !owner_.isEnabled() && !atHand_(); }
+
 bool VisibleRefresh::eventFilter(QObject* watched, QEvent* event)
 {
+    // Taking input again: what it shows must be current before the student acts on it.
+    if (watched == &owner_ && event->type() == QEvent::EnabledChange && atHand_ && owner_.isEnabled()) redrawIfSeen();
     if (watched == &owner_ && event->type() == QEvent::Show) {
         if (!afterShowing_) {
             redrawIfSeen();

@@ -37,6 +37,19 @@ public:
         return *this;
     }
 
+    // For a part whose figures may still be on their way from another thread (`atHand` says whether
+    // they are there): while it takes no input it waits for them rather than holding its turn up,
+    // and draws when `arrived` comes, when it takes input again, or at its next showing.
+    template <class Sender, class Signal>
+    VisibleRefresh& waitWhileCovered(std::function<bool()> atHand, const Sender& sender, Signal arrived)
+    {
+        atHand_ = std::move(atHand);
+        connect(&sender, arrived, this, [this] {
+            if (stale_) markStale();
+        });
+        return *this;
+    }
+
     // What is shown may be out of date: redrawn on the next turn, or when shown.
     void markStale();
     // The same, redrawn at once when visible and enabled.
@@ -46,7 +59,11 @@ public:
     // For a part whose drawing is long: shown stale, it draws on a later turn rather than in the one
     // that shows it (that turn has made the owner or switched screens), also when a gathered
     // announcement comes in that turn; its owner is not painted before its parts so held are drawn.
-    void drawAfterShowing() { afterShowing_ = true; }
+    VisibleRefresh& drawAfterShowing()
+    {
+        afterShowing_ = true;
+        return *this;
+    }
 
     bool stale() const { return stale_; }
     // Whether parts wait for a turn of their own to draw.
@@ -59,6 +76,8 @@ protected:
 
 private:
     void redrawIfSeen();
+    // Shown already and taking no input, it leaves drawing until its figures are there.
+    bool waitsForFigures() const;
     // Draws the parts waiting for their turn while the turn is short, and asks for another turn for
     // the rest.
     static void drawWaiting();
@@ -66,6 +85,7 @@ private:
 
     QWidget& owner_;
     std::function<void()> redraw_;
+    std::function<bool()> atHand_;
     bool stale_ = true;
     bool queued_ = false;
     bool afterShowing_ = false;

@@ -72,13 +72,20 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
         ->follow(model_.records(), &RecordsController::changed)
         .follow(model_.ai(), &AIController::changed);
     // Two parts, so that after a showing each of them can take a turn of its own.
-    for (auto [name, draw] : {std::pair{"overview.figuresRefresh", &LearningOverviewView::showToday},
-                              std::pair{"overview.coursesRefresh", &LearningOverviewView::showCourses}})
-        (new VisibleRefresh(*this, name, [this, draw = draw] { (this->*draw)(); }))
-            ->follow(model_.records(), &RecordsController::changed)
-            .follow(model_.settings(), &SettingsController::changed)
-            .follow(students_, &StudentsController::dayChanged)
-            .drawAfterShowing();
+    figuresPart("overview.figuresRefresh", &LearningOverviewView::showToday);
+    // The course figures are computed ahead after a read; under a sheet they are not waited for.
+    figuresPart("overview.coursesRefresh", &LearningOverviewView::showCourses)
+        .waitWhileCovered([this] { return students_.courseInsightsAtHand(); }, students_,
+                          &StudentsController::courseInsightsComputed);
+}
+
+VisibleRefresh& LearningOverviewView::figuresPart(const char* name, void (LearningOverviewView::*draw)())
+{
+    return (new VisibleRefresh(*this, name, [this, draw] { (this->*draw)(); }))
+        ->follow(model_.records(), &RecordsController::changed)
+        .follow(model_.settings(), &SettingsController::changed)
+        .follow(students_, &StudentsController::dayChanged)
+        .drawAfterShowing();
 }
 
 QWidget* LearningOverviewView::scheduleCard()

@@ -12,6 +12,7 @@ class ReportsController;
 class StudentPicker;
 class StudentsController;
 class TodayCard;
+class VisibleRefresh;
 
 // The learning half of the dashboard: the student switch, the profile, reports and schedule
 // entries, the retry of failed marking, today's per-course targets with the latest report, and one
@@ -26,6 +27,8 @@ private:
     void showRetry();
     void showToday();
     void showCourses();
+    // A part drawing figures over the student's history.
+    VisibleRefresh& figuresPart(const char* name, void (LearningOverviewView::*draw)());
 
     AppModel& model_;
     StudentsController& students_;

@@ -87,12 +87,28 @@ TEST(StudentFigures, FiguresComputedAheadServeOnlyTheirOwnInputs)
     const auto here
         = [&](learnapp::StudentFigures& figures) { return figures.courseInsights(s, c.records.studentIndex(), student, now); };
 
+    const auto atHand = [&](const learnapp::StudentFigures& figures) {
+        return figures.courseInsightsAtHand(s, c.records.studentIndex(), student, now);
+    };
+
     learnapp::StudentFigures taken;
+    EXPECT_FALSE(atHand(taken));
     taken.expectCourseInsights(coming(marked));
+    EXPECT_TRUE(atHand(taken));
     EXPECT_EQ(here(taken), marked);
+    EXPECT_TRUE(atHand(taken)) << "kept";
+
+    learnapp::StudentFigures pending;
+    std::promise<std::optional<std::vector<CourseInsight>>> unanswered;
+    pending.expectCourseInsights({learnapp::StudentFigures::courseInsightsInputs(s, c.records.studentIndex(), student, now),
+                                  unanswered.get_future().share()});
+    EXPECT_FALSE(atHand(pending)) << "still being computed";
+    unanswered.set_value(marked);
+    EXPECT_TRUE(atHand(pending));
 
     learnapp::StudentFigures stopped;
     stopped.expectCourseInsights(coming(std::nullopt));
+    EXPECT_FALSE(atHand(stopped));
     EXPECT_EQ(here(stopped), StudentRecords::courseInsights(s, student, now));
 
     learnapp::StudentFigures overtaken;
@@ -102,6 +118,7 @@ TEST(StudentFigures, FiguresComputedAheadServeOnlyTheirOwnInputs)
         a.questionID = "fresh";
         r.attempts.push_back(a);
     });
+    EXPECT_FALSE(atHand(overtaken));
     EXPECT_EQ(here(overtaken), StudentRecords::courseInsights(s, student, now));
 }
 

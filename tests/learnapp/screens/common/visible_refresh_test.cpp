@@ -195,6 +195,44 @@ TEST(VisibleRefresh, APartDrawnAfterShowingDrawsOnTheNextTurnAndIsNotPaintedBefo
     }
 }
 
+// Under a sheet (taking no input) a part whose figures are still coming leaves its turns alone and
+// draws when they come; taking input again it draws at once, figures there or not.
+TEST(VisibleRefresh, APartWaitingForItsFiguresDrawsWhenTheyComeOrWhenItTakesInputAgain)
+{
+    Page page;
+    bool atHand = false;
+    QObject figures; // announces that they came
+    page.refresh->waitWhileCovered([&] { return atHand; }, figures, &QObject::objectNameChanged);
+    page.stack.show();
+    settle();
+    ASSERT_EQ(page.drawn, 1) << "a showing does not wait";
+
+    page.part->setEnabled(false);
+    page.announce("a");
+    settle();
+    EXPECT_EQ(page.drawn, 1) << "covered, the figures still coming";
+    atHand = true;
+    figures.setObjectName("came");
+    settle();
+    EXPECT_EQ(page.drawn, 2);
+    EXPECT_EQ(page.seen, "a");
+    figures.setObjectName("came again");
+    settle();
+    EXPECT_EQ(page.drawn, 2) << "nothing was stale";
+
+    atHand = false;
+    page.announce("b");
+    settle();
+    EXPECT_EQ(page.drawn, 2);
+    page.part->setEnabled(true);
+    EXPECT_EQ(page.drawn, 3) << "at once";
+    EXPECT_EQ(page.seen, "b");
+    page.announce("c");
+    settle();
+    EXPECT_EQ(page.drawn, 4) << "taking input, it does not wait";
+    EXPECT_EQ(page.seen, "c");
+}
+
 // Longer than a turn may take before what waits behind it goes first, on any machine.
 void workLong(std::chrono::milliseconds length = std::chrono::milliseconds(40))
 {
