@@ -6,6 +6,7 @@
 #include "learnapp/screens/audit/audit_banner.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
+#include "learnapp/screens/common/built_in_parts.hpp"
 #include "learnapp/screens/common/message_alert.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
@@ -32,7 +33,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
 {
     practice_ = {"root.practice", [this] { return new PracticeView(model_, this); }};
     mock_ = {"root.mock", [this] { return new MockPracticeView(model_, true, this); }};
-    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_, this); }};
+    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_, this, DashboardView::Making::inParts); }};
     login_ = {"root.login", [this] { return new CloudAccountView(model_, true, this); }};
     setObjectName("root");
     setMinimumSize(960, 680);
@@ -156,17 +157,28 @@ void RootView::paintEvent(QPaintEvent* event)
     QTimer::singleShot(0, this, &RootView::buildOneAhead);
 }
 
-// The screens a student is likely to need next, each in a turn of its own so that input and
-// painting get through between them.
+// The screens a student is likely to need next, each (and each part of one made in parts) in a
+// turn of its own so that input and painting get through between them.
 void RootView::buildOneAhead()
 {
     for (Screen* screen : {&dashboard_, &practice_, &mock_, &login_}) {
-        if (screen->widget) continue;
-        built(*screen);
+        if (screen->widget) {
+            auto* parts = dynamic_cast<BuiltInParts*>(screen->widget);
+            if (!parts || !parts->buildNextPart()) continue;
+        } else {
+            built(*screen);
+        }
         applyCover();
         QTimer::singleShot(0, this, &RootView::buildOneAhead);
         return;
     }
+}
+
+QWidget* RootView::whole(Screen& screen)
+{
+    QWidget* widget = built(screen);
+    if (auto* parts = dynamic_cast<BuiltInParts*>(widget)) parts->buildRest();
+    return widget;
 }
 
 void RootView::follow()
@@ -176,7 +188,7 @@ void RootView::follow()
         screen = model_.mockSession() ? &mock_ : &practice_;
     else if ((model_.cloudSession() || model_.cloudLocalMode()) && !model_.cloudRestoring())
         screen = &dashboard_;
-    setCurrentWidget(built(*screen));
+    setCurrentWidget(whole(*screen));
 
     banner_->refresh();
     sheets_->follow();

@@ -17,8 +17,8 @@ class SheetHost;
 // The main window's one view: the full-window screen the controller's state calls for (practice,
 // mock exam, dashboard or member login), the audit-write banner above it, and every sheet and the
 // message alert as overlays. It keeps none of the controller's state, only which screens it has
-// built: a screen is built when first called for or, after the first paint, one per turn of the event
-// loop, so the first window comes up at the cost of the screen it shows.
+// built: a screen is built when first called for or, after the first paint, ahead of need in turns of
+// the event loop, so the first window comes up at the cost of the screen it shows.
 class RootView final : public QStackedWidget {
 public:
     explicit RootView(AppModel& model, QWidget* parent = nullptr);
@@ -39,6 +39,8 @@ private:
     };
 
     QWidget* built(Screen& screen);
+    // Built with all its parts.
+    QWidget* whole(Screen& screen);
     void buildOneAhead();
     void follow();
     void applyCover();

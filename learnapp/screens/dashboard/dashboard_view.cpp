@@ -40,16 +40,48 @@ QWidget* headerRow()
 
 } // namespace
 
-DashboardView::DashboardView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), sidebar_(new DashboardSidebar(model_)), metrics_(new DashboardMetrics(model_)),
-      scope_(new ExamScopePanel(model_)), recent_(new RecentSessions(model_))
+DashboardView::DashboardView(AppModel& model, QWidget* parent, Making making)
+    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), content_(new QWidget), column_(new QVBoxLayout(content_))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(sidebar_);
-    row->addWidget(mainColumn(), 1);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    content_->setObjectName("dashboard.content");
+    column_->setContentsMargins(34, 34, 34, 34);
+    column_->setSpacing(25);
 
+    // Each part joins the styled window on its own, which is most of what making it costs.
+    addPart([this] {
+        sidebar_ = new DashboardSidebar(model_);
+        row_->addWidget(sidebar_);
+        row_->addWidget(mainColumn(), 1);
+    });
+    addPart([this] {
+        column_->addWidget(headerRow());
+        column_->addWidget(intro());
+    });
+    addPart([this] { column_->addWidget(new LearningOverviewView(model_, model_.students(), model_.reports())); });
+    addPart([this] {
+        metrics_ = new DashboardMetrics(model_);
+        column_->addWidget(metrics_);
+    });
+    addPart([this] {
+        scope_ = new ExamScopePanel(model_);
+        column_->addWidget(scope_);
+    });
+    addPart([this] {
+        column_->addWidget(notesRow());
+        recent_ = new RecentSessions(model_);
+        column_->addWidget(recent_);
+    });
+    addPart([this] {
+        startArea_->addWidget(new StartPanel(model_));
+        followChanges();
+    });
+    if (making == Making::atOnce) buildRest();
+}
+
+void DashboardView::followChanges()
+{
     // The session, background work and scope state change often and cost little to show; the
     // figures over the student's history follow only the components they come from.
     (new VisibleRefresh(*this, "dashboard.stateRefresh",
@@ -78,15 +110,14 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent)
 
 QWidget* DashboardView::mainColumn()
 {
-    scroll_ = style::scrollArea("dashboard.scroll", scrollContent());
+    scroll_ = style::scrollArea("dashboard.scroll", content_);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     // Outside the scroll area: its cancel button stays usable while a start runs.
     auto* start = new QWidget;
     start->setObjectName("dashboard.startArea");
-    auto* margins = new QVBoxLayout(start);
-    margins->setContentsMargins(34, 20, 34, 20);
-    margins->addWidget(new StartPanel(model_));
+    startArea_ = new QVBoxLayout(start);
+    startArea_->setContentsMargins(34, 20, 34, 20);
 
     auto* column = new QWidget;
     auto* layout = style::column(column, 0);
@@ -95,30 +126,21 @@ QWidget* DashboardView::mainColumn()
     return column;
 }
 
-QWidget* DashboardView::scrollContent()
+QWidget* DashboardView::intro()
 {
     auto* intro = style::label("dashboard.intro", style::font(14), palette::muted(), true);
     intro->setText(QStringLiteral("选择考试范围，进入专注练习。用每一次作答，了解章节掌握情况。"));
+    return intro;
+}
 
+QWidget* DashboardView::notesRow()
+{
     auto* note = style::label("dashboard.note", style::font(11), palette::muted());
     note->setText(QStringLiteral("练习分数仅计已批改答案，待批改另列；不是官方考试等级。"));
     auto* exportRecords = style::plainButton("dashboard.exportRecords", palette::accent(), style::font(11));
     exportRecords->setText(QStringLiteral("导出学习记录"));
     connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exports().exportRecords(); });
-
-    auto* content = new QWidget;
-    content->setObjectName("dashboard.content");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(34, 34, 34, 34);
-    column->setSpacing(25);
-    column->addWidget(headerRow());
-    column->addWidget(intro);
-    column->addWidget(new LearningOverviewView(model_, model_.students(), model_.reports()));
-    column->addWidget(metrics_);
-    column->addWidget(scope_);
-    column->addWidget(style::row({note, nullptr, exportRecords}));
-    column->addWidget(recent_);
-    return content;
+    return style::row({note, nullptr, exportRecords});
 }
 
 } // namespace learnapp

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "learnapp/screens/common/built_in_parts.hpp"
+
 #include <QWidget>
 
+class QHBoxLayout;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace learnapp {
 
@@ -14,19 +18,27 @@ class RecentSessions;
 
 // The screen between sessions: the sidebar, and a scrolling column over the start panel. It keeps
 // no state; each part follows the components it shows, and only while the screen is on screen.
-class DashboardView final : public QWidget {
+// Made ahead of need, it can be made a part at a time.
+class DashboardView final : public QWidget, public BuiltInParts {
 public:
-    explicit DashboardView(AppModel& model, QWidget* parent = nullptr);
+    enum class Making { atOnce, inParts };
+    explicit DashboardView(AppModel& model, QWidget* parent = nullptr, Making making = Making::atOnce);
 
 private:
     QWidget* mainColumn();
-    QWidget* scrollContent();
+    QWidget* intro();
+    QWidget* notesRow();
+    void followChanges();
 
     AppModel& model_;
-    DashboardSidebar* sidebar_;
-    DashboardMetrics* metrics_;
-    ExamScopePanel* scope_;
-    RecentSessions* recent_;
+    QHBoxLayout* row_;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    QVBoxLayout* startArea_ = nullptr;
+    DashboardSidebar* sidebar_ = nullptr;
+    DashboardMetrics* metrics_ = nullptr;
+    ExamScopePanel* scope_ = nullptr;
+    RecentSessions* recent_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 };
 

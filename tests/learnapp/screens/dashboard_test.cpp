@@ -512,3 +512,33 @@ TEST_F(DashboardTest, RecentSessionsShowTheLastFiveOldestFirstWithTheirState)
 } // namespace
 
 #include "dashboard_test.moc"
+
+// Made ahead a part at a time, the dashboard ends as the one made at once, and draws the same.
+TEST_F(DashboardTest, ADashboardMadeInPartsEndsAsOneMadeAtOnce)
+{
+    const auto tree = [](const QWidget& root) {
+        std::vector<std::string> names;
+        for (const auto* child : root.findChildren<QObject*>())
+            names.push_back(std::string(child->metaObject()->className()) + "/" + child->objectName().toStdString() + " under "
+                            + (child->parent() ? child->parent()->objectName().toStdString() : std::string()));
+        return names;
+    };
+    const auto texts = [](const QWidget& root) {
+        std::vector<std::string> shown;
+        for (const auto* label : root.findChildren<QLabel*>())
+            if (label->isVisibleTo(&root)) shown.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
+        return shown;
+    };
+    learnapp::DashboardView atOnce(*model);
+    learnapp::DashboardView inParts(*model, nullptr, learnapp::DashboardView::Making::inParts);
+    int parts = 0;
+    while (inParts.buildNextPart()) ++parts;
+    EXPECT_GT(parts, 1);
+    EXPECT_FALSE(inParts.buildNextPart()) << "nothing left";
+    EXPECT_EQ(tree(inParts), tree(atOnce));
+
+    atOnce.show();
+    inParts.show();
+    settle();
+    EXPECT_EQ(texts(inParts), texts(atOnce));
+}
