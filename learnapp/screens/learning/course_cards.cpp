@@ -31,10 +31,15 @@ void CourseCards::display(const std::vector<CourseInsight>& insights)
     codes.reserve(insights.size());
     for (const auto& insight : insights) codes.push_back(insight.goal.courseCode);
     if (codes != codes_) {
+        // Made while hidden, the new cards come up together in this turn: added to a shown widget, each
+        // would be shown on a later one, moving what lies below while the student may be pointing at it.
+        const bool shown = isVisible();
+        if (shown) hide();
         clearLayout(*grid_);
         cards_.clear();
         for (std::size_t i = 0; i < insights.size(); ++i) cards_.push_back(make(i));
         codes_ = std::move(codes);
+        if (shown) show();
     }
     for (std::size_t i = 0; i < insights.size(); ++i) fill(cards_[i], insights[i]);
 }
