@@ -8,6 +8,8 @@
 #include "learnkit/insights/student_records.hpp"
 #include "learnkit/support/numbers.hpp"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -42,6 +44,9 @@ void CourseCards::display(const std::vector<CourseInsight>& insights)
         if (shown) show();
     }
     for (std::size_t i = 0; i < insights.size(); ++i) fill(cards_[i], insights[i]);
+    // What lies below moves with the cards' height: laid out now, the screen is painted, and met by
+    // the student, only where it ends (a scroll area otherwise takes a turn more to size its page).
+    if (isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 CourseCards::Shown CourseCards::make(std::size_t index)
