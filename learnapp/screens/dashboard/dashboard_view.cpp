@@ -41,7 +41,9 @@ QWidget* headerRow()
 } // namespace
 
 DashboardView::DashboardView(AppModel& model, QWidget* parent, Making making)
-    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), content_(new QWidget), column_(new QVBoxLayout(content_))
+    // The scrolling content is the view's own until its part puts it in the scroll area: a view gone
+    // before that frees it too.
+    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), content_(new QWidget(this)), column_(new QVBoxLayout(content_))
 {
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);

@@ -529,6 +529,9 @@ TEST_F(DashboardTest, ADashboardMadeInPartsEndsAsOneMadeAtOnce)
             if (label->isVisibleTo(&root)) shown.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
         return shown;
     };
+    { // gone before its parts are made, it leaves nothing behind (the leak checker's concern)
+        learnapp::DashboardView unmade(*model, nullptr, learnapp::DashboardView::Making::inParts);
+    }
     learnapp::DashboardView atOnce(*model);
     learnapp::DashboardView inParts(*model, nullptr, learnapp::DashboardView::Making::inParts);
     int parts = 0;
