@@ -95,8 +95,16 @@ std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& stu
     for (const auto& session : store.sessions)
         if (session.studentID == studentID && filter.keeps(session)) sessions.insert(session.id);
     std::vector<const Attempt*> result;
-    for (const auto& attempt : store.attempts)
-        if (sessions.contains(attempt.sessionID) && filter.keeps(attempt)) result.push_back(&attempt);
+    // A session's answers come one after another: its membership is looked up once per run of them.
+    const Uuid* session = nullptr;
+    bool students = false;
+    for (const auto& attempt : store.attempts) {
+        if (!session || attempt.sessionID != *session) {
+            session = &attempt.sessionID;
+            students = sessions.contains(*session);
+        }
+        if (students && filter.keeps(attempt)) result.push_back(&attempt);
+    }
     return result;
 }
 

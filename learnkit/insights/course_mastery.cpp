@@ -237,10 +237,26 @@ std::optional<Date> latestDate(const std::vector<const Attempt*>& attempts)
 
 StudentAttempts::StudentAttempts(std::vector<const Attempt*> attempts) : all(std::move(attempts))
 {
+    // A session's answers come one after another, mostly of one course: the list of the one before is
+    // reused rather than looked up again.
+    std::vector<const Attempt*>* sessionList = nullptr;
+    std::vector<const Attempt*>* courseList = nullptr;
+    const Uuid* session = nullptr;
+    const std::string* course = nullptr;
     for (const auto* attempt : all) {
-        bySession[attempt->sessionID].push_back(attempt);
+        if (!session || attempt->sessionID != *session) {
+            session = &attempt->sessionID;
+            sessionList = &bySession[*session];
+        }
+        sessionList->push_back(attempt);
         const auto& snapshot = attempt->questionSnapshot;
-        if (snapshot && snapshot->context) byCourse[snapshot->context->courseCode].push_back(attempt);
+        if (!snapshot || !snapshot->context) continue;
+        const auto& code = snapshot->context->courseCode;
+        if (!course || code != *course) {
+            course = &code;
+            courseList = &byCourse[code];
+        }
+        courseList->push_back(attempt);
     }
 }
 
@@ -253,7 +269,7 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
 CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                      const RecordFilter& filter, const StudentAttempts& studentAttempts)
 {
-    const auto targets = goal.targets();
+    const auto& targets = goal.targets();
     const auto h = historyOf(studentAttempts, goal, targets, asOf);
     auto insight = insightOf(h, goal, targets, calendar);
     insight.mockScores = mockScores(store, goal, asOf, filter, studentAttempts);
@@ -264,7 +280,7 @@ std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, D
 {
     const auto* curriculumCourse = CambridgeCurriculum::courseWithID(goal.courseCode);
     if (!curriculumCourse) return std::nullopt; // no chapters: no score, as insightOf gives
-    const auto targets = goal.targets();
+    const auto& targets = goal.targets();
     const auto h = historyOf(studentAttempts, goal, targets, asOf);
     return courseScore(chapterInsights(*curriculumCourse, goal, targets, pointEvidence(targets, h.observed, calendar)));
 }

@@ -6,7 +6,7 @@ namespace learnkit {
 
 double CourseInsight::coverage() const
 {
-    const auto targets = goal.targets(); // recomputed: a stored report carries no target count
+    const auto& targets = goal.targets(); // from the goal: a stored report carries no target count
     if (targets.empty()) return 0;
     return static_cast<double>(points.size()) / static_cast<double>(targets.size());
 }

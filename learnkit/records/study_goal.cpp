@@ -3,6 +3,9 @@
 #include "learnkit/support/study_error.hpp"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace learnkit {
 
@@ -18,10 +21,19 @@ bool chaptersOf(const CambridgeCourse& course, const std::set<std::string>& chap
 
 } // namespace
 
-std::vector<KnowledgePoint> StudyGoal::targets() const
+const std::vector<KnowledgePoint>& StudyGoal::targets() const
 {
+    // Asked for by every figure a course shows, from several threads; the catalogue never changes, so
+    // each course, tier and set of chapters is worked out once.
+    using Shape = std::tuple<std::string, CourseTier, std::set<std::string>>;
+    static std::mutex mutex;
+    static std::map<Shape, const std::vector<KnowledgePoint>> known; // nodes stay where they are
     const auto level = tier.value_or(CourseTier::core);
-    return KnowledgeCatalog::targets(KnowledgeCatalog::eligible(courseCode, level, chapterIDs), level);
+    Shape shape{courseCode, level, chapterIDs};
+    std::lock_guard lock(mutex);
+    if (const auto found = known.find(shape); found != known.end()) return found->second;
+    auto targets = KnowledgeCatalog::targets(KnowledgeCatalog::eligible(courseCode, level, chapterIDs), level);
+    return known.emplace(std::move(shape), std::move(targets)).first->second;
 }
 
 const StudyGoal& StudyGoal::validated() const

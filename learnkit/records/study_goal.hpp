@@ -24,7 +24,7 @@ struct StudyGoal {
     Date createdAt;
 
     // The knowledge points the goal aims at; a goal without a tier counts as core.
-    std::vector<KnowledgePoint> targets() const;
+    const std::vector<KnowledgePoint>& targets() const;
 
     // Returns the goal unchanged, or throws StudyError::service.
     const StudyGoal& validated() const;
