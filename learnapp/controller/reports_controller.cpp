@@ -2,12 +2,12 @@
 
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
-#include "learnapp/platform/background_priority.hpp"
 #include "learnapp/platform/file_chooser.hpp"
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_history.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/support/background_priority.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"

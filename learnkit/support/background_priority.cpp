@@ -1,9 +1,9 @@
-#include "learnapp/platform/background_priority.hpp"
+#include "learnkit/support/background_priority.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace learnapp {
+namespace learnkit {
 
 void runBehindTheWindow()
 {
@@ -12,4 +12,4 @@ void runBehindTheWindow()
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness);
 }
 
-} // namespace learnapp
+} // namespace learnkit

@@ -1,9 +1,9 @@
 #pragma once
 
-namespace learnapp {
+namespace learnkit {
 
 // Work done ahead of need yields the processors to the window: the calling thread, and the threads
 // it starts from now on, run at a lower priority. Best effort: a refusal changes nothing.
 void runBehindTheWindow();
 
-} // namespace learnapp
+} // namespace learnkit

@@ -1,5 +1,7 @@
 #include "learnkit/support/job_queue.hpp"
 
+#include "learnkit/support/background_priority.hpp"
+
 namespace learnkit {
 
 namespace {
@@ -59,6 +61,8 @@ void JobQueue::throwIfFailed()
 void JobQueue::work()
 {
     runningJobs = true;
+    // The jobs are long reads that run beside the window (the records read at launch): they yield.
+    runBehindTheWindow();
     std::unique_lock lock(mutex_);
     for (;;) {
         jobAdded_.wait(lock, [&] { return stopping_ || (!failure_ && !waiting_.empty()); });
