@@ -18,6 +18,8 @@ struct CalendarMonth {
     int padding = 0;                     // empty cells before day 1
     int days = 0;                        // 28 to 31
     std::map<Date, std::int64_t> counts; // answers per day start
+
+    bool operator==(const CalendarMonth&) const = default;
 };
 
 namespace LearningCalendar {

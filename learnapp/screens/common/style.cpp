@@ -2,6 +2,7 @@
 
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/text_label.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +64,7 @@ QFont caption() { return font(10); }
 
 QLabel* label(const char* objectName, const QFont& font, const QColor& colour, bool wrap)
 {
-    auto* label = new QLabel;
+    auto* label = new TextLabel;
     label->setObjectName(QString::fromUtf8(objectName));
     label->setTextFormat(Qt::PlainText);
     label->setFont(font);

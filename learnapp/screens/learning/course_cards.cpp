@@ -32,18 +32,19 @@ void CourseCards::display(const std::vector<CourseInsight>& insights)
     std::vector<std::string> codes;
     codes.reserve(insights.size());
     for (const auto& insight : insights) codes.push_back(insight.goal.courseCode);
-    if (codes != codes_) {
-        // Made while hidden, the new cards come up together in this turn: added to a shown widget, each
-        // would be shown on a later one, moving what lies below while the student may be pointing at it.
-        const bool shown = isVisible();
+    // Made and filled while hidden, new cards come up together in this turn: added to a shown widget,
+    // each would be shown on a later one, moving what lies below while the student may be pointing at it.
+    const bool remade = codes != codes_;
+    const bool shown = remade && isVisible();
+    if (remade) {
         if (shown) hide();
         clearLayout(*grid_);
         cards_.clear();
         for (std::size_t i = 0; i < insights.size(); ++i) cards_.push_back(make(i));
         codes_ = std::move(codes);
-        if (shown) show();
     }
     for (std::size_t i = 0; i < insights.size(); ++i) fill(cards_[i], insights[i]);
+    if (shown) show();
     // What lies below moves with the cards' height: laid out now, the screen is painted, and met by
     // the student, only where it ends (a scroll area otherwise takes a turn more to size its page).
     if (isVisible()) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -57,8 +57,11 @@ void LearningCalendarView::display(Date date, const Calendar& calendar, const st
 {
     date_ = date;
     calendar_ = calendar;
-    const auto month = LearningCalendar::month(date, calendar, attempts);
+    auto month = LearningCalendar::month(date, calendar, attempts);
     title_->setText(QString::fromStdString(month.title));
+    const auto selectedDay = calendar.startOfDay(date);
+    // The month's cells are made again only when something in them changed.
+    if (drawn_ && drawn_->month == month && drawn_->selectedDay == selectedDay && drawn_->calendar == calendar) return;
 
     clearLayout(*grid_);
     const QStringList weekdays{"一", "二", "三", "四", "五", "六", "日"};
@@ -68,7 +71,6 @@ void LearningCalendarView::display(Date date, const Calendar& calendar, const st
         header->setAlignment(Qt::AlignCenter);
         grid_->addWidget(header, 0, i);
     }
-    const auto selectedDay = calendar.startOfDay(date);
     for (int i = 0; i < month.padding + month.days; ++i) {
         const int row = 1 + i / 7;
         const int column = i % 7;
@@ -85,6 +87,7 @@ void LearningCalendarView::display(Date date, const Calendar& calendar, const st
         connect(cell, &QPushButton::clicked, this, [this, day] { choose_(day); });
         grid_->addWidget(cell, row, column);
     }
+    drawn_ = Drawn{std::move(month), selectedDay, calendar};
 }
 
 } // namespace learnapp

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnkit/insights/learning_calendar.hpp"
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/date.hpp"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QGridLayout;
@@ -28,6 +30,12 @@ private:
     learnkit::Calendar calendar_{learnkit::Calendar::current()};
     QLabel* title_;
     QGridLayout* grid_;
+    struct Drawn {
+        learnkit::CalendarMonth month;
+        learnkit::Date selectedDay;
+        learnkit::Calendar calendar;
+    };
+    std::optional<Drawn> drawn_;
 };
 
 } // namespace learnapp

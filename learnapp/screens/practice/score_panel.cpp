@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/learning/progress_bar.hpp"
 #include "learnkit/support/numbers.hpp"
 
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ void ScorePanel::refresh()
         const auto found = evaluation.byChapter.find(entry.id);
         const auto percentage = found == evaluation.byChapter.end() ? std::nullopt : std::optional<double>(found->second);
         entry.percent->setText(chapterPercentText(percentage));
-        entry.bar->setValue(static_cast<int>(std::clamp(percentage.value_or(0), 0.0, 100.0) * 10));
+        setProgress(*entry.bar, static_cast<int>(std::clamp(percentage.value_or(0), 0.0, 100.0) * 10), 1000);
     }
 }
 
