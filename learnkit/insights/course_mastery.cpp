@@ -213,12 +213,13 @@ const std::vector<const Attempt*>& courseAttempts(const StudentAttempts& attempt
 }
 
 // The goal's answers as they were known at `asOf`, from the student's.
-History historyOf(const StudentAttempts& attempts, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets, Date asOf)
+History historyOf(const StudentAttempts& attempts, const StudyGoal& goal, const std::vector<KnowledgePoint>& targets, Date asOf,
+                  const AnswerMarks* marks = nullptr)
 {
     History h{knownAnswers(courseAttempts(attempts, goal), goal, asOf), {}, {}, {}};
     h.independent = independent(h.known.list);
     h.graded = gradedBy(h.independent, asOf);
-    h.observed = observe(h.graded, targets, goal.courseCode);
+    h.observed = observe(h.graded, targets, goal.courseCode, marks);
     return h;
 }
 
@@ -276,12 +277,18 @@ CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Ca
     return insight;
 }
 
-std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts)
+AnswerMarks answerMarks(const StudyGoal& goal, const StudentAttempts& studentAttempts)
+{
+    return AnswerMarks(courseAttempts(studentAttempts, goal), goal.targets(), goal.courseCode);
+}
+
+std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts,
+                              const AnswerMarks* marks)
 {
     const auto* curriculumCourse = CambridgeCurriculum::courseWithID(goal.courseCode);
     if (!curriculumCourse) return std::nullopt; // no chapters: no score, as insightOf gives
     const auto& targets = goal.targets();
-    const auto h = historyOf(studentAttempts, goal, targets, asOf);
+    const auto h = historyOf(studentAttempts, goal, targets, asOf, marks);
     return courseScore(chapterInsights(*curriculumCourse, goal, targets, pointEvidence(targets, h.observed, calendar)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnkit/insights/answer_selection.hpp"
+#include "learnkit/insights/knowledge_observations.hpp"
 #include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/calendar.hpp"
@@ -40,9 +41,13 @@ struct StudentAttempts {
 CourseInsight course(const LearningStore& store, const StudyGoal& goal, const Calendar& calendar, Date asOf,
                      const RecordFilter& filter, const StudentAttempts& studentAttempts);
 
+// The marks of the goal's course answers, for scoreAt() at many moments of the same goal.
+AnswerMarks answerMarks(const StudyGoal& goal, const StudentAttempts& studentAttempts);
+
 // The score of course(store, goal, calendar, asOf, {}, studentAttempts) alone, without the figures
 // around it (counts, days, mock results): for many moments in a row.
-std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts);
+std::optional<double> scoreAt(const StudyGoal& goal, const Calendar& calendar, Date asOf, const StudentAttempts& studentAttempts,
+                              const AnswerMarks* marks = nullptr);
 
 // A goal's mastery at the end of a period and its evidence per point at the period's start.
 struct CourseEnds {

@@ -127,10 +127,41 @@ private:
 
 } // namespace
 
-Observations observe(const std::vector<const Attempt*>& graded, const std::vector<KnowledgePoint>& targets,
-                     std::string_view courseCode)
+struct AnswerMarks::Parts {
+    Parts(const std::vector<KnowledgePoint>& targets, std::string_view courseCode)
+        : targets(&targets), courseCode(courseCode), mapper(targets, courseCode)
+    {
+    }
+
+    const std::vector<KnowledgePoint>* targets;
+    std::string courseCode;
+    Mapper mapper;
+    std::unordered_map<const Attempt*, Mapper::Table> tables; // answers with a generated question
+};
+
+AnswerMarks::AnswerMarks(const std::vector<const Attempt*>& answers, const std::vector<KnowledgePoint>& targets,
+                         std::string_view courseCode)
+    : parts_(std::make_unique<Parts>(targets, courseCode))
 {
-    const Mapper mapper(targets, courseCode);
+    parts_->tables.reserve(answers.size());
+    for (const auto* answer : answers) {
+        const auto& snapshot = answer->questionSnapshot;
+        if (!snapshot || !snapshot->generated) continue;
+        parts_->mapper.table(*answer, *snapshot->generated, parts_->tables[answer]);
+    }
+}
+
+AnswerMarks::AnswerMarks(AnswerMarks&&) noexcept = default;
+AnswerMarks::~AnswerMarks() = default;
+
+Observations observe(const std::vector<const Attempt*>& graded, const std::vector<KnowledgePoint>& targets,
+                     std::string_view courseCode, const AnswerMarks* known)
+{
+    const AnswerMarks::Parts* marks
+        = known && known->parts_->targets == &targets && known->parts_->courseCode == courseCode ? known->parts_.get() : nullptr;
+    std::optional<Mapper> own;
+    if (!marks) own.emplace(targets, courseCode);
+    const Mapper& mapper = marks ? marks->mapper : *own;
     // Gathered per target first: one map entry per key rather than a lookup per observation.
     std::vector<std::vector<Observation>> byTarget(mapper.keyCount());
     Observations result;
@@ -139,10 +170,16 @@ Observations observe(const std::vector<const Attempt*>& graded, const std::vecto
     for (const auto* attempt : graded) {
         const auto& snapshot = attempt->questionSnapshot;
         if (!snapshot || !snapshot->generated) continue;
-        mapper.table(*attempt, *snapshot->generated, table);
-        for (const auto& [key, marks] : table) {
-            if (!(marks.possible > 0)) continue;
-            byTarget[key].push_back({attempt, marks.earned, marks.possible});
+        const Mapper::Table* made = nullptr;
+        if (marks)
+            if (const auto found = marks->tables.find(attempt); found != marks->tables.end()) made = &found->second;
+        if (!made) {
+            mapper.table(*attempt, *snapshot->generated, table);
+            made = &table;
+        }
+        for (const auto& [key, earned] : *made) {
+            if (!(earned.possible > 0)) continue;
+            byTarget[key].push_back({attempt, earned.earned, earned.possible});
             result.mapped.insert(attempt->id);
         }
     }

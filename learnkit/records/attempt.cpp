@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 
 namespace learnkit {
 
@@ -115,7 +115,8 @@ std::vector<const Attempt*> pointersTo(const std::vector<Attempt>& attempts)
 std::vector<const Attempt*> earliestPerQuestion(std::vector<const Attempt*> attempts)
 {
     std::stable_sort(attempts.begin(), attempts.end(), [](const Attempt* a, const Attempt* b) { return a->date < b->date; });
-    std::set<std::string_view> seen;
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(attempts.size());
     std::vector<const Attempt*> earliest;
     for (const auto* attempt : attempts)
         if (seen.insert(attempt->questionID).second) earliest.push_back(attempt);
