@@ -19,12 +19,12 @@ std::vector<TrendPoint> courseTrend(const LearningStore& store, const StudentPro
     std::vector<Date> starts;
     for (std::size_t i = 0; i < days; ++i)
         starts.push_back(calendar.addingDays(today, static_cast<int>(i) + 1 - static_cast<int>(days)));
-    // Each day is a pass over the course's history: the days go to several threads, which only read
-    // (each with a calendar of its own: one calendar is not for two threads).
     // How each answer spreads its marks is the same on every day the goal is: worked out once.
     std::optional<LearningInsights::AnswerMarks> marks;
     if (const auto* goal = store.goal(student.id, courseCode, now))
         marks.emplace(LearningInsights::answerMarks(*goal, studentAttempts));
+    // Each day is a pass over the course's history: the days go to several threads, which only read
+    // (each with a calendar of its own: one calendar is not for two threads).
     std::vector<std::optional<double>> scores(days);
     forEachOnThreads(days, 1, [&](std::size_t i) {
         if (stop.stop_requested()) return;
