@@ -26,6 +26,8 @@
 
 #include <QTimer>
 
+#include <chrono>
+
 namespace learnapp {
 
 RootView::RootView(AppModel& model, QWidget* parent)
@@ -41,6 +43,11 @@ RootView::RootView(AppModel& model, QWidget* parent)
     setAutoFillBackground(true);
     setStyleSheet(style::windowSheet());
     addSheets();
+    // A zero timer comes after the events posted before it: a part is made after the drawing and
+    // painting the part before it asked for, not together with them.
+    buildingAhead_.setSingleShot(true);
+    buildingAhead_.setInterval(0);
+    connect(&buildingAhead_, &QTimer::timeout, this, &RootView::buildOneAhead);
 
     connect(&model_, &AppModel::changed, this, &RootView::follow);
     // Queued: a sheet's own button may have changed what is presented.
@@ -152,15 +159,35 @@ QWidget* RootView::built(Screen& screen)
 void RootView::paintEvent(QPaintEvent* event)
 {
     QStackedWidget::paintEvent(event);
-    if (buildingAhead_) return;
-    buildingAhead_ = true;
-    QTimer::singleShot(0, this, &RootView::buildOneAhead);
+    buildAhead();
+}
+
+void RootView::buildAhead()
+{
+    if (aheadStarted_) return;
+    aheadStarted_ = true;
+    buildNextTurn();
+}
+
+void RootView::buildNextTurn()
+{
+    aheadAskedAt_ = std::chrono::steady_clock::now();
+    buildingAhead_.start();
 }
 
 // The screens a student is likely to need next, each (and each part of one made in parts) in a
 // turn of its own so that input and painting get through between them.
 void RootView::buildOneAhead()
 {
+    // When what was posted before the timer ran long (the drawing or painting the last part asked
+    // for), that turn is left to end first, a few times at most.
+    constexpr auto longTurn = std::chrono::milliseconds(8);
+    constexpr int mostTurnsWaited = 4;
+    if (std::chrono::steady_clock::now() - aheadAskedAt_ > longTurn && turnsWaited_ < mostTurnsWaited) {
+        ++turnsWaited_;
+        return buildNextTurn();
+    }
+    turnsWaited_ = 0;
     for (Screen* screen : {&dashboard_, &practice_, &mock_, &login_}) {
         if (screen->widget) {
             auto* parts = dynamic_cast<BuiltInParts*>(screen->widget);
@@ -169,7 +196,7 @@ void RootView::buildOneAhead()
             built(*screen);
         }
         applyCover();
-        QTimer::singleShot(0, this, &RootView::buildOneAhead);
+        buildNextTurn();
         return;
     }
 }
@@ -181,6 +208,18 @@ QWidget* RootView::whole(Screen& screen)
     return widget;
 }
 
+// Before the window is up a screen is made whole. Once it is, a screen still in parts comes with what
+// it has and gets the rest a part per turn (the dashboard's parts come first in the build-ahead):
+// switched to as soon as the window is up, it would otherwise hold it up for all of them in one turn.
+QWidget* RootView::switchedTo(Screen& screen)
+{
+    if (!isVisible()) return whole(screen);
+    QWidget* widget = built(screen);
+    auto* parts = dynamic_cast<BuiltInParts*>(widget);
+    if (parts && parts->buildNextPart()) buildAhead();
+    return widget;
+}
+
 void RootView::follow()
 {
     Screen* screen = &login_;
@@ -188,7 +227,7 @@ void RootView::follow()
         screen = model_.mockSession() ? &mock_ : &practice_;
     else if ((model_.cloudSession() || model_.cloudLocalMode()) && !model_.cloudRestoring())
         screen = &dashboard_;
-    setCurrentWidget(whole(*screen));
+    setCurrentWidget(switchedTo(*screen));
 
     banner_->refresh();
     sheets_->follow();

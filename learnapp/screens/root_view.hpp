@@ -3,7 +3,9 @@
 #include "learnapp/controller/app_model.hpp"
 
 #include <QStackedWidget>
+#include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +20,8 @@ class SheetHost;
 // mock exam, dashboard or member login), the audit-write banner above it, and every sheet and the
 // message alert as overlays. It keeps none of the controller's state, only which screens it has
 // built: a screen is built when first called for or, after the first paint, ahead of need in turns of
-// the event loop, so the first window comes up at the cost of the screen it shows.
+// the event loop, so the first window comes up at the cost of the screen it shows. A screen made in
+// parts that is called for while the window is up comes with the parts it has; the rest follow.
 class RootView final : public QStackedWidget {
 public:
     explicit RootView(AppModel& model, QWidget* parent = nullptr);
@@ -41,6 +44,9 @@ private:
     QWidget* built(Screen& screen);
     // Built with all its parts.
     QWidget* whole(Screen& screen);
+    QWidget* switchedTo(Screen& screen);
+    void buildAhead();
+    void buildNextTurn();
     void buildOneAhead();
     void follow();
     void applyCover();
@@ -54,7 +60,10 @@ private:
     Screen mock_;
     Screen dashboard_;
     Screen login_;
-    bool buildingAhead_ = false;
+    bool aheadStarted_ = false;
+    QTimer buildingAhead_;
+    std::chrono::steady_clock::time_point aheadAskedAt_;
+    int turnsWaited_ = 0;
     AuditBanner* banner_;
     SheetHost* sheets_;
 };

@@ -55,6 +55,8 @@ VisibleRefresh::VisibleRefresh(QWidget& owner, const char* name, std::function<v
 {
     setObjectName(QString::fromUtf8(name));
     owner_.installEventFilter(this);
+    // Made on an owner already shown (the last part of a screen made in parts), no showing is to come.
+    if (owner_.isVisible()) markStale();
 }
 
 void VisibleRefresh::markStale()

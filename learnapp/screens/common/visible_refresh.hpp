@@ -14,6 +14,7 @@ namespace learnapp {
 // painted. A part starts stale: it draws itself when first shown. Parts waiting for their turn draw
 // while the turn is short: once it has run long, the rest wait for the next, so that input and
 // painting get through between them.
+// A part made on an owner already shown draws on the next turn.
 class VisibleRefresh final : public QObject {
     Q_OBJECT
 

@@ -2,6 +2,7 @@
 #include "learnapp/screens/common/sheet_host.hpp"
 #include "learnapp/screens/root_view.hpp"
 
+#include "login_first_root.hpp"
 #include "screen_fixture.hpp"
 #include "support/held_grading.hpp"
 #include "support/member_cloud.hpp"
@@ -55,13 +56,8 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
 
 TEST(RootViewEntry, TheLoginScreenComesFirstUntilLocalWorkIsChosen)
 {
-    FakeCloudServer server;
-    AppModelTestBed bed;
-    useCloud(bed, server);
-    const auto model = bed.launch();
-    learnapp::RootView root(*model);
-    root.resize(1180, 830);
-    root.show();
+    LoginFirstRoot window;
+    auto& [server, bed, model, root] = window;
     settle();
     EXPECT_EQ(root.currentWidget()->objectName(), "root.login");
     EXPECT_EQ(text(root, "cloud.title"), "FocusDesk · 会员登录");

@@ -1,6 +1,8 @@
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/root_view.hpp"
 
+#include "login_first_root.hpp"
 #include "screen_fixture.hpp"
 #include "support/question_fixtures.hpp"
 
@@ -207,12 +209,38 @@ TEST_F(ScreenBuildingTest, AScreenBuiltWhenFirstCalledForShowsWhatIsCurrentAndTh
     root.show();
     settle();
     EXPECT_EQ(root.currentWidget()->findChildren<QWidget*>("question.option").size(), 3);
-    for (const char* screen : {"root.dashboard", "root.mock", "root.login"}) EXPECT_TRUE(built(screen)) << screen;
+    // Built while nothing else waits: a turn at a time.
+    EXPECT_TRUE(waitUntil([&] { return built("root.dashboard") && built("root.mock") && built("root.login"); }, 20000));
 
     model->didUnlock();
     settle();
     ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
     EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
+}
+
+// Switched to while its parts are still being made ahead, the dashboard comes at once with the parts it
+// has; the rest follow in turns of their own, drawn as if it had been made whole.
+TEST(ScreenBuildingEntry, ADashboardSwitchedToBeforeItIsMadeGetsItsPartsInTurnsAndDrawsThem)
+{
+    LoginFirstRoot window;
+    auto& [server, bed, model, root] = window;
+    ASSERT_EQ(root.currentWidget()->objectName(), "root.login");
+    ASSERT_EQ(root.findChild<QWidget*>("root.dashboard"), nullptr);
+
+    model->cloud().useLocalRecords();
+    ASSERT_TRUE(waitUntil([&] { return root.currentWidget()->objectName() == "root.dashboard"; }));
+    EXPECT_EQ(root.findChild<QWidget*>("start.start"), nullptr) << "the last part is still to come";
+
+    EXPECT_TRUE(waitUntil([&] { return root.findChild<QWidget*>("start.start") != nullptr; }, 20000));
+    settle();
+    EXPECT_TRUE(shown(root, "start.start"));
+    EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
+    const auto* dashboard = root.findChild<QWidget*>("root.dashboard");
+    for (const char* part : dashboardParts) {
+        const auto* refresh = dashboard->findChild<VisibleRefresh*>(QString::fromUtf8(part));
+        ASSERT_NE(refresh, nullptr) << part;
+        EXPECT_FALSE(refresh->stale()) << part;
+    }
 }
 
 } // namespace
