@@ -69,7 +69,22 @@ int field(icu::Calendar& calendar, UCalendarDateFields which)
 
 Calendar::Calendar(std::string_view timeZoneID)
 {
+    // Making one reads the zone database and the locale's calendar data; figures make many, in a
+    // handful of zones. Each thread keeps one per known zone and copies it (an unknown name follows
+    // the machine's zone, which may change, and is made afresh).
+    struct Made {
+        std::string zoneID;
+        std::unique_ptr<icu::Calendar> prototype;
+    };
+    thread_local std::unordered_map<std::string, Made> made;
+    const std::string asked(timeZoneID);
+    if (const auto found = made.find(asked); found != made.end()) {
+        timeZoneID_ = found->second.zoneID;
+        prototype_.reset(found->second.prototype->clone());
+        return;
+    }
     auto zone = knownZone(timeZoneID);
+    const bool known = zone != nullptr;
     if (!zone) zone = knownZone(currentTimeZoneID());
     timeZoneID_ = zoneID(*zone);
     UErrorCode status = U_ZERO_ERROR;
@@ -78,6 +93,7 @@ Calendar::Calendar(std::string_view timeZoneID)
     calendar->setFirstDayOfWeek(UCAL_MONDAY);
     calendar->setMinimalDaysInFirstWeek(4);
     prototype_ = std::move(calendar);
+    if (known) made.emplace(asked, Made{timeZoneID_, std::unique_ptr<icu::Calendar>(prototype_->clone())});
 }
 
 Calendar::Calendar(const Calendar& other) : timeZoneID_(other.timeZoneID_), prototype_(other.prototype_->clone()) {}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace learnkit {
 namespace {
 
@@ -109,6 +112,24 @@ TEST(Calendar, UnknownZonesFallBackToTheMachineZone)
         EXPECT_EQ(Calendar(c.id).timeZoneID(), c.known ? c.id : Calendar::currentTimeZoneID()) << c.id;
     }
     EXPECT_TRUE(Calendar::knowsTimeZone(Calendar::currentTimeZoneID()));
+}
+
+// Calendars are made once per known zone; an unknown name keeps following the machine's zone.
+TEST(Calendar, AnUnknownZoneFollowsTheMachineZoneAfterItChanges)
+{
+    const char* before = std::getenv("TZ");
+    const std::string saved = before ? before : "";
+    for (const char* machine : {"Asia/Tokyo", "Europe/London"}) {
+        ::setenv("TZ", machine, 1);
+        ASSERT_EQ(Calendar::currentTimeZoneID(), machine);
+        EXPECT_EQ(Calendar("Mars/Olympus").timeZoneID(), machine);
+        EXPECT_EQ(Calendar("Asia/Shanghai").timeZoneID(), "Asia/Shanghai");
+        EXPECT_EQ(Calendar("Asia/Shanghai").startOfDay(Date::fromUnix(1767803400)).unixSeconds(), 1767801600) << machine;
+    }
+    if (before)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
 }
 
 TEST(Calendar, CopiesAreIndependentValues)
