@@ -208,12 +208,13 @@ QWidget* RootView::whole(Screen& screen)
     return widget;
 }
 
-// Before the window is up a screen is made whole. Once it is, a screen still in parts comes with what
-// it has and gets the rest a part per turn (the dashboard's parts come first in the build-ahead):
-// switched to as soon as the window is up, it would otherwise hold it up for all of them in one turn.
+// Before the window is up, and whenever the records are there to show, a screen is made whole.
+// While they are not (still being read, or unreadable), a screen made in parts comes with what it has
+// and gets the rest a part per turn (the dashboard's parts come first in the build-ahead): switched to
+// as soon as the window is up, it would otherwise hold the window up for all of them in one turn.
 QWidget* RootView::switchedTo(Screen& screen)
 {
-    if (!isVisible()) return whole(screen);
+    if (!isVisible() || model_.recordsUsable()) return whole(screen);
     QWidget* widget = built(screen);
     auto* parts = dynamic_cast<BuiltInParts*>(widget);
     if (parts && parts->buildNextPart()) buildAhead();

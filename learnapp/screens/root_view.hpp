@@ -21,7 +21,8 @@ class SheetHost;
 // message alert as overlays. It keeps none of the controller's state, only which screens it has
 // built: a screen is built when first called for or, after the first paint, ahead of need in turns of
 // the event loop, so the first window comes up at the cost of the screen it shows. A screen made in
-// parts that is called for while the window is up comes with the parts it has; the rest follow.
+// parts that is called for while the window is up and the records are not yet there comes with the
+// parts it has; the rest follow.
 class RootView final : public QStackedWidget {
 public:
     explicit RootView(AppModel& model, QWidget* parent = nullptr);

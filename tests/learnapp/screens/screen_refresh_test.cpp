@@ -218,28 +218,30 @@ TEST_F(ScreenBuildingTest, AScreenBuiltWhenFirstCalledForShowsWhatIsCurrentAndTh
     EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
 }
 
-// Switched to while its parts are still being made ahead, the dashboard comes at once with the parts it
-// has; the rest follow in turns of their own, drawn as if it had been made whole.
-TEST(ScreenBuildingEntry, ADashboardSwitchedToBeforeItIsMadeGetsItsPartsInTurnsAndDrawsThem)
+// Switched to while its parts are still being made ahead, the dashboard comes whole once the records
+// are read. Before that (here a file that cannot be read) it comes with the parts it has; the rest
+// follow in turns of their own, drawn as if it had been made whole.
+TEST(ScreenBuildingEntry, ADashboardSwitchedToBeforeItIsMadeComesWholeOnceTheRecordsAreRead)
 {
-    LoginFirstRoot window;
-    auto& [server, bed, model, root] = window;
-    ASSERT_EQ(root.currentWidget()->objectName(), "root.login");
-    ASSERT_EQ(root.findChild<QWidget*>("root.dashboard"), nullptr);
+    for (const bool readable : {true, false}) {
+        LoginFirstRoot window(readable ? std::nullopt : std::optional<std::string>("{"));
+        auto& [server, bed, model, root] = window;
+        ASSERT_EQ(root.currentWidget()->objectName(), "root.login");
+        ASSERT_EQ(root.findChild<QWidget*>("root.dashboard"), nullptr);
+        ASSERT_EQ(model->recordsUsable(), readable);
 
-    model->cloud().useLocalRecords();
-    ASSERT_TRUE(waitUntil([&] { return root.currentWidget()->objectName() == "root.dashboard"; }));
-    EXPECT_EQ(root.findChild<QWidget*>("start.start"), nullptr) << "the last part is still to come";
+        model->cloud().useLocalRecords();
+        ASSERT_TRUE(waitUntil([&] { return root.currentWidget()->objectName() == "root.dashboard"; })) << readable;
+        EXPECT_EQ(root.findChild<QWidget*>("start.start") != nullptr, readable) << "the last part";
 
-    EXPECT_TRUE(waitUntil([&] { return root.findChild<QWidget*>("start.start") != nullptr; }, 20000));
-    settle();
-    EXPECT_TRUE(shown(root, "start.start"));
-    EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
-    const auto* dashboard = root.findChild<QWidget*>("root.dashboard");
-    for (const char* part : dashboardParts) {
-        const auto* refresh = dashboard->findChild<VisibleRefresh*>(QString::fromUtf8(part));
-        ASSERT_NE(refresh, nullptr) << part;
-        EXPECT_FALSE(refresh->stale()) << part;
+        EXPECT_TRUE(waitUntil([&] { return root.findChild<QWidget*>("start.start") != nullptr; }, 20000)) << readable;
+        settle();
+        const auto* dashboard = root.findChild<QWidget*>("root.dashboard");
+        for (const char* part : {"dashboard.stateRefresh", "dashboard.recordsRefresh", "dashboard.metricsRefresh"}) {
+            const auto* refresh = dashboard->findChild<VisibleRefresh*>(QString::fromUtf8(part));
+            ASSERT_NE(refresh, nullptr) << part;
+            EXPECT_FALSE(refresh->stale()) << part << " " << readable;
+        }
     }
 }
 
