@@ -9,8 +9,8 @@ namespace learnapp {
 
 // A screen that can be made a part at a time while nobody sees it, each part in a turn of the
 // event loop of its own, so that making it ahead never holds input or painting up for long.
-// Whatever is left is made at once before the screen is shown, or a part per turn when the screen is
-// switched to in the running window.
+// Whatever is left is made at once before the screen is shown, or, when it is switched to in the
+// running window before the records are there to show, a part per turn.
 class BuiltInParts {
 public:
     virtual ~BuiltInParts() = default;
