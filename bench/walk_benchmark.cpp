@@ -59,8 +59,6 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     const auto pace = paceFrom(argc, argv);
 
-    // Every stall from here on, the launch included.
-    const benchfixture::MainThreadProbe probe;
     StudentWalk* walk = nullptr;
     auto environment = learnapp::applicationEnvironment();
     benchfixture::keepSecretsInMemory(environment);
@@ -68,10 +66,14 @@ int main(int argc, char** argv)
         "heartbeat", [&walk] { walk->heartbeatStarting(); }, [&walk] { walk->heartbeatDone(); });
 
     std::optional<learnapp::ApplicationLaunch> launch;
+    std::optional<benchfixture::MainThreadProbe> probe;
     std::optional<StudentWalk> student;
     try {
         launch.emplace(std::move(environment));
-        student.emplace(launch->delegate(), probe, started, pace);
+        // Every stall from the window's showing on: before it there is no window to answer the student,
+        // and the time until it is the launch's own figure (exec → login screen).
+        probe.emplace();
+        student.emplace(launch->delegate(), *probe, started, pace);
         walk = &*student;
     } catch (const std::exception& e) {
         fail(e.what());
