@@ -99,13 +99,12 @@ struct EntryWriter {
             if (everything || changed->whole > since.stamp) return whole(name, field);
             operation('n', name);
             appendNumber(out, field.size());
-            const auto stamped = std::min(changed->elements.size(), field.size());
-            for (std::size_t j = 0; j < stamped; ++j) {
-                if (changed->elements[j] <= since.stamp) continue;
+            changed->forEachChanged(since.stamp, field.size(), [&](std::size_t j) {
                 operation('e', name);
                 appendNumber(out, j);
                 value(field[j]);
-            }
+                return true;
+            });
         } else {
             whole(name, field);
         }

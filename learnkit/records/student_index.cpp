@@ -61,13 +61,14 @@ bool StudentIndex::followSessions(const LearningStore& store, const RecordChange
 {
     if (!changedAfter(changes, seen_.stamp) && store.sessions.size() == sessionKeys_.size()) return true;
     const auto known = sessionKeys_.size();
-    for (std::size_t i = 0; i < known; ++i) {
-        if (!changes || changes->of(i) <= seen_.stamp) continue;
+    const bool followed = !changes || changes->forEachChanged(seen_.stamp, known, [&](std::size_t i) {
         const auto& session = store.sessions[i];
         // Changed in place: fine as long as it is still the same session of the same student.
         if (!(sessionKeys_[i] == SessionKey{session.id, session.studentID ? session.studentID : firstStudent_})) return false;
         noteMoments(session);
-    }
+        return true;
+    });
+    if (!followed) return false;
     for (auto i = known; i < store.sessions.size(); ++i)
         if (!addSession(store, i)) return false;
     return true;
@@ -77,17 +78,18 @@ bool StudentIndex::followAttempts(const LearningStore& store, const RecordChange
 {
     if (!changedAfter(changes, seen_.stamp) && store.attempts.size() == attemptSessions_.size()) return true;
     const auto known = attemptSessions_.size();
-    for (std::size_t i = 0; i < known; ++i) {
-        if (!changes || changes->of(i) <= seen_.stamp) continue;
+    const bool followed = !changes || changes->forEachChanged(seen_.stamp, known, [&](std::size_t i) {
         const auto& attempt = store.attempts[i];
         if (attempt.sessionID != attemptSessions_[i]) return false; // moved to another session
         noteMoments(attempt);
         const auto owners = ownersBySession_.find(attempt.sessionID);
-        if (owners == ownersBySession_.end()) continue;
+        if (owners == ownersBySession_.end()) return true;
         count(owners->second, attemptFlags_[i], -1);
         attemptFlags_[i] = flagsOf(attempt);
         count(owners->second, attemptFlags_[i], +1);
-    }
+        return true;
+    });
+    if (!followed) return false;
     for (auto i = known; i < store.attempts.size(); ++i) addAttempt(store, i);
     return true;
 }

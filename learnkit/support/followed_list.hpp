@@ -26,9 +26,10 @@ public:
         if (afresh) {
             unchanged_.clear();
         } else if (const auto* f = changes.field(field); f && f->latest > seen_.stamp) {
-            const auto n = std::min(unchanged_.size(), list.size());
-            for (std::size_t j = 0; j < n; ++j)
-                if (f->of(j) > seen_.stamp) unchanged_[j] = false;
+            f->forEachChanged(seen_.stamp, std::min(unchanged_.size(), list.size()), [this](std::size_t j) {
+                unchanged_[j] = false;
+                return true;
+            });
         }
         unchanged_.resize(list.size(), false);
         base_ = list.data();

@@ -192,9 +192,7 @@ private:
         if (before.present != now[i].present || !before.present) return 0;
         const auto n = std::min(before.count, now[i].count);
         if (!changedSince(now[i])) return n;
-        std::size_t k = 0;
-        while (k < n && !changedElement(before, now[i], k)) ++k;
-        return k;
+        return now[i].changes ? now[i].changes->firstChanged(seen_.stamp, n) : n;
     }
     bool unchanged(std::size_t i, const std::vector<Part>& now) const
     {

@@ -22,12 +22,58 @@ public:
     using Stamp = std::uint64_t;
 
     // One field: stamps of its elements changed in place or appended, and of its last replacement.
+    // Only the span from the first element told of is kept: a list of years of history changed at
+    // its end costs what changed, not a stamp per element before it.
     struct Field {
-        Stamp whole = 0;  // replaced, reordered or shortened: every element counts as changed
-        Stamp latest = 0; // the newest stamp of the field or any element
+        Stamp whole = 0;       // replaced, reordered or shortened: every element counts as changed
+        Stamp latest = 0;      // the newest stamp of the field or any element
+        std::size_t first = 0; // the index of elements[0]
         std::vector<Stamp> elements;
 
-        Stamp of(std::size_t index) const { return std::max(whole, index < elements.size() ? elements[index] : Stamp{0}); }
+        Stamp of(std::size_t index) const
+        {
+            const bool stamped = index >= first && index - first < elements.size();
+            return std::max(whole, stamped ? elements[index - first] : Stamp{0});
+        }
+        // Calls `visit(index)` for each index below `count` changed after `since`, in order, while it
+        // returns true; false when it stopped.
+        template <class Visit>
+        bool forEachChanged(Stamp since, std::size_t count, Visit&& visit) const
+        {
+            if (whole > since) {
+                for (std::size_t i = 0; i < count; ++i)
+                    if (!visit(i)) return false;
+                return true;
+            }
+            const auto end = std::min(count, first + elements.size());
+            for (auto i = first; i < end; ++i)
+                if (elements[i - first] > since && !visit(i)) return false;
+            return true;
+        }
+        // The lowest index below `count` changed after `since`; `count` when none.
+        std::size_t firstChanged(Stamp since, std::size_t count) const
+        {
+            auto found = count;
+            forEachChanged(since, count, [&](std::size_t i) {
+                found = i;
+                return false;
+            });
+            return found;
+        }
+
+    private:
+        friend class RecordChanges;
+        void stamp(std::size_t index, Stamp at)
+        {
+            if (elements.empty()) {
+                first = index;
+            } else if (index < first) {
+                elements.insert(elements.begin(), first - index, Stamp{0});
+                first = index;
+            }
+            if (index - first >= elements.size()) elements.resize(index - first + 1, 0);
+            elements[index - first] = latest = at;
+        }
     };
 
     // What a reader saw: the record's identity and the newest stamp at the time.
@@ -42,12 +88,7 @@ public:
     class Tracker {
     public:
         Tracker(RecordChanges& changes, std::string_view field) : changes_(&changes), name_(field) {}
-        void element(std::size_t index)
-        {
-            auto& f = changes_->at(name_);
-            if (index >= f.elements.size()) f.elements.resize(index + 1, 0);
-            f.elements[index] = f.latest = changes_->next();
-        }
+        void element(std::size_t index) { changes_->at(name_).stamp(index, changes_->next()); }
         void whole()
         {
             auto& f = changes_->at(name_);
