@@ -11,7 +11,8 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include <stdexcept>
 
@@ -90,17 +91,24 @@ bool AppModel::cloudRestoring() const { return cloud_->cloudRestoring(); }
 
 bool AppModel::cloudLocalMode() const { return cloud_->cloudLocalMode(); }
 
+namespace {
+
+const auto publishing = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+} // namespace
+
 void AppModel::publish()
 {
     if (publishQueued) return;
     publishQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            publishQueued = false;
-            Q_EMIT changed();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, new QEvent(publishing), Qt::HighEventPriority);
+}
+
+void AppModel::customEvent(QEvent* event)
+{
+    if (event->type() != publishing) return QObject::customEvent(event);
+    publishQueued = false;
+    Q_EMIT changed();
 }
 
 } // namespace learnapp
