@@ -11,8 +11,7 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/settings_store.hpp"
 
-#include <QCoreApplication>
-#include <QEvent>
+#include <QMetaObject>
 
 #include <stdexcept>
 
@@ -91,24 +90,17 @@ bool AppModel::cloudRestoring() const { return cloud_->cloudRestoring(); }
 
 bool AppModel::cloudLocalMode() const { return cloud_->cloudLocalMode(); }
 
-namespace {
-
-const auto publishing = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-} // namespace
-
 void AppModel::publish()
 {
     if (publishQueued) return;
     publishQueued = true;
-    QCoreApplication::postEvent(this, new QEvent(publishing), Qt::HighEventPriority);
-}
-
-void AppModel::customEvent(QEvent* event)
-{
-    if (event->type() != publishing) return QObject::customEvent(event);
-    publishQueued = false;
-    Q_EMIT changed();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            publishQueued = false;
+            Q_EMIT changed();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace learnapp

@@ -353,9 +353,6 @@ public:
 
     static std::string builtInCloudEndpoint();
 
-protected:
-    void customEvent(QEvent* event) override;
-
 private:
     // Launch (app_model_launch.cpp)
     void launch(const Environment& environment);
@@ -371,8 +368,7 @@ private:
     // The running session's record while it is still open.
     std::optional<std::size_t> openSessionIndex() const;
 
-    // Queues one changed() for this turn of the event loop, ahead of work posted meanwhile: the
-    // screens follow the state before parts of a screen it may have put away draw.
+    // Queues one changed() for this turn of the event loop.
     void publish();
 
     // The session components' writes of fields above, through their wiring.
