@@ -192,7 +192,7 @@ private:
         if (before.present != now[i].present || !before.present) return 0;
         const auto n = std::min(before.count, now[i].count);
         if (!changedSince(now[i])) return n;
-        return now[i].changes ? now[i].changes->firstChanged(seen_.stamp, n) : n;
+        return now[i].changes->firstChanged(seen_.stamp, n); // changed since: it has stamps
     }
     bool unchanged(std::size_t i, const std::vector<Part>& now) const
     {

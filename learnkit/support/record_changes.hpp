@@ -25,10 +25,8 @@ public:
     // Only the span from the first element told of is kept: a list of years of history changed at
     // its end costs what changed, not a stamp per element before it.
     struct Field {
-        Stamp whole = 0;       // replaced, reordered or shortened: every element counts as changed
-        Stamp latest = 0;      // the newest stamp of the field or any element
-        std::size_t first = 0; // the index of elements[0]
-        std::vector<Stamp> elements;
+        Stamp whole = 0;  // replaced, reordered or shortened: every element counts as changed
+        Stamp latest = 0; // the newest stamp of the field or any element
 
         Stamp of(std::size_t index) const
         {
@@ -74,6 +72,9 @@ public:
             if (index - first >= elements.size()) elements.resize(index - first + 1, 0);
             elements[index - first] = latest = at;
         }
+
+        std::size_t first = 0; // the index of elements[0]
+        std::vector<Stamp> elements;
     };
 
     // What a reader saw: the record's identity and the newest stamp at the time.
