@@ -24,6 +24,10 @@ if [ "${3:-}" = openbox ]; then
   wm_pid=$!
   sleep 1
 fi
+# A desktop's screen is drawn before any application starts; a fresh Xvfb's is memory never
+# written, and the first window drawn on it would wait for the server to fault it in (tens of
+# milliseconds at the window's showing, none of them the application's).
+xsetroot -solid '#303030'
 
 # A fresh home for the application: its data folder, settings and runtime folders.
 fresh_home() { mkdir -m 0700 -p "$1/data/FocusDesk" "$1/config" "$1/runtime"; }
