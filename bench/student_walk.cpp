@@ -8,6 +8,7 @@
 #include "learnapp/shell/main_window.hpp"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -184,14 +185,19 @@ StudentWalk::Shown StudentWalk::reports(Shown before)
 {
     const auto dashboard = [this] { return root_.currentWidget(); };
     const auto sheetTarget = [this] { return sheet(); };
+    // A report of the period is shown, not only the sheet: the report is made and drawn on later turns.
+    const auto reportShown = [this](const QString& period) {
+        const auto* header = driver_.find<QLabel>("reports.header");
+        return sheetShown("reports") && header && header->isVisible() && header->text().startsWith(period + " · ");
+    };
     const auto open = driver_.act(
-        "reports: open", after(before), clicking("reports: open", "overview.reports"), [this] { return sheetShown("reports"); },
-        sheetTarget, stepLimit);
+        "reports: open", after(before), clicking("reports: open", "overview.reports"),
+        [&] { return reportShown(QStringLiteral("日报")); }, sheetTarget, stepLimit);
     figures_.reportsOpen = record("reports: open", after(before), open).time;
 
-    const auto weekChosen = [this] {
+    const auto weekChosen = [&] {
         const auto* week = driver_.find<QAbstractButton>("reports.week");
-        return sheetShown("reports") && week && week->isChecked();
+        return reportShown(QStringLiteral("周报")) && week && week->isChecked();
     };
     const auto week = driver_.act("reports: week tab", after(open), clicking("reports: week tab", "reports.week"), weekChosen,
                                   sheetTarget, stepLimit);

@@ -124,7 +124,10 @@ std::vector<DailyCourseProgress> StudentsController::todayCourseProgress() const
     return figures_.todayProgress(records_.store(), records_.studentIndex(), student(), records_.now());
 }
 
-Date StudentsController::latestStudentGradingDate() const { return StudentRecords::latestGradingDate(studentAttempts()); }
+Date StudentsController::latestStudentGradingDate() const
+{
+    return figures_.latestGradingDate(records_.store(), records_.studentIndex(), student());
+}
 
 std::optional<StudyReport> StudentsController::latestReport() const
 {

@@ -76,6 +76,12 @@ std::vector<DailyCourseProgress> StudentFigures::todayProgress(const LearningSto
                          [&] { return StudentRecords::todayProgress(store, student, now); });
 }
 
+Date StudentFigures::latestGradingDate(const LearningStore& store, const StudentIndex& index, const StudentProfile& student)
+{
+    const Inputs key{RecordsVersion::of(store, {"sessions", "attempts", "students"}), student.id, {}, std::nullopt, std::nullopt};
+    return latestGrading_.get(key, [&] { return StudentRecords::latestGradingDate(index.attempts(store, student.id)); });
+}
+
 std::vector<TrendPoint> StudentFigures::courseTrend(const LearningStore& store, const StudentIndex& index,
                                                     const StudentProfile& student, const std::string& courseCode, Date now)
 {

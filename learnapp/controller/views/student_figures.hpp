@@ -30,6 +30,9 @@ public:
     std::vector<learnkit::DailyCourseProgress> todayProgress(const learnkit::LearningStore& store,
                                                              const learnkit::StudentIndex& index,
                                                              const learnkit::StudentProfile& student, learnkit::Date now);
+    // The latest moment one of the student's answers was graded (the distant past when none was).
+    learnkit::Date latestGradingDate(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
+                                     const learnkit::StudentProfile& student);
     std::vector<learnkit::TrendPoint> courseTrend(const learnkit::LearningStore& store, const learnkit::StudentIndex& index,
                                                   const learnkit::StudentProfile& student, const std::string& courseCode,
                                                   learnkit::Date now);
@@ -72,6 +75,7 @@ private:
     FigureCache<Inputs, std::optional<learnkit::CourseInsight>> insight_;
     FigureCache<Inputs, std::vector<learnkit::DailyCourseProgress>> progress_;
     FigureCache<Inputs, std::vector<learnkit::TrendPoint>> trend_;
+    FigureCache<Inputs, learnkit::Date> latestGrading_;
 };
 
 } // namespace learnapp

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace learnapp {
 
@@ -67,9 +68,13 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
 {
     setObjectName("reports");
     drawing_ = new VisibleRefresh(*this, "reports.drawing", [this] { redraw(); });
-    // Making the report is most of the turn that opens the sheet or changes its period; drawing it
-    // waits for the next.
     drawing_->drawAfterShowing();
+    // Making a report over a long history takes a turn of its own, after the one that opened the
+    // sheet or took the click, and drawing it waits for the next when that turn ran long. Made after
+    // the drawing so that its filter sees the sheet's showing first: the report is made before it is
+    // drawn.
+    making_ = new VisibleRefresh(*this, "reports.making", [this] { make(); });
+    making_->drawAfterShowing();
     setFixedSize(850, 760);
     setOutline(palette::faded(Qt::white, 0.1));
     lastGrading_ = students_.latestStudentGradingDate();
@@ -142,7 +147,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     connect(&reports_, &ReportsController::changed, this, [this] {
         if (drawnOn_ != basis()) drawing_->markStale();
     });
-    if (!reportID_) refresh();
+    reportWanted_ = !reportID_;
 }
 
 const StudyReport* LearningReportsView::report() const
@@ -155,6 +160,13 @@ const StudyReport* LearningReportsView::report() const
 
 void LearningReportsView::refresh()
 {
+    reportWanted_ = true;
+    making_->markStale();
+}
+
+void LearningReportsView::make()
+{
+    if (!std::exchange(reportWanted_, false)) return;
     try {
         const auto made = reports_.report(period_, date_, endDate_, students_.now());
         reportID_ = made.id;
@@ -168,6 +180,7 @@ void LearningReportsView::refresh()
 
 void LearningReportsView::choose(const std::optional<Uuid>& id)
 {
+    reportWanted_ = false; // the choice comes after any update asked for before it
     reportID_ = id;
     viewingSavedVersion_ = true;
     drawing_->drawNow();

@@ -30,9 +30,11 @@ class LearningReportsView final : public Card {
 public:
     LearningReportsView(StudentsController& students, ReportsController& reports, QWidget* parent = nullptr);
 
+    // Asks for the report of the period shown; it is made on a later turn, then drawn.
     void refresh();
 
 private:
+    void make();
     void choose(const std::optional<learnkit::Uuid>& id);
     void setDate(learnkit::Date date);
     void studentRecordsChanged();
@@ -61,7 +63,10 @@ private:
     bool viewingSavedVersion_ = false;
     QString error_;
     learnkit::Date lastGrading_;
+    // Whether a report is to be made on the making's next turn.
+    bool reportWanted_ = false;
     VisibleRefresh* drawing_ = nullptr;
+    VisibleRefresh* making_ = nullptr;
     std::optional<Basis> drawnOn_;
 
     QLabel* title_;

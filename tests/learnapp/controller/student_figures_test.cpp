@@ -1,4 +1,5 @@
 #include "learnapp/controller/views/student_figures.hpp"
+#include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/insights/course_trend.hpp"
 #include "learnkit/insights/student_records.hpp"
 #include "support/changing_records.hpp"
@@ -22,6 +23,9 @@ void expectFresh(learnapp::StudentFigures& figures, ChangingRecords& c, const st
     const auto& index = c.records.studentIndex();
     const auto now = testsupport::changingRecordsNow;
     for (const auto& student : s.students) {
+        EXPECT_EQ(figures.latestGradingDate(s, index, student),
+                  StudentRecords::latestGradingDate(learnkit::attempts(s, student.id)))
+            << after;
         for (const auto moment : {now, now + 60, now + 86'400, Date(700'000'045)}) {
             const auto at = after + " at " + std::to_string(moment.secondsSinceReferenceDate());
             EXPECT_EQ(figures.courseInsights(s, index, student, moment), StudentRecords::courseInsights(s, student, moment))
