@@ -14,6 +14,7 @@
 #include <QMetaObject>
 
 #include <stdexcept>
+#include <utility>
 
 namespace learnapp {
 
@@ -97,10 +98,16 @@ void AppModel::publish()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            publishQueued = false;
+            if (!std::exchange(publishQueued, false)) return; // announced at once since
             Q_EMIT changed();
         },
         Qt::QueuedConnection);
+}
+
+void AppModel::publishNow()
+{
+    publishQueued = false;
+    Q_EMIT changed();
 }
 
 } // namespace learnapp

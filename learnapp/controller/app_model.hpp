@@ -370,6 +370,8 @@ private:
 
     // Queues one changed() for this turn of the event loop.
     void publish();
+    // Announces what changed so far in this turn at once; a change after it is announced as usual.
+    void publishNow();
 
     // The session components' writes of fields above, through their wiring.
 

@@ -88,6 +88,12 @@ MockExamController& SessionWiring::mockExam() { return model_.mockExam(); }
 
 void SessionWiring::appendAudit(AuditKind kind, const std::string& detail) { model_.appendAudit(kind, detail); }
 
-void SessionWiring::lockDown() { guard_->lockDown(); }
+void SessionWiring::lockDown()
+{
+    guard_->lockDown();
+    // The screens follow in this turn: left for the next, the window would first lay out and paint
+    // the dashboard at its locked-down size, for nothing.
+    model_.publishNow();
+}
 
 } // namespace learnapp
