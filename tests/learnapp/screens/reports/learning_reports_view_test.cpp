@@ -115,6 +115,24 @@ TEST_F(LearningReportsViewTest, AChosenStoredReportStaysUntilTheNextUpdate)
     EXPECT_FALSE(model->reports().reportsVisible());
 }
 
+// A report asked for is made on a later turn: a stored report chosen before then stands, and the
+// report asked for is not made.
+TEST_F(LearningReportsViewTest, AReportChosenBeforeTheOneAskedForIsMadeStands)
+{
+    const auto week = stored(ReportPeriod::week);
+    const auto sheet = open();
+    const auto before = reports();
+    auto* picker = find<QComboBox>(*sheet, "reports.stored");
+    const int index = picker->findData(QString::fromStdString(week.id.string()));
+    ASSERT_GE(index, 1);
+    find<QAbstractButton>(*sheet, "reports.month")->click();
+    picker->setCurrentIndex(index);
+    Q_EMIT picker->activated(index);
+    settle();
+    EXPECT_TRUE(text(*sheet, "reports.header").startsWith("周报 · "));
+    EXPECT_EQ(reports(), before);
+}
+
 TEST_F(LearningReportsViewTest, AChangeOfTheRecordsRedrawsTheSheetOnceThoughBothControllersAnnounceIt)
 {
     const auto sheet = open();
