@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/session/session_guard.hpp"
+#include "learnapp/platform/full_screen_buffer.hpp"
 #include "learnapp/platform/lock_controller.hpp"
 #include "learnapp/platform/window_placement.hpp"
 #include "learnapp/screens/root_view.hpp"
@@ -50,6 +51,7 @@ void AppDelegate::applicationDidFinishLaunching()
     installMenus(*window_, [this] { quitGuard_.quitRequested(); });
 
     window_->show();
+    reserveFullScreenBuffer(*window_);
     window_->raise();
     window_->activateWindow();
 
