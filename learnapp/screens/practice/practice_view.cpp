@@ -4,6 +4,7 @@
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/practice/interruption_card.hpp"
 #include "learnapp/screens/practice/practice_status_bar.hpp"
 #include "learnapp/screens/practice/question_card.hpp"
@@ -43,8 +44,9 @@ PracticeView::PracticeView(AppModel& model, QWidget* parent)
     layout->addWidget(statusBar_);
     layout->addLayout(mainRow, 1);
 
-    connect(&model_, &AppModel::changed, this, &PracticeView::refresh);
-    refresh();
+    // Hidden (the dashboard is up, or a mock paper holds this screen inside it) it makes no
+    // question card: that waits until it is shown.
+    (new VisibleRefresh(*this, "practice.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
 }
 
 void PracticeView::refresh()

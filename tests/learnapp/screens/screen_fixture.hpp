@@ -23,10 +23,21 @@
 
 namespace testsupport {
 
+// The widget of that name the student would see: a hidden screen may hold a stale copy of it (a
+// mock paper keeps its own practice screen), so one shown as far as the screen decides comes first.
+template <class W = QWidget>
+W* named(const QWidget& root, const char* name)
+{
+    const auto found = root.findChildren<W*>(QString::fromUtf8(name));
+    for (W* widget : found)
+        if (widget->isVisibleTo(root.window())) return widget;
+    return found.isEmpty() ? nullptr : found.front();
+}
+
 template <class W = QWidget>
 W* find(const QWidget& root, const char* name)
 {
-    auto* widget = root.findChild<W*>(QString::fromUtf8(name));
+    auto* widget = named<W>(root, name);
     EXPECT_NE(widget, nullptr) << name;
     return widget;
 }
@@ -40,8 +51,8 @@ std::vector<W*> all(const QWidget& root, const char* name)
 
 inline QString text(const QWidget& root, const char* name)
 {
-    if (auto* label = root.findChild<QLabel*>(QString::fromUtf8(name))) return label->text();
-    if (auto* button = root.findChild<QAbstractButton*>(QString::fromUtf8(name))) return button->text();
+    if (auto* label = named<QLabel>(root, name)) return label->text();
+    if (auto* button = named<QAbstractButton>(root, name)) return button->text();
     ADD_FAILURE() << "no text widget " << name;
     return {};
 }
@@ -49,7 +60,7 @@ inline QString text(const QWidget& root, const char* name)
 // Shown as far as the screen decides (its window may never be on screen).
 inline bool shown(const QWidget& root, const char* name)
 {
-    auto* widget = root.findChild<QWidget*>(QString::fromUtf8(name));
+    auto* widget = named(root, name);
     return widget && widget->isVisibleTo(root.window());
 }
 
