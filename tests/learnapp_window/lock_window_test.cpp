@@ -45,9 +45,9 @@ TEST_F(LockWindowTest, MinimisingIsALossAndTheWindowIsRestored)
     enterFocusAndSettle();
     ASSERT_TRUE(xdotool({"windowminimize", windowId()}));
     ASSERT_TRUE(waitUntil([&] { return client.returns == 1; }, 5000));
+    // The focus may come back before the window manager has told the restored state.
+    EXPECT_TRUE(waitUntil([&] { return !window.isMinimized() && window.isFullScreen(); }, 5000));
     EXPECT_EQ(client.lossDetails.size(), 1u);
-    EXPECT_FALSE(window.isMinimized());
-    EXPECT_TRUE(window.isFullScreen());
 }
 
 TEST_F(LockWindowTest, TheLockedWindowIsOnEveryDesktop)
