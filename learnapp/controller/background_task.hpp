@@ -54,6 +54,11 @@ private:
     std::optional<std::stop_source> source_;
 };
 
+// The pool our background work runs on. Not Qt's global pool: Qt's painting splits large fills
+// among that pool's threads and waits for them, so our work there would hold up drawing the window.
+// Like the global pool, it is waited for when the application object goes.
+QThreadPool& backgroundPool();
+
 // The heaps of threads that ended keep what those threads freed until a thread takes them up again:
 // given back to the system after work spread over several threads (some megabytes each).
 inline void giveBackThreadsMemory()
@@ -67,8 +72,8 @@ inline void giveBackThreadsMemory()
 // by then; from any thread. What one thread posts runs in the order it was posted.
 inline void postToMainThread(QPointer<QObject> guard, std::function<void()> work)
 {
-    // The application object outlives every pool thread (its destructor waits for them); the
-    // receiver may not, so it is checked on the main thread.
+    // The application object outlives every thread of backgroundPool() (its destructor waits for
+    // them); the receiver may not, so it is checked on the main thread.
     auto* app = QCoreApplication::instance();
     if (!app) return;
     QMetaObject::invokeMethod(
@@ -85,8 +90,8 @@ template <class T>
 TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> work, std::function<void(TaskResult<T>)> done)
 {
     std::stop_source source;
-    QThreadPool::globalInstance()->start([guard = QPointer<QObject>(receiver), token = source.get_token(), work = std::move(work),
-                                          done = std::move(done)]() mutable {
+    backgroundPool().start([guard = QPointer<QObject>(receiver), token = source.get_token(), work = std::move(work),
+                            done = std::move(done)]() mutable {
         auto result = [&] {
             try {
                 return TaskResult<T>::success(work(token));

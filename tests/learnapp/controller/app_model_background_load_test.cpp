@@ -290,7 +290,7 @@ TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
         ASSERT_TRUE(model->recordsLoading());
     }
     // The read finishes for a controller that is gone.
-    QThreadPool::globalInstance()->waitForDone(60000);
+    learnapp::backgroundPool().waitForDone(60000);
     testsupport::spin(50);
     EXPECT_FALSE(stepsRan);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -84,7 +87,46 @@ TEST(BackgroundTask, CancelStopsTheWorkAndAGoneReceiverGetsNothing)
     handle.cancel();
     EXPECT_TRUE(handle.cancelled());
     ASSERT_TRUE(waitFor([&] { return sawStop.load(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    learnapp::backgroundPool().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
+}
+
+TEST(BackgroundTask, PaintingGoesOnWhileEveryWorkerIsBusy)
+{
+    // Every worker holds on until the main thread has painted, or for a minute.
+    const int workers = backgroundPool().maxThreadCount();
+    std::atomic<int> running = 0;
+    std::atomic<bool> painted = false;
+    std::atomic<int> sawPainting = 0;
+    int delivered = 0;
+    QObject receiver;
+    for (int i = 0; i < workers; ++i)
+        runInBackground<int>(
+            &receiver,
+            [&](std::stop_token) {
+                ++running;
+                QElapsedTimer waited;
+                waited.start();
+                while (!painted && waited.elapsed() < 60000) QThread::msleep(1);
+                if (painted) ++sawPainting;
+                return 0;
+            },
+            [&](TaskResult<int>) { ++delivered; });
+    ASSERT_TRUE(waitFor([&] { return running == workers; }));
+
+    // Qt splits an antialiased fill this large among its own pool's threads and waits for them.
+    QImage image(1200, 900, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(10.5, 10.5, 1100, 800), 13, 13);
+    painter.fillPath(shape, Qt::white);
+    painter.end();
+    painted = true;
+
+    ASSERT_TRUE(waitFor([&] { return delivered == workers; }));
+    EXPECT_EQ(sawPainting, workers);
+    EXPECT_EQ(image.pixelColor(600, 400), QColor(Qt::white));
 }
