@@ -97,7 +97,7 @@ void ScorePanel::refresh()
     std::vector<std::pair<std::string, std::string>> shown;
     for (const auto& chapter : model_.selection().chapters())
         if (model_.selection().selected().contains(chapter.id)) shown.emplace_back(chapter.id, chapter.title);
-    if (shown != shownChapters_) rebuildChapters(shown);
+    if (shown != shownChapters_) showChapters(shown);
 
     for (const auto& entry : chapterEntries_) {
         const auto found = evaluation.byChapter.find(entry.id);
@@ -107,33 +107,39 @@ void ScorePanel::refresh()
     }
 }
 
-void ScorePanel::rebuildChapters(const std::vector<std::pair<std::string, std::string>>& shown)
+// Rows are kept and retitled: another selection of chapters makes only the rows it adds.
+void ScorePanel::showChapters(const std::vector<std::pair<std::string, std::string>>& shown)
 {
-    while (auto* item = chapterList_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    while (chapterEntries_.size() > shown.size()) {
+        delete chapterEntries_.back().row;
+        chapterEntries_.pop_back();
     }
-    chapterEntries_.clear();
-    for (const auto& [id, title] : shown) {
-        auto* entry = new QWidget;
-        entry->setObjectName("practice.chapter");
-        auto* name = style::label("practice.chapterTitle", style::font(11), Qt::white, true);
-        name->setText(QString::fromStdString(title));
-        auto* percent = style::label("practice.chapterPercent", style::font(11), palette::muted());
-        auto* row = new QHBoxLayout;
-        row->addWidget(name, 1);
-        row->addWidget(percent);
-        auto* bar = progressBar();
-        auto* column = new QVBoxLayout(entry);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addLayout(row);
-        column->addWidget(bar);
-        chapterList_->addWidget(entry);
-        entry->show(); // added after the panel may already be on screen
-        chapterEntries_.push_back({id, percent, bar});
+    while (chapterEntries_.size() < shown.size()) chapterEntries_.push_back(addChapterRow());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        chapterEntries_[i].id = shown[i].first;
+        chapterEntries_[i].title->setText(QString::fromStdString(shown[i].second));
     }
     shownChapters_ = shown;
+}
+
+ScorePanel::ChapterEntry ScorePanel::addChapterRow()
+{
+    auto* entry = new QWidget;
+    entry->setObjectName("practice.chapter");
+    auto* name = style::label("practice.chapterTitle", style::font(11), Qt::white, true);
+    auto* percent = style::label("practice.chapterPercent", style::font(11), palette::muted());
+    auto* row = new QHBoxLayout;
+    row->addWidget(name, 1);
+    row->addWidget(percent);
+    auto* bar = progressBar();
+    auto* column = new QVBoxLayout(entry);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addLayout(row);
+    column->addWidget(bar);
+    chapterList_->addWidget(entry);
+    entry->show(); // added after the panel may already be on screen
+    return {{}, entry, name, percent, bar};
 }
 
 } // namespace learnapp

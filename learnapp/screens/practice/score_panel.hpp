@@ -29,10 +29,13 @@ public:
 private:
     struct ChapterEntry {
         std::string id;
+        QWidget* row;
+        QLabel* title;
         QLabel* percent;
         QProgressBar* bar;
     };
-    void rebuildChapters(const std::vector<std::pair<std::string, std::string>>& shown);
+    void showChapters(const std::vector<std::pair<std::string, std::string>>& shown);
+    ChapterEntry addChapterRow();
 
     AppModel& model_;
     QLabel* grade_;

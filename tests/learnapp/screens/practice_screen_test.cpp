@@ -179,10 +179,20 @@ TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelect
     EXPECT_EQ(percents[1]->text(), "未评估");
     EXPECT_EQ(bars[1]->value(), 0);
 
+    // Another selection: the figures follow the chapters, not the rows that showed them before.
     model->selection().chooseChapters({"c2"});
     settle();
     ASSERT_EQ(all<QLabel>(screen, "practice.chapterTitle").size(), 1u);
     EXPECT_EQ(all<QLabel>(screen, "practice.chapterTitle")[0]->text(), "代数");
+    EXPECT_EQ(all<QLabel>(screen, "practice.chapterPercent")[0]->text(), "未评估");
+    EXPECT_EQ(all<QProgressBar>(screen, "practice.chapterProgress")[0]->value(), 0);
+
+    model->selection().chooseChapters({"c1", "c3"});
+    settle();
+    ASSERT_EQ(all<QLabel>(screen, "practice.chapterTitle").size(), 2u);
+    EXPECT_EQ(all<QLabel>(screen, "practice.chapterTitle")[1]->text(), "运动");
+    EXPECT_EQ(all<QLabel>(screen, "practice.chapterPercent")[0]->text(), "50%");
+    EXPECT_TRUE(all<QProgressBar>(screen, "practice.chapterProgress")[1]->isVisibleTo(&screen));
 }
 
 TEST(ChapterPercentText, RoundsToAWholePercentOrSaysNotAssessed)
