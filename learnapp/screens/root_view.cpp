@@ -26,8 +26,6 @@
 
 #include <QTimer>
 
-#include <chrono>
-
 namespace learnapp {
 
 RootView::RootView(AppModel& model, QWidget* parent)
@@ -171,7 +169,7 @@ void RootView::buildAhead()
 
 void RootView::buildNextTurn()
 {
-    aheadAskedAt_ = std::chrono::steady_clock::now();
+    aheadPacing_.asked();
     buildingAhead_.start();
 }
 
@@ -179,15 +177,8 @@ void RootView::buildNextTurn()
 // turn of its own so that input and painting get through between them.
 void RootView::buildOneAhead()
 {
-    // When what was posted before the timer ran long (the drawing or painting the last part asked
-    // for), that turn is left to end first, a few times at most.
-    constexpr auto longTurn = std::chrono::milliseconds(8);
-    constexpr int mostTurnsWaited = 4;
-    if (std::chrono::steady_clock::now() - aheadAskedAt_ > longTurn && turnsWaited_ < mostTurnsWaited) {
-        ++turnsWaited_;
-        return buildNextTurn();
-    }
-    turnsWaited_ = 0;
+    // What was posted before the timer (the drawing or painting the last part asked for) may run long.
+    if (aheadPacing_.waitAnotherTurn()) return buildNextTurn();
     for (Screen* screen : {&dashboard_, &practice_, &mock_, &login_}) {
         if (screen->widget) {
             auto* parts = dynamic_cast<BuiltInParts*>(screen->widget);

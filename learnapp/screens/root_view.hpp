@@ -1,11 +1,11 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/common/turn_pacing.hpp"
 
 #include <QStackedWidget>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -63,8 +63,7 @@ private:
     Screen login_;
     bool aheadStarted_ = false;
     QTimer buildingAhead_;
-    std::chrono::steady_clock::time_point aheadAskedAt_;
-    int turnsWaited_ = 0;
+    TurnPacing aheadPacing_;
     AuditBanner* banner_;
     SheetHost* sheets_;
 };

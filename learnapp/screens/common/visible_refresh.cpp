@@ -1,5 +1,7 @@
 #include "learnapp/screens/common/visible_refresh.hpp"
 
+#include "learnapp/screens/common/turn_pacing.hpp"
+
 #include <QApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -22,6 +24,7 @@ constexpr auto turnBudget = std::chrono::milliseconds(25);
 struct WaitingParts {
     std::deque<QPointer<VisibleRefresh>> parts;
     bool turnAsked = false;
+    TurnPacing pacing;
 };
 
 WaitingParts& waiting()
@@ -77,18 +80,20 @@ void VisibleRefresh::askForTurn()
     w.turnAsked = true;
     // Asked for from the turn after this one: what is posted by then (input, painting, the rest of
     // a long turn's work) goes first, so that a turn of drawing never shares one with a paint.
-    QMetaObject::invokeMethod(
-        qApp,
-        [] {
-            QMetaObject::invokeMethod(
-                qApp, [] { drawWaiting(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, &VisibleRefresh::postDrawing, Qt::QueuedConnection);
+}
+
+void VisibleRefresh::postDrawing()
+{
+    waiting().pacing.asked();
+    QMetaObject::invokeMethod(qApp, &VisibleRefresh::drawWaiting, Qt::QueuedConnection);
 }
 
 void VisibleRefresh::drawWaiting()
 {
     auto& w = waiting();
+    // Posted work that ran before this turn may have been long (the records arriving, a sheet made).
+    if (w.pacing.waitAnotherTurn()) return postDrawing();
     w.turnAsked = false;
     const auto started = TurnClock::now();
     bool drawn = false;

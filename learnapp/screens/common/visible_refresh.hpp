@@ -83,6 +83,7 @@ private:
     // the rest.
     static void drawWaiting();
     static void askForTurn();
+    static void postDrawing();
 
     QWidget& owner_;
     std::function<void()> redraw_;

@@ -240,20 +240,29 @@ void workLong(std::chrono::milliseconds length = std::chrono::milliseconds(40))
     while (std::chrono::steady_clock::now() < until) {}
 }
 
-// Once a turn has run long, or the next part would make it so, what was posted meanwhile (input,
-// painting) goes before the parts still waiting for their turn, which then draw.
+// Once a turn has run long, or the next part would make it so, or long work ran between the asking
+// for a turn and the turn, what was posted meanwhile (input, painting) goes before the parts still
+// waiting for their turn, which then draw.
 TEST(VisibleRefresh, WaitingPartsLetWhatCameMeanwhileGoFirstOnceTheTurnRunsLong)
 {
+    enum class LongWork { none, inTheAnnouncingTurn, postedAfterIt };
     struct Case {
         const char* name;
         std::chrono::milliseconds firstDraws;
-        bool longWorkBeforeTheTurn;
+        LongWork longWork;
         std::vector<std::string> order;
     };
     const std::vector<Case> cases{
-        {"a long part", std::chrono::milliseconds(40), false, {"first", "posted meanwhile", "second"}},
-        {"a part over half the turn", std::chrono::milliseconds(15), false, {"first", "posted meanwhile", "second"}},
-        {"long work before the turn", std::chrono::milliseconds(0), true, {"posted meanwhile", "first", "second"}},
+        {"a long part", std::chrono::milliseconds(40), LongWork::none, {"first", "posted meanwhile", "second"}},
+        {"a part over half the turn", std::chrono::milliseconds(15), LongWork::none, {"first", "posted meanwhile", "second"}},
+        {"long work before the turn",
+         std::chrono::milliseconds(0),
+         LongWork::inTheAnnouncingTurn,
+         {"posted meanwhile", "first", "second"}},
+        {"long work posted after the announcing",
+         std::chrono::milliseconds(0),
+         LongWork::postedAfterIt,
+         {"posted meanwhile", "first", "second"}},
     };
     for (const auto& c : cases) {
         Page first;
@@ -262,24 +271,26 @@ TEST(VisibleRefresh, WaitingPartsLetWhatCameMeanwhileGoFirstOnceTheTurnRunsLong)
         settle();
         std::vector<std::string> order;
         const auto postMeanwhile = [&] { post([&] { order.push_back("posted meanwhile"); }); };
+        const auto workLongThenPost = [&] {
+            workLong();
+            postMeanwhile();
+        };
         first.whileDrawing = [&] {
             order.push_back("first");
             workLong(c.firstDraws);
-            if (!c.longWorkBeforeTheTurn) postMeanwhile();
+            if (c.longWork == LongWork::none) postMeanwhile();
         };
         second.whileDrawing = [&] { order.push_back("second"); };
         const auto announce = [&] {
             first.announce("a");
             second.announce("a");
-            if (c.longWorkBeforeTheTurn) {
-                workLong();
-                postMeanwhile();
-            }
+            if (c.longWork == LongWork::inTheAnnouncingTurn) workLongThenPost();
+            if (c.longWork == LongWork::postedAfterIt) post(workLongThenPost);
         };
-        if (c.longWorkBeforeTheTurn)
-            post(announce);
-        else
+        if (c.longWork == LongWork::none)
             announce();
+        else
+            post(announce);
         ASSERT_TRUE(testsupport::waitUntil([&] { return order.size() == 3; }, 60000)) << c.name;
         EXPECT_EQ(order, c.order) << c.name;
         EXPECT_EQ(first.seen, "a") << c.name;
