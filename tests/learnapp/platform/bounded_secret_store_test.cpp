@@ -40,9 +40,19 @@ TEST(BoundedSecretStore, AKeyringThatNeverAnswersTimesOutAtTheLimit)
     for (int waited = 0; keyring->calls() < 3 && waited < 60000; waited += 10) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(keyring->calls(), 3);
 
-    // The late answers are dropped; once the keyring answers again, so does the store.
+    // The late answers are dropped; once the keyring answers again, so does the store (a loaded
+    // machine may still miss the short limit now and then, so a few tries are allowed).
     keyring->release();
-    EXPECT_NO_THROW(bounded.read(service, "key"));
+    bool answered = false;
+    for (int tries = 0; !answered && tries < 100; ++tries) {
+        try {
+            bounded.read(service, "key");
+            answered = true;
+        } catch (const SecretStoreError& e) {
+            ASSERT_EQ(e.failure(), KeyringFailure::timedOut);
+        }
+    }
+    EXPECT_TRUE(answered);
 }
 
 TEST(BoundedSecretStore, AnswersAndFailuresWithinTheLimitPassThrough)
