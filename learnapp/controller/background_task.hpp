@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <malloc.h>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -58,15 +56,6 @@ private:
 // among that pool's threads and waits for them, so our work there would hold up drawing the window.
 // Like the global pool, it is waited for when the application object goes.
 QThreadPool& backgroundPool();
-
-// The heaps of threads that ended keep what those threads freed until a thread takes them up again:
-// given back to the system after work spread over several threads (some megabytes each).
-inline void giveBackThreadsMemory()
-{
-#ifndef __SANITIZE_ADDRESS__ // the sanitizer's own allocator holds the memory, and glibc's heaps may be unset
-    malloc_trim(0);
-#endif
-}
 
 // Runs `work` on the main thread in a later turn of the event loop unless `guard`'s object is gone
 // by then; from any thread. What one thread posts runs in the order it was posted.

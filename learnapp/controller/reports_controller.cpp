@@ -58,7 +58,6 @@ void ReportsController::hashDigestAhead()
     records_.readInBackground([this, student = student.id, now = records_.now()](std::stop_token stop) {
         runBehindTheWindow(); // its threads too
         memory_.prepare(records_.store(), student, now, stop);
-        giveBackThreadsMemory();
     });
 }
 

@@ -106,7 +106,6 @@ void StudentsController::computeCourseTrend(StudentFigures::Inputs inputs, const
     trendComputing_ = inputs;
     records_.readInBackground([this, inputs = std::move(inputs), student = student(), courseCode, now](std::stop_token stop) {
         auto trend = learnkit::courseTrend(records_.store(), student, courseCode, now, stop);
-        giveBackThreadsMemory();
         const bool stopped = stop.stop_requested();
         QMetaObject::invokeMethod(
             this,
