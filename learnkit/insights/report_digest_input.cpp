@@ -93,6 +93,9 @@ namespace {
 
 // A mock's paper makes a session long: a few sessions to a thread.
 constexpr std::size_t sessionsPerRun = 16;
+// A time span or a goal is a few dozen bytes: a thread started for a few of them costs more than
+// encoding them (a week's thousand spans took 15 ms in runs of 16).
+constexpr std::size_t smallElementsPerRun = 512;
 
 // Feeds bytes to the hash in pieces of about a megabyte; long ones go straight through.
 class HashFeed {
@@ -371,9 +374,10 @@ private:
                           value.begin();
                           requires std::is_same_v<T, std::vector<typename T::value_type>>;
                       }) {
-            // Any other list: the sessions are its longest elements, so runs are sized for them.
+            // Any other list.
+            constexpr bool sessions = std::is_same_v<T, std::vector<SessionInput>>;
             feed_.append("[");
-            EncodedWindows windows(value, 0, sessionsPerRun);
+            EncodedWindows windows(value, 0, sessions ? sessionsPerRun : smallElementsPerRun);
             for (std::size_t i = 0; i < value.size(); ++i) {
                 if (i > 0) feed_.append(",");
                 feed_.append(windows.bytes(i));
