@@ -49,8 +49,15 @@ std::int64_t targetFor(const StudentProfile& student, const std::string& courseI
 std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
                                                      const DateInterval& interval, Date now)
 {
+    return dailyCourseProgress(store, student, interval, now, attempts(store, student.id));
+}
+
+std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
+                                                     const DateInterval& interval, Date now,
+                                                     const std::vector<const Attempt*>& studentAttempts)
+{
     std::vector<const Attempt*> upToNow;
-    for (const auto* attempt : attempts(store, student.id))
+    for (const auto* attempt : studentAttempts)
         if (attempt->date <= now) upToNow.push_back(attempt);
     // Only answers inside the interval count, and whether one is the first to its question depends on
     // the answers to that question alone: the rest of a long history is left out of the sorting.

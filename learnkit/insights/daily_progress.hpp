@@ -18,6 +18,10 @@ struct LearningStore;
 // question first answered before the interval does not count again inside it.
 std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
                                                      const DateInterval& interval, Date now);
+// The same from the student's answers, as attempts() selects them.
+std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,
+                                                     const DateInterval& interval, Date now,
+                                                     const std::vector<const Attempt*>& studentAttempts);
 // The same from the student's independent answers up to now, already selected
 // (LearningInsights::independent of the student's answers dated at or before now).
 std::vector<DailyCourseProgress> dailyCourseProgress(const LearningStore& store, const StudentProfile& student,

@@ -110,6 +110,12 @@ std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const
     return dailyCourseProgress(store, student, student.calendar().day(now), now);
 }
 
+std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now,
+                                               const std::vector<const Attempt*>& studentAttempts)
+{
+    return dailyCourseProgress(store, student, student.calendar().day(now), now, studentAttempts);
+}
+
 } // namespace StudentRecords
 
 std::string scoreText(std::optional<double> score, GradeStyle style, const GradeScale& scale)

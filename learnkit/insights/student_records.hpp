@@ -53,6 +53,9 @@ std::optional<CourseInsight> insight(const LearningStore& store, const StudentPr
                                      Date asOf, const LearningInsights::StudentAttempts& studentAttempts);
 // Today's per-course progress in the student's calendar.
 std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now);
+// The same from the student's answers, as attempts() selects them.
+std::vector<DailyCourseProgress> todayProgress(const LearningStore& store, const StudentProfile& student, Date now,
+                                               const std::vector<const Attempt*>& studentAttempts);
 
 } // namespace StudentRecords
 

@@ -3,6 +3,7 @@
 #include "learnkit/records/record_queries.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace learnkit {
 
@@ -188,6 +189,18 @@ std::vector<const Attempt*> StudentIndex::attempts(const LearningStore& store, c
 {
     const auto* s = student(studentID);
     return s ? pointers(store.attempts, s->attempts) : std::vector<const Attempt*>{};
+}
+
+std::vector<const Attempt*> StudentIndex::attemptsCarryingID(const LearningStore& store, const Uuid& studentID) const
+{
+    auto result = attempts(store, studentID);
+    std::unordered_set<Uuid> withoutStudent;
+    std::unordered_set<Uuid> carrying;
+    for (const auto* session : sessions(store, studentID)) (session->studentID ? carrying : withoutStudent).insert(session->id);
+    std::erase_if(withoutStudent, [&](const Uuid& id) { return carrying.contains(id); });
+    if (!withoutStudent.empty())
+        std::erase_if(result, [&](const Attempt* attempt) { return withoutStudent.contains(attempt->sessionID); });
+    return result;
 }
 
 std::size_t StudentIndex::attemptCount(const Uuid& studentID) const

@@ -33,6 +33,9 @@ public:
     // In stored order. A session without a student belongs to the first student.
     std::vector<const SessionRecord*> sessions(const LearningStore& store, const Uuid& studentID) const;
     std::vector<const Attempt*> attempts(const LearningStore& store, const Uuid& studentID) const;
+    // Of those, the attempts of sessions that carry the student's id, as a pass over the whole store
+    // selects them: those of sessions without a student are left out.
+    std::vector<const Attempt*> attemptsCarryingID(const LearningStore& store, const Uuid& studentID) const;
     std::size_t attemptCount(const Uuid& studentID) const;
     Tally tally(const Uuid& studentID) const;
     // The attempts of the session, in submission order.

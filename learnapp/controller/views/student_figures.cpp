@@ -72,8 +72,9 @@ std::optional<CourseInsight> StudentFigures::insight(const LearningStore& store,
 std::vector<DailyCourseProgress> StudentFigures::todayProgress(const LearningStore& store, const StudentIndex& index,
                                                                const StudentProfile& student, Date now)
 {
-    return progress_.get(inputs(store, index, student, {}, now, true),
-                         [&] { return StudentRecords::todayProgress(store, student, now); });
+    return progress_.get(inputs(store, index, student, {}, now, true), [&] {
+        return StudentRecords::todayProgress(store, student, now, index.attemptsCarryingID(store, student.id));
+    });
 }
 
 Date StudentFigures::latestGradingDate(const LearningStore& store, const StudentIndex& index, const StudentProfile& student)

@@ -1,3 +1,4 @@
+#include "learnkit/insights/answer_selection.hpp"
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/records/student_index.hpp"
 #include "support/changing_records.hpp"
@@ -20,6 +21,7 @@ void expectScanned(const LearningStore& s, const StudentIndex& index, const std:
         EXPECT_EQ(index.sessions(s, id), recordQueries::sessionsOf(s, id)) << after;
         const auto attempts = recordQueries::attemptsOf(s, recordQueries::sessionIDsOf(s, id));
         EXPECT_EQ(index.attempts(s, id), attempts) << after;
+        EXPECT_EQ(index.attemptsCarryingID(s, id), learnkit::attempts(s, id)) << after;
         EXPECT_EQ(index.attemptCount(id), attempts.size()) << after;
         const auto counted = [&](bool (*kind)(const Attempt&)) {
             return static_cast<std::int64_t>(
