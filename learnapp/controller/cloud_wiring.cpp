@@ -33,7 +33,15 @@ void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
     useSnapshotBank(snapshot.bank);
 }
 
-void CloudWiring::replaceRecords(LearningStore records) { model_.records_->load(std::move(records)); }
+void CloudWiring::readRecordsInBackground(std::function<void(std::stop_token)> work)
+{
+    model_.records_->readInBackground(std::move(work));
+}
+
+bool CloudWiring::replaceRecordsFile(PreparedFile cache, RecordChanges::Mark basedOn, std::optional<LearningStore> records)
+{
+    return model_.records_->replaceFile(std::move(cache), basedOn, std::move(records));
+}
 
 void CloudWiring::useSnapshotBank(const std::optional<QuestionBank>& bank)
 {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace learnapp {
@@ -97,6 +98,11 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
+    return prepareFileReplacement(target, write, mode).commit();
+}
+
+PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
+{
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + std::string(temporarySuffix))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -105,22 +111,60 @@ FileIdentity writeFileAtomically(const std::filesystem::path& target, const std:
     learnkit::FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC)); // created 0600
     if (fd.get() < 0) throw FileError("无法保存", target, errno);
     const std::filesystem::path temporary(name.data());
-    FileIdentity identity;
     try {
         if (mode != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw FileError("无法保存", target, errno);
         write(fd.get());
         if (::fsync(fd.get()) != 0) throw FileError("无法保存", target, errno);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throw FileError("无法保存", target, errno);
-        identity = identityOf(info);
         if (fd.close() != 0) throw FileError("无法保存", target, errno);
-        if (::rename(temporary.c_str(), target.c_str()) != 0) throw FileError("无法保存", target, errno);
+        return PreparedFile(target, temporary, identityOf(info));
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
-    syncFolder(folder);
-    return identity;
+}
+
+PreparedFile::PreparedFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity)
+    : target_(std::move(target)), temporary_(std::move(temporary)), identity_(identity)
+{
+}
+
+PreparedFile::PreparedFile(PreparedFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_)
+{
+}
+
+PreparedFile& PreparedFile::operator=(PreparedFile&& other) noexcept
+{
+    if (this != &other) {
+        discard();
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        identity_ = other.identity_;
+    }
+    return *this;
+}
+
+PreparedFile::~PreparedFile() { discard(); }
+
+void PreparedFile::discard() noexcept
+{
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+FileIdentity PreparedFile::commit()
+{
+    if (temporary_.empty()) throw FileError(target_, "已写入或已放弃");
+    const auto temporary = std::exchange(temporary_, {});
+    if (::rename(temporary.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw FileError("无法保存", target_, error);
+    }
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."));
+    return identity_;
 }
 
 namespace {

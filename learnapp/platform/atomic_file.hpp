@@ -31,6 +31,33 @@ struct FileIdentity {
 // returns the identity of the new file.
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
                                  unsigned mode = 0600);
+
+// The first half of writeFileAtomically(): the new file written and flushed beside the target, not yet
+// in its place, so that a long write can run on one thread and the replacement happen on another, at a
+// moment of its choosing. Dropped uncommitted, the temporary file is removed.
+class PreparedFile {
+public:
+    PreparedFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity);
+    PreparedFile(PreparedFile&& other) noexcept;
+    PreparedFile& operator=(PreparedFile&& other) noexcept;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile();
+
+    const std::filesystem::path& target() const { return target_; }
+    // Renames the new file over the target and flushes the folder. Throws FileError; the temporary file
+    // is gone either way.
+    FileIdentity commit();
+
+private:
+    void discard() noexcept;
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_; // empty once committed or discarded
+    FileIdentity identity_;
+};
+PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write,
+                                    unsigned mode = 0600);
 // All of `bytes` into `fd`; `path` names the file in errors. Throws FileError.
 void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path);
 // `length` bytes of file `from` at `at` appended to `to`. Throws FileError.

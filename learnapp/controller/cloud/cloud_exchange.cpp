@@ -19,28 +19,16 @@ std::optional<CloudSnapshot> snapshotOf(const std::optional<CloudRevision>& revi
     return revision ? revision->snapshot : std::nullopt;
 }
 
-// A snapshot repaired the way loaded records are, then checked before it is trusted.
-CloudSnapshot repaired(CloudSnapshot snapshot)
+} // namespace
+
+std::string newMutationID() { return Uuid::random().string(); }
+
+CloudSnapshot repairedSnapshot(CloudSnapshot snapshot)
 {
     snapshot.learning.bootstrapInsights();
     snapshot.validated();
     return snapshot;
 }
-
-bool lostRace(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CloudAPIError& e) {
-        return e.code() == "revision_conflict";
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
-std::string newMutationID() { return Uuid::random().string(); }
 
 std::string endpointKey(const std::string& clientEndpoint)
 {
@@ -63,48 +51,6 @@ AIConfiguration memberAIPreset(const std::string& serviceEndpoint, const std::st
     preset.reasoningEffort = "medium";
     preset.strictOutput = true;
     return preset;
-}
-
-SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop)
-{
-    SyncOutcome outcome;
-    try {
-        const CloudAPIClient client(request.endpoint, request.http);
-        if (request.restoring) {
-            outcome.services = client.services(request.token, stop);
-            outcome.serviceEndpoint = client.endpoint();
-        }
-        for (int attempt = 0;; ++attempt) {
-            outcome.remote = client.pull(request.token, std::nullopt, stop);
-            if (request.practising && !CloudMerge::same(outcome.remote.snapshot, request.base)) {
-                outcome.kind = SyncOutcome::Kind::newerElsewhere;
-                return outcome;
-            }
-            CloudSnapshot merged;
-            try {
-                merged = CloudMerge::merge(request.base, request.local, outcome.remote.snapshot);
-            } catch (const StudyError& e) {
-                outcome.kind = SyncOutcome::Kind::conflict;
-                outcome.conflictMessage = e.what();
-                return outcome;
-            }
-            if (request.restoring) merged = repaired(std::move(merged));
-            outcome.pushed = outcome.remote;
-            if (CloudMerge::same(merged, outcome.remote.snapshot)) break;
-            try {
-                outcome.pushed
-                    = client.push(request.token, outcome.remote.revision, merged, request.deviceID, newMutationID(), stop);
-                break;
-            } catch (const CloudAPIError&) {
-                if (attempt < 2 && lostRace(std::current_exception())) continue;
-                throw;
-            }
-        }
-        outcome.kind = SyncOutcome::Kind::pushed;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    return outcome;
 }
 
 LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
@@ -140,7 +86,7 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
             out.conflict = true;
         }
     }
-    out.installed = repaired(std::move(out.installed));
+    out.installed = repairedSnapshot(std::move(out.installed));
     if (services.aiEnabled)
         out.ai = memberAIPreset(client.endpoint(), services.model);
     else if (out.cache)

@@ -20,33 +20,6 @@ class CloudCredentialStorage;
 // a worker thread over copies it was given and touches no controller state; the controller applies
 // what they return on the main thread.
 
-// What one sync cycle needs to know.
-struct SyncRequest {
-    std::string endpoint;
-    learnkit::http::Session http;
-    std::string token;
-    bool restoring = false;
-    bool practising = false;
-    learnkit::CloudSnapshot local; // this machine's records when the cycle began
-    std::optional<learnkit::CloudSnapshot> base;
-    std::string deviceID;
-};
-
-struct SyncOutcome {
-    enum class Kind { newerElsewhere, conflict, pushed };
-    // Read while restoring; applied even when a later step failed.
-    std::optional<learnkit::CloudServices> services;
-    std::string serviceEndpoint;
-    Kind kind = Kind::pushed;
-    learnkit::CloudRevision remote;
-    std::string conflictMessage;
-    learnkit::CloudRevision pushed;
-    std::exception_ptr failure;
-};
-
-// Pull, merge and push, with up to two more tries when another push came first.
-SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop);
-
 struct LoginRequest {
     std::string endpoint;
     learnkit::http::Session http;
@@ -105,5 +78,7 @@ learnkit::AIConfiguration memberAIPreset(const std::string& serviceEndpoint, con
 std::string endpointKey(const std::string& clientEndpoint);
 // A fresh upper-case UUID text.
 std::string newMutationID();
+// A snapshot repaired the way loaded records are, then checked before it is trusted. Throws.
+learnkit::CloudSnapshot repairedSnapshot(learnkit::CloudSnapshot snapshot);
 
 } // namespace learnapp

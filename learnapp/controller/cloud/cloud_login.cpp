@@ -58,7 +58,7 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, const std::option
     environment_.defaults->setText("cloudEndpoint", endpoint_);
     session_ = outcome.session;
     host_.useDirectory(outcome.folder);
-    base_ = outcome.remote;
+    base_ = std::make_shared<const CloudRevision>(outcome.remote);
     lastSync_ = outcome.cache ? outcome.cache->lastSync : std::nullopt;
     if (outcome.ai) host_.setAIConfiguration(*outcome.ai);
     host_.installSnapshot(installed);
@@ -111,7 +111,7 @@ void CloudAccountController::afterFinalSync()
 void CloudAccountController::finishLogout(LearningStore records)
 {
     session_ = std::nullopt;
-    base_ = std::nullopt;
+    releaseInBackground(std::exchange(base_, nullptr));
     lastSync_ = std::nullopt;
     backups_.clear();
     host_.useDirectory(host_.rootDirectory());

@@ -224,6 +224,15 @@ void RecordsStorage::rewriteNow(const LearningStore& store)
     endRewrite(std::move(rewrite));
 }
 
+void RecordsStorage::fileReplaced(const LearningStore& store)
+{
+    logged_ = store.changes.mark();
+    writer_.clear();
+    writtenFile_.reset();
+    appendedMeanwhile_.clear();
+    restartLog();
+}
+
 void RecordsStorage::restartLog()
 {
     if (appendedMeanwhile_.empty()) {

@@ -71,6 +71,9 @@ public:
 
     // A rewrite on this thread, waiting for it (member cache, quit). Throws what failed.
     void rewriteNow(const learnkit::LearningStore& store);
+    // The records file was just replaced whole by other means with exactly `store`: the log restarts
+    // empty. Throws what removing the log failed with.
+    void fileReplaced(const learnkit::LearningStore& store);
 
 private:
     void restartLog();
