@@ -1,0 +1,18 @@
+// The fake membership service of the tests on 127.0.0.1 over plain HTTP (which the client accepts
+// there), for the member walk: prints its address, then serves the walk's member until it is ended.
+//   membership_service
+#include "bench/walk_member.hpp"
+#include "support/fake_cloud_server.hpp"
+
+#include <unistd.h>
+
+#include <iostream>
+
+int main()
+{
+    using testsupport::FakeCloudServer;
+    const FakeCloudServer service(FakeCloudServer::Scheme::http, "",
+                                  {benchfixture::WalkMember::username, benchfixture::WalkMember::password});
+    std::cout << service.endpoint() << std::endl;
+    for (;;) pause();
+}
