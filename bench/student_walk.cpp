@@ -2,6 +2,7 @@
 
 #include "bench/process_figures.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_delegate.hpp"
@@ -146,6 +147,15 @@ WalkFigures& StudentWalk::finish(WalkClock::time_point ended)
         figures_.fileSize = std::filesystem::file_size(model_.directory() / "learning.json", error);
     for (const auto& message : messages_) std::printf("message shown on the way: %s\n", message.c_str());
     return figures_;
+}
+
+std::string StudentWalk::shown() const
+{
+    const QWidget* open = sheet();
+    const auto& cloud = model_.cloud();
+    return "screen " + screen().toStdString() + (root_.currentWidget()->isEnabled() ? "" : " (greyed)") + ", sheet "
+           + (open ? open->objectName().toStdString() : std::string("none")) + ", message \"" + model_.message().value_or("")
+           + "\", account " + (cloud.cloudBusy() ? "busy" : "idle") + " \"" + cloud.cloudStatus() + "\"";
 }
 
 StudentWalk::Shown StudentWalk::loginScreen()

@@ -56,6 +56,8 @@ public:
     void runMember(const std::string& endpoint);
     // The event loop has ended: the quit's time, and the figures only known at the end.
     WalkFigures& finish(WalkClock::time_point ended);
+    // What the window shows now, for a step that did not come: the screen, the sheet, the messages.
+    std::string shown() const;
 
 private:
     using Shown = ScreenDriver::Shown;

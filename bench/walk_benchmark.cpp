@@ -96,6 +96,7 @@ int main(int argc, char** argv)
             else
                 walk->run();
         } catch (const std::exception& e) {
+            std::fprintf(stderr, "the window then: %s\n", walk->shown().c_str());
             fail(e.what());
         }
     });

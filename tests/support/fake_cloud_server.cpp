@@ -135,7 +135,7 @@ FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const s
             if (std::to_string(backup.number) == match[1].str()) return revisionReply(backup);
         return failure(404, "backup_not_found", "找不到这个备份。");
     }
-    if (method == "GET" && path == "/v1/services") return ok({{"aiEnabled", true}, {"model", "focus-tutor-1"}});
+    if (method == "GET" && path == "/v1/services") return ok({{"aiEnabled", member_.aiEnabled}, {"model", "focus-tutor-1"}});
     return failure(404, "not_found", "找不到这个接口。");
 }
 

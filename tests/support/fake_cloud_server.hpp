@@ -40,10 +40,12 @@ public:
     static constexpr const char* username = "mei";
     static constexpr const char* password = "p@ss word";
 
-    // Who may sign in (the one member; `username` and `password` unless told otherwise).
+    // Who may sign in (the one member; `username` and `password` unless told otherwise), and whether the
+    // service offers them its AI.
     struct Member {
         std::string username = FakeCloudServer::username;
         std::string password = FakeCloudServer::password;
+        bool aiEnabled = true;
     };
 
     // Requests are served below `prefix` (such as "/api"); anything else is 404.
