@@ -18,6 +18,14 @@ bool within(const MemberFigures::Period& period, WalkClock::time_point at) { ret
 
 double seconds(WalkClock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
+// The walk got through the period (it may have stopped before).
+bool complete(const MemberFigures::Period& period) { return period.to > period.from; }
+
+std::optional<Milliseconds> measured(const MemberFigures::Period& period, Milliseconds value)
+{
+    return complete(period) ? std::optional(value) : std::nullopt;
+}
+
 void printSyncs(const MemberFigures& member)
 {
     std::printf("%-10s %9s %9s %15s  %s\n", "sync", "start", "took", "longest stall", "then shown");
@@ -60,18 +68,23 @@ void printMemberWalk(const WalkFigures& figures)
     }
     printWorst("LongestStall during a sync while idle", idleSyncs, stallGoal, "syncs");
     printWorst("LongestStall during a sync while practising", practiceSyncs, stallGoal, "syncs");
-    printTime("LongestStall while idle", member.idle.stall, stallGoal);
-    printTime("LongestStall while practising", member.practising.stall, stallGoal);
+    printTime("LongestStall while idle", measured(member.idle, member.idle.stall), stallGoal);
+    printTime("LongestStall while practising", measured(member.practising, member.practising.stall), stallGoal);
 
     const double idleMinutes = seconds(member.idle.to - member.idle.from) / 60;
     char over[96];
     std::snprintf(over, sizeof over, " (%.1f idle minutes)", idleMinutes);
-    printBytes(std::string("BytesWritten per idle minute") + over,
-               idleMinutes > 0 ? static_cast<double>(member.idle.bytes) / idleMinutes : 0.0, figures.writesUncounted);
+    if (!complete(member.idle))
+        std::printf("BytesWritten per idle minute: not measured (goal: at most 1 MB): missed\n");
+    else
+        printBytes(std::string("BytesWritten per idle minute") + over, static_cast<double>(member.idle.bytes) / idleMinutes,
+                   figures.writesUncounted);
     std::snprintf(over, sizeof over, " (the practice's writes, syncs included, over its %zu answers)", member.answers);
-    printBytes(std::string("BytesWritten per answer") + over,
-               member.answers ? static_cast<double>(member.practising.bytes) / static_cast<double>(member.answers) : 0.0,
-               figures.writesUncounted);
+    if (!complete(member.practising) || member.answers == 0)
+        std::printf("BytesWritten per answer: not measured (goal: at most 1 MB): missed\n");
+    else
+        printBytes(std::string("BytesWritten per answer") + over,
+                   static_cast<double>(member.practising.bytes) / static_cast<double>(member.answers), figures.writesUncounted);
     printPeakMemory(figures.peakResident, figures.fileSize, peakGoal);
     printAnswers(member.service, member.answers);
 }

@@ -131,7 +131,7 @@ void StudentWalk::quit(Shown last)
 
 WalkFigures& StudentWalk::finish(WalkClock::time_point ended)
 {
-    record("quit (the command → the event loop ended)", quitAt_, {ended, true});
+    if (quitAt_ != WalkClock::time_point()) record("quit (the command → the event loop ended)", quitAt_, {ended, true});
     for (const auto& keystroke : keystrokes_) {
         const bool inHeartbeat = std::any_of(figures_.heartbeats.begin(), figures_.heartbeats.end(), [&](const auto& heartbeat) {
             return keystroke.from < heartbeat.end + heartbeatAftermath && keystroke.to > heartbeat.start;

@@ -97,6 +97,8 @@ int main(int argc, char** argv)
                 walk->run();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "the window then: %s\n", walk->shown().c_str());
+            std::printf("the walk stopped; its figures so far:\n");
+            benchfixture::printWalk(walk->finish(benchfixture::WalkClock::now()));
             fail(e.what());
         }
     });
