@@ -142,12 +142,15 @@ StudentWalk::Shown StudentWalk::practiseThroughSyncs(Shown dashboard)
 
 StudentWalk::Shown StudentWalk::lastSync(Shown dashboard)
 {
-    const std::string step = "after the practice: the next sync over";
+    // Only the sync's end: a next one may grey the dashboard at once.
     const auto since = dashboard.at;
-    const auto over = driver_.waitShown(
-        step, [&] { return syncs_->overSince(since) >= 1 && onDashboard(); }, [this] { return root_.currentWidget(); },
-        syncLimit);
-    record(step, since, over);
+    const auto deadline = since + syncLimit;
+    while (syncs_->overSince(since) < 1) {
+        if (WalkClock::now() > deadline) throw WalkFailure("after the practice", "no sync over");
+        driver_.waitUntil(WalkClock::now() + 1s);
+    }
+    const Shown over{syncs_->syncs().back().end, true};
+    record("after the practice: the next sync over", since, over);
     return over;
 }
 

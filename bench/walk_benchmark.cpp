@@ -54,8 +54,8 @@ Options optionsFrom(int argc, char** argv)
 
 [[noreturn]] void fail(const char* what)
 {
-    std::fprintf(stderr, "walk failed at %s\n", what);
     std::fflush(stdout);
+    std::fprintf(stderr, "walk failed at %s\n", what);
     std::fflush(stderr);
     // The session may hold the keyboard and the screen: nothing after this is worth running.
     std::_Exit(1);
@@ -96,8 +96,7 @@ int main(int argc, char** argv)
             else
                 walk->run();
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "the window then: %s\n", walk->shown().c_str());
-            std::printf("the walk stopped; its figures so far:\n");
+            std::printf("the walk stopped; the window then: %s; its figures so far:\n", walk->shown().c_str());
             benchfixture::printWalk(walk->finish(benchfixture::WalkClock::now()));
             fail(e.what());
         }
