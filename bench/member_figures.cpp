@@ -60,7 +60,7 @@ void printMemberWalk(const WalkFigures& figures)
     else
         std::printf("SignIn to a usable dashboard = %.0f ms, but its first sync did not complete (%s): missed\n",
                     member.signIn ? member.signIn->count() : 0.0, member.firstSyncFailure.c_str());
-    printTime("LongestStall during sign-in", member.signInStall, stallGoal);
+    printTime("LongestStall during sign-in", member.signIn ? std::optional(member.signInStall) : std::nullopt, stallGoal);
     std::vector<Milliseconds> idleSyncs, practiceSyncs;
     for (const auto& sync : member.syncs) {
         if (within(member.idle, sync.start)) idleSyncs.push_back(sync.stall);
