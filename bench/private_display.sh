@@ -1,14 +1,15 @@
 # shellcheck shell=bash
 # Sourced by the benchmarks that run the application: `root`, a temporary folder, and a private Xvfb
 # display (DISPLAY set, no desktop bus; with "openbox", that window manager on it), all gone when the
-# script exits, with the application's process `app_pid` if one is set then.
+# script exits, with the application's process `app_pid` and a fake service's `service_pid` if set then.
 #   . bench/private_display.sh <name> <width>x<height> [openbox]
 root=$(mktemp -d "${FOCUSDESK_BENCH_DIR:-${TMPDIR:-/tmp}}/focusdesk-$1.XXXXXX")
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+service_pid=""
 cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "$service_pid" "$wm_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
   rm -rf "$root"

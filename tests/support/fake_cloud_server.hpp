@@ -40,8 +40,17 @@ public:
     static constexpr const char* username = "mei";
     static constexpr const char* password = "p@ss word";
 
+    // Who may sign in (the one member; `username` and `password` unless told otherwise), and whether the
+    // service offers them its AI.
+    struct Member {
+        std::string username = FakeCloudServer::username;
+        std::string password = FakeCloudServer::password;
+        bool aiEnabled = true;
+    };
+
     // Requests are served below `prefix` (such as "/api"); anything else is 404.
     explicit FakeCloudServer(Scheme scheme = Scheme::https, std::string prefix = "");
+    FakeCloudServer(Scheme scheme, std::string prefix, Member member);
     ~FakeCloudServer();
 
     std::string endpoint() const; // scheme, 127.0.0.1, port and prefix
@@ -71,9 +80,10 @@ private:
     Reply route(const std::string& method, const std::string& path, const httplib::Request& request);
     std::int64_t storeLocked(nlohmann::json snapshot);
     static Reply failure(int status, const std::string& code, const std::string& message);
-    static nlohmann::json revisionObject(const Revision& revision);
+    static Reply revisionReply(const Revision& revision);
 
     std::string prefix_;
+    Member member_;
     RequestLog log_;
     mutable std::mutex mutex_;
     std::deque<Reply> scripted_;
