@@ -26,8 +26,8 @@ if [ "${3:-}" = openbox ]; then
   sleep 1
 fi
 # A desktop's screen is drawn before any application starts; a fresh Xvfb's is memory never
-# written, and the first window drawn on it would wait for the server to fault it in (tens of
-# milliseconds at the window's showing, none of them the application's).
+# written, and the first window drawn on it would wait for the server to fault it in (a wait at
+# the window's showing that is none of the application's).
 xsetroot -solid '#303030'
 
 # A fresh home for the application: its data folder, settings and runtime folders.

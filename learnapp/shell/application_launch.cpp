@@ -18,8 +18,8 @@ std::unique_ptr<QTranslator> prepareApplication()
     // The window never closes; the application ends only through the quit guard.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's painter splits each large fill among the threads of Qt's global pool and waits for them.
-    // A window's fills are small: waking several threads costs more than the split saves (about a
-    // fifth of the painting time in the walk). Our own work runs on a pool of its own.
+    // A window's fills are small: waking several threads costs more than the split saves. Our own
+    // work runs on a pool of its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     return installQtTranslations();
 }
