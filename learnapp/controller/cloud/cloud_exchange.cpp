@@ -1,10 +1,12 @@
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
 
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_api_error.hpp"
 #include "learnkit/cloud/cloud_merge.hpp"
+#include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/uuid.hpp"
 
@@ -25,6 +27,30 @@ CloudSnapshot repaired(CloudSnapshot snapshot)
     snapshot.learning.bootstrapInsights();
     snapshot.validated();
     return snapshot;
+}
+
+// The member's snapshot replies may be four times the cache this machine keeps of the member (the records and
+// the last synced snapshot); with no cache here yet, anything the data folder could hold.
+std::size_t snapshotReplyCap(const std::filesystem::path& memberFolder)
+{
+    std::error_code error;
+    const auto cached = std::filesystem::file_size(memberFolder / "account.json", error);
+    if (error) return maxDataFileBytes;
+    return CloudAPIClient::snapshotReplyCap(static_cast<std::size_t>(cached), maxDataFileBytes);
+}
+
+// A push whose reply was lost or unreadable may have been stored all the same: the service's head then holds
+// exactly what was sent, and is taken as the push's reply.
+std::optional<CloudRevision> storedDespiteReply(const CloudAPIClient& client, const std::string& token, const CloudSnapshot& sent,
+                                                std::int64_t baseRevision, const std::stop_token& stop)
+{
+    try {
+        auto head = client.pull(token, std::nullopt, stop);
+        if (head.revision > baseRevision && CloudMerge::same(head.snapshot, sent)) return head;
+    } catch (...) {
+        // The head could not be read either: the push's own failure stands.
+    }
+    return std::nullopt;
 }
 
 bool lostRace(const std::exception_ptr& failure)
@@ -69,7 +95,7 @@ SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop)
 {
     SyncOutcome outcome;
     try {
-        const CloudAPIClient client(request.endpoint, request.http);
+        const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
         if (request.restoring) {
             outcome.services = client.services(request.token, stop);
             outcome.serviceEndpoint = client.endpoint();
@@ -98,6 +124,13 @@ SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop)
             } catch (const CloudAPIError&) {
                 if (attempt < 2 && lostRace(std::current_exception())) continue;
                 throw;
+            } catch (const Cancelled&) {
+                throw;
+            } catch (...) {
+                auto stored = storedDespiteReply(client, request.token, merged, outcome.remote.revision, stop);
+                if (!stored) throw;
+                outcome.pushed = std::move(*stored);
+                break;
             }
         }
         outcome.kind = SyncOutcome::Kind::pushed;
@@ -123,7 +156,8 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
             out.records = CloudMerge::merge(std::nullopt, out.records, local);
         }
     }
-    out.remote = client.pull(out.session.token, std::nullopt, stop);
+    out.remote = CloudAPIClient(client.endpoint(), request.http, snapshotReplyCap(out.folder))
+                     .pull(out.session.token, std::nullopt, stop);
     const auto services = client.services(out.session.token, stop);
 
     if (out.cache && out.cache->conflicted.value_or(false)) {
@@ -165,7 +199,7 @@ LearningStore exchangeLogout(const std::string& endpoint, const http::Session& h
 
 ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto remote = client.pull(request.token, std::nullopt, stop);
     preserveCloudVersions(request.memberFolder, request.live, remote);
     ChoiceOutcome out;
@@ -182,7 +216,7 @@ ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, st
 
 ChoiceOutcome exchangeRestore(const ChoiceRequest& request, std::int64_t revision, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto backup = client.pull(request.token, revision, stop);
     const auto current = client.pull(request.token, std::nullopt, stop);
     ChoiceOutcome out;

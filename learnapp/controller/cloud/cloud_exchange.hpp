@@ -30,6 +30,7 @@ struct SyncRequest {
     learnkit::CloudSnapshot local; // this machine's records when the cycle began
     std::optional<learnkit::CloudSnapshot> base;
     std::string deviceID;
+    std::filesystem::path memberFolder; // its cache tells how large the member's snapshot replies may be
 };
 
 struct SyncOutcome {

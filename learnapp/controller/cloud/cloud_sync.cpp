@@ -29,7 +29,8 @@ void CloudAccountController::syncCloud(std::function<void()> done)
                         host_.activity().active,
                         liveSnapshot(),
                         base_ ? base_->snapshot : std::nullopt,
-                        cloudDeviceID()};
+                        cloudDeviceID(),
+                        host_.directory()};
     auto local = request.local;
     runWork<SyncOutcome>([request = std::move(request)](std::stop_token stop) { return exchangeSync(request, stop); },
                          [this, local = std::move(local), done = std::move(done)](TaskResult<SyncOutcome> result) {
