@@ -186,7 +186,7 @@ Question Generator::generated(const GeneratedDraft& draft, const KnowledgePoint&
     const ContentReview review{
         true, true, true, true, true, {}, "Independent solution agrees with the mark scheme; demand matches the component."};
     auto q = learnkit::question(draft, point, tier, component, models[0], models[1], review, point.title, shared);
-    q.generated->createdAt = at - uniform(5, 60);
+    q.generated.edit().createdAt = at - uniform(5, 60);
     return q;
 }
 

@@ -182,20 +182,20 @@ TEST(CloudSync, APushWhoseReplyWasUnreadableIsTakenFromTheServicesHead)
     FakeCloudServer server;
     Member m(server);
     ASSERT_TRUE(login(*m, server));
-    ASSERT_EQ(server.currentRevision(), 0);
+    const auto before = server.currentRevision();
     m.addStudent(5, "小红");
     server.cutNextReplyTo("PUT");
     ASSERT_TRUE(sync(*m));
-    EXPECT_EQ(server.currentRevision(), 1);
-    EXPECT_EQ(m.cloud().cloudBase()->revision, 1);
-    EXPECT_EQ(memberCache(*m).base->revision, 1);
-    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 1");
+    EXPECT_EQ(server.currentRevision(), before + 1);
+    EXPECT_EQ(m.cloud().cloudBase()->revision, before + 1);
+    EXPECT_EQ(memberCache(*m).base->revision, before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 1));
 
     m.renameStudent(5, "小红红");
     ASSERT_TRUE(sync(*m));
     EXPECT_FALSE(m.cloud().cloudConflict()) << m.cloud().cloudStatus();
-    EXPECT_EQ(nlohmann::json::parse(requests(server, "PUT").back().body)["baseRevision"], 1);
-    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 2");
+    EXPECT_EQ(nlohmann::json::parse(requests(server, "PUT").back().body)["baseRevision"], before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 2));
     const auto stored = json::decode<CloudSnapshot>(server.currentSnapshot());
     EXPECT_TRUE(CloudMerge::same(stored, CloudSnapshot{1, m->store(), std::nullopt}));
     EXPECT_EQ(std::ranges::count_if(stored.learning.students, [](const auto& s) { return s.id == fixedID(5); }), 1);
