@@ -41,6 +41,12 @@ void FakeCloudServer::script(Reply reply)
     scripted_.push_back(std::move(reply));
 }
 
+void FakeCloudServer::cutNextReplyTo(std::string method)
+{
+    const std::lock_guard lock(mutex_);
+    cutMethod_ = std::move(method);
+}
+
 void FakeCloudServer::acceptToken(const std::string& token)
 {
     const std::lock_guard lock(mutex_);
@@ -88,7 +94,12 @@ FakeCloudServer::Reply FakeCloudServer::handle(const httplib::Request& request)
         return reply;
     }
     if (!request.path.starts_with(prefix_ + "/")) return failure(404, "not_found", "找不到这个接口。");
-    return route(request.method, request.path.substr(prefix_.size()), request);
+    auto reply = route(request.method, request.path.substr(prefix_.size()), request);
+    if (cutMethod_ == request.method) {
+        reply.body.resize(reply.body.size() / 2);
+        cutMethod_.reset();
+    }
+    return reply;
 }
 
 FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const std::string& path, const httplib::Request& request)

@@ -58,6 +58,9 @@ public:
 
     // The next requests are answered with these replies, in order, whatever they ask.
     void script(Reply reply);
+    // The next request of `method` is served as usual (a push is stored), but its reply arrives cut in half, as a
+    // client can receive a reply it cannot read.
+    void cutNextReplyTo(std::string method);
     // Makes a token valid without logging in.
     void acceptToken(const std::string& token);
     // Stores a snapshot (JSON text) as a new current revision, as another machine's push would.
@@ -87,6 +90,7 @@ private:
     RequestLog log_;
     mutable std::mutex mutex_;
     std::deque<Reply> scripted_;
+    std::optional<std::string> cutMethod_;
     std::set<std::string> tokens_;
     int issued_ = 0;
     std::optional<Revision> current_;

@@ -1,6 +1,7 @@
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
 
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_api_error.hpp"
@@ -22,6 +23,26 @@ std::optional<CloudSnapshot> snapshotOf(const std::optional<CloudRevision>& revi
 } // namespace
 
 std::string newMutationID() { return Uuid::random().string(); }
+
+std::size_t snapshotReplyCap(const std::filesystem::path& memberFolder)
+{
+    std::error_code error;
+    const auto cached = std::filesystem::file_size(memberFolder / "account.json", error);
+    if (error) return maxDataFileBytes;
+    return CloudAPIClient::snapshotReplyCap(static_cast<std::size_t>(cached), maxDataFileBytes);
+}
+
+std::optional<CloudRevision> storedDespiteReply(const CloudAPIClient& client, const std::string& token, const CloudSnapshot& sent,
+                                                std::int64_t baseRevision, const std::stop_token& stop)
+{
+    try {
+        auto head = client.pull(token, std::nullopt, stop);
+        if (head.revision > baseRevision && CloudMerge::same(head.snapshot, sent)) return head;
+    } catch (...) {
+        // The head could not be read either: the push's own failure stands.
+    }
+    return std::nullopt;
+}
 
 CloudSnapshot repairedSnapshot(CloudSnapshot snapshot)
 {
@@ -69,7 +90,8 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
             out.records = CloudMerge::merge(std::nullopt, out.records, local);
         }
     }
-    out.remote = client.pull(out.session.token, std::nullopt, stop);
+    out.remote = CloudAPIClient(client.endpoint(), request.http, snapshotReplyCap(out.folder))
+                     .pull(out.session.token, std::nullopt, stop);
     const auto services = client.services(out.session.token, stop);
 
     if (out.cache && out.cache->conflicted.value_or(false)) {
@@ -111,7 +133,7 @@ LearningStore exchangeLogout(const std::string& endpoint, const http::Session& h
 
 ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto remote = client.pull(request.token, std::nullopt, stop);
     preserveCloudVersions(request.memberFolder, request.live, remote);
     ChoiceOutcome out;
@@ -128,7 +150,7 @@ ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, st
 
 ChoiceOutcome exchangeRestore(const ChoiceRequest& request, std::int64_t revision, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto backup = client.pull(request.token, revision, stop);
     const auto current = client.pull(request.token, std::nullopt, stop);
     ChoiceOutcome out;

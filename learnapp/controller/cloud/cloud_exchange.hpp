@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/cloud/cloud_files.hpp"
+#include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/support/http.hpp"
 
@@ -78,6 +79,14 @@ learnkit::AIConfiguration memberAIPreset(const std::string& serviceEndpoint, con
 std::string endpointKey(const std::string& clientEndpoint);
 // A fresh upper-case UUID text.
 std::string newMutationID();
+// The member's snapshot replies may be four times the cache this machine keeps of the member (the records and
+// the last synced snapshot); with no cache here yet, anything the data folder could hold.
+std::size_t snapshotReplyCap(const std::filesystem::path& memberFolder);
+// A push whose reply was lost or unreadable may have been stored all the same: the service's head then holds
+// exactly what was sent, and is taken as the push's reply. Nothing when it does not, or cannot be read.
+std::optional<learnkit::CloudRevision> storedDespiteReply(const learnkit::CloudAPIClient& client, const std::string& token,
+                                                          const learnkit::CloudSnapshot& sent, std::int64_t baseRevision,
+                                                          const std::stop_token& stop);
 // A snapshot repaired the way loaded records are, then checked before it is trusted. Throws.
 learnkit::CloudSnapshot repairedSnapshot(learnkit::CloudSnapshot snapshot);
 

@@ -6,6 +6,7 @@
 #include "learnkit/cloud/cloud_api_error.hpp"
 #include "learnkit/cloud/cloud_merge.hpp"
 #include "learnkit/cloud/cloud_snapshot_text.hpp"
+#include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -47,7 +48,7 @@ SyncPull pullForSync(const SyncRequest& request, std::stop_token stop)
 {
     SyncPull pull;
     try {
-        const CloudAPIClient client(request.endpoint, request.http);
+        const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
         if (request.restoring) {
             pull.services = client.services(request.token, stop);
             pull.serviceEndpoint = client.endpoint();
@@ -69,7 +70,7 @@ SyncExchange mergeAndPush(const SyncRequest& request, const RecordsText& local, 
 {
     SyncExchange exchange;
     try {
-        const CloudAPIClient client(request.endpoint, request.http);
+        const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
         static const std::optional<CloudSnapshot> none;
         const auto& base = request.base ? request.base->snapshot : none;
         exchange.localText = local.text ? local.text : std::make_shared<const std::string>(json::encode(*base));
@@ -103,6 +104,13 @@ SyncExchange mergeAndPush(const SyncRequest& request, const RecordsText& local, 
             } catch (const CloudAPIError&) {
                 if (attempt < 2 && lostRace(std::current_exception())) continue;
                 throw;
+            } catch (const Cancelled&) {
+                throw;
+            } catch (...) {
+                auto stored = storedDespiteReply(client, request.token, merged, remote->revision, stop);
+                if (!stored) throw;
+                exchange.pushed = std::make_shared<const CloudRevision>(std::move(*stored));
+                break;
             }
         }
         exchange.kind = SyncExchange::Kind::pushed;

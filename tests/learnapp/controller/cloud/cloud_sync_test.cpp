@@ -1,8 +1,10 @@
+#include "learnkit/cloud/cloud_merge.hpp"
 #include "support/cloud_test_support.hpp"
 #include "support/practice_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace learnkit;
@@ -203,6 +205,33 @@ TEST(CloudSync, NothingLocalIsLostWhenTheServiceFailsAtAnyStep)
         EXPECT_EQ(m.cloud().cloudBase()->revision, base) << c.name;
         EXPECT_TRUE(m.cloud().cloudDirty()) << c.name;
     }
+}
+
+// The service stored the push but its reply could not be read: the service's head is this machine's base from
+// then on, so a record changed afterwards is sent on as a change, not met as a conflict with its own upload.
+TEST(CloudSync, APushWhoseReplyWasUnreadableIsTakenFromTheServicesHead)
+{
+    FakeCloudServer server;
+    Member m(server);
+    ASSERT_TRUE(login(*m, server));
+    const auto before = server.currentRevision();
+    m.addStudent(5, "小红");
+    server.cutNextReplyTo("PUT");
+    ASSERT_TRUE(sync(*m));
+    EXPECT_EQ(server.currentRevision(), before + 1);
+    EXPECT_EQ(m.cloud().cloudBase()->revision, before + 1);
+    EXPECT_EQ(memberCache(*m).base->revision, before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 1));
+
+    m.renameStudent(5, "小红红");
+    ASSERT_TRUE(sync(*m));
+    EXPECT_FALSE(m.cloud().cloudConflict()) << m.cloud().cloudStatus();
+    EXPECT_EQ(nlohmann::json::parse(requests(server, "PUT").back().body)["baseRevision"], before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 2));
+    const auto stored = json::decode<CloudSnapshot>(server.currentSnapshot());
+    EXPECT_TRUE(CloudMerge::same(stored, CloudSnapshot{1, m->store(), std::nullopt}));
+    EXPECT_EQ(std::ranges::count_if(stored.learning.students, [](const auto& s) { return s.id == fixedID(5); }), 1);
+    EXPECT_EQ(m.studentName(5), "小红红");
 }
 
 TEST(CloudSync, RecordsSavedWhileTheCycleWaitsAreKeptAndSentNextTime)
