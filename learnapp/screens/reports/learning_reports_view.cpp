@@ -3,6 +3,7 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -107,7 +108,10 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     start_->setObjectName("reports.start");
     end_->setObjectName("reports.end");
     endLabel_->setText(QStringLiteral("结束日期"));
-    for (auto* edit : {start_, end_}) edit->setCalendarPopup(true);
+    for (auto* edit : {start_, end_}) {
+        edit->setLocale(interfaceLocale());
+        edit->setCalendarPopup(true);
+    }
     connect(start_, &QDateEdit::dateChanged, this,
             [this](QDate day) { setDate(startOfStudentDay(day, students_.student().calendar())); });
     connect(end_, &QDateEdit::dateChanged, this, [this](QDate day) {
@@ -119,6 +123,8 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     });
 
     stored_->setObjectName("reports.stored");
+    // Its entries are shown whole, not cut at the width of the first.
+    stored_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(stored_, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { choose(Uuid::parse(stored_->itemData(index).toString().toStdString())); });
 

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -178,6 +181,32 @@ TEST_F(LearningReportsViewTest, TheSheetDrawsAgainOnlyForWhatItShows)
         settle();
         EXPECT_EQ(drawing->redraws() - before, c.draws) << c.change;
     }
+}
+
+// Under a C or English locale the dates are Chinese all the same, and the saved reports are
+// listed whole.
+TEST_F(LearningReportsViewTest, DatesAreChineseAndSavedReportsAreListedWholeWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    stored(ReportPeriod::month);
+    stored(ReportPeriod::week);
+    const auto sheet = open();
+    for (const char* name : {"reports.start", "reports.end"}) {
+        const auto* edit = find<QDateEdit>(*sheet, name);
+        EXPECT_TRUE(edit->text().contains(QStringLiteral("年"))) << name << ": " << edit->text().toStdString();
+    }
+    auto* saved = find<QComboBox>(*sheet, "reports.stored");
+    ASSERT_GE(saved->count(), 3);
+    QStyleOptionComboBox option;
+    option.initFrom(saved);
+    const int textRoom
+        = saved->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, saved).width();
+    for (int i = 1; i < saved->count(); ++i) {
+        EXPECT_TRUE(saved->itemText(i).contains(QStringLiteral("年"))) << saved->itemText(i).toStdString();
+        EXPECT_LE(saved->fontMetrics().horizontalAdvance(saved->itemText(i)), textRoom) << saved->itemText(i).toStdString();
+    }
+    QLocale::setDefault(previous);
 }
 
 } // namespace
