@@ -267,7 +267,7 @@ void LockController::restore()
     window_.setWindowState(savedState_);
     if (savedSize_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
         window_.resize(*savedSize_);
-        window_.move(savedPlace_); // a top-level window's position is its frame's
+        placeFrame(window_, savedPlace_);
         // The screens may have changed during the session.
         if (!fitsOnScreen(window_)) fitOnScreen(window_, *savedSize_, window_.minimumSize());
     }
