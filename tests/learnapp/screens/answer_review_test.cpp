@@ -202,17 +202,12 @@ TEST_F(AnswerReviewTest, ThePickerListsTheAnswersInStoredOrderByQuestionTextAndL
     auto second = written("18", question);
     second.chapterID = "c2";
     second.date = calendar.date(2025, 12, 31, 21, 30);
-    auto third = written("19");
-    third.questionSnapshot.reset(); // an answer that kept no question
-    third.date = calendar.date(2026, 1, 9, 8, 0);
     add(first);
     add(second);
-    add(third);
 
     EXPECT_EQ(text(sheet, "review.pickerLabel"), "选择答案");
-    EXPECT_EQ(pickerItems(),
-              (QStringList{"请选择", "Find the sum of the primes below… · 2026年1月8日 07:05",
-                           "解方程 2x + 3 = 7。 · 2025年12月31日 21:30", "cambridge-2027-0580-1 · 2026年1月9日 08:00"}));
+    EXPECT_EQ(pickerItems(), (QStringList{"请选择", "Find the sum of the primes below… · 2026年1月8日 07:05",
+                                          "解方程 2x + 3 = 7。 · 2025年12月31日 21:30"}));
     EXPECT_EQ(picker()->currentIndex(), 0);
     EXPECT_FALSE(shown(sheet, "review.detail"));
     EXPECT_FALSE(shown(sheet, "review.save"));

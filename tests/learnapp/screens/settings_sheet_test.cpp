@@ -76,7 +76,7 @@ TEST_F(SettingsSheetTest, OpensWithTheControllersSettingsAndBoundariesAsWholeNum
         // How the built-in password is replaced: the README's section and the file the program reads.
         EXPECT_EQ(text(*sheet, "settings.passwordChange"),
                   "如需更改，请本机管理员按 README 中“Administrator password”一节生成密码记录，以 root 身份安装为 "
-                      + std::string(learnkit::AdministratorPassword::systemRecordPath) + "。");
+                      + QString::fromStdString(std::string(learnkit::AdministratorPassword::systemRecordPath)) + "。");
     }
 
     model->settings().save({"92.5", "72.6", "60.4", "0.5"}, GradeStyle::letters, true, "https://bank.example.org/question-bank");

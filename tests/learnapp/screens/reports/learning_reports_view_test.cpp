@@ -8,8 +8,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLocale>
-#include <QStyle>
-#include <QStyleOptionComboBox>
 
 namespace {
 
@@ -198,10 +196,7 @@ TEST_F(LearningReportsViewTest, DatesAreChineseAndSavedReportsAreListedWholeWhat
     }
     auto* saved = find<QComboBox>(*sheet, "reports.stored");
     ASSERT_GE(saved->count(), 3);
-    QStyleOptionComboBox option;
-    option.initFrom(saved);
-    const int textRoom
-        = saved->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, saved).width();
+    const int textRoom = saved->width() - 48; // less the arrow and the padding
     for (int i = 1; i < saved->count(); ++i) {
         EXPECT_TRUE(saved->itemText(i).contains(QStringLiteral("年"))) << saved->itemText(i).toStdString();
         EXPECT_LE(saved->fontMetrics().horizontalAdvance(saved->itemText(i)), textRoom) << saved->itemText(i).toStdString();
