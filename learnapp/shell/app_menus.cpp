@@ -46,7 +46,6 @@ void showAbout()
     QObject::connect(ok, &QPushButton::clicked, box, &QDialog::accept);
 
     auto* column = new QVBoxLayout(box);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->setContentsMargins(26, 24, 26, 20);
     column->setSpacing(10);
     column->addWidget(
@@ -54,6 +53,7 @@ void showAbout()
     column->addWidget(version);
     column->addSpacing(8);
     column->addWidget(ok, 0, Qt::AlignRight);
+    box->setFixedSize(box->sizeHint().expandedTo(box->minimumSize()));
     openDialog(*box, [](QWidget& dialog) { style::dressDialog(dialog); });
 }
 

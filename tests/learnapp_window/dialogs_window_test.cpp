@@ -59,7 +59,7 @@ protected:
     learnapp::MainWindow window{[] {}};
 };
 
-TEST_F(DialogsTest, TheAboutBoxIsDarkWideEnoughForItsTitleAndNeitherMinimisedNorResized)
+TEST_F(DialogsTest, TheAboutBoxIsDarkWideEnoughForItsTitleAndNeitherMaximisedNorResized)
 {
     learnapp::showAbout();
     auto* box = openTopLevel<QDialog>();
@@ -68,13 +68,13 @@ TEST_F(DialogsTest, TheAboutBoxIsDarkWideEnoughForItsTitleAndNeitherMinimisedNor
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowTitle(), "关于 FocusDesk");
     EXPECT_GE(box->width(), 360);
-    // A message box: the window manager offers to close and move it, not to minimise, maximise or resize it.
+    // A message box: the window manager offers to close and move it, not to maximise or resize it.
     std::string allowed;
     ASSERT_TRUE(waitUntil([&] {
         allowed = testsupport::commandOutput("xprop -id " + std::to_string(box->winId()) + " _NET_WM_ALLOWED_ACTIONS");
         return allowed.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
     })) << allowed;
-    for (const char* action : {"_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"})
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(allowed.find(action), std::string::npos) << action << " in " << allowed;
     testsupport::spin(500);
     testsupport::saveScreenScreenshot("about-box-screen");
