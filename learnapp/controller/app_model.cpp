@@ -60,7 +60,15 @@ ReportsController& AppModel::reports() { return learning->reports(); }
 Activity AppModel::activity() const
 {
     const bool explaining = learning && learning->reports().explainingReportID().has_value();
-    return {active(), starting(), busy(), calibrating(), cloudBusy(), recordsUsable(), gradingCount(), explaining};
+    return {.active = active(),
+            .starting = starting(),
+            .busy = busy(),
+            .calibrating = calibrating(),
+            .cloudBusy = cloudBusy(),
+            .storageHealthy = recordsUsable(),
+            .gradingCount = gradingCount(),
+            .explainingReport = explaining,
+            .recordsLoading = recordsLoading()};
 }
 
 PaperPreparationController& AppModel::papers() { return mockWiring->papers(); }

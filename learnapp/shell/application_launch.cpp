@@ -1,5 +1,6 @@
 #include "learnapp/shell/application_launch.hpp"
 
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnapp/shell/qt_translations.hpp"
 
 #include <QApplication>
@@ -21,7 +22,11 @@ std::unique_ptr<QTranslator> prepareApplication()
     // A window's fills are small: waking several threads costs more than the split saves. Our own
     // work runs on a pool of its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    return installQtTranslations();
+    // Qt's texts in the user's Chinese variant, if any; then also the windows of their own (About,
+    // the file dialogs) write dates and numbers as the interface does.
+    auto qtTexts = installQtTranslations();
+    QLocale::setDefault(interfaceLocale());
+    return qtTexts;
 }
 
 // The window shows at once; a long history is read and decoded meanwhile.
