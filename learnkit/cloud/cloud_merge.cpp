@@ -203,15 +203,13 @@ CloudSnapshot mergeObjects(const std::optional<Json>& base, Json local, const st
 bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapshot>& b)
 {
     if (!a || !b) return !a && !b;
-    // Equal stored forms are equal in every respect; only different ones need the normal form.
-    const auto aText = json::encode(*a);
-    const auto bText = json::encode(*b);
-    return aText == bText || canonical(json::parse(aText)) == canonical(json::parse(bText));
+    return same(json::encode(*a), b);
 }
 
 bool same(std::string_view aText, const std::optional<CloudSnapshot>& b)
 {
     if (!b) return false;
+    // Equal stored forms are equal in every respect; only different ones need the normal form.
     const auto bText = json::encode(*b);
     return aText == bText || canonical(json::parse(aText)) == canonical(json::parse(bText));
 }
