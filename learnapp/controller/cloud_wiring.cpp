@@ -23,9 +23,9 @@ void CloudWiring::useDirectory(const std::filesystem::path& directory)
     model_.records_->setFolders(model_.rootDirectory(), directory);
 }
 
-void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
+void CloudWiring::installSnapshot(CloudSnapshot snapshot)
 {
-    model_.records_->load(snapshot.learning);
+    model_.records_->load(std::move(snapshot.learning));
     model_.papers().forgetPapers();
     model_.selection().setPracticeTarget(std::nullopt);
     // Without a bank the course's tier comes from the student's goal, as a course choice sets it.

@@ -1,6 +1,7 @@
 #include "learnkit/cloud/cloud_replies.hpp"
 
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/json_stream_reader.hpp"
 #include "learnkit/support/study_error.hpp"
 
 namespace learnkit::cloudreply {
@@ -44,14 +45,15 @@ void logout(std::string_view body) { json::decode<OK>(body); }
 
 CloudRevision pull(std::string_view body)
 {
-    auto reply = json::decode<CloudRevision>(body);
+    // Streamed: a large member's snapshot as a document would cost many times its size.
+    auto reply = json::decodeStream<CloudRevision>(body);
     const bool paired = reply.revision >= 0 && reply.snapshot.has_value() == (reply.revision != 0);
     if (!paired) throw StudyError::storage("云端同步版本无效。");
     if (reply.snapshot) reply.snapshot->validated();
     return reply;
 }
 
-CloudRevision push(std::string_view body) { return json::decode<CloudRevision>(body); }
+CloudRevision push(std::string_view body) { return json::decodeStream<CloudRevision>(body); }
 
 std::vector<CloudBackup> backups(std::string_view body) { return json::decode<List>(body).backups; }
 

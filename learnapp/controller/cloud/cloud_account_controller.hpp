@@ -51,7 +51,7 @@ public:
         virtual void useDirectory(const std::filesystem::path& directory) = 0;
         // Makes these the live records, question source and course, dropping any prepared paper
         // (nothing is written).
-        virtual void installSnapshot(const learnkit::CloudSnapshot& snapshot) = 0;
+        virtual void installSnapshot(learnkit::CloudSnapshot snapshot) = 0;
         // Work that only reads store() on another thread; every change of the records stops it first.
         virtual void readRecordsInBackground(std::function<void(std::stop_token)> work) = 0;
         // The member cache written from the records as they stood at `basedOn` takes the file's place

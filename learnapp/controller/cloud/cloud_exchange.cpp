@@ -6,6 +6,7 @@
 #include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_api_error.hpp"
 #include "learnkit/cloud/cloud_merge.hpp"
+#include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/uuid.hpp"
 
@@ -115,6 +116,11 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
         out.ai = out.cache->aiConfiguration;
 
     if (stop.stop_requested()) throw StudyError::service("登录已取消。");
+    out.cacheFile = prepareCloudCache(out.folder, json::encode(out.installed), &out.remote,
+                                      CloudLocalCache{{}, std::nullopt, out.cache ? out.cache->lastSync : std::nullopt, out.ai,
+                                                      out.conflict});
+    // Both versions are on disk before anything is taken over.
+    if (out.conflict) preserveCloudVersions(out.folder, out.records, out.remote);
     request.credentials->save(out.session);
     return out;
 }

@@ -41,10 +41,13 @@ struct LoginOutcome {
     std::optional<learnkit::AIConfiguration> ai;
     learnkit::CloudSnapshot installed;
     bool conflict = false;
+    // The member cache holding `installed`, written beside the one in place.
+    std::optional<PreparedFile> cacheFile;
 };
 
-// Signs in, reads what this machine holds for the account, merges it with the account's records and
-// keeps the session in the keyring. Throws what failed.
+// Signs in, reads what this machine holds for the account, merges it with the account's records, writes
+// the new member cache beside the old one (and both versions of a conflict) and keeps the session in the
+// keyring. Throws what failed.
 LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop);
 
 // Reads this machine's own records, signs out at the service and forgets the session. Throws.

@@ -1,12 +1,14 @@
 #include "learnapp/controller/cloud/cloud_files.hpp"
 
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
 #include "learnkit/cloud/cloud_snapshot_text.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
+#include "learnkit/support/json_stream_reader.hpp"
 #include "learnkit/support/uuid.hpp"
 
 namespace learnapp {
@@ -48,7 +50,7 @@ PreparedFile prepareCloudCache(const std::filesystem::path& memberFolder, std::s
 std::optional<CloudLocalCache> readCloudCache(const std::filesystem::path& memberFolder)
 {
     return readIfPresent<CloudLocalCache>(memberFolder / "account.json",
-                                          [](const std::string& text) { return json::decode<CloudLocalCache>(text); });
+                                          [](const std::string& text) { return json::decodeStream<CloudLocalCache>(text); });
 }
 
 std::string preserveCloudVersions(const std::filesystem::path& memberFolder, const CloudSnapshot& local,
@@ -70,7 +72,10 @@ std::string preserveCloudVersions(const std::filesystem::path& memberFolder, std
 
 std::optional<LearningStore> readLocalRecords(const std::filesystem::path& root)
 {
-    return readIfPresent<LearningStore>(root / "learning.json", [](const std::string& text) { return readLearningStore(text); });
+    // With the changes logged beside the file: those are this machine's records as much as the file's.
+    const auto file = root / "learning.json";
+    std::optional<RecordsStorage::FileAsRead> unused;
+    return withLoggedChanges(file, readRecordsFile(file, unused));
 }
 
 std::optional<QuestionBank> readLocalBank(const std::filesystem::path& root)

@@ -33,7 +33,8 @@ std::string preserveCloudVersions(const std::filesystem::path& memberFolder, con
 std::string preserveCloudVersions(const std::filesystem::path& memberFolder, std::string_view localText,
                                   const learnkit::CloudRevision& remote);
 
-// This machine's signed-out records ("learning.json" in the root folder), or nothing without them.
+// This machine's signed-out records ("learning.json" in the root folder, with the changes logged beside it),
+// or nothing without them.
 std::optional<learnkit::LearningStore> readLocalRecords(const std::filesystem::path& root);
 // This machine's signed-out question bank ("bank.json"), or nothing without one.
 std::optional<learnkit::QuestionBank> readLocalBank(const std::filesystem::path& root);

@@ -33,15 +33,17 @@ void CloudAccountController::loginCloud(const std::string& endpoint, const std::
 
 void CloudAccountController::finishLogin(LoginOutcome outcome, const std::optional<CloudSession>& previous)
 {
-    auto installed = outcome.installed;
     try {
         // The same member again: records saved here while the login waited are kept.
-        if (session_ && outcome.cache && host_.directory() == outcome.folder)
-            installed = carriedOver(outcome.cache->snapshot, installed);
-        std::optional<Date> lastSync = outcome.cache ? outcome.cache->lastSync : std::nullopt;
-        writeCloudCache(outcome.folder, CloudLocalCache{installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
-        // Both versions are on disk before anything is taken over.
-        if (outcome.conflict) preserveCloudVersions(outcome.folder, outcome.records, outcome.remote);
+        if (session_ && outcome.cache && host_.directory() == outcome.folder) {
+            outcome.cacheFile.reset();
+            outcome.installed = carriedOver(outcome.cache->snapshot, outcome.installed);
+            std::optional<Date> lastSync = outcome.cache->lastSync;
+            writeCloudCache(outcome.folder,
+                            CloudLocalCache{outcome.installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
+        } else {
+            outcome.cacheFile->commit();
+        }
     } catch (...) {
         // The keyring already holds the new session: put the one in force back.
         runInBackground<bool>(
@@ -58,10 +60,12 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, const std::option
     environment_.defaults->setText("cloudEndpoint", endpoint_);
     session_ = outcome.session;
     host_.useDirectory(outcome.folder);
-    base_ = std::make_shared<const CloudRevision>(outcome.remote);
+    base_ = std::make_shared<const CloudRevision>(std::move(outcome.remote));
     lastSync_ = outcome.cache ? outcome.cache->lastSync : std::nullopt;
     if (outcome.ai) host_.setAIConfiguration(*outcome.ai);
-    host_.installSnapshot(installed);
+    host_.installSnapshot(std::move(outcome.installed));
+    releaseInBackground(std::move(outcome.records));
+    releaseInBackground(std::move(outcome.cache));
     dirty_ = true;
     conflict_ = outcome.conflict;
     localMode_ = false;

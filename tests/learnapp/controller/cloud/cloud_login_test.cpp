@@ -69,6 +69,17 @@ TEST(CloudLogin, ImportingTakesThisMachinesRecordsAlongAndTheSyncSendsThem)
     EXPECT_TRUE(std::filesystem::exists(m.bed.recordsFile()));
 }
 
+TEST(CloudLogin, ImportingTakesAlongChangesStillOnlyInTheChangeLog)
+{
+    FakeCloudServer server;
+    Member m(server);
+    m.addStudent(7, "刚添加的学生");
+    ASSERT_TRUE(std::filesystem::exists(m.bed.recordsFile().string() + ".log"));
+    ASSERT_TRUE(login(*m, server, true));
+    const auto sent = json::decode<CloudSnapshot>(server.currentSnapshot());
+    EXPECT_TRUE(std::ranges::any_of(sent.learning.students, [](const StudentProfile& s) { return s.name == "刚添加的学生"; }));
+}
+
 TEST(CloudLogin, AnImportThatContradictsTheAccountFailsAndChangesNothing)
 {
     FakeCloudServer server;
