@@ -162,7 +162,7 @@ private:
     void writeCachedRecords(std::string_view records, const learnkit::CloudRevision* base,
                             std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
     // The cache's fields beside the records and their base, as written now.
-    learnkit::CloudLocalCache cacheBesideRecords(std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted) const;
+    learnkit::CloudLocalCache cacheBeside(std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted) const;
     learnkit::CloudSnapshot liveSnapshot() const;
     bool syncAllowed() const;
     void begin(const std::string& text);

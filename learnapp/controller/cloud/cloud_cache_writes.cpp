@@ -27,12 +27,12 @@ void CloudAccountController::writeCache(const CloudSnapshot& snapshot, const Clo
 void CloudAccountController::writeCachedRecords(std::string_view records, const CloudRevision* base,
                                                 std::optional<Date> lastSync, std::optional<bool> conflicted)
 {
-    prepareCloudCache(host_.directory(), records, base, cacheBesideRecords(lastSync, conflicted)).commit();
+    prepareCloudCache(host_.directory(), records, base, cacheBeside(lastSync, conflicted)).commit();
 }
 
-CloudLocalCache CloudAccountController::cacheBesideRecords(std::optional<Date> lastSync, std::optional<bool> conflicted) const
+CloudLocalCache CloudAccountController::cacheBeside(std::optional<Date> lastSync, std::optional<bool> conflicted) const
 {
-    return CloudLocalCache{{}, std::nullopt, lastSync, host_.aiConfiguration(), conflicted.value_or(conflict_)};
+    return cacheBesideRecords(lastSync, host_.aiConfiguration(), conflicted.value_or(conflict_));
 }
 
 void CloudAccountController::saveCloudCacheInBackground()
@@ -49,7 +49,7 @@ void CloudAccountController::saveCloudCacheInBackground()
             }
             cacheWork_ = runInBackground<PreparedFile>(
                 this,
-                [folder = host_.directory(), records, base = base_, rest = cacheBesideRecords(lastSync_, std::nullopt)](
+                [folder = host_.directory(), records, base = base_, rest = cacheBeside(lastSync_, std::nullopt)](
                     std::stop_token) { return prepareCloudCache(folder, *records.text, base.get(), rest); },
                 [this, generation, mark = records.mark](TaskResult<PreparedFile> written) {
                     cacheWriting_ = false;

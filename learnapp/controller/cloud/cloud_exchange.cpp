@@ -117,8 +117,7 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
 
     if (stop.stop_requested()) throw StudyError::service("登录已取消。");
     out.cacheFile = prepareCloudCache(out.folder, json::encode(out.installed), &out.remote,
-                                      CloudLocalCache{{}, std::nullopt, out.cache ? out.cache->lastSync : std::nullopt, out.ai,
-                                                      out.conflict});
+                                      cacheBesideRecords(out.cache ? out.cache->lastSync : std::nullopt, out.ai, out.conflict));
     // Both versions are on disk before anything is taken over.
     if (out.conflict) preserveCloudVersions(out.folder, out.records, out.remote);
     request.credentials->save(out.session);

@@ -47,6 +47,15 @@ PreparedFile prepareCloudCache(const std::filesystem::path& memberFolder, std::s
     });
 }
 
+CloudLocalCache cacheBesideRecords(std::optional<Date> lastSync, std::optional<AIConfiguration> aiConfiguration, bool conflicted)
+{
+    CloudLocalCache rest;
+    rest.lastSync = lastSync;
+    rest.aiConfiguration = std::move(aiConfiguration);
+    rest.conflicted = conflicted;
+    return rest;
+}
+
 std::optional<CloudLocalCache> readCloudCache(const std::filesystem::path& memberFolder)
 {
     return readIfPresent<CloudLocalCache>(memberFolder / "account.json",

@@ -22,6 +22,9 @@ void writeCloudCache(const std::filesystem::path& memberFolder, const learnkit::
 // base are not looked at). Throws what failed.
 PreparedFile prepareCloudCache(const std::filesystem::path& memberFolder, std::string_view snapshotText,
                                const learnkit::CloudRevision* base, const learnkit::CloudLocalCache& rest);
+// What the member cache holds beside the records and the base.
+learnkit::CloudLocalCache cacheBesideRecords(std::optional<learnkit::Date> lastSync,
+                                             std::optional<learnkit::AIConfiguration> aiConfiguration, bool conflicted);
 // The member cache, or nothing when the folder holds none. Throws what could not be read or decoded.
 std::optional<learnkit::CloudLocalCache> readCloudCache(const std::filesystem::path& memberFolder);
 

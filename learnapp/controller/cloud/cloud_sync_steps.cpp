@@ -29,18 +29,12 @@ bool lostRace(const std::exception_ptr& failure)
 
 bool sameSnapshots(const SharedRevision& a, const SharedRevision& b)
 {
+    // One revision of the account holds one snapshot: the same revision needs no comparing.
+    if (a && b && a->revision == b->revision && a->revision != 0) return true;
     if (a && b && a->snapshot && b->snapshot) return CloudMerge::same(a->snapshot, b->snapshot);
     return !(a && a->snapshot) && !(b && b->snapshot);
 }
 
-CloudLocalCache cacheRest(const SyncRequest& request, std::optional<Date> lastSync, bool conflicted)
-{
-    CloudLocalCache rest;
-    rest.lastSync = lastSync;
-    rest.aiConfiguration = request.aiConfiguration;
-    rest.conflicted = conflicted;
-    return rest;
-}
 
 } // namespace
 
@@ -91,7 +85,7 @@ SyncExchange mergeAndPush(const SyncRequest& request, const RecordsText& local, 
                 exchange.kind = SyncExchange::Kind::conflict;
                 exchange.conflictMessage = e.what();
                 exchange.conflictCache = prepareCloudCache(request.memberFolder, localText, request.base.get(),
-                                                           cacheRest(request, request.lastSync, true));
+                                                           cacheBesideRecords(request.lastSync, request.aiConfiguration, true));
                 return exchange;
             }
             if (request.restoring) merged = repairedSnapshot(std::move(merged));
@@ -138,7 +132,7 @@ SyncInstall prepareInstall(const SyncRequest& request, bool practising, const Re
         if (install.installed) installedText = json::encode(*install.installed);
         const std::string_view text = install.installed ? std::string_view(installedText) : std::string_view(*current.text);
         install.dirty = !CloudMerge::same(text, pushedSnapshot);
-        install.cache = prepareCloudCache(request.memberFolder, text, pushed.get(), cacheRest(request, now, false));
+        install.cache = prepareCloudCache(request.memberFolder, text, pushed.get(), cacheBesideRecords(now, request.aiConfiguration, false));
     } catch (...) {
         install.failure = std::current_exception();
     }
