@@ -1,0 +1,74 @@
+#include "learnapp/platform/x11_window_geometry.hpp"
+#include "learnapp/platform/x11_connection.hpp"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace learnapp::x11 {
+namespace {
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom. None (zero) while unframed.
+QMargins frameExtents(xcb_connection_t* c, xcb_window_t window)
+{
+    const auto extents = cardinals(c, window, atom(c, "_NET_FRAME_EXTENTS"), 4);
+    if (extents.empty()) return {};
+    return QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+}
+
+} // namespace
+
+std::optional<ServerGeometry> serverGeometry(const QWindow& window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.handle()) return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Reply<xcb_get_geometry_reply_t> size(xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> place(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, id, root, 0, 0), nullptr));
+    if (!size || !place) return std::nullopt;
+    // In the device-independent pixels Qt reports geometry in.
+    const qreal ratio = window.devicePixelRatio();
+    const QRect native(place->dst_x, place->dst_y, size->width, size->height);
+    const QMargins frame = frameExtents(c, id);
+    if (ratio == 1.0) return ServerGeometry{native, frame};
+    return ServerGeometry{QRect((QPointF(native.topLeft()) / ratio).toPoint(), (QSizeF(native.size()) / ratio).toSize()),
+                          QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio), qRound(frame.right() / ratio),
+                                   qRound(frame.bottom() / ratio))};
+}
+
+WindowGeometryWatcher::WindowGeometryWatcher(const QWindow& window, QObject* parent) : QObject(parent)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window.handle()) return;
+    window_ = unsigned(window.winId());
+    frameExtentsAtom_ = atom(c, "_NET_FRAME_EXTENTS");
+    qGuiApp->installNativeEventFilter(this);
+}
+
+WindowGeometryWatcher::~WindowGeometryWatcher()
+{
+    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+bool WindowGeometryWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t" || !window_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+    case XCB_CONFIGURE_NOTIFY:
+        if (static_cast<const xcb_configure_notify_event_t*>(message)->window == window_) Q_EMIT changed();
+        break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+        if (property->window == window_ && property->atom == frameExtentsAtom_) Q_EMIT changed();
+        break;
+    }
+    default: break;
+    }
+    return false;
+}
+
+} // namespace learnapp::x11
