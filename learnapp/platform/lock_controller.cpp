@@ -179,9 +179,9 @@ void LockController::startForegroundMonitoring()
     foregroundConnections_.push_back(
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LockController::focusWindowChanged));
     window_.installEventFilter(this);
-    desktopWatcher_ = std::make_unique<x11::DesktopWatcher>();
+    desktopWatcher_ = x11::watchDesktopSwitches();
     connect(
-        desktopWatcher_.get(), &x11::DesktopWatcher::switched, this, [this] { checkForeground(detailDesktopChanged); },
+        desktopWatcher_.get(), &x11::EventWatcher::happened, this, [this] { checkForeground(detailDesktopChanged); },
         Qt::QueuedConnection);
     sleepWatcher_->start();
 

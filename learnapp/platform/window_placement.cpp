@@ -1,4 +1,5 @@
 #include "learnapp/platform/window_placement.hpp"
+#include "learnapp/platform/x11_event_watcher.hpp"
 #include "learnapp/platform/x11_window_geometry.hpp"
 
 #include <QEvent>
@@ -98,9 +99,10 @@ public:
     {
         setObjectName(pendingPlacementName);
         window.installEventFilter(this);
+        // Also what changes on the server without changing Qt's report, such as the frame's extents.
         if (const QWindow* handle = window.windowHandle()) {
-            auto* watcher = new x11::WindowGeometryWatcher(*handle, this);
-            connect(watcher, &x11::WindowGeometryWatcher::changed, this, &FramePlacement::schedule, Qt::QueuedConnection);
+            auto* watcher = new x11::EventWatcher(unsigned(handle->winId()), {"_NET_FRAME_EXTENTS"}, true, this);
+            connect(watcher, &x11::EventWatcher::happened, this, &FramePlacement::schedule, Qt::QueuedConnection);
         }
         check();
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace learnapp::x11 {
 namespace {
@@ -57,34 +58,18 @@ void setOnAllDesktops(const QWindow& window, bool all)
     xcb_flush(c);
 }
 
-DesktopWatcher::DesktopWatcher(QObject* parent) : QObject(parent)
+std::unique_ptr<EventWatcher> watchDesktopSwitches()
 {
     xcb_connection_t* c = connection();
-    if (!c) return;
-    root_ = rootWindow(c);
-    currentDesktopAtom_ = atom(c, "_NET_CURRENT_DESKTOP");
+    if (!c) return std::make_unique<EventWatcher>(0, std::vector<const char*>{}, false);
+    const xcb_window_t root = rootWindow(c);
     // Add property changes of the root window to what this client already selects there.
     Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr));
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
     const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    qGuiApp->installNativeEventFilter(this);
-}
-
-DesktopWatcher::~DesktopWatcher()
-{
-    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
-}
-
-bool DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->window == root_ && property->atom == currentDesktopAtom_) Q_EMIT switched();
-    return false;
+    return std::make_unique<EventWatcher>(root, std::vector<const char*>{"_NET_CURRENT_DESKTOP"}, false);
 }
 
 } // namespace learnapp::x11

@@ -1,7 +1,6 @@
 #include "learnapp/platform/x11_window_geometry.hpp"
 #include "learnapp/platform/x11_connection.hpp"
 
-#include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -37,38 +36,6 @@ std::optional<ServerGeometry> serverGeometry(const QWindow& window)
     return ServerGeometry{QRect((QPointF(native.topLeft()) / ratio).toPoint(), (QSizeF(native.size()) / ratio).toSize()),
                           QMargins(qRound(frame.left() / ratio), qRound(frame.top() / ratio), qRound(frame.right() / ratio),
                                    qRound(frame.bottom() / ratio))};
-}
-
-WindowGeometryWatcher::WindowGeometryWatcher(const QWindow& window, QObject* parent) : QObject(parent)
-{
-    xcb_connection_t* c = connection();
-    if (!c || !window.handle()) return;
-    window_ = unsigned(window.winId());
-    frameExtentsAtom_ = atom(c, "_NET_FRAME_EXTENTS");
-    qGuiApp->installNativeEventFilter(this);
-}
-
-WindowGeometryWatcher::~WindowGeometryWatcher()
-{
-    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
-}
-
-bool WindowGeometryWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t" || !window_) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7F) {
-    case XCB_CONFIGURE_NOTIFY:
-        if (static_cast<const xcb_configure_notify_event_t*>(message)->window == window_) Q_EMIT changed();
-        break;
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-        if (property->window == window_ && property->atom == frameExtentsAtom_) Q_EMIT changed();
-        break;
-    }
-    default: break;
-    }
-    return false;
 }
 
 } // namespace learnapp::x11

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
-#include <QObject>
 #include <QRect>
 
 #include <optional>
@@ -21,23 +19,5 @@ struct ServerGeometry {
 
 // Asked of the X server at the moment of the call; nullopt when not on X11 or the window is gone.
 std::optional<ServerGeometry> serverGeometry(const QWindow& window);
-
-// Signals each change of a window's place, size or frame extents the X server reports, whether or
-// not it changes what Qt reports.
-class WindowGeometryWatcher final : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
-public:
-    WindowGeometryWatcher(const QWindow& window, QObject* parent);
-    ~WindowGeometryWatcher() override;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-Q_SIGNALS:
-    void changed();
-
-private:
-    unsigned window_ = 0;
-    unsigned frameExtentsAtom_ = 0;
-};
 
 } // namespace learnapp::x11
