@@ -79,6 +79,8 @@ bool LockController::isPracticeForeground() const
 void LockController::enterFocus()
 {
     if (focusApplied_) return;
+    // A placement still waiting for the window manager (the launch's, the last session's) is moot now.
+    stopPlacing(window_);
     // Where the frame is. Before the window manager has framed the window (a session resumed at launch)
     // the client geometry still holds the frame's place: restored as the client's, it would push the
     // title bar off the top of the screen.
@@ -177,9 +179,9 @@ void LockController::startForegroundMonitoring()
     foregroundConnections_.push_back(
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &LockController::focusWindowChanged));
     window_.installEventFilter(this);
-    desktopWatcher_ = std::make_unique<x11::DesktopWatcher>();
+    desktopWatcher_ = x11::watchDesktopSwitches();
     connect(
-        desktopWatcher_.get(), &x11::DesktopWatcher::switched, this, [this] { checkForeground(detailDesktopChanged); },
+        desktopWatcher_.get(), &x11::EventWatcher::happened, this, [this] { checkForeground(detailDesktopChanged); },
         Qt::QueuedConnection);
     sleepWatcher_->start();
 
@@ -265,12 +267,10 @@ void LockController::restore()
     if (savedFlags_) applyWindowFlags(*savedFlags_);
     if (window_.windowHandle()) x11::setOnAllDesktops(*window_.windowHandle(), false);
     window_.setWindowState(savedState_);
-    if (savedSize_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        window_.resize(*savedSize_);
-        placeFrame(window_, savedPlace_);
-        // The screens may have changed during the session.
-        if (!fitsOnScreen(window_)) fitOnScreen(window_, *savedSize_, window_.minimumSize());
-    }
+    // Once the window manager has taken the window out of full screen and framed it again; refitted
+    // when the screens changed during the session.
+    if (savedSize_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        placeFrame(window_, savedPlace_, *savedSize_);
     window_.update();
     focusApplied_ = false;
     authorizedEnd_ = false;

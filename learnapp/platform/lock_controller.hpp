@@ -22,7 +22,7 @@ class DisplayWatcher;
 class LockInputFilter;
 class SleepWatcher;
 namespace x11 {
-class DesktopWatcher;
+class EventWatcher;
 }
 
 // Turns the main window into the locked practice window and back: focus mode (full screen,
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<LockInputFilter> inputFilter_;
     std::unique_ptr<DisplayWatcher> displayWatcher_;
     std::vector<QMetaObject::Connection> foregroundConnections_;
-    std::unique_ptr<x11::DesktopWatcher> desktopWatcher_;
+    std::unique_ptr<x11::EventWatcher> desktopWatcher_;
     std::unique_ptr<SleepWatcher> sleepWatcher_;
     std::shared_ptr<AssessmentSession> session_;
     bool authorizedEnd_ = false;

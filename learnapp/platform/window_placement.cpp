@@ -1,4 +1,6 @@
 #include "learnapp/platform/window_placement.hpp"
+#include "learnapp/platform/x11_event_watcher.hpp"
+#include "learnapp/platform/x11_window_geometry.hpp"
 
 #include <QEvent>
 #include <QPointer>
@@ -15,6 +17,12 @@ namespace {
 
 // A title bar and thin borders, as most window managers draw them.
 const QMargins assumedFrame(4, 36, 4, 4);
+
+// Names the placements still waiting for the window manager, so a newer one can drop them.
+const QString pendingPlacementName = QStringLiteral("learnapp.pendingPlacement");
+
+// A window manager that keeps the window elsewhere is not asked without end.
+constexpr int placementRequests = 3;
 
 QMargins frameOf(const QWidget& window)
 {
@@ -45,6 +53,7 @@ public:
     FramedCorrection(QWidget& window, std::function<void(QWidget&)> correct)
         : QObject(&window), window_(&window), handle_(window.windowHandle()), correct_(std::move(correct))
     {
+        setObjectName(pendingPlacementName);
         window.installEventFilter(this);
         if (handle_) handle_->installEventFilter(this);
     }
@@ -61,14 +70,14 @@ protected:
         if (window_->windowHandle()->frameMargins().isNull()) return false; // not framed yet
         window_->removeEventFilter(this);
         if (handle_) handle_->removeEventFilter(this);
-        // Not while the event is being handled (a paint, say).
+        // Not while the event is being handled (a paint, say); not at all once a newer placement dropped this one.
         QMetaObject::invokeMethod(
-            window_,
-            [window = window_, correct = correct_] {
-                if (window) correct(*window);
+            this,
+            [this] {
+                if (window_) correct_(*window_);
+                deleteLater();
             },
             Qt::QueuedConnection);
-        deleteLater();
         return false;
     }
 
@@ -76,6 +85,92 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWindow> handle_;
     std::function<void(QWidget&)> correct_;
+};
+
+// Asks for a frame place and client size once the window manager has framed the window, and asks
+// again while the window system reports the window elsewhere. What Qt reports can lag behind the
+// server (replies to earlier requests still on their way, a frame announced after the last move):
+// a decision waits until both agree, so a stale report neither passes for the place asked for nor
+// hides a late reply that moves the window away again.
+class FramePlacement final : public QObject {
+public:
+    FramePlacement(QWidget& window, QPoint topLeft, QSize size)
+        : QObject(&window), window_(&window), topLeft_(topLeft), size_(size)
+    {
+        setObjectName(pendingPlacementName);
+        window.installEventFilter(this);
+        // Also what changes on the server without changing Qt's report, such as the frame's extents.
+        if (const QWindow* handle = window.windowHandle()) {
+            auto* watcher = new x11::EventWatcher(unsigned(handle->winId()), {"_NET_FRAME_EXTENTS"}, true, this);
+            connect(watcher, &x11::EventWatcher::happened, this, &FramePlacement::schedule, Qt::QueuedConnection);
+        }
+        check();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto type = event->type();
+        if (watched == window_
+            && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::WindowStateChange))
+            schedule();
+        return false;
+    }
+
+private:
+    // Not while Qt is still handling the event that told.
+    void schedule()
+    {
+        if (scheduled_) return;
+        scheduled_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                scheduled_ = false;
+                check();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void check()
+    {
+        QWidget* window = window_;
+        if (!window) return;
+        const QWindow* handle = window->windowHandle();
+        if (!window->isVisible() || !handle
+            || (window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        const QMargins frame = handle->frameMargins();
+        if (const auto server = x11::serverGeometry(*handle)) {
+            if (server->frame.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) return; // not framed yet
+            if (server->client != window->geometry() || server->frame != frame) return;               // Qt's report is behind
+        }
+        // In client coordinates with the frame as reported now: Qt's own frame offset of a widget can lag.
+        const WindowPlacement wanted = placement(*window, frame);
+        const QRect client(wanted.frame.topLeft() + QPoint(frame.left(), frame.top()), wanted.client);
+        if (window->geometry() == client || requests_ == placementRequests) {
+            deleteLater();
+            return;
+        }
+        ++requests_;
+        window->setMinimumSize(wanted.minimum);
+        window->setGeometry(client);
+    }
+
+    // The place asked for; fitted to the screen's free area when the frame would leave it.
+    WindowPlacement placement(const QWidget& window, QMargins frame) const
+    {
+        const QRect asked(topLeft_, grownBy(size_, frame));
+        const QScreen* screen = window.screen();
+        if (!screen || screen->availableGeometry().contains(asked)) return {asked, size_, window.minimumSize()};
+        return placeWindow(size_, window.minimumSize(), frame, screen->availableGeometry());
+    }
+
+    QPointer<QWidget> window_;
+    QPoint topLeft_;
+    QSize size_;
+    int requests_ = 0;
+    bool scheduled_ = false;
 };
 
 } // namespace
@@ -103,15 +198,15 @@ void fitOnScreen(QWidget& window, QSize wanted, QSize minimum)
         });
 }
 
-void placeFrame(QWidget& window, QPoint topLeft)
+void placeFrame(QWidget& window, QPoint topLeft, QSize size)
 {
-    window.move(topLeft);
-    const QWindow* handle = window.windowHandle();
-    if (handle && !handle->frameMargins().isNull()) return;
-    // Without a frame yet the place is taken as the client's: once framed, the frame goes there.
-    new FramedCorrection(window, [topLeft](QWidget& framed) {
-        if (framed.frameGeometry().topLeft() != topLeft) framed.move(topLeft);
-    });
+    stopPlacing(window);
+    new FramePlacement(window, topLeft, size);
+}
+
+void stopPlacing(QWidget& window)
+{
+    for (QObject* pending : window.findChildren<QObject*>(pendingPlacementName, Qt::FindDirectChildrenOnly)) delete pending;
 }
 
 bool fitsOnScreen(const QWidget& window)

@@ -10,26 +10,18 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace learnapp::x11 {
 namespace {
 
 xcb_window_t rootWindow(xcb_connection_t* c) { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 std::optional<std::uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
 {
-    Reply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
-        return std::nullopt;
-    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto values = cardinals(c, window, property, 1);
+    if (values.empty()) return std::nullopt;
+    return values.front();
 }
 
 } // namespace
@@ -66,34 +58,18 @@ void setOnAllDesktops(const QWindow& window, bool all)
     xcb_flush(c);
 }
 
-DesktopWatcher::DesktopWatcher(QObject* parent) : QObject(parent)
+std::unique_ptr<EventWatcher> watchDesktopSwitches()
 {
     xcb_connection_t* c = connection();
-    if (!c) return;
-    root_ = rootWindow(c);
-    currentDesktopAtom_ = atom(c, "_NET_CURRENT_DESKTOP");
+    if (!c) return std::make_unique<EventWatcher>(0, std::vector<const char*>{}, false);
+    const xcb_window_t root = rootWindow(c);
     // Add property changes of the root window to what this client already selects there.
     Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root_), nullptr));
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr));
     const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c, root_, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
-    qGuiApp->installNativeEventFilter(this);
-}
-
-DesktopWatcher::~DesktopWatcher()
-{
-    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
-}
-
-bool DesktopWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
-    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
-    if (property->window == root_ && property->atom == currentDesktopAtom_) Q_EMIT switched();
-    return false;
+    return std::make_unique<EventWatcher>(root, std::vector<const char*>{"_NET_CURRENT_DESKTOP"}, false);
 }
 
 } // namespace learnapp::x11

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
+#include "learnapp/platform/x11_event_watcher.hpp"
+
+#include <memory>
 
 class QWindow;
 
@@ -19,20 +20,6 @@ bool onCurrentDesktop(const QWindow& window);
 void setOnAllDesktops(const QWindow& window, bool all);
 
 // Signals when the window manager switches the shown virtual desktop.
-class DesktopWatcher final : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
-public:
-    explicit DesktopWatcher(QObject* parent = nullptr);
-    ~DesktopWatcher() override;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-Q_SIGNALS:
-    void switched();
-
-private:
-    unsigned root_ = 0;
-    unsigned currentDesktopAtom_ = 0;
-};
+std::unique_ptr<EventWatcher> watchDesktopSwitches();
 
 } // namespace learnapp::x11

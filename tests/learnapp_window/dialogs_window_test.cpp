@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 namespace {
 
 using testsupport::waitUntil;
@@ -33,6 +37,23 @@ Dialog* openTopLevel()
         return found != nullptr;
     });
     return found;
+}
+
+// The functions and decorations a window asks the window manager for in its Motif hints (the hints
+// most window managers follow; openbox keeps its minimise button on every normal or dialog window).
+struct MotifHints {
+    unsigned long flags = 0, functions = 0, decorations = 0;
+};
+
+std::optional<MotifHints> motifHints(WId window)
+{
+    const std::string out = testsupport::commandOutput("xprop -id " + std::to_string(window) + " _MOTIF_WM_HINTS");
+    const auto equals = out.find(" = ");
+    if (equals == std::string::npos) return std::nullopt;
+    MotifHints hints;
+    if (std::sscanf(out.c_str() + equals, " = %lx, %lx, %lx", &hints.flags, &hints.functions, &hints.decorations) != 3)
+        return std::nullopt;
+    return hints;
 }
 
 // The environment variable `name` set to `value` for the lifetime of this object.
@@ -76,6 +97,14 @@ TEST_F(DialogsTest, TheAboutBoxIsDarkWideEnoughForItsTitleAndNeitherMaximisedNor
     })) << allowed;
     for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
         EXPECT_EQ(allowed.find(action), std::string::npos) << action << " in " << allowed;
+    // Nor, where the window manager follows the box's own wishes, to minimise it.
+    const auto hints = motifHints(box->winId());
+    ASSERT_TRUE(hints.has_value());
+    constexpr unsigned long functionsGiven = 0x1, allFunctions = 0x1, minimise = 0x8, maximise = 0x10;
+    constexpr unsigned long decorationsGiven = 0x2, allDecorations = 0x1, minimiseButton = 0x20, maximiseButton = 0x40;
+    ASSERT_TRUE((hints->flags & functionsGiven) && (hints->flags & decorationsGiven)) << std::hex << hints->flags;
+    EXPECT_EQ(hints->functions & (allFunctions | minimise | maximise), 0u) << std::hex << hints->functions;
+    EXPECT_EQ(hints->decorations & (allDecorations | minimiseButton | maximiseButton), 0u) << std::hex << hints->decorations;
     testsupport::spin(500);
     testsupport::saveScreenScreenshot("about-box-screen");
     testsupport::expectReadable(*box, nullptr, "about-box");

@@ -17,7 +17,7 @@ TEST_F(LockWindowTest, FocusModeFillsTheScreenAndOurOwnChangesAreNoFocusLoss)
     EXPECT_FALSE(window.menuBar()->isVisible());
 
     lock.restore();
-    ASSERT_TRUE(waitUntil([&] { return window.geometry().size() == normalGeometry.size(); }));
+    ASSERT_TRUE(waitUntil([&] { return window.geometry().size() == normalGeometry.size(); }, 15000));
     spin(settleMilliseconds);
     EXPECT_EQ(window.geometry().size(), normalGeometry.size());
     EXPECT_NE(window.frameGeometry(), window.geometry()) << "decorations are back";

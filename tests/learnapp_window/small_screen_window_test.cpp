@@ -3,6 +3,7 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/platform/lock_controller.hpp"
 #include "learnapp/platform/window_placement.hpp"
+#include "learnapp/platform/x11_window_geometry.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_delegate.hpp"
@@ -23,6 +24,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -61,6 +65,21 @@ QStringList cutOff(const QWidget& root, const QWidget& part)
 bool framed(const QWidget& window)
 {
     return window.isVisible() && window.windowHandle() && !window.windowHandle()->frameMargins().isNull();
+}
+
+// Where the X server has the window's frame, once what Qt reports has caught up with it.
+std::optional<QRect> settledFrame(const QWidget& window)
+{
+    const auto server = learnapp::x11::serverGeometry(*window.windowHandle());
+    if (!server || server->frame.isNull() || server->client != window.geometry()) return std::nullopt;
+    return server->client.marginsAdded(server->frame);
+}
+
+std::string describe(const std::optional<QRect>& frame)
+{
+    if (!frame) return "not settled";
+    return "frame " + std::to_string(frame->x()) + "," + std::to_string(frame->y()) + " " + std::to_string(frame->width()) + "x"
+           + std::to_string(frame->height());
 }
 
 TEST(SmallScreen, TheWindowFitsTheScreenShowsEveryControlAndComesBackThereAfterASession)
@@ -147,9 +166,7 @@ TEST(SmallScreen, TheWindowFitsTheScreenShowsEveryControlAndComesBackThereAfterA
 // A practice an earlier run left open resumes at launch, before the window manager has framed the
 // window, on a computer where nobody signed in as a member (the start screen is the login screen).
 // Ended, it leaves the window where a launch puts it, title bar on screen, on the dashboard.
-// Off until the correction also holds while other tests load the machine: there the frame can stay
-// above the screen's top.
-TEST(SmallScreen, DISABLED_APracticeResumedAtLaunchEndsWithTheWindowInPlaceOnTheDashboard)
+TEST(SmallScreen, APracticeResumedAtLaunchEndsWithTheWindowInPlaceOnTheDashboard)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run under tests/support/with-x-session.sh";
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -174,12 +191,14 @@ TEST(SmallScreen, DISABLED_APracticeResumedAtLaunchEndsWithTheWindowInPlaceOnThe
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
     ASSERT_TRUE(waitUntil([&] { return !model.active(); }, 15000)) << model.gateError();
 
-    ASSERT_TRUE(waitUntil([&] { return framed(window) && learnapp::fitsOnScreen(window); }, 15000))
-        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " " << window.frameGeometry().width()
-        << "x" << window.frameGeometry().height();
+    // Qt's report passes through the states the window manager went through on the way; the X
+    // server's is the one shown.
+    std::optional<QRect> frame;
+    ASSERT_TRUE(waitUntil([&] { return (frame = settledFrame(window)) && screen->availableGeometry().contains(*frame); }, 15000))
+        << describe(frame);
     testsupport::spin(1000); // the window manager redraws the frame
-    EXPECT_TRUE(screen->availableGeometry().contains(window.frameGeometry()))
-        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y();
+    ASSERT_TRUE(waitUntil([&] { return (frame = settledFrame(window)).has_value(); }, 15000));
+    EXPECT_TRUE(screen->availableGeometry().contains(*frame)) << describe(frame) << " after the frame was in place";
     EXPECT_GE(window.height(), learnapp::MainWindow::smallestSize.height());
     ASSERT_TRUE(waitUntil([&] { return root.currentWidget()->objectName() == "root.dashboard"; }, 15000))
         << root.currentWidget()->objectName().toStdString();
