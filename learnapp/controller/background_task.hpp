@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QCoreApplication>
+#include "learnapp/platform/background_executor.hpp"
+
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <exception>
 #include <functional>
@@ -52,46 +52,26 @@ private:
     std::optional<std::stop_source> source_;
 };
 
-// The pool our background work runs on. Not Qt's global pool: Qt's painting splits large fills
-// among that pool's threads and waits for them, so our work there would hold up drawing the window.
-// Like the global pool, it is waited for when the application object goes.
-QThreadPool& backgroundPool();
-
-// Runs `work` on the main thread in a later turn of the event loop unless `guard`'s object is gone
-// by then; from any thread. What one thread posts runs in the order it was posted.
-inline void postToMainThread(QPointer<QObject> guard, std::function<void()> work)
-{
-    // The application object outlives every thread of backgroundPool() (its destructor waits for
-    // them); the receiver may not, so it is checked on the main thread.
-    auto* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [guard, work = std::move(work)] {
-            if (guard) work();
-        },
-        Qt::QueuedConnection);
-}
-
 // Runs `work` on a pool thread and hands its result to `done` on the main thread, unless `receiver`
 // was destroyed meanwhile. The main thread never waits for the work.
 template <class T>
 TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> work, std::function<void(TaskResult<T>)> done)
 {
     std::stop_source source;
-    backgroundPool().start([guard = QPointer<QObject>(receiver), token = source.get_token(), work = std::move(work),
-                            done = std::move(done)]() mutable {
-        auto result = [&] {
-            try {
-                return TaskResult<T>::success(work(token));
-            } catch (...) {
-                return TaskResult<T>::failure(std::current_exception());
-            }
-        }();
-        postToMainThread(guard, [done = std::move(done), result = std::make_shared<TaskResult<T>>(std::move(result))] {
-            done(std::move(*result));
-        });
-    });
+    backgroundExecutor().start(
+        [guard = QPointer<QObject>(receiver), work = std::move(work), done = std::move(done)](std::stop_token token) mutable {
+            auto result = [&] {
+                try {
+                    return TaskResult<T>::success(work(token));
+                } catch (...) {
+                    return TaskResult<T>::failure(std::current_exception());
+                }
+            }();
+            postToMainThread(guard, [done = std::move(done), result = std::make_shared<TaskResult<T>>(std::move(result))] {
+                done(std::move(*result));
+            });
+        },
+        BackgroundExecutor::Pace::asTheWindow, source);
     return TaskHandle(source);
 }
 
@@ -99,7 +79,7 @@ TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> 
 template <class T>
 void releaseInBackground(T value)
 {
-    backgroundPool().start([owned = std::make_shared<T>(std::move(value))]() mutable { owned.reset(); });
+    backgroundExecutor().start([owned = std::make_shared<T>(std::move(value))](std::stop_token) mutable { owned.reset(); });
 }
 
 // Runs `work` on the main thread in a later turn of the event loop, unless `receiver` was

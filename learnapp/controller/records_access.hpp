@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/records/records_edit.hpp"
+#include "learnapp/platform/background_executor.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/student_index.hpp"
 #include "learnkit/support/date.hpp"
@@ -27,7 +28,8 @@ public:
     // the edit is undone and the error rethrown.
     virtual void change(const std::function<void(RecordsEdit&)>& apply) = 0;
     // Work that only reads store() on another thread; every change first stops it and waits for it.
-    virtual void readInBackground(std::function<void(std::stop_token)> work) = 0;
+    // Its handle stops it sooner.
+    virtual BackgroundJob readInBackground(std::function<void(std::stop_token)> work, BackgroundExecutor::Pace pace) = 0;
     // Stops that work and waits for it.
     virtual void stopReaders() = 0;
     // The controller's wall clock.

@@ -7,7 +7,6 @@
 #include "learnkit/insights/report_history.hpp"
 #include "learnkit/insights/report_selection.hpp"
 #include "learnkit/records/learning_store.hpp"
-#include "learnkit/support/background_priority.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
@@ -28,7 +27,7 @@ ReportsController::ReportsController(RecordsAccess& records, const StudentsContr
 
 ReportsController::~ReportsController()
 {
-    records_.stopReaders(); // the work ahead writes memory_
+    digestReader_.stop();
     if (explanationTask_) explanationTask_->cancel();
 }
 
@@ -53,12 +52,13 @@ void ReportsController::hashDigestAhead()
     const auto key = DigestAhead{store.changes.mark(), student.id};
     if (digestAhead_ == key) return;
     digestAhead_ = key;
+    digestReader_.stop(); // another student's, still running
     memory_.digestStates().follow(store.attempts, store.changes);
     memory_.sessionBytes().follow(store.sessions, store.changes);
-    records_.readInBackground([this, student = student.id, now = records_.now()](std::stop_token stop) {
-        runBehindTheWindow(); // its threads too
-        memory_.prepare(records_.store(), student, now, stop);
-    });
+    digestReader_
+        = records_.readInBackground([this, student = student.id, now = records_.now()](
+                                        std::stop_token stop) { memory_.prepare(records_.store(), student, now, stop); },
+                                    BackgroundExecutor::Pace::behindTheWindow);
 }
 
 void ReportsController::openReports(std::optional<Uuid> id)
@@ -92,7 +92,7 @@ StudyReport ReportsController::report(ReportPeriod period, Date date, std::optio
         throw StudyError::service("请先修复存储问题，并结束练习后查看报告。");
     const auto student = students_.student();
     const auto interval = LearningReports::interval(period, date, endDate, student.calendar());
-    records_.stopReaders(); // what the reports keep is this thread's again
+    digestReader_.stop(); // what the reports keep is this thread's again
     auto made = LearningReports::make(records_.store(), student, period, interval, now, &memory_);
     if (const auto* stored = LearningReports::storedEqual(records_.store().reportSnapshots, made)) return *stored;
     records_.change([&](RecordsEdit& s) { s.reportSnapshots.push_back(made); });

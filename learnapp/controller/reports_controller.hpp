@@ -96,6 +96,7 @@ private:
         bool operator==(const DigestAhead&) const = default;
     };
     std::optional<DigestAhead> digestAhead_;                     // the records and student last hashed ahead
+    BackgroundJob digestReader_;                                 // hashing ahead: it writes memory_
     learnkit::Uuid explanationToken_ = learnkit::Uuid::random(); // a result of another run is dropped
 };
 

@@ -65,15 +65,16 @@ void StudentsController::computeCourseInsightsAhead()
         {StudentFigures::courseInsightsInputs(records_.store(), records_.studentIndex(), student(), now()),
          promise->get_future().share()});
     // A change of the records stops the work; the figures are then computed where they are asked for.
-    records_.readInBackground([this, promise, student = student(), now = now()](std::stop_token stop) {
-        try {
-            promise->set_value(StudentRecords::courseInsights(records_.store(), student, now, stop));
-        } catch (...) {
-            promise->set_value(std::nullopt); // computed again where asked for, and failing there
-        }
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT courseInsightsComputed(); }, Qt::QueuedConnection);
-    });
+    records_.readInBackground(
+        [this, promise, student = student(), now = now()](std::stop_token stop) {
+            try {
+                promise->set_value(StudentRecords::courseInsights(records_.store(), student, now, stop));
+            } catch (...) {
+                promise->set_value(std::nullopt); // computed again where asked for, and failing there
+            }
+            postToMainThread(this, [this] { Q_EMIT courseInsightsComputed(); });
+        },
+        BackgroundExecutor::Pace::asTheWindow);
 }
 
 bool StudentsController::courseInsightsAtHand() const
@@ -104,18 +105,17 @@ void StudentsController::computeCourseTrend(StudentFigures::Inputs inputs, const
     // Thirty passes over the course's history: on other threads while the window goes on. A change
     // of the records stops the work; the screen then asks again.
     trendComputing_ = inputs;
-    records_.readInBackground([this, inputs = std::move(inputs), student = student(), courseCode, now](std::stop_token stop) {
-        auto trend = learnkit::courseTrend(records_.store(), student, courseCode, now, stop);
-        const bool stopped = stop.stop_requested();
-        QMetaObject::invokeMethod(
-            this,
-            [this, inputs, stopped, trend = std::move(trend)]() mutable {
+    records_.readInBackground(
+        [this, inputs = std::move(inputs), student = student(), courseCode, now](std::stop_token stop) {
+            auto trend = learnkit::courseTrend(records_.store(), student, courseCode, now, stop);
+            const bool stopped = stop.stop_requested();
+            postToMainThread(this, [this, inputs, stopped, trend = std::move(trend)]() mutable {
                 if (trendComputing_ == inputs) trendComputing_.reset();
                 if (!stopped) figures_.keepCourseTrend(inputs, std::move(trend));
                 Q_EMIT courseTrendKnown();
-            },
-            Qt::QueuedConnection);
-    });
+            });
+        },
+        BackgroundExecutor::Pace::asTheWindow);
 }
 
 std::vector<DailyCourseProgress> StudentsController::todayCourseProgress() const

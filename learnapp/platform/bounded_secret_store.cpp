@@ -2,12 +2,11 @@
 
 #include <future>
 #include <string>
-#include <thread>
 
 namespace learnapp {
 
-BoundedSecretStore::BoundedSecretStore(std::shared_ptr<SecretStore> keyring, Limits limits)
-    : keyring_(std::move(keyring)), limits_(limits)
+BoundedSecretStore::BoundedSecretStore(std::shared_ptr<SecretStore> keyring, Limits limits, BackgroundExecutor& executor)
+    : keyring_(std::move(keyring)), limits_(limits), executor_(executor)
 {
 }
 
@@ -18,9 +17,11 @@ T BoundedSecretStore::within(std::chrono::milliseconds limit, std::function<T(Se
     auto task
         = std::make_shared<std::packaged_task<T()>>([keyring = keyring_, call = std::move(call)] { return call(*keyring); });
     auto answer = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    if (answer.wait_for(limit) == std::future_status::timeout)
+    auto job = executor_.start([task](std::stop_token) { (*task)(); });
+    if (!job.waitFor(limit)) {
+        job.abandon();
         throw SecretStoreError(KeyringFailure::timedOut, 0, "no answer within " + std::to_string(limit.count()) + " ms");
+    }
     return answer.get();
 }
 

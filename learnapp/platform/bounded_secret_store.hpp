@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/platform/background_executor.hpp"
 #include "learnapp/platform/secret_store.hpp"
 
 #include <chrono>
@@ -8,9 +9,10 @@
 
 namespace learnapp {
 
-// A keyring whose calls give up after a time limit with KeyringFailure::timedOut. Each call runs in
-// a thread of its own that goes on until the keyring answers; a late answer is dropped. The calling
-// thread waits at most the limit: never call this on the GUI thread.
+// A keyring whose calls give up after a time limit with KeyringFailure::timedOut. Each call runs on
+// the executor and goes on until the keyring answers; a late answer is dropped, and the executor's
+// shutdown asks the call to stop (see LibsecretStore). The calling thread waits at most the limit:
+// never call this on the GUI thread.
 class BoundedSecretStore final : public SecretStore {
 public:
     struct Limits {
@@ -18,7 +20,7 @@ public:
         std::chrono::milliseconds write; // a write may wait for the desktop to create a keyring
     };
 
-    BoundedSecretStore(std::shared_ptr<SecretStore> keyring, Limits limits);
+    BoundedSecretStore(std::shared_ptr<SecretStore> keyring, Limits limits, BackgroundExecutor& executor = backgroundExecutor());
 
     std::optional<std::string> read(const std::string& service, const std::string& account) override;
     void write(const std::string& service, const std::string& account, std::string_view secret,
@@ -31,6 +33,7 @@ private:
 
     std::shared_ptr<SecretStore> keyring_;
     Limits limits_;
+    BackgroundExecutor& executor_;
 };
 
 } // namespace learnapp

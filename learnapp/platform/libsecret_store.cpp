@@ -1,5 +1,6 @@
 #include "learnapp/platform/libsecret_store.hpp"
 
+#include "learnapp/platform/background_executor.hpp"
 #include "learnapp/platform/libsecret_failure.hpp"
 
 // GLib names a struct field "signals", which Qt defines as a macro.
@@ -14,7 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <thread>
+#include <memory>
 
 namespace learnapp {
 
@@ -60,18 +61,31 @@ void requireSessionBus()
     throw SecretStoreError(KeyringFailure::noService, 0, "no session bus");
 }
 
+// Runs `work(cancellable)` here, cancelled when the executor's work it runs in is asked to stop (the
+// application's exit stops the calls nobody waits for any more).
+template <class Work>
+auto cancellableCall(const Work& work) -> decltype(work(nullptr))
+{
+    const std::unique_ptr<GCancellable, decltype(&g_object_unref)> cancellable(g_cancellable_new(), &g_object_unref);
+    const std::stop_callback cancel(BackgroundExecutor::currentStopToken(),
+                                    [raw = cancellable.get()] { g_cancellable_cancel(raw); });
+    return work(cancellable.get());
+}
+
 // Runs one libsecret call once a session bus is known to exist. libsecret's blocking calls run a
 // private GLib main context and may wait on an unlock prompt; on the GUI thread that would stall the
-// GLib context Qt's event loop runs on. Elsewhere the call runs where it is made.
+// GLib context Qt's event loop runs on, so there the call runs on the executor while the GUI thread
+// waits. Elsewhere the call runs where it is made.
 template <class Work>
-auto keyringCall(Work work) -> decltype(work())
+auto keyringCall(Work work) -> decltype(work(nullptr))
 {
     requireSessionBus();
     const auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) return work();
-    std::packaged_task<decltype(work())()> task(std::move(work));
-    auto result = task.get_future();
-    std::thread(std::move(task)).join();
+    if (!app || QThread::currentThread() != app->thread()) return cancellableCall(work);
+    // Shared: the worker may still hold the task as this thread returns.
+    auto task = std::make_shared<std::packaged_task<decltype(work(nullptr))()>>([&work] { return cancellableCall(work); });
+    auto result = task->get_future();
+    backgroundExecutor().start([task](std::stop_token) { (*task)(); });
     return result.get();
 }
 
@@ -79,9 +93,9 @@ auto keyringCall(Work work) -> decltype(work())
 
 std::optional<std::string> LibsecretStore::read(const std::string& service, const std::string& account)
 {
-    return keyringCall([&]() -> std::optional<std::string> {
+    return keyringCall([&](GCancellable* cancellable) -> std::optional<std::string> {
         GError* error = nullptr;
-        gchar* secret = secret_password_lookup_sync(&schema(), nullptr, &error, "service", service.c_str(), "account",
+        gchar* secret = secret_password_lookup_sync(&schema(), cancellable, &error, "service", service.c_str(), "account",
                                                     account.c_str(), nullptr);
         if (error) fail(error);
         if (!secret) return std::nullopt;
@@ -94,11 +108,11 @@ std::optional<std::string> LibsecretStore::read(const std::string& service, cons
 void LibsecretStore::write(const std::string& service, const std::string& account, std::string_view secret,
                            const std::string& label)
 {
-    keyringCall([&] {
+    keyringCall([&](GCancellable* cancellable) {
         const std::string value(secret);
         GError* error = nullptr;
         const gboolean stored
-            = secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
+            = secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), cancellable, &error,
                                          "service", service.c_str(), "account", account.c_str(), nullptr);
         if (error) fail(error);
         // A prompt of the keyring (its password, or making the first keyring) that was dismissed ends
@@ -109,9 +123,10 @@ void LibsecretStore::write(const std::string& service, const std::string& accoun
 
 void LibsecretStore::remove(const std::string& service, const std::string& account)
 {
-    keyringCall([&] {
+    keyringCall([&](GCancellable* cancellable) {
         GError* error = nullptr;
-        secret_password_clear_sync(&schema(), nullptr, &error, "service", service.c_str(), "account", account.c_str(), nullptr);
+        secret_password_clear_sync(&schema(), cancellable, &error, "service", service.c_str(), "account", account.c_str(),
+                                   nullptr);
         if (error) fail(error);
     });
 }

@@ -3,13 +3,13 @@
 #include "learnkit/ai/paper_points.hpp"
 #include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/support/cancellation.hpp"
+#include "learnkit/support/job_queue.hpp"
 
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace learnkit {
 
@@ -17,7 +17,7 @@ namespace {
 
 using Stage = PaperGenerationEvent::Stage;
 
-// Slot generations on their own threads under one stop source: stopping the caller, or leaving
+// Slot generations on threads of their own under one stop source: stopping the caller, or leaving
 // this object for any reason, stops every generation still running and waits for all of them.
 class SlotThreads {
 public:
@@ -27,44 +27,44 @@ public:
         std::exception_ptr error;
     };
 
-    explicit SlotThreads(const std::stop_token& caller) : link_(caller, [this] { stop_.request_stop(); }) {}
+    SlotThreads(const std::stop_token& caller, std::size_t threads)
+        : link_(caller, [this] { stop_.request_stop(); }), jobs_(threads)
+    {
+    }
     SlotThreads(const SlotThreads&) = delete;
     SlotThreads& operator=(const SlotThreads&) = delete;
-    ~SlotThreads()
-    {
-        stop_.request_stop();
-        threads_.clear();
-    }
+    ~SlotThreads() { stop_.request_stop(); }
 
     std::stop_token token() const { return stop_.get_token(); }
-    std::size_t running() const { return threads_.size(); }
+    std::size_t running() const { return running_; }
 
+    // At most `threads` at a time.
     void start(std::size_t index, std::function<Question(std::stop_token)> job)
     {
-        threads_.emplace(index, std::jthread([this, index, job = std::move(job)] {
-                             Finished done{index, std::nullopt, nullptr};
-                             try {
-                                 done.question = job(stop_.get_token());
-                             } catch (...) {
-                                 done.error = std::current_exception();
-                             }
-                             {
-                                 const std::lock_guard lock(mutex_);
-                                 finished_.push_back(std::move(done));
-                             }
-                             changed_.notify_all();
-                         }));
+        ++running_;
+        jobs_.add([this, index, job = std::move(job)] {
+            Finished done{index, std::nullopt, nullptr};
+            try {
+                done.question = job(stop_.get_token());
+            } catch (...) {
+                done.error = std::current_exception();
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                finished_.push_back(std::move(done));
+            }
+            changed_.notify_all();
+        });
     }
 
-    // The next generation to end, in completion order; its thread is joined.
+    // The next generation to end, in completion order.
     Finished next()
     {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !finished_.empty(); });
         auto done = std::move(finished_.front());
         finished_.pop_front();
-        lock.unlock();
-        threads_.erase(done.index);
+        --running_;
         return done;
     }
 
@@ -74,7 +74,8 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Finished> finished_;
-    std::map<std::size_t, std::jthread> threads_; // last: joined before the rest goes
+    std::size_t running_ = 0;
+    JobQueue jobs_; // last: its threads end before the rest goes
 };
 
 std::set<std::string> storedIDs(const std::map<std::string, Question>& questions)
@@ -113,7 +114,7 @@ ExamPaper AIStudyEngine::paper(const PaperBlueprint& blueprint, CourseTier tier,
             store(work.slot, generateSlot(work, storedIDs(questions), stop));
         }
     } else {
-        SlotThreads slots(stop);
+        SlotThreads slots(stop, std::clamp<std::size_t>(works.size(), 1, remotePaperConcurrency));
         std::size_t next = 0;
         const auto startNext = [&] {
             const auto& work = works[next++];

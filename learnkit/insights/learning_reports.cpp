@@ -9,9 +9,9 @@
 #include "learnkit/insights/report_version.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/day_starts.hpp"
+#include "learnkit/support/job_queue.hpp"
 
 #include <algorithm>
-#include <future>
 #include <set>
 
 namespace learnkit::LearningReports {
@@ -73,7 +73,9 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     const auto goals = reportGoals(store, student.id, selection.reference);
     // The course summaries and the digest each keep several threads busy, and neither needs the
     // other: they go side by side.
-    auto summaries = std::async(std::launch::async, [&] { return courseSummaries(store, student, selection, goals, memory); });
+    std::vector<ReportCourseSummary> courses;
+    JobQueue beside(1); // declared after `courses`: leaving early, it waits for the summaries first
+    beside.add([&] { courses = courseSummaries(store, student, selection, goals, memory); });
     const auto independent = selection.independentPeriodCount();
 
     StudyReport r;
@@ -104,7 +106,7 @@ StudyReport make(const LearningStore& store, const StudentProfile& student, Repo
     r.voided = countOf(selection.periodAnswers, [](const Attempt& a) { return a.isVoided(); });
     addSeconds(r, selection);
     r.unmeasuredSessions = unmeasuredSessions(selection);
-    auto courses = summaries.get();
+    beside.finish();
     r.recommendations = recommendations(courses, selection.reference);
     r.encouragement = encouragement(courses, r.submitted, independent);
     r.courses = std::move(courses);

@@ -1,15 +1,14 @@
 #include "learnkit/insights/report_digest_input.hpp"
 
 #include "learnkit/support/crypto.hpp"
+#include "learnkit/support/job_queue.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/parallel_for.hpp"
 #include "learnkit/support/sha256_stream.hpp"
 
 #include <algorithm>
 #include <functional>
-#include <future>
 #include <map>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -151,17 +150,13 @@ public:
     {
         encodeAhead(from);
     }
-    ~EncodedWindows()
-    {
-        if (encoding_.valid()) encoding_.wait(); // it writes spare_
-    }
     EncodedWindows(const EncodedWindows&) = delete;
     EncodedWindows& operator=(const EncodedWindows&) = delete;
 
     std::string_view bytes(std::size_t i)
     {
         if (i == end_) {
-            encoding_.get(); // rethrows what encoding threw
+            encoders_.finish(); // rethrows what encoding threw
             std::swap(current_, spare_);
             first_ = i;
             end_ = std::min(i + runsPerWindow_ * perRun_, list_.size());
@@ -174,8 +169,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t runsPerThread = 1;
-
     // Consecutive elements' bytes in one text, each ending where `ends` says; kept from window to
     // window, so their room is reused.
     struct Run {
@@ -186,34 +179,31 @@ private:
     void encodeAhead(std::size_t from)
     {
         const auto count = std::min(runsPerWindow_ * perRun_, list_.size() - from);
-        if (count == 0) return;
         spare_.resize(runsPerWindow_);
-        encoding_ = std::async(std::launch::async, [this, from, count] {
-            const auto runs = (count + perRun_ - 1) / perRun_;
-            forEachOnThreads(runs, runsPerThread, [&](std::size_t r) {
+        for (std::size_t r = 0; r * perRun_ < count; ++r)
+            encoders_.add([this, r, first = from + r * perRun_, end = from + std::min((r + 1) * perRun_, count)] {
                 thread_local json::Writer writer(json::Form::fingerprint);
                 auto& run = spare_[r];
                 run.text.clear();
                 run.ends.clear();
-                for (auto i = from + r * perRun_; i < std::min(from + (r + 1) * perRun_, from + count); ++i) {
+                for (auto i = first; i < end; ++i) {
                     writer.restart();
                     json::write(writer, element(list_[i]));
                     run.text += writer.text();
                     run.ends.push_back(run.text.size());
                 }
             });
-        });
     }
 
     const List& list_;
     const std::size_t perRun_;
-    // One processor is left to the hashing.
-    const std::size_t runsPerWindow_ = runsPerThread * (std::max(std::thread::hardware_concurrency(), 2u) - 1);
+    // A run per thread; one processor is left to the hashing.
+    const std::size_t runsPerWindow_ = std::max<std::size_t>(JobQueue::threadsBesideCaller(), 1);
     std::size_t first_;
     std::size_t end_;
     std::vector<Run> current_;
     std::vector<Run> spare_;
-    std::future<void> encoding_;
+    JobQueue encoders_{runsPerWindow_}; // last: the encoding under way ends before what it writes goes
 };
 
 } // namespace

@@ -19,7 +19,7 @@ std::size_t JobQueue::threadsBesideCaller()
 
 bool JobQueue::onJobThread() { return runningJobs; }
 
-JobQueue::JobQueue(std::size_t threads) : waitingLimit_(4 * threads)
+JobQueue::JobQueue(std::size_t threads, Pace pace) : waitingLimit_(4 * threads), pace_(pace)
 {
     threads_.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
@@ -61,8 +61,7 @@ void JobQueue::throwIfFailed()
 void JobQueue::work()
 {
     runningJobs = true;
-    // The jobs are long reads that run beside the window (the records read at launch): they yield.
-    runBehindTheWindow();
+    if (pace_ == Pace::behindTheWindow) runBehindTheWindow();
     std::unique_lock lock(mutex_);
     for (;;) {
         jobAdded_.wait(lock, [&] { return stopping_ || (!failure_ && !waiting_.empty()); });

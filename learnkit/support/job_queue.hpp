@@ -11,18 +11,22 @@
 
 namespace learnkit {
 
-// Jobs run on other threads while the one adding them goes on; at most a few per thread wait, so the
-// adder never runs far ahead of them. After a job fails the rest are dropped, and the failure is
-// thrown again to the adder.
+// learnkit's one way to spread work over threads: jobs run on other threads while the one adding
+// them goes on, and are over when it has finished them (or left the queue). At most a few per thread
+// wait, so the adder never runs far ahead of them. After a job fails the rest are dropped, and the
+// failure is thrown again to the adder.
 class JobQueue {
 public:
+    // Whether the threads yield the processors to the window (see runBehindTheWindow()).
+    enum class Pace { asTheCaller, behindTheWindow };
+
     // The threads there are beside the caller's: none on a machine with one processor.
     static std::size_t threadsBesideCaller();
     // Whether the calling thread runs the jobs of a queue (they should not start queues of their own).
     static bool onJobThread();
 
     // `threads` must be at least 1.
-    explicit JobQueue(std::size_t threads);
+    explicit JobQueue(std::size_t threads, Pace pace = Pace::asTheCaller);
     // Waits for the jobs running; those waiting are dropped.
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
@@ -46,6 +50,7 @@ private:
     std::exception_ptr failure_;
     bool stopping_ = false;
     std::size_t waitingLimit_;
+    Pace pace_;
     std::vector<std::jthread> threads_;
 };
 

@@ -445,7 +445,8 @@ template <class T, class OnElement>
 void readRestOnThreads(Cursor& c, std::vector<T>& list, const char* first, OnElement& onElement)
 {
     constexpr std::size_t runBytes = std::size_t{64} << 10, runElements = 128;
-    JobQueue jobs(JobQueue::threadsBesideCaller());
+    // Long reads beside the window (the records read at launch): they yield.
+    JobQueue jobs(JobQueue::threadsBesideCaller(), JobQueue::Pace::behindTheWindow);
     std::vector<std::string_view> run;
     std::size_t bytes = 0;
     const auto handOver = [&] {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "learnkit/support/job_queue.hpp"
+
 #include <algorithm>
 #include <cstddef>
-#include <exception>
 #include <thread>
-#include <vector>
 
 namespace learnkit {
 
@@ -20,22 +20,13 @@ void forEachOnThreads(std::size_t count, std::size_t least, Body body)
         for (std::size_t i = 0; i < count; ++i) body(i);
         return;
     }
-    std::vector<std::exception_ptr> failures(workers);
-    {
-        std::vector<std::jthread> threads;
-        threads.reserve(workers);
-        const auto share = (count + workers - 1) / workers;
-        for (std::size_t w = 0; w < workers; ++w)
-            threads.emplace_back([&, w] {
-                try {
-                    for (auto i = w * share; i < std::min(count, (w + 1) * share); ++i) body(i);
-                } catch (...) {
-                    failures[w] = std::current_exception();
-                }
-            });
-    } // joined
-    for (const auto& failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    const auto share = (count + workers - 1) / workers;
+    JobQueue runs(workers);
+    for (std::size_t w = 0; w < workers; ++w)
+        runs.add([&, w] {
+            for (auto i = w * share; i < std::min(count, (w + 1) * share); ++i) body(i);
+        });
+    runs.finish();
 }
 
 } // namespace learnkit

@@ -71,7 +71,12 @@ struct AITestBed final : learnapp::RecordsAccess, learnapp::AIController::Host {
     void change(const std::function<void(learnapp::RecordsEdit&)>& apply) override { changeRecordsFile(records, file, apply); }
     learnkit::Date now() const override { return clock; }
     // Tests change `records` directly: work that reads them runs at once, never beside them.
-    void readInBackground(std::function<void(std::stop_token)> work) override { work({}); }
+    learnapp::BackgroundJob readInBackground(std::function<void(std::stop_token)> work,
+                                             learnapp::BackgroundExecutor::Pace) override
+    {
+        work({});
+        return {};
+    }
     void stopReaders() override {}
 
     // AIController::Host

@@ -98,10 +98,12 @@ struct LearningTestBed final : learnapp::RecordsAccess, learnapp::StudentsContro
     }
     learnkit::Date now() const override { return clock; }
     // Tests change `records` directly: work that reads them runs at once, never beside them.
-    void readInBackground(std::function<void(std::stop_token)> work) override
+    learnapp::BackgroundJob readInBackground(std::function<void(std::stop_token)> work,
+                                             learnapp::BackgroundExecutor::Pace) override
     {
         ++backgroundReads;
         work({});
+        return {};
     }
     void stopReaders() override {}
 

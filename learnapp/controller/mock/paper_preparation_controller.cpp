@@ -148,15 +148,8 @@ void PaperPreparationController::preparePaper(const PaperBlueprint& blueprint)
     // Events come from the engine's slot workers; each is queued to the main thread like the
     // result, so they arrive in order and before it.
     StudyAIEngine::Updates updates
-        = [guard = QPointer<PaperPreparationController>(this), preparationID](const PaperGenerationEvent& event) {
-              auto* app = QCoreApplication::instance();
-              if (!app) return;
-              QMetaObject::invokeMethod(
-                  app,
-                  [guard, preparationID, event] {
-                      if (guard) guard->progressArrived(preparationID, event);
-                  },
-                  Qt::QueuedConnection);
+        = [guard = QPointer<QObject>(this), controller = this, preparationID](const PaperGenerationEvent& event) {
+              postToMainThread(guard, [controller, preparationID, event] { controller->progressArrived(preparationID, event); });
           };
     task_ = runInBackground<ExamPaper>(
         this,

@@ -8,11 +8,12 @@
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/record_queries.hpp"
 
-#include <QMetaObject>
+#include <QPointer>
 
+#include <cassert>
 #include <iterator>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace learnapp {
@@ -86,22 +87,52 @@ void RecordsController::holdLock(std::unique_ptr<InstanceLock> lock) { instanceL
 void RecordsController::markUnhealthy()
 {
     healthy_ = false;
-    Q_EMIT changed();
+    announceChange();
 }
 
 void RecordsController::markNotRead()
 {
     state_ = State::notRead;
+    announceChange();
+}
+
+BackgroundJob RecordsController::readInBackground(std::function<void(std::stop_token)> work, BackgroundExecutor::Pace pace)
+{
+    assert(writing_ == 0 && "a reader started inside an edit of the records");
+    std::erase_if(readers_, [](const BackgroundJob& reader) { return reader.finished(); });
+    auto reader = backgroundExecutor().start(
+        [this, work = std::move(work)](std::stop_token stop) {
+            assert(writing_ == 0 && "a reader ran while the records were written");
+            work(stop);
+            assert(writing_ == 0 && "a reader ran while the records were written");
+        },
+        pace);
+    readers_.push_back(reader);
+    return reader;
+}
+
+void RecordsController::stopReaders()
+{
+    for (auto& reader : readers_) reader.stop();
+    readers_.clear();
+}
+
+learnkit::LearningStore& RecordsController::storeToChange()
+{
+    stopReaders();
+    return store_;
+}
+
+void RecordsController::announceChange()
+{
+    stopReaders();
     Q_EMIT changed();
 }
 
-void RecordsController::readInBackground(std::function<void(std::stop_token)> work) { readers_.emplace_back(std::move(work)); }
-
 void RecordsController::load(learnkit::LearningStore records)
 {
-    stopReaders();
-    releaseInBackground(std::exchange(store_, std::move(records)));
-    Q_EMIT changed();
+    releaseInBackground(std::exchange(storeToChange(), std::move(records)));
+    announceChange();
 }
 
 bool RecordsController::replaceFile(PreparedFile file, learnkit::RecordChanges::Mark basedOn,
@@ -114,41 +145,37 @@ bool RecordsController::replaceFile(PreparedFile file, learnkit::RecordChanges::
     if (file.target() != storage.file() || storage.rewriting())
         throw std::logic_error("a records file written for another file or during a rewrite");
     file.commit();
-    if (records) {
-        stopReaders();
-        releaseInBackground(std::exchange(store_, std::move(*records)));
-    }
+    if (records) releaseInBackground(std::exchange(storeToChange(), std::move(*records)));
     storage.fileReplaced(store_);
-    if (records) Q_EMIT changed();
+    if (records) announceChange();
     return true;
 }
 
 bool RecordsController::install(Read read)
 {
-    stopReaders();
+    auto& store = storeToChange();
     std::vector<learnkit::AuditEvent> waiting;
-    waiting.swap(store_.auditEvents);
+    waiting.swap(store.auditEvents);
     if (read.records) {
-        store_ = std::move(*read.records);
+        store = std::move(*read.records);
         if (read.index) studentIndex_ = std::move(*read.index);
         // What was read is on disk: the next write appends only what changes from here.
         storage().adopt(store_, read.logBytes, std::move(read.file));
     }
-    auto events = store_.changes.tracker("auditEvents");
+    auto events = store.changes.tracker("auditEvents");
     for (auto& event : waiting) {
-        store_.auditEvents.push_back(std::move(event));
-        events.element(store_.auditEvents.size() - 1);
+        store.auditEvents.push_back(std::move(event));
+        events.element(store.auditEvents.size() - 1);
     }
     state_ = State::read;
-    Q_EMIT changed();
+    announceChange();
     return !waiting.empty();
 }
 
 bool RecordsController::completeLoaded(learnkit::Date now, const std::string& timeZoneID)
 {
-    stopReaders();
-    if (!store_.bootstrapInsights(now, timeZoneID)) return false;
-    Q_EMIT changed();
+    if (!storeToChange().bootstrapInsights(now, timeZoneID)) return false;
+    announceChange();
     return true;
 }
 
@@ -184,17 +211,16 @@ void RecordsController::consolidate()
     try {
         if (!records.rewritesInBackground())
             return memberBackgroundWriter_ ? memberBackgroundWriter_() : records.rewriteNow(store_);
-        auto rewrite = records.beginRewrite(store_);
-        rewrite_ = std::async(std::launch::async, [this, rewrite = std::move(rewrite)]() mutable {
+        auto rewrite = std::make_shared<RecordsStorage::Rewrite>(records.beginRewrite(store_));
+        auto job = backgroundExecutor().start([rewrite, guard = QPointer<QObject>(this), this](std::stop_token) {
             try {
-                RecordsStorage::writeRewrite(rewrite);
+                RecordsStorage::writeRewrite(*rewrite);
             } catch (const std::exception&) {
                 // The log keeps the changes; the next rewrite tries again.
             }
-            QMetaObject::invokeMethod(
-                this, [this] { rewriteEnded(); }, Qt::QueuedConnection);
-            return std::move(rewrite);
+            postToMainThread(guard, [this] { rewriteEnded(); });
         });
+        rewrite_ = RunningRewrite{std::move(job), std::move(rewrite)};
     } catch (const std::exception&) {
         // Nothing was published by a rewrite: the log holds every change.
     }
@@ -216,7 +242,8 @@ void RecordsController::rewriteEnded() { finishRewrite(); }
 void RecordsController::finishRewrite()
 {
     if (!rewrite_) return;
-    auto rewrite = rewrite_->get();
+    rewrite_->job.wait();
+    auto rewrite = std::move(*rewrite_->rewrite);
     rewrite_.reset();
     try {
         storage_->endRewrite(std::move(rewrite));
@@ -239,7 +266,7 @@ bool RecordsController::saveKeeping()
             auditWriteFailureReported_ = true;
             Q_EMIT auditWriteFailed(e.what());
         }
-        Q_EMIT changed();
+        announceChange();
         return false;
     }
 }
@@ -259,9 +286,10 @@ void RecordsController::appendAudit(const std::optional<learnkit::Uuid>& session
 
 void RecordsController::rollBack()
 {
+    storeToChange(); // the undo writes the store
     journal_->undo();
     journal_.reset();
-    Q_EMIT changed();
+    announceChange();
 }
 
 } // namespace learnapp

@@ -2,21 +2,21 @@
 
 #include "learnapp/controller/records/records_edit.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
+#include "learnapp/platform/background_executor.hpp"
 #include "learnkit/records/audit_event.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/student_index.hpp"
 
 #include <QObject>
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace learnapp {
@@ -124,40 +124,47 @@ public:
 
     // Work that only reads the store, on another thread while this one goes on. Every change of the
     // records first asks it to stop (through its token) and waits for it, so it never reads records
-    // being changed; it must not keep pointers into the store for later.
-    void readInBackground(std::function<void(std::stop_token)> work);
+    // being changed; it must not keep pointers into the store for later. Its handle stops it sooner.
+    BackgroundJob readInBackground(std::function<void(std::stop_token)> work,
+                                   BackgroundExecutor::Pace pace = BackgroundExecutor::Pace::asTheWindow);
     // Stops the work that reads in the background and waits for it.
-    void stopReaders() { readers_.clear(); }
+    void stopReaders();
 
     template <class Edit>
     void change(Edit&& edit)
     {
-        stopReaders();
+        auto& store = storeToChange();
         if (journal_) {
-            RecordsEdit nested(store_, journal_.get());
+            RecordsEdit nested(store, journal_.get());
+            const Writing writing(writing_);
             edit(nested);
             return;
         }
         journal_ = std::make_unique<RecordsJournal>();
         try {
-            RecordsEdit records(store_, journal_.get());
-            edit(records);
+            RecordsEdit records(store, journal_.get());
+            {
+                const Writing writing(writing_);
+                edit(records);
+            }
             save();
         } catch (...) {
             rollBack();
             throw;
         }
         journal_.reset();
-        Q_EMIT changed();
+        announceChange();
     }
 
     template <class Edit>
     void note(Edit&& edit)
     {
-        stopReaders();
-        RecordsEdit records(store_, journal_.get());
-        edit(records);
-        if (!journal_) Q_EMIT changed();
+        RecordsEdit records(storeToChange(), journal_.get());
+        {
+            const Writing writing(writing_);
+            edit(records);
+        }
+        if (!journal_) announceChange();
     }
 
     // Writes what changed now; throws what failed and keeps the store as it is.
@@ -192,13 +199,31 @@ Q_SIGNALS:
 private:
     enum class State { reading, read, notRead };
 
+    // While an edit runs: no reader may start, nor run.
+    class Writing {
+    public:
+        explicit Writing(std::atomic<int>& depth) : depth_(depth) { ++depth_; }
+        ~Writing() { --depth_; }
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+
+    private:
+        std::atomic<int>& depth_;
+    };
+
+    // The one way to the store for writing: the readers have stopped (and are forgotten) first.
+    learnkit::LearningStore& storeToChange();
+    // The records, or where they stand, changed: the readers have stopped first.
+    void announceChange();
+
     void rollBack();
     RecordsStorage& storage();
     void rewriteEnded();
     void finishRewrite();
 
     learnkit::LearningStore store_;
-    std::vector<std::jthread> readers_; // read store_: declared after it, so gone before it
+    std::vector<BackgroundJob> readers_; // not known to have ended
+    std::atomic<int> writing_ = 0;       // edits running (checked by readers in debug builds)
     std::filesystem::path root_;
     std::filesystem::path directory_;
     InstanceLockFactory takeLock_;
@@ -207,8 +232,13 @@ private:
     InMemberCache inMemberCache_;
     Writer memberWriter_;
     std::function<void()> memberBackgroundWriter_;
-    std::unique_ptr<RecordsStorage> storage_;                     // of the folder and file in use
-    std::optional<std::future<RecordsStorage::Rewrite>> rewrite_; // running in the background
+    std::unique_ptr<RecordsStorage> storage_; // of the folder and file in use
+    // A rewrite running in the background, and what it writes.
+    struct RunningRewrite {
+        BackgroundJob job;
+        std::shared_ptr<RecordsStorage::Rewrite> rewrite;
+    };
+    std::optional<RunningRewrite> rewrite_;
     bool healthy_ = true;
     State state_ = State::read;
     std::optional<std::string> auditWriteFailure_;

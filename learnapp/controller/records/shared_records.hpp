@@ -16,7 +16,10 @@ public:
     const learnkit::StudentIndex& studentIndex() const override { return records_.studentIndex(); }
     bool storageHealthy() const override { return records_.usable(); }
     void change(const std::function<void(RecordsEdit&)>& apply) override { records_.change(apply); }
-    void readInBackground(std::function<void(std::stop_token)> work) override { records_.readInBackground(std::move(work)); }
+    BackgroundJob readInBackground(std::function<void(std::stop_token)> work, BackgroundExecutor::Pace pace) override
+    {
+        return records_.readInBackground(std::move(work), pace);
+    }
     void stopReaders() override { records_.stopReaders(); }
     learnkit::Date now() const override { return now_(); }
 

@@ -296,7 +296,7 @@ TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
         ASSERT_TRUE(model->recordsLoading());
     }
     // The read finishes for a controller that is gone.
-    learnapp::backgroundPool().waitForDone(60000);
+    learnapp::backgroundExecutor().shutdown();
     testsupport::spin(50);
     EXPECT_FALSE(stepsRan);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);

@@ -87,7 +87,7 @@ TEST(BackgroundTask, CancelStopsTheWorkAndAGoneReceiverGetsNothing)
     handle.cancel();
     EXPECT_TRUE(handle.cancelled());
     ASSERT_TRUE(waitFor([&] { return sawStop.load(); }));
-    learnapp::backgroundPool().waitForDone();
+    backgroundExecutor().shutdown(); // the work has posted what it made
     QCoreApplication::processEvents();
     EXPECT_FALSE(delivered);
 }
@@ -95,7 +95,7 @@ TEST(BackgroundTask, CancelStopsTheWorkAndAGoneReceiverGetsNothing)
 TEST(BackgroundTask, PaintingGoesOnWhileEveryWorkerIsBusy)
 {
     // Every worker holds on until the main thread has painted, or for a minute.
-    const int workers = backgroundPool().maxThreadCount();
+    const int workers = backgroundExecutor().threadLimit();
     std::atomic<int> running = 0;
     std::atomic<bool> painted = false;
     std::atomic<int> sawPainting = 0;

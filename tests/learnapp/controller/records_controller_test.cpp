@@ -103,8 +103,9 @@ TEST(RecordsController, AnEditThatThrowsLeavesNothingAndWritesNothing)
     EXPECT_EQ(bench.written, 0);
 }
 
-// Work reading the records in the background has ended before any change of them begins, whichever
-// way they change; a reader that is not asked to stop runs on beside the thread that started it.
+// Work reading the records in the background has ended before any change of them (or of where they
+// stand) begins, whichever way they change; a reader that is not asked to stop runs on beside the
+// thread that started it.
 TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
 {
     Bench bench;
@@ -135,12 +136,30 @@ TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
             });
         },
         [&] { bench.records.load(someRecords()); },
+        [&] { bench.records.install({}); },
+        [&] { bench.records.appendAudit(std::nullopt, AuditKind::focusLost, "x", Date(7)); },
+        // Where the records stand changes too; after these two no write is taken any more.
+        [&] { bench.records.markUnhealthy(); },
+        [&] { bench.records.markNotRead(); },
     };
     for (const auto& change : changes) {
         startReaders();
         change();
         EXPECT_EQ(running, 0);
     }
+}
+
+// A reader started from inside an edit would read the records while they are written: debug builds
+// stop there.
+TEST(RecordsControllerDeathTest, AReaderStartedInsideAnEditIsCaught)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Bench bench;
+    EXPECT_DEBUG_DEATH(bench.records.change([&](RecordsEdit& r) {
+        r.sessions[0].endedAt = Date(5);
+        bench.records.readInBackground([](std::stop_token) {});
+    }),
+                       "a reader started inside an edit");
 }
 
 // The member cache is written whole away from the main thread; it may take the records file's place

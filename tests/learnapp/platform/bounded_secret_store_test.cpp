@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace learnapp;
@@ -68,6 +71,64 @@ TEST(BoundedSecretStore, AnswersAndFailuresWithinTheLimitPassThrough)
 
     keyring->failure = KeyringFailure::locked;
     EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk", "label"); }), KeyringFailure::locked);
+}
+
+// Answers only once its call is asked to stop, as a keyring call does that the executor cancels.
+class StoppableKeyring final : public SecretStore {
+public:
+    bool sawStop() const { return sawStop_; }
+
+    std::optional<std::string> read(const std::string&, const std::string&) override
+    {
+        waitForStop();
+        return "sk-late";
+    }
+    void write(const std::string&, const std::string&, std::string_view, const std::string&) override { waitForStop(); }
+    void remove(const std::string&, const std::string&) override { waitForStop(); }
+
+private:
+    void waitForStop()
+    {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, BackgroundExecutor::currentStopToken(), [] { return false; });
+        sawStop_ = true;
+    }
+
+    std::atomic<bool> sawStop_ = false;
+};
+
+// A call past its limit is abandoned: its late answer is dropped, and the application's exit asks
+// it to stop and waits for it.
+TEST(BoundedSecretStore, ExitStopsTheCallsLeftPastTheirLimit)
+{
+    auto keyring = std::make_shared<StoppableKeyring>();
+    {
+        BackgroundExecutor executor(60s);
+        BoundedSecretStore bounded(keyring, {50ms, 50ms}, executor);
+        EXPECT_EQ(failureOf([&] { bounded.read(service, "key"); }), KeyringFailure::timedOut);
+        EXPECT_FALSE(keyring->sawStop());
+    }
+    EXPECT_TRUE(keyring->sawStop());
+}
+
+// A call that does not stop when asked holds up the exit only for the grace; it runs on with what
+// it owns (the keyring), which goes only when the call ends.
+TEST(BoundedSecretStore, ExitLeavesACallThatIgnoresTheStopWithWhatItOwns)
+{
+    auto keyring = std::make_shared<testsupport::HeldSecretStore>();
+    const std::weak_ptr<testsupport::HeldSecretStore> watched = keyring;
+    auto* held = keyring.get();
+    {
+        BackgroundExecutor executor(1ms);
+        BoundedSecretStore bounded(std::move(keyring), {50ms, 50ms}, executor);
+        EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk", "label"); }), KeyringFailure::timedOut);
+    }
+    ASSERT_FALSE(watched.expired());
+    held->release(); // the call still owns the keyring
+    for (int waited = 0; !watched.expired() && waited < 60000; waited += 10) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(watched.expired());
 }
 
 TEST(KeyringFailure, MessagesSayWhatHappenedInWords)
