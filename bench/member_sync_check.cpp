@@ -48,7 +48,8 @@ struct Findings {
     }
 };
 
-// Runs one step, printing its time and the peak memory while it ran; returns the peak.
+// Runs one step, printing its time, the peak memory while it ran and the memory resident after it; returns the
+// peak.
 std::uint64_t step(const char* name, const std::function<void()>& work)
 {
     benchfixture::resetPeakResident();
@@ -56,7 +57,8 @@ std::uint64_t step(const char* name, const std::function<void()>& work)
     work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const auto peak = benchfixture::peakResidentBytes();
-    std::printf("%-58s %9.2f s %9.0f MB\n", name, took.count(), static_cast<double>(peak) / megabyte);
+    std::printf("%9.2f s %7.0f MB %7.0f MB  %s\n", took.count(), static_cast<double>(peak) / megabyte,
+                static_cast<double>(benchfixture::residentBytes()) / megabyte, name);
     std::fflush(stdout);
     return peak;
 }
@@ -149,6 +151,7 @@ int run(int days)
     std::uint64_t peak = 0;
     const auto file = a.rootDirectory() / "learning.json";
 
+    std::printf("     time  peak memory  resident after (both installations and the service)\n");
     step("records generated (this machine's, for A)", [&] {
         benchfixture::writeAtomically(file, learnkit::writeLearningStore(
                                                 benchfixture::recordsUntilYesterday(days, learnkit::Date::now())));

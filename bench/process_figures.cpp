@@ -52,6 +52,8 @@ bool inMemoryFileSystem(const std::filesystem::path& folder)
 
 std::uint64_t peakResidentBytes() { return field("/proc/self/status", "VmHWM:") * 1024; }
 
+std::uint64_t residentBytes() { return field("/proc/self/status", "VmRSS:") * 1024; }
+
 void resetPeakResident()
 {
     std::ofstream clear("/proc/self/clear_refs");
