@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -48,7 +50,7 @@ struct Findings {
     }
 };
 
-// Runs one step, printing its time, the peak memory while it ran and the memory resident after it; returns the
+// Runs one step, printing its time, the peak memory while it ran and the memory still held after it; returns the
 // peak.
 std::uint64_t step(const char* name, const std::function<void()>& work)
 {
@@ -57,6 +59,9 @@ std::uint64_t step(const char* name, const std::function<void()>& work)
     work();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const auto peak = benchfixture::peakResidentBytes();
+    // What the allocator kept of the step's passing copies goes back, so that the resident figure is what is held
+    // (and the next step has the room).
+    malloc_trim(0);
     std::printf("%9.2f s %7.0f MB %7.0f MB  %s\n", took.count(), static_cast<double>(peak) / megabyte,
                 static_cast<double>(benchfixture::residentBytes()) / megabyte, name);
     std::fflush(stdout);
@@ -151,7 +156,7 @@ int run(int days)
     std::uint64_t peak = 0;
     const auto file = a.rootDirectory() / "learning.json";
 
-    std::printf("     time  peak memory  resident after (both installations and the service)\n");
+    std::printf("     time  peak memory  held after (both installations and the service)\n");
     step("records generated (this machine's, for A)", [&] {
         benchfixture::writeAtomically(file, learnkit::writeLearningStore(
                                                 benchfixture::recordsUntilYesterday(days, learnkit::Date::now())));
