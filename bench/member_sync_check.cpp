@@ -1,8 +1,9 @@
 // A member's records through the sync at a given size, end to end: generated records brought into an empty
 // account by installation A and uploaded; installation B signs in and pulls them; A renames the student and B
 // practises a session of one answer; A, B and A again sync. Both installations and the service must then hold
-// the same records with both changes, and so must both member caches when the installations launch again. Each step prints its time and the process's peak memory during it (the
-// service and both installations live in this one process). Ends non-zero, naming what differed, on failure.
+// the same records with both changes, and so must both member caches when the installations launch again. Each
+// step prints its time and the process's memory (the service and both installations live in this one process).
+// Ends non-zero, naming what differed, on failure.
 //   member_sync_check <days of records>
 #include "bench/atomic_write.hpp"
 #include "bench/member_installation.hpp"
