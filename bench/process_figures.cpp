@@ -52,4 +52,13 @@ bool inMemoryFileSystem(const std::filesystem::path& folder)
 
 std::uint64_t peakResidentBytes() { return field("/proc/self/status", "VmHWM:") * 1024; }
 
+std::uint64_t residentBytes() { return field("/proc/self/status", "VmRSS:") * 1024; }
+
+void resetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush()) throw std::runtime_error("the peak resident memory could not be reset");
+}
+
 } // namespace benchfixture

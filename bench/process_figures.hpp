@@ -20,5 +20,9 @@ bool inMemoryFileSystem(const std::filesystem::path& folder);
 
 // The peak resident memory of this process so far (VmHWM), in bytes.
 std::uint64_t peakResidentBytes();
+// The memory resident now (VmRSS), in bytes.
+std::uint64_t residentBytes();
+// Starts peakResidentBytes() again from the memory resident now, so that it tells one step's peak.
+void resetPeakResident();
 
 } // namespace benchfixture

@@ -30,7 +30,7 @@ FakeCloudServer::~FakeCloudServer() { held_ = false; }
 std::string FakeCloudServer::currentSnapshot() const
 {
     const std::lock_guard lock(mutex_);
-    return current_ ? current_->snapshot.dump() : std::string();
+    return current_ ? current_->snapshot : std::string();
 }
 
 std::string FakeCloudServer::endpoint() const { return server_.url(prefix_); }
@@ -69,7 +69,7 @@ std::int64_t FakeCloudServer::storeLocked(nlohmann::json snapshot)
 {
     const auto number = (current_ ? current_->number : 0) + 1;
     if (current_) backups_.push_back(*current_);
-    current_ = Revision{number, std::move(snapshot), "2026-12-14T08:00:" + std::to_string(10 + number) + "Z"};
+    current_ = Revision{number, snapshot.dump(), "2026-12-14T08:00:" + std::to_string(10 + number) + "Z"};
     return number;
 }
 
@@ -80,8 +80,7 @@ FakeCloudServer::Reply FakeCloudServer::failure(int status, const std::string& c
 
 FakeCloudServer::Reply FakeCloudServer::revisionReply(const Revision& revision)
 {
-    // Written around the snapshot's own text: a copy of a large snapshot's tree would double the fake's memory.
-    return {200, R"({"revision":)" + std::to_string(revision.number) + R"(,"snapshot":)" + revision.snapshot.dump()
+    return {200, R"({"revision":)" + std::to_string(revision.number) + R"(,"snapshot":)" + revision.snapshot
                      + R"(,"updatedAt":)" + nlohmann::json(revision.updatedAt).dump() + "}"};
 }
 

@@ -75,7 +75,7 @@ public:
 private:
     struct Revision {
         std::int64_t number = 0;
-        nlohmann::json snapshot;
+        std::string snapshot; // JSON text: a large snapshot's tree takes many times its text
         std::string updatedAt;
     };
 
