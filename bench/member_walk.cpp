@@ -5,7 +5,7 @@
 #include "bench/walk_member.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -45,7 +45,7 @@ void StudentWalk::runMember(const std::string& endpoint)
     syncs_.emplace(model_.cloud());
     figures_.member.emplace();
     std::error_code error;
-    figures_.fileSize = std::filesystem::file_size(model_.rootDirectory() / "learning.json", error);
+    figures_.fileSize = std::filesystem::file_size(model_.records().rootDirectory() / "learning.json", error);
     auto shown = idleThroughSyncs(signIn(loginScreen()));
     quit(lastSync(practiseThroughSyncs(shown)));
 }
@@ -63,7 +63,7 @@ StudentWalk::Shown StudentWalk::signIn(Shown login)
     const std::string step = "sign-in";
     // Until the local records are read the login is refused.
     const auto ready = driver_.waitShown(
-        "sign-in: the local records read", [this] { return model_.recordsUsable() && usable("cloud.username"); },
+        "sign-in: the local records read", [this] { return model_.records().usable() && usable("cloud.username"); },
         [this] { return root_.currentWidget(); }, readLimit);
     record("sign-in: the local records read", login.at, ready);
 
@@ -126,7 +126,7 @@ StudentWalk::Shown StudentWalk::practiseThroughSyncs(Shown dashboard)
 
     std::optional<learnkit::Uuid> session;
     const auto shown = practice("member", usableAt, [&](WalkClock::time_point since) {
-        if (!model_.store().attempts.empty()) session = model_.store().attempts.back().sessionID;
+        if (!model_.records().store().attempts.empty()) session = model_.records().store().attempts.back().sessionID;
         keepAnswering(
             "practice (member): syncs", [&] { return syncs_->overSince(since) >= practiceSyncs; }, practiceSyncs * syncLimit,
             "fewer than " + std::to_string(practiceSyncs) + " syncs");
@@ -135,7 +135,7 @@ StudentWalk::Shown StudentWalk::practiseThroughSyncs(Shown dashboard)
     figures_.member->practising
         = {practised.from, practised.to, practised.bytes, probe_.longestStall(practised.from, practised.to)};
     figures_.member->answers = practised.answers.size();
-    for (const auto& attempt : model_.store().attempts)
+    for (const auto& attempt : model_.records().store().attempts)
         if (session && attempt.sessionID == *session) memberAnswers_.push_back(attempt.id.string());
     return shown;
 }

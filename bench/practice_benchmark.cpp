@@ -69,11 +69,12 @@ struct Screen {
         model->recoverIfNeeded();
         QElapsedTimer waited;
         waited.start();
-        while (!(model->active() && !model->interrupted() && model->practice().question()) && waited.elapsed() < 120'000)
+        while (!(model->session().running() && !model->session().interrupted() && model->practice().question())
+               && waited.elapsed() < 120'000)
             QCoreApplication::processEvents();
         if (!model->practice().question()) throw std::runtime_error("the open session did not come back");
 
-        view = std::make_unique<learnapp::PracticeView>(*model);
+        view = std::make_unique<learnapp::PracticeView>(learnapp::practicePartsOf(*model));
         view->resize(1180, 830);
         view->show();
         QCoreApplication::processEvents();
@@ -129,7 +130,7 @@ void AnswerKeystroke(benchmark::State& state)
         }
     }
     qApp->removeEventFilter(&counter);
-    state.counters["attempts"] = static_cast<double>(s.model->store().attempts.size());
+    state.counters["attempts"] = static_cast<double>(s.model->records().store().attempts.size());
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(AnswerKeystroke)->Unit(benchmark::kMillisecond);

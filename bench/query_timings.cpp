@@ -112,52 +112,52 @@ int main(int argc, char** argv)
         [&] {
             model = std::make_unique<learnapp::AppModel>(environment);
             model->recoverIfNeeded();
-            while (model->recordsLoading()) QCoreApplication::processEvents();
+            while (model->records().loading()) QCoreApplication::processEvents();
         },
         1);
     auto& m = *model;
-    std::printf("attempts: %zu, after launch: %ld MB peak\n", m.store().attempts.size(), peakMegabytes());
-    const auto course = m.store().studyGoals.front().courseCode;
+    std::printf("attempts: %zu, after launch: %ld MB peak\n", m.records().store().attempts.size(), peakMegabytes());
+    const auto course = m.records().store().studyGoals.front().courseCode;
 
-    learnapp::DashboardMetrics metrics(m);
-    learnapp::DashboardSidebar sidebar(m);
-    learnapp::KnowledgeCoverageView coverage(m);
+    learnapp::DashboardMetrics metrics(learnapp::dashboardPartsOf(m));
+    learnapp::DashboardSidebar sidebar(learnapp::dashboardPartsOf(m));
+    learnapp::KnowledgeCoverageView coverage(learnapp::dashboardPartsOf(m));
     coverage.show();
     QCoreApplication::processEvents();
 
     std::printf("-- the earlier way\n");
-    const auto student = m.student();
-    time("copied studentAttempts", [&] { (void)copiedAttempts(m.store(), student.id).size(); });
+    const auto student = m.views().student();
+    time("copied studentAttempts", [&] { (void)copiedAttempts(m.records().store(), student.id).size(); });
     time("copied pending/reviewable count", [&] {
-        auto copy = copiedAttempts(m.store(), student.id);
+        auto copy = copiedAttempts(m.records().store(), student.id);
         std::erase_if(copy, [](const Attempt& a) { return !recordQueries::isReviewable(a); });
     });
-    time("courseInsights course by course", [&] { (void)insightsCourseByCourse(m.store(), student, m.now()); });
-    time("courseTrend day by day", [&] { (void)trendDayByDay(m.store(), student, course, m.now()); });
+    time("courseInsights course by course", [&] { (void)insightsCourseByCourse(m.records().store(), student, m.views().now()); });
+    time("courseTrend day by day", [&] { (void)trendDayByDay(m.records().store(), student, course, m.views().now()); });
     std::printf("-- now\n");
     const auto all = [&] {
-        time("studentAttempts", [&] { (void)m.studentAttempts().size(); });
-        time("pendingAnswers", [&] { (void)m.pendingAnswers().size(); });
-        time("reviewableAnswers", [&] { (void)m.reviewableAnswers().size(); });
-        time("practiceAttempts", [&] { (void)m.practiceAttempts().size(); });
-        time("lastScoreText", [&] { (void)m.lastScoreText(); });
-        time("displayedQuestionNumber", [&] { (void)m.displayedQuestionNumber(); });
+        time("studentAttempts", [&] { (void)m.views().studentAttempts().size(); });
+        time("pendingAnswers", [&] { (void)m.views().pendingAnswers().size(); });
+        time("reviewableAnswers", [&] { (void)m.views().reviewableAnswers().size(); });
+        time("practiceAttempts", [&] { (void)m.views().practiceAttempts().size(); });
+        time("lastScoreText", [&] { (void)m.views().lastScoreText(); });
+        time("displayedQuestionNumber", [&] { (void)m.views().displayedQuestionNumber(); });
         time("students.courseInsights", [&] { (void)m.students().courseInsights(); });
-        time("students.insight(course)", [&] { (void)m.students().insight(course, m.now()); });
+        time("students.insight(course)", [&] { (void)m.students().insight(course, m.views().now()); });
         time("students.todayCourseProgress", [&] { (void)m.students().todayCourseProgress(); });
         time("students.latestGradingDate", [&] { (void)m.students().latestStudentGradingDate(); });
-        time("courseTrend", [&] { (void)m.students().courseTrend(course, m.now()); });
+        time("courseTrend", [&] { (void)m.students().courseTrend(course, m.views().now()); });
         time("DashboardMetrics::refresh", [&] { metrics.refresh(); });
         time("DashboardSidebar::refreshCounts", [&] { sidebar.refreshCounts(); });
         time("KnowledgeCoverageView::refresh", [&] { coverage.refresh(); });
     };
     all();
-    time("weekly report", [&] { (void)m.reports().report(ReportPeriod::week, m.now(), std::nullopt, m.now()); });
+    time("weekly report", [&] { (void)m.reports().report(ReportPeriod::week, m.views().now(), std::nullopt, m.views().now()); });
 
     // One more answer, as a submit appends it.
-    auto answer = m.store().attempts.back();
+    auto answer = m.records().store().attempts.back();
     answer.id = Uuid::random();
-    answer.date = m.now();
+    answer.date = m.views().now();
     time(
         "one answer appended and saved",
         [&] { m.records().change([&](learnapp::RecordsEdit& r) { r.attempts.push_back(answer); }); }, 1);

@@ -4,9 +4,9 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_delegate.hpp"
 #include "learnapp/shell/main_window.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -70,7 +70,7 @@ bool StudentWalk::onDashboard() const
 
 bool StudentWalk::questionShown() const
 {
-    return screen() == QLatin1String("root.practice") && model_.practice().question() && !model_.busy()
+    return screen() == QLatin1String("root.practice") && model_.practice().question() && !model_.session().busy()
            && !model_.practice().submitted() && usable("question.prompt");
 }
 
@@ -102,7 +102,7 @@ WalkFigures::Step StudentWalk::record(const std::string& name, WalkClock::time_p
 
 void StudentWalk::noteMessage()
 {
-    if (const auto& message = model_.message())
+    if (const auto& message = model_.navigation().message())
         if (messages_.empty() || messages_.back() != *message) messages_.push_back(*message);
 }
 
@@ -139,12 +139,12 @@ WalkFigures& StudentWalk::finish(WalkClock::time_point ended)
         if (!inHeartbeat) figures_.keystrokes.push_back(probe_.longestStall(keystroke.from, keystroke.to));
     }
     figures_.peakResident = peakResidentBytes();
-    figures_.writesUncounted = inMemoryFileSystem(model_.directory());
+    figures_.writesUncounted = inMemoryFileSystem(model_.records().directory());
     std::error_code error;
     if (syncs_)
         finishMember();
     else
-        figures_.fileSize = std::filesystem::file_size(model_.directory() / "learning.json", error);
+        figures_.fileSize = std::filesystem::file_size(model_.records().directory() / "learning.json", error);
     for (const auto& message : messages_) std::printf("message shown on the way: %s\n", message.c_str());
     return figures_;
 }
@@ -154,8 +154,9 @@ std::string StudentWalk::shown() const
     const QWidget* open = sheet();
     const auto& cloud = model_.cloud();
     return "screen " + screen().toStdString() + (root_.currentWidget()->isEnabled() ? "" : " (greyed)") + ", sheet "
-           + (open ? open->objectName().toStdString() : std::string("none")) + ", message \"" + model_.message().value_or("")
-           + "\", account " + (cloud.cloudBusy() ? "busy" : "idle") + " \"" + cloud.cloudStatus() + "\"";
+           + (open ? open->objectName().toStdString() : std::string("none")) + ", message \""
+           + model_.navigation().message().value_or("") + "\", account " + (cloud.cloudBusy() ? "busy" : "idle") + " \""
+           + cloud.cloudStatus() + "\"";
 }
 
 StudentWalk::Shown StudentWalk::loginScreen()
@@ -173,8 +174,8 @@ StudentWalk::Shown StudentWalk::launch()
 
     const auto profile = driver_.act(
         "launch: local records → profile choice", login.at, clicking("launch", "cloud.useLocal"),
-        [this] { return sheetShown("profile") && model_.recordsUsable() && usable("profile.use"); }, [this] { return sheet(); },
-        launchLimit);
+        [this] { return sheetShown("profile") && model_.records().usable() && usable("profile.use"); },
+        [this] { return sheet(); }, launchLimit);
     record("launch: local records → profile choice", login.at, profile);
 
     const auto dashboard = driver_.act(
@@ -299,7 +300,7 @@ StudentWalk::Shown StudentWalk::answer(const std::string& step, Shown question, 
     const auto bytesBefore = bytesWritten();
     const auto feedback = driver_.act(
         step + ": submit → feedback", submitAt, clicking(step, "question.submit"),
-        [this] { return model_.practice().submitted() && !model_.busy() && usable("question.markingStatus"); },
+        [this] { return model_.practice().submitted() && !model_.session().busy() && usable("question.markingStatus"); },
         [this] { return driver_.find("question.markingStatus"); }, stepLimit);
     const auto submitted = record(step + ": submit → feedback", submitAt, feedback);
 

@@ -2,6 +2,7 @@
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/platform/clock.hpp"
@@ -13,9 +14,9 @@ using namespace learnkit;
 
 void AppModel::launch(const Environment& environment)
 {
-    clock = environment.clock;
+    clock_ = environment.clock;
     practice_ = std::make_unique<PracticeSessionController>(
-        clock->now(), clock->uptime(),
+        clock_->now(), clock_->uptime(),
         [this](StudyTimeSpan span) {
             records_->note([&](RecordsEdit& records) { records.timeSpans.push_back(std::move(span)); });
         },
@@ -29,12 +30,14 @@ void AppModel::launch(const Environment& environment)
     records_->setFolders(environment.dataDirectory, environment.dataDirectory);
     defaults = environment.preferences;
     selection_ = std::make_unique<CourseSelectionController>(
-        CourseSelectionController::Host{[this] { return canBeginWork(); }, [this] { return session_.idle(); },
-                                        [this](const std::string& code) { return goalFor(code); },
+        CourseSelectionController::Host{[this] { return session_.canBeginWork(); }, [this] { return session_.idle(); },
+                                        [this](const std::string& code) { return views_->goalFor(code); },
                                         [this] { papers().dropPreparedPaper(); }},
         defaults, environment.questionProvider, this);
     connect(selection_.get(), &CourseSelectionController::changed, this, &AppModel::publish);
     wireSettingsAndBank();
+    views_ = std::make_unique<CurrentStudentViews>(
+        CurrentStudentViews::Sources{*records_, *selection_, *practice_, *settings_, *clock_}, this);
     ai_ = std::make_unique<AIController>(*aiWiring, *aiWiring,
                                          AIController::Facilities{defaults, environment.modelKeys, environment.aiEngine});
     connect(ai_.get(), &AIController::changed, this, &AppModel::publish);
@@ -55,23 +58,19 @@ void AppModel::launch(const Environment& environment)
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 
     review_ = std::make_unique<ReviewGradingController>(
-        ReviewGradingController::Host{[this] { return presented(Sheet::review) && session_.idle(); },
-                                      [this] { return studentAttempts(); }},
-        *records_, *clock);
+        ReviewGradingController::Host{[this] { return navigation_->presented(Sheet::review) && session_.idle(); },
+                                      [this] { return views_->studentAttempts(); }},
+        *records_, *clock_);
     loader_ = std::make_unique<RecordsLoader>(
-        RecordsLoader::Host{[this] { return cloudSession().has_value(); },
-                            [this](std::optional<CloudLocalCache> cache) { return cloud_->useMemberCache(std::move(cache)); },
-                            [this] { return cloudRestoring(); },
-                            [this](const QuestionBank& bank, const std::string& label) { selection_->useBank(bank, label); },
-                            [this] { selection_->restoreSavedChapters(); },
-                            [this](bool reading) {
-                                if (reading)
-                                    work_ = BackgroundWork::recordsLoad;
-                                else
-                                    work_.reset();
-                            },
-                            [this](const std::string& text) { showMessage(text); }},
-        *records_, *clock, environment.bootIdentifier, this);
+        RecordsLoader::Host{
+            [this] { return cloud_->cloudSession().has_value(); },
+            [this](std::optional<CloudLocalCache> cache) { return cloud_->useMemberCache(std::move(cache)); },
+            [this] { return cloud_->cloudRestoring(); },
+            [this](const QuestionBank& bank, const std::string& label) { selection_->useBank(bank, label); },
+            [this] { selection_->restoreSavedChapters(); },
+            [this](bool reading) { session_.setWork(reading ? std::optional(BackgroundWork::recordsLoad) : std::nullopt); },
+            [this](const std::string& text) { navigation_->showMessage(text); }},
+        *records_, *clock_, environment.bootIdentifier, this);
     connect(loader_.get(), &RecordsLoader::changed, this, &AppModel::publish);
     if (memberInBackground)
         loader_->loadAfter([this, readSession = cloud_->memberSessionReader()] {

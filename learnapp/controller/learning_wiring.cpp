@@ -2,6 +2,8 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnkit/ai/study_ai_engine.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -24,7 +26,7 @@ private:
 } // namespace
 
 LearningWiring::LearningWiring(AppModel& model, RecordsController& records)
-    : SharedRecords(records, [&model] { return model.now(); }), model_(model),
+    : SharedRecords(records, [&model] { return model.clock().now(); }), model_(model),
       students_(std::make_unique<StudentsController>(*this, *this)),
       reports_(std::make_unique<ReportsController>(*this, *students_, *this))
 {
@@ -36,15 +38,15 @@ LearningWiring::~LearningWiring() = default;
 
 Activity LearningWiring::activity() const { return model_.activity(); }
 
-AIConfiguration LearningWiring::aiConfiguration() const { return model_.aiConfiguration(); }
+AIConfiguration LearningWiring::aiConfiguration() const { return model_.ai().configuration(); }
 
-void LearningWiring::showMessage(const std::string& text) { model_.showMessage(text); }
+void LearningWiring::showMessage(const std::string& text) { model_.navigation().showMessage(text); }
 
-bool LearningWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
+bool LearningWiring::settingsOpen() const { return model_.navigation().presented(AppModel::Sheet::settings); }
 
-bool LearningWiring::profileSheetOpen() const { return model_.presented(AppModel::Sheet::studentProfile); }
+bool LearningWiring::profileSheetOpen() const { return model_.navigation().presented(AppModel::Sheet::studentProfile); }
 
-void LearningWiring::closeProfileSheet() { model_.closeStudentProfile(); }
+void LearningWiring::closeProfileSheet() { model_.navigation().closeStudentProfile(); }
 
 GradeStyle LearningWiring::gradeStyle() const { return model_.settings().gradeStyle(); }
 
@@ -54,10 +56,10 @@ void LearningWiring::studentChanged()
 {
     auto& selection = model_.selection();
     selection.setPracticeTarget(std::nullopt);
-    model_.dismiss(AppModel::Sheet::courseDetail);
+    model_.navigation().dismiss(AppModel::Sheet::courseDetail);
     reports_->studentSwitched();
     model_.papers().dropPreparedPaper();
-    selection.takeGoalTier(model_.currentGoal());
+    selection.takeGoalTier(model_.views().currentGoal());
     if (selection.usingCambridge()) selection.useCambridge();
 }
 
@@ -72,17 +74,17 @@ void LearningWiring::practise(const TargetedPractice& target)
     selection.chooseChapters({target.chapterID});
     selection.setPracticeTarget(target.coverageKey);
     reports_->closeReports();
-    model_.dismiss(AppModel::Sheet::courseDetail);
-    model_.start();
+    model_.navigation().dismiss(AppModel::Sheet::courseDetail);
+    model_.sessionFlow().start();
 }
 
 std::unique_ptr<Ticker> LearningWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
 {
-    return model_.clock->repeat(name, milliseconds, std::move(tick));
+    return model_.clock().repeat(name, milliseconds, std::move(tick));
 }
 
 std::shared_ptr<ReportExplainer> LearningWiring::explainer() { return std::make_shared<EngineExplainer>(model_.ai().engine()); }
 
-FileChooser& LearningWiring::files() { return *model_.files; }
+FileChooser& LearningWiring::files() { return model_.fileChooser(); }
 
 } // namespace learnapp

@@ -5,9 +5,9 @@
 #include "learnapp/platform/full_screen_buffer.hpp"
 #include "learnapp/platform/lock_controller.hpp"
 #include "learnapp/platform/window_placement.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_menus.hpp"
 #include "learnapp/shell/main_window.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -56,11 +56,12 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->activateWindow();
 
     // Read off the main thread, the records may arrive only after the window is up.
-    model_->afterRecordsLoaded([this] {
+    model_->loader().afterLoaded([this] {
         // Also for whoever started it from a terminal or a service log: the window shows the same text.
-        if (!model_->storageHealthy() && model_->message()) qWarning().noquote() << QString::fromStdString(*model_->message());
+        if (!model_->records().healthy() && model_->navigation().message())
+            qWarning().noquote() << QString::fromStdString(*model_->navigation().message());
         model_->recoverIfNeeded();
-        model_->prepareStudentEntry();
+        model_->navigation().prepareStudentEntry();
         model_->cloud().startCloudSync();
     });
 }

@@ -50,7 +50,7 @@ TEST_F(AppDelegateTest, LaunchOpensTheWindowAroundTheRootViewWithTheLockInPlace)
     auto* root = qobject_cast<QStackedWidget*>(window->centralWidget());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->currentWidget()->objectName(),
-              delegate.model().cloudLocalMode() ? QStringLiteral("root.dashboard") : QStringLiteral("root.login"));
+              delegate.model().cloud().cloudLocalMode() ? QStringLiteral("root.dashboard") : QStringLiteral("root.login"));
     ASSERT_NE(delegate.lock(), nullptr);
     EXPECT_FALSE(delegate.lock()->isProtected());
     EXPECT_NE(quitItem(), nullptr);
@@ -66,7 +66,7 @@ TEST_F(AppDelegateTest, IdleTheCloseButtonAndTheQuitItemTerminate)
 
 TEST_F(AppDelegateTest, DuringASessionNeitherClosesNorQuits)
 {
-    delegate.model().didLock();
+    delegate.model().sessionGuard().didLock();
     QApplication::processEvents();
     EXPECT_EQ(qobject_cast<QStackedWidget*>(delegate.window()->centralWidget())->currentWidget()->objectName(),
               QStringLiteral("root.practice"));
@@ -84,10 +84,10 @@ TEST(AppDelegateLaunch, ASessionLeftOpenIsLockedDownAgainAtLaunch)
     delegate.applicationDidFinishLaunching();
 
     auto& model = delegate.model();
-    EXPECT_TRUE(model.active());
+    EXPECT_TRUE(model.session().running());
     EXPECT_EQ(model.practice().sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
-    EXPECT_FALSE(model.presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
+    EXPECT_FALSE(model.navigation().presented(learnapp::AppModel::Sheet::studentProfile)); // not while a session is open
     EXPECT_TRUE(model.cloud().cloudSyncScheduled());
     delegate.lock()->restore();
 }
@@ -104,18 +104,18 @@ TEST(AppDelegateLaunch, TheWindowShowsWhileTheRecordsAreReadAndRecoveryFollowsTh
 
     auto& model = delegate.model();
     EXPECT_TRUE(delegate.window()->isVisible());
-    ASSERT_TRUE(model.recordsLoading());
+    ASSERT_TRUE(model.records().loading());
     EXPECT_EQ(qobject_cast<QStackedWidget*>(delegate.window()->centralWidget())->currentWidget()->objectName(),
               QStringLiteral("root.dashboard"));
     const auto* start = delegate.window()->findChild<QPushButton*>(QStringLiteral("start.start"));
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->text(), QStringLiteral("正在读取学习记录…"));
     EXPECT_FALSE(start->isEnabled());
-    EXPECT_FALSE(model.active());
+    EXPECT_FALSE(model.session().running());
     EXPECT_FALSE(model.cloud().cloudSyncScheduled());
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !model.recordsLoading(); }, 60000));
-    EXPECT_TRUE(model.active());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !model.records().loading(); }, 60000));
+    EXPECT_TRUE(model.session().running());
     EXPECT_EQ(model.practice().sessionID(), open.id);
     EXPECT_TRUE(delegate.lock()->focusApplied());
     EXPECT_TRUE(model.cloud().cloudSyncScheduled());
@@ -126,14 +126,15 @@ TEST(AppDelegateLaunch, TheWindowShowsWhileTheRecordsAreReadAndRecoveryFollowsTh
 TEST_F(AppDelegateTest, StrictModeIsRefusedWithoutASessionRecord)
 {
     auto& model = delegate.model();
-    model.dismiss(learnapp::AppModel::Sheet::studentProfile);
+    model.navigation().dismiss(learnapp::AppModel::Sheet::studentProfile);
     testsupport::saveStrictMode(model, true);
-    model.start();
-    EXPECT_EQ(model.message(), "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。");
-    EXPECT_FALSE(model.starting());
-    EXPECT_TRUE(model.store().sessions.empty());
-    ASSERT_EQ(model.store().auditEvents.size(), 1u);
-    EXPECT_EQ(model.store().auditEvents[0].kind, learnkit::AuditKind::assessmentStartFailed);
+    model.sessionFlow().start();
+    EXPECT_EQ(model.navigation().message(),
+              "正式评估模式需要系统自动评估模式，Linux 不提供。当前版本可使用专注模式进行功能试用。");
+    EXPECT_FALSE(model.session().starting());
+    EXPECT_TRUE(model.records().store().sessions.empty());
+    ASSERT_EQ(model.records().store().auditEvents.size(), 1u);
+    EXPECT_EQ(model.records().store().auditEvents[0].kind, learnkit::AuditKind::assessmentStartFailed);
 }
 
 } // namespace

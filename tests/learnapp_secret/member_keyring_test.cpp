@@ -25,20 +25,20 @@ TEST(MemberKeyring, LoginInstallsTheAccountAndSurvivesARelaunchUntilLogout)
     environment.cloudCredentials = keyring;
 
     auto model = std::make_unique<learnapp::AppModel>(environment);
-    ASSERT_FALSE(model->cloudSession());
+    ASSERT_FALSE(model->cloud().cloudSession());
     ASSERT_TRUE(login(*model, server));
-    ASSERT_TRUE(model->cloudSession());
-    EXPECT_EQ(keyring->load(), model->cloudSession());
-    EXPECT_EQ(model->store().sessions.size(), 1u);
-    EXPECT_EQ(model->store().sessions.front().id, fixedID(10));
+    ASSERT_TRUE(model->cloud().cloudSession());
+    EXPECT_EQ(keyring->load(), model->cloud().cloudSession());
+    EXPECT_EQ(model->records().store().sessions.size(), 1u);
+    EXPECT_EQ(model->records().store().sessions.front().id, fixedID(10));
 
     // The next launch finds the member in the keyring and the records in the member cache.
-    const auto session = model->cloudSession();
+    const auto session = model->cloud().cloudSession();
     model.reset();
     model = std::make_unique<learnapp::AppModel>(environment);
-    EXPECT_EQ(model->cloudSession(), session);
-    EXPECT_FALSE(model->cloudRestoring());
-    EXPECT_EQ(model->store().sessions.size(), 1u);
+    EXPECT_EQ(model->cloud().cloudSession(), session);
+    EXPECT_FALSE(model->cloud().cloudRestoring());
+    EXPECT_EQ(model->records().store().sessions.size(), 1u);
 
     ASSERT_TRUE(sync(*model));
     model->cloud().logoutCloud();
@@ -47,5 +47,5 @@ TEST(MemberKeyring, LoginInstallsTheAccountAndSurvivesARelaunchUntilLogout)
     EXPECT_EQ(keyring->load(), std::nullopt);
     model.reset();
     model = std::make_unique<learnapp::AppModel>(environment);
-    EXPECT_FALSE(model->cloudSession());
+    EXPECT_FALSE(model->cloud().cloudSession());
 }

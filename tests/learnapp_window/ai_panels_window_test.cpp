@@ -1,6 +1,6 @@
 // The AI blocks of the settings sheet and the AI panels of the dashboard, rendered on a real X
 // server: every text readable (3:1), and with FOCUSDESK_SCREENSHOT_DIR set, a screenshot of each.
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/screens/ai/paper_generation_progress_view.hpp"
@@ -32,7 +32,7 @@ protected:
     }
     void enableAI()
     {
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = true;
         configuration.model = "author-m";
         model->ai().useConfiguration(configuration);
@@ -59,7 +59,7 @@ TEST_F(AIPanelsWindowTest, SettingsSheetAIBlocks)
     });
     enableAI();
     showRoot();
-    model->present(AppModel::Sheet::settings);
+    model->navigation().present(AppModel::Sheet::settings);
     settle();
     click(*root, "aiSettings.save"); // the status line
     auto* endpoint = find<QLineEdit>(*root, "aiSettings.endpoint");
@@ -75,7 +75,7 @@ TEST_F(AIPanelsWindowTest, SettingsSheetAIBlocks)
     scrollTo("settings.scroll", "settings.calibration");
     expectReadable("ai-calibration-running");
     calibrating.end();
-    ASSERT_TRUE(waitUntil([&] { return !model->calibrating(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->ai().calibrating(); }, 60000));
     settle();
     expectReadable("ai-calibration-stopped");
 }
@@ -104,7 +104,8 @@ TEST_F(AIPanelsWindowTest, DashboardCoverageAndMockPanels)
 
     model->papers().selectPaper(blueprint.id);
     model->papers().prepareMock();
-    ASSERT_TRUE(waitUntil([&] { return model->paperPreparation() && model->paperPreparation()->slots.size() == 5; }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model->papers().paperPreparation() && model->papers().paperPreparation()->slots.size() == 5; }, 60000));
     settle();
     scrollTo("dashboard.scroll", "dashboard.mockSetup");
     expectReadable("ai-dashboard-mock-generating");
@@ -114,7 +115,7 @@ TEST_F(AIPanelsWindowTest, DashboardCoverageAndMockPanels)
     expectReadable("ai-dashboard-mock-stalled");
 
     engine->answer(filledPaper(blueprint));
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, 60000));
     settle();
     scrollTo("dashboard.scroll", "dashboard.mockSetup");
     expectReadable("ai-dashboard-mock-prepared");

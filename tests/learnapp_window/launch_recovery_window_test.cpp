@@ -23,12 +23,12 @@ TEST(LaunchRecoveryWindow, ASessionLeftOpenResumesWithoutAskingTheStudentToRetur
     learnapp::AppDelegate delegate{bed.environment(), [] {}};
     delegate.applicationDidFinishLaunching();
     auto& model = delegate.model();
-    ASSERT_TRUE(model.active());
+    ASSERT_TRUE(model.session().running());
 
-    EXPECT_TRUE(waitUntil([&] { return !model.interrupted() || model.message(); }, 15000));
-    EXPECT_EQ(model.message(), std::nullopt);
-    EXPECT_FALSE(model.interrupted());
-    EXPECT_FALSE(model.gate()) << "no password";
+    EXPECT_TRUE(waitUntil([&] { return !model.session().interrupted() || model.navigation().message(); }, 15000));
+    EXPECT_EQ(model.navigation().message(), std::nullopt);
+    EXPECT_FALSE(model.session().interrupted());
+    EXPECT_FALSE(model.gateController().gate()) << "no password";
     EXPECT_EQ(model.practice().question(), open.practiceCheckpoint->question);
     EXPECT_EQ(model.practice().phase(), learnkit::StudyPhase::answering);
     EXPECT_TRUE(delegate.lock()->isPracticeForeground());

@@ -7,7 +7,7 @@
 #include "learnapp/screens/marking/drawing_board.hpp"
 #include "learnapp/screens/marking/drawing_canvas.hpp"
 #include "learnapp/screens/marking/stimuli_view.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "learnkit/records/attempt.hpp"
 
 #include "learnapp/screens/marking/pen_strokes.hpp"
@@ -85,7 +85,7 @@ TEST_F(MarkingWidgetsWindowTest, PracticeWithMaterialADrawnAnswerAndAnAIGrade)
     question.generated.edit().drawingAllowed = true;
     question.generated.edit().stimuli = material();
     openSession(question);
-    model->practice().setStudyPhase(learnkit::StudyPhase::answering, model->now(), model->practice().phaseUptime());
+    model->practice().setStudyPhase(learnkit::StudyPhase::answering, model->views().now(), model->practice().phaseUptime());
     expectReadable(root, "practice-material");
 
     reveal("question.drawing");
@@ -96,7 +96,7 @@ TEST_F(MarkingWidgetsWindowTest, PracticeWithMaterialADrawnAnswerAndAnAIGrade)
     ASSERT_TRUE(model->practice().drawingPNG());
     expectReadable(root, "practice-drawing");
 
-    model->submit();
+    model->sessionFlow().submit();
     settle();
     ASSERT_TRUE(model->practice().submitted());
     model->records().change([&](learnapp::RecordsEdit& s) {

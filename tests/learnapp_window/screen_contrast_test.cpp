@@ -1,6 +1,6 @@
 // Every screen state, rendered on a real X server, shows its texts with at least 3:1 contrast
 // against what is behind them.
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
@@ -34,7 +34,7 @@ protected:
     // The phase changes at this moment, with no time counted.
     void enter(learnkit::StudyPhase phase)
     {
-        model->practice().setStudyPhase(phase, model->now(), model->practice().phaseUptime());
+        model->practice().setStudyPhase(phase, model->views().now(), model->practice().phaseUptime());
         settle();
     }
 
@@ -51,7 +51,7 @@ TEST_F(ScreenContrastTest, EntryAndDashboard)
     expectReadable("member login sheet, import checked");
     model->cloud().closeCloudAccount();
     settle();
-    model->openStudentProfile();
+    model->navigation().openStudentProfile();
     settle();
     expectReadable("profile sheet"); // its steppers
 }
@@ -97,7 +97,7 @@ TEST_F(ScreenContrastTest, PausedAndInterruptedPractice)
     expectReadable("focus lost");
     model->practice().warnFocus(std::nullopt);
     settle();
-    model->assessmentInterrupted("评估会话被中断。");
+    model->sessionGuard().assessmentInterrupted("评估会话被中断。");
     settle();
     expectReadable("interrupted");
 }
@@ -107,9 +107,9 @@ TEST_F(ScreenContrastTest, SheetsAndTheAlert)
     openGate(AppModel::Gate::settings);
     beginCheck("not-the-password");
     endCheck();
-    ASSERT_EQ(model->gateError(), "管理员密码不正确。");
+    ASSERT_EQ(model->gateController().error(), "管理员密码不正确。");
     expectReadable("password sheet");
-    model->closeGate();
+    model->gateController().close();
     present(AppModel::Sheet::settings);
     expectReadable("settings sheet");
     find<QCheckBox>(root, "settings.strict")->setChecked(true);

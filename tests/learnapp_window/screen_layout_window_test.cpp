@@ -1,6 +1,6 @@
 // How the screens lay out on a real X server: bars that show what they measure, controls that do
 // not move under the pointer, panels that show all of themselves, sheets shaped like the others.
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -54,7 +54,7 @@ protected:
     // The phase changes at this moment, with no time counted.
     void enter(learnkit::StudyPhase phase)
     {
-        model->practice().setStudyPhase(phase, model->now(), model->practice().phaseUptime());
+        model->practice().setStudyPhase(phase, model->views().now(), model->practice().phaseUptime());
         settle();
     }
     // Scrolls `area` so that `name` is in view.
@@ -99,7 +99,7 @@ TEST_F(ScreenLayoutTest, TheReviewSheetsBottomBarStaysPutWhenTheErrorLineAppears
 {
     learnkit::SessionRecord session({"c1"}, "内置演示题库", "focus", std::nullopt);
     session.endedAt = session.startedAt + 600;
-    session.studentID = model->student().id;
+    session.studentID = model->views().student().id;
     model->records().change([&](learnapp::RecordsEdit& s) {
         s.sessions.push_back(session);
         s.attempts.push_back(learnkit::Attempt::typed(session.id, generatedQuestion(), "17", learnkit::Date(1000)));
@@ -210,7 +210,7 @@ TEST_F(ScreenLayoutTest, ASyllabusLinkWithoutABrowserSaysSoOnScreen)
         click(root, "dashboard.syllabus");
         if (!browser.isEmpty()) qputenv("BROWSER", browser);
     }
-    EXPECT_EQ(model->message(), "没有找到可用的浏览器，无法打开链接。");
+    EXPECT_EQ(model->navigation().message(), "没有找到可用的浏览器，无法打开链接。");
     settle();
     expectReadable(root, "syllabus-without-browser");
 }

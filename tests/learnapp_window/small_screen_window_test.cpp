@@ -5,9 +5,9 @@
 #include "learnapp/platform/window_placement.hpp"
 #include "learnapp/platform/x11_window_geometry.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_delegate.hpp"
 #include "learnapp/shell/main_window.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "support/app_model_test_bed.hpp"
 #include "support/left_open_session.hpp"
@@ -124,15 +124,15 @@ TEST(SmallScreen, TheWindowFitsTheScreenShowsEveryControlAndComesBackThereAfterA
 
     // Every sheet keeps its controls in reach.
     const std::vector<std::pair<const char*, std::function<void()>>> sheets{
-        {"settings", [&] { model.present(AppModel::Sheet::settings); }},
-        {"review", [&] { model.present(AppModel::Sheet::review); }},
-        {"audit", [&] { model.present(AppModel::Sheet::audit); }},
-        {"guide", [&] { model.present(AppModel::Sheet::studyGuide); }},
-        {"schedule", [&] { model.present(AppModel::Sheet::studySchedule); }},
-        {"profile", [&] { model.openStudentProfile(); }},
-        {"cloud", [&] { model.present(AppModel::Sheet::cloud); }},
+        {"settings", [&] { model.navigation().present(AppModel::Sheet::settings); }},
+        {"review", [&] { model.navigation().present(AppModel::Sheet::review); }},
+        {"audit", [&] { model.navigation().present(AppModel::Sheet::audit); }},
+        {"guide", [&] { model.navigation().present(AppModel::Sheet::studyGuide); }},
+        {"schedule", [&] { model.navigation().present(AppModel::Sheet::studySchedule); }},
+        {"profile", [&] { model.navigation().openStudentProfile(); }},
+        {"cloud", [&] { model.navigation().present(AppModel::Sheet::cloud); }},
         {"reports", [&] { model.reports().openReports(std::nullopt); }},
-        {"password", [&] { model.openGate(AppModel::Gate::settings); }},
+        {"password", [&] { model.gateController().openEntry(AppModel::Gate::settings); }},
     };
     for (const auto& [name, open] : sheets) {
         open();
@@ -142,10 +142,10 @@ TEST(SmallScreen, TheWindowFitsTheScreenShowsEveryControlAndComesBackThereAfterA
         EXPECT_TRUE(root.rect().contains(sheet.geometry())) << name;
         EXPECT_EQ(cutOff(root, sheet), QStringList()) << name;
         testsupport::saveScreenScreenshot((std::string("small-screen-sheet-") + name).c_str());
-        model.closeGate();
+        model.gateController().close();
         for (auto s : {AppModel::Sheet::settings, AppModel::Sheet::review, AppModel::Sheet::audit, AppModel::Sheet::studyGuide,
                        AppModel::Sheet::studySchedule, AppModel::Sheet::studentProfile, AppModel::Sheet::cloud})
-            model.dismiss(s);
+            model.navigation().dismiss(s);
         model.reports().closeReports();
         ASSERT_TRUE(waitUntil([&] { return root.sheets().currentSheet() == nullptr; })) << name;
     }
@@ -183,13 +183,13 @@ TEST(SmallScreen, APracticeResumedAtLaunchEndsWithTheWindowInPlaceOnTheDashboard
     auto& model = delegate.model();
     auto& root = dynamic_cast<learnapp::RootView&>(*window.centralWidget());
 
-    ASSERT_TRUE(waitUntil([&] { return model.active() && !model.interrupted(); }, 30000))
-        << model.message().value_or("still interrupted");
+    ASSERT_TRUE(waitUntil([&] { return model.session().running() && !model.session().interrupted(); }, 30000))
+        << model.navigation().message().value_or("still interrupted");
     ASSERT_TRUE(waitUntil([&] { return window.isFullScreen(); }, 15000));
-    model.requestExit(false);
-    ASSERT_EQ(model.gate(), AppModel::Gate::exit);
+    model.sessionGuard().requestExit(false);
+    ASSERT_EQ(model.gateController().gate(), AppModel::Gate::exit);
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
-    ASSERT_TRUE(waitUntil([&] { return !model.active(); }, 15000)) << model.gateError();
+    ASSERT_TRUE(waitUntil([&] { return !model.session().running(); }, 15000)) << model.gateController().error();
 
     // Qt's report passes through the states the window manager went through on the way; the X
     // server's is the one shown.

@@ -3,8 +3,8 @@
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "support/readable_screen.hpp"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ protected:
         root.show();
         settle();
         // The student chooses their profile on the profile sheet.
-        model->present(AppModel::Sheet::studentProfile);
+        model->navigation().present(AppModel::Sheet::studentProfile);
         model->students().useStudentProfile(student);
         settle();
     }
@@ -53,7 +53,7 @@ TEST_F(LearningScreensWindowTest, ReportsSheetWithTodaysReport)
 
 TEST_F(LearningScreensWindowTest, StudentProfileSheet)
 {
-    model->present(AppModel::Sheet::studentProfile);
+    model->navigation().present(AppModel::Sheet::studentProfile);
     expectReadable(root, "student-profile");
 }
 

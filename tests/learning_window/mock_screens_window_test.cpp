@@ -60,9 +60,9 @@ TEST_F(MockScreensWindowTest, ChoicePaperNearTheDeadlineAfterFocusLosses)
 {
     startMock(choicePaper());
     model->practice().setChoice(1);
-    model->handleFocusLoss("窗口失去焦点", bed.clock->date);
-    model->handleFocusReturn(bed.clock->date);
-    bed.clock->date = model->mockSession()->deadline - 125;
+    model->sessionGuard().handleFocusLoss("窗口失去焦点", bed.clock->date);
+    model->sessionGuard().handleFocusReturn(bed.clock->date);
+    bed.clock->date = model->mockExam().mockSession()->deadline - 125;
     dynamic_cast<learnapp::MockHeader*>(find(root, "mock.header"))->refreshClock();
     settle();
     expectReadable(root, "mock-exam-choice");
@@ -77,11 +77,11 @@ TEST_F(MockScreensWindowTest, ResultWithAGradedAndAWaitingAnswer)
         model->mockExam().toggleMockOption(slot);
     }
     model->practice().setAnswerText("Costs fall.");
-    model->finishMock(false, bed.clock->date);
+    model->mockExam().finishMock(false, bed.clock->date);
     settle();
-    ASSERT_TRUE(model->mockSession()->completedAt);
+    ASSERT_TRUE(model->mockExam().mockSession()->completedAt);
 
-    auto store = model->store();
+    auto store = model->records().store();
     for (auto& attempt : store.attempts) {
         if (attempt.responseText != "Costs fall.") continue;
         attempt.aiGrade = learnkit::AIGrade{

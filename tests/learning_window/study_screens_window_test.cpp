@@ -1,10 +1,10 @@
 // The study guide, the study schedule and the daily paper panel on a real X server: every text
 // readable (3:1), and with FOCUSDESK_SCREENSHOT_DIR set, a screenshot of each state.
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/study/daily_paper_setup_view.hpp"
 #include "learnapp/screens/study/study_guide_view.hpp"
 #include "learnapp/screens/study/study_screen_test.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/study_schedule.hpp"
 #include "support/readable_screen.hpp"
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(StudyScreensWindowTest, StudyGuideSections)
 {
-    model->present(AppModel::Sheet::studyGuide);
+    model->navigation().present(AppModel::Sheet::studyGuide);
     expectReadable(root, "study-guide");
     for (auto* segment : all<QAbstractButton>(root, "guide.section"))
         if (segment->text() == "每周模拟") segment->click();
@@ -50,19 +50,19 @@ TEST_F(StudyScreensWindowTest, StudyGuideSections)
 
 TEST_F(StudyScreensWindowTest, StudyScheduleWithAPreparedAndARunningPaper)
 {
-    const auto tasks = learnkit::StudySchedule::tasks(bed.clock->date, student(), model->store().studyGoals);
+    const auto tasks = learnkit::StudySchedule::tasks(bed.clock->date, student(), model->records().store().studyGoals);
     ASSERT_FALSE(tasks.empty());
     handIn(filledPaper(tasks[1].blueprint), bed.clock->date - 60, std::nullopt);
     model->papers().prepareScheduled(tasks[0]);
     ASSERT_TRUE(waitUntil([&] { return engine->requests == 1; }, 20000));
-    model->present(AppModel::Sheet::studySchedule);
+    model->navigation().present(AppModel::Sheet::studySchedule);
     settle();
     scrollTo(find(root, "paperProgress"));
     expectReadable(root, "study-schedule-preparing");
 
     engine->answer(filledPaper(tasks[0].blueprint));
     ASSERT_TRUE(preparationEnded());
-    model->present(AppModel::Sheet::studySchedule);
+    model->navigation().present(AppModel::Sheet::studySchedule);
     expectReadable(root, "study-schedule-prepared");
     click(root, "schedule.weekend");
     expectReadable(root, "study-schedule-weekend");

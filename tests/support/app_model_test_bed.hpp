@@ -2,15 +2,44 @@
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
+#include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/session/session_end_controller.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
+#include "learnapp/controller/students_controller.hpp"
 #include "learnapp/platform/atomic_file.hpp"
+#include "learnapp/platform/clock.hpp"
 #include "learnapp/platform/instance_lock.hpp"
+#include "learnapp/platform/lock_port.hpp"
 #include "learnapp/platform/memory_secret_store.hpp"
 #include "learnapp/platform/qt_settings_store.hpp"
+#include "learnkit/ai/ai_configuration.hpp"
+#include "learnkit/cloud/cloud_records.hpp"
+#include "learnkit/curriculum/question_provider.hpp"
 #include "learnkit/records/administrator_password.hpp"
+#include "learnkit/records/attempt.hpp"
+#include "learnkit/records/audit_event.hpp"
+#include "learnkit/records/chapter.hpp"
+#include "learnkit/records/course_catalog.hpp"
+#include "learnkit/records/course_insight.hpp"
+#include "learnkit/records/evaluation.hpp"
+#include "learnkit/records/exam_paper.hpp"
 #include "learnkit/records/grade_scale.hpp"
+#include "learnkit/records/knowledge_catalog.hpp"
+#include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/learning_store_writer.hpp"
+#include "learnkit/records/question.hpp"
+#include "learnkit/records/student_profile.hpp"
+#include "learnkit/records/study_goal.hpp"
+#include "learnkit/records/study_time_span.hpp"
+#include "learnkit/support/date.hpp"
+#include "learnkit/support/http.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/numbers.hpp"
+#include "learnkit/support/uuid.hpp"
 #include "support/manual_clock.hpp"
 #include "support/qt_wait.hpp"
 #include "support/scripted_credentials.hpp"
@@ -127,7 +156,7 @@ struct AppModelTestBed {
     // records: tests of a running session look at what happens after it.
     static void lockDown(learnapp::AppModel& model)
     {
-        model.didLock();
+        model.sessionGuard().didLock();
         model.records().change([](learnapp::RecordsEdit& s) {
             std::erase_if(s.auditEvents.whole(),
                           [](const learnkit::AuditEvent& e) { return e.kind == learnkit::AuditKind::sessionStarted; });
@@ -174,8 +203,8 @@ struct AppModelTestBed {
 // Types the password into the open password sheet and waits for the check to come back.
 inline bool typePassword(learnapp::AppModel& model, std::string_view password)
 {
-    model.authenticate(std::string(password));
-    return waitUntil([&] { return !model.verifying(); }, 20000);
+    model.gateController().authenticate(std::string(password));
+    return waitUntil([&] { return !model.gateController().verifying(); }, 20000);
 }
 
 // Saves the settings as the settings sheet does, with strict mode or the grade style changed and

@@ -24,7 +24,7 @@ namespace testsupport {
 // The member cache as the next launch reads it: the file with the changes logged beside it.
 inline learnkit::CloudLocalCache memberCache(const learnapp::AppModel& model)
 {
-    const auto file = model.directory() / "account.json";
+    const auto file = model.records().directory() / "account.json";
     auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(*learnapp::readFileIfPresent(file));
     learnapp::replayLogged(file, cache.snapshot.learning);
     return cache;
@@ -48,7 +48,7 @@ inline unsigned permissions(const std::filesystem::path& path)
 inline std::vector<std::string> conflictFiles(const learnapp::AppModel& model)
 {
     std::vector<std::string> names;
-    const auto folder = model.directory() / "conflicts";
+    const auto folder = model.records().directory() / "conflicts";
     if (!std::filesystem::exists(folder)) return names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -106,7 +106,7 @@ struct Member {
     }
     std::string studentName(int n) const
     {
-        for (const auto& student : model->store().students)
+        for (const auto& student : model->records().store().students)
             if (student.id == fixedID(n)) return student.name;
         return {};
     }

@@ -11,14 +11,14 @@ namespace testsupport {
 // test bed's stalled engine keeps them in the queue, so the screens see marking under way.
 inline void holdGrading(learnapp::AppModel& model, int count)
 {
-    auto configuration = model.aiConfiguration();
+    auto configuration = model.ai().configuration();
     configuration.enabled = true;
     configuration.autoGrade = true;
     model.ai().useConfiguration(configuration);
     for (int i = 0; i < count; ++i) {
         const auto attempt = learnkit::Attempt::typed(learnkit::Uuid::random(), generatedQuestion(), "17", learnkit::Date(1000));
         model.records().change([&](learnapp::RecordsEdit& s) { s.attempts.push_back(attempt); });
-        model.enqueueAI(attempt.id);
+        model.ai().enqueueAI(attempt.id);
     }
 }
 
@@ -29,7 +29,7 @@ enum class AIWork { calibrating, testing };
 
 inline void startAIWork(learnapp::AppModel& model, AIWork work)
 {
-    auto configuration = model.aiConfiguration();
+    auto configuration = model.ai().configuration();
     configuration.enabled = true;
     model.ai().useConfiguration(configuration);
     if (work == AIWork::testing) {
@@ -48,7 +48,7 @@ inline void endAIWork(learnapp::AppModel& model, AIWork work, StalledEngine& eng
         return;
     }
     engine.release();
-    waitUntil([&] { return !model.aiTesting(); }, 60000);
+    waitUntil([&] { return !model.ai().testing(); }, 60000);
     engine.hold();
 }
 

@@ -42,8 +42,8 @@ struct PracticeFixture {
     bool startWith(const learnkit::Question& first)
     {
         provider->answer(first);
-        model->start();
-        return waitUntil([&] { return !model->startPending(); });
+        model->sessionFlow().start();
+        return waitUntil([&] { return !model->sessionFlow().startPending(); });
     }
 
     // A mock exam whose record its start has written, waiting for the lock to report.
@@ -62,7 +62,7 @@ struct PracticeFixture {
     std::string writeError() const
     {
         try {
-            model->persist();
+            model->records().saveWhole();
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -70,20 +70,20 @@ struct PracticeFixture {
     }
 
     // The records as text, to compare whole stores.
-    std::string recordsText() const { return learnkit::writeLearningStore(model->store()); }
+    std::string recordsText() const { return learnkit::writeLearningStore(model->records().store()); }
 
-    const learnkit::SessionRecord& record() const { return model->store().sessions.back(); }
+    const learnkit::SessionRecord& record() const { return model->records().store().sessions.back(); }
 
     std::vector<learnkit::AuditKind> auditKinds() const
     {
         std::vector<learnkit::AuditKind> kinds;
-        for (const auto& event : model->store().auditEvents) kinds.push_back(event.kind);
+        for (const auto& event : model->records().store().auditEvents) kinds.push_back(event.kind);
         return kinds;
     }
-    const learnkit::AuditEvent& lastEvent() const { return model->store().auditEvents.back(); }
+    const learnkit::AuditEvent& lastEvent() const { return model->records().store().auditEvents.back(); }
     std::size_t eventsOf(learnkit::AuditKind kind) const
     {
-        const auto& events = model->store().auditEvents;
+        const auto& events = model->records().store().auditEvents;
         return std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; });
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "support/contrast_check.hpp"
 #include "support/screenshots.hpp"
 #include "support/settled_screens.hpp"

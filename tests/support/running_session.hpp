@@ -41,7 +41,7 @@ struct RunningSession {
         model->setLock(&lock);
         record = learnkit::SessionRecord({"math-algebra"}, "内置演示题库", "focus", bed.bootIdentifier);
         record.startedAt = bed.clock->date;
-        record.studentID = model->student().id;
+        record.studentID = model->views().student().id;
         record.mock = std::move(mock);
         AppModelTestBed::enterSession(*model, record, std::move(shown));
         model->practice().setStudyPhase(learnkit::StudyPhase::answering, bed.clock->date, bed.clock->awake);
@@ -51,7 +51,7 @@ struct RunningSession {
 
     const learnkit::SessionRecord& stored() const
     {
-        const auto& sessions = model->store().sessions;
+        const auto& sessions = model->records().store().sessions;
         return *std::find_if(sessions.rbegin(), sessions.rend(),
                              [&](const learnkit::SessionRecord& s) { return s.id == record.id; });
     }
@@ -59,7 +59,7 @@ struct RunningSession {
     std::vector<learnkit::AuditEvent> events(learnkit::AuditKind kind) const
     {
         std::vector<learnkit::AuditEvent> found;
-        for (const auto& event : model->store().auditEvents)
+        for (const auto& event : model->records().store().auditEvents)
             if (event.kind == kind) found.push_back(event);
         return found;
     }
@@ -97,13 +97,13 @@ struct ReopenedSession {
     // Waits until the resume has locked the session again.
     bool resumed() const
     {
-        return waitUntil([&] { return model->active() && !model->interrupted(); });
+        return waitUntil([&] { return model->session().running() && !model->session().interrupted(); });
     }
 
     std::vector<learnkit::AuditEvent> events(learnkit::AuditKind kind) const
     {
         std::vector<learnkit::AuditEvent> found;
-        for (const auto& event : model->store().auditEvents)
+        for (const auto& event : model->records().store().auditEvents)
             if (event.kind == kind) found.push_back(event);
         return found;
     }

@@ -36,9 +36,10 @@ std::optional<GateController::Gate> GateController::fromRawValue(std::string_vie
 }
 
 GateController::GateController(std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> settings,
-                               std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord, QObject* parent)
+                               std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord,
+                               std::function<bool()> entriesAllowed, QObject* parent)
     : QObject(parent), clock_(std::move(clock)), settings_(std::move(settings)),
-      administratorRecord_(std::move(administratorRecord))
+      administratorRecord_(std::move(administratorRecord)), entriesAllowed_(std::move(entriesAllowed))
 {
 }
 
@@ -47,6 +48,11 @@ void GateController::open(Gate asked)
     error_.clear();
     gate_ = asked;
     Q_EMIT changed();
+}
+
+void GateController::openEntry(Gate asked)
+{
+    if (entriesAllowed_()) open(asked);
 }
 
 void GateController::close()

@@ -27,9 +27,11 @@ public:
     static std::string_view rawValue(Gate gate);
     static std::optional<Gate> fromRawValue(std::string_view raw);
 
-    // `administratorRecord` is read for every check, off the main thread.
+    // `administratorRecord` is read for every check, off the main thread; `entriesAllowed` says whether
+    // the administrator's entries (settings, review) may open now.
     GateController(std::shared_ptr<Clock> clock, std::shared_ptr<SettingsStore> settings,
-                   std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord, QObject* parent = nullptr);
+                   std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord,
+                   std::function<bool()> entriesAllowed, QObject* parent = nullptr);
 
     // The purpose of the open sheet; nothing while it is closed.
     const std::optional<Gate>& gate() const { return gate_; }
@@ -40,6 +42,8 @@ public:
 
     // Opens the sheet for `asked` with no error shown.
     void open(Gate asked);
+    // The same for an administrator's entry, refused silently while entries are not allowed.
+    void openEntry(Gate asked);
     void close();
     // Checks the typed password for the open sheet; ignored while a check runs.
     void authenticate(const std::string& password);
@@ -64,6 +68,7 @@ private:
     std::shared_ptr<Clock> clock_;
     std::shared_ptr<SettingsStore> settings_;
     std::function<std::optional<learnkit::PasswordRecord>()> administratorRecord_;
+    std::function<bool()> entriesAllowed_;
 
     std::optional<Gate> gate_;
     std::string error_;

@@ -1,8 +1,10 @@
 #include "learnapp/controller/mock/mock_wiring.hpp"
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/session/session_flow_controller.hpp"
 #include "learnapp/platform/clock.hpp"
+#include "learnapp/platform/lock_port.hpp"
 
 namespace learnapp {
 
@@ -20,9 +22,9 @@ MockWiring::MockWiring(AppModel& model, RecordsAccess& records, PaperPreparation
 
 MockWiring::~MockWiring() = default;
 
-StudentProfile MockWiring::student() const { return model_.student(); }
+StudentProfile MockWiring::student() const { return model_.views().student(); }
 
-void MockWiring::showMessage(const std::string& text) { model_.showMessage(text); }
+void MockWiring::showMessage(const std::string& text) { model_.navigation().showMessage(text); }
 
 void MockWiring::showAIStatus(const std::string& text) { model_.ai().setStatus(text); }
 
@@ -30,12 +32,10 @@ Activity MockWiring::activity() const { return model_.activity(); }
 
 void MockWiring::setBusy(bool busy)
 {
-    using Work = AppModel::BackgroundWork;
     if (busy)
-        model_.work_ = Work::paperPreparation;
-    else if (model_.work_ == Work::paperPreparation)
-        model_.work_ = std::nullopt;
-    model_.publish();
+        model_.session().setWork(BackgroundWork::paperPreparation);
+    else
+        model_.session().endWork(BackgroundWork::paperPreparation);
 }
 
 bool MockWiring::usingCambridge() const { return model_.selection().usingCambridge(); }
@@ -46,11 +46,11 @@ CourseTier MockWiring::courseTier() const { return model_.selection().courseTier
 
 std::set<std::string> MockWiring::selectedChapters() const { return model_.selection().selected(); }
 
-AIConfiguration MockWiring::aiConfiguration() const { return model_.aiConfiguration(); }
+AIConfiguration MockWiring::aiConfiguration() const { return model_.ai().configuration(); }
 
-bool MockWiring::settingsOpen() const { return model_.presented(AppModel::Sheet::settings); }
+bool MockWiring::settingsOpen() const { return model_.navigation().presented(AppModel::Sheet::settings); }
 
-FileChooser& MockWiring::files() { return *model_.files; }
+FileChooser& MockWiring::files() { return model_.fileChooser(); }
 
 void MockWiring::practiseGoalCourse(const std::string& courseCode)
 {
@@ -62,30 +62,30 @@ void MockWiring::practiseGoalCourse(const std::string& courseCode)
 
 MockExamController::Session MockWiring::session() const
 {
-    return {model_.active(),
-            model_.starting(),
-            model_.interrupted(),
-            model_.busy(),
-            model_.cloudBusy(),
-            model_.cloudRestoring(),
-            model_.presented(AppModel::Sheet::studentProfile),
+    return {model_.session().running(),
+            model_.session().starting(),
+            model_.session().interrupted(),
+            model_.session().busy(),
+            model_.cloud().cloudBusy(),
+            model_.cloud().cloudRestoring(),
+            model_.navigation().presented(AppModel::Sheet::studentProfile),
             model_.settings().strictMode(),
             model_.practice().sessionID()};
 }
 
-bool MockWiring::assessmentAvailable() const { return model_.lock && model_.lock->assessmentAvailable(); }
+bool MockWiring::assessmentAvailable() const { return model_.lockPort() && model_.lockPort()->assessmentAvailable(); }
 
 void MockWiring::refuseStrictStart() { model_.sessionFlow().refuseStrictStart(); }
 
-std::optional<StudyGoal> MockWiring::currentGoal() const { return model_.currentGoal(); }
+std::optional<StudyGoal> MockWiring::currentGoal() const { return model_.views().currentGoal(); }
 
 std::optional<std::string> MockWiring::bootIdentifier() const { return bootIdentifier_; }
 
-double MockWiring::uptime() const { return model_.clock->uptime(); }
+double MockWiring::uptime() const { return model_.clock().uptime(); }
 
 std::unique_ptr<Ticker> MockWiring::repeat(const std::string& name, int milliseconds, std::function<void()> tick)
 {
-    return model_.clock->repeat(name, milliseconds, std::move(tick));
+    return model_.clock().repeat(name, milliseconds, std::move(tick));
 }
 
 void MockWiring::beginLockedSession(const SessionRecord& record, std::optional<Question> first)
@@ -106,11 +106,11 @@ void MockWiring::setStudyPhase(std::optional<StudyPhase> phase, Date at, double 
     model_.practice().setStudyPhase(phase, at, uptime);
 }
 
-void MockWiring::persistAudit() { model_.persistAudit(); }
+void MockWiring::persistAudit() { model_.records().saveKeeping(); }
 
-void MockWiring::decorateAttempt(Attempt& attempt) const { model_.decorateAttempt(attempt); }
+void MockWiring::decorateAttempt(Attempt& attempt) const { model_.sessionFlow().decorateAttempt(attempt); }
 
-void MockWiring::enqueueAI(const Uuid& attemptID) { model_.enqueueAI(attemptID); }
+void MockWiring::enqueueAI(const Uuid& attemptID) { model_.ai().enqueueAI(attemptID); }
 
 bool MockWiring::queuedForAI(const Uuid& attemptID) const { return model_.ai().gradingIDs().contains(attemptID); }
 

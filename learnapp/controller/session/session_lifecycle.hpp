@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QObject>
+
+#include <optional>
+
 namespace learnapp {
 
 // Where the practice session stands. Only the transitions below change it, so a state no flow can
@@ -12,8 +16,17 @@ enum class SessionState {
     resuming,    // an interrupted session locking down again
 };
 
-class SessionLifecycle {
+// The background work that holds the practice and question-bank actions back.
+enum class BackgroundWork { nextQuestion, bankFetch, sampleExport, paperPreparation, recordsLoad, keySave };
+
+// The practice session's state and the one background work that holds the practice actions back;
+// changed() follows every change of either.
+class SessionLifecycle final : public QObject {
+    Q_OBJECT
+
 public:
+    explicit SessionLifecycle(QObject* parent = nullptr) : QObject(parent) {}
+
     SessionState state() const { return state_; }
     bool idle() const { return state_ == SessionState::idle; }
     bool starting() const { return state_ == SessionState::starting; }
@@ -23,6 +36,14 @@ public:
     bool resuming() const { return state_ == SessionState::resuming; }
     // The running session was left open by an earlier run and reopened at launch.
     bool reopened() const { return reopened_; }
+
+    const std::optional<BackgroundWork>& work() const { return work_; }
+    bool busy() const { return work_.has_value(); }
+    // No session runs or starts and no background work holds the practice actions back.
+    bool canBeginWork() const { return idle() && !work_; }
+    void setWork(std::optional<BackgroundWork> work);
+    // Ends `work` only when it is the one running.
+    void endWork(BackgroundWork work);
 
     // idle → starting. False when something else runs.
     bool beginStart();
@@ -45,9 +66,15 @@ public:
     // any → idle: the lock-down was released.
     void end();
 
+Q_SIGNALS:
+    void changed();
+
 private:
+    void moveTo(SessionState state, bool reopened);
+
     SessionState state_ = SessionState::idle;
     bool reopened_ = false;
+    std::optional<BackgroundWork> work_;
 };
 
 } // namespace learnapp

@@ -5,6 +5,7 @@
 #include "learnapp/controller/session/session_guard.hpp"
 #include "learnapp/controller/session/session_host.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace learnapp {
@@ -15,8 +16,9 @@ class AppModel;
 // settings, message line, guards and views over the records.
 class SessionWiring final : public SessionHost {
 public:
-    // `bootIdentifier`: this boot's, for the records of the sessions started.
-    SessionWiring(AppModel& model, std::optional<std::string> bootIdentifier);
+    // `bootIdentifier`: this boot's, for the records of the sessions started; `terminate` ends the
+    // application.
+    SessionWiring(AppModel& model, std::optional<std::string> bootIdentifier, std::function<void()> terminate);
     ~SessionWiring() override;
 
     SessionFlowController& flow() { return *flow_; }
@@ -60,6 +62,7 @@ private:
 
     AppModel& model_;
     std::optional<std::string> bootIdentifier_;
+    std::function<void()> terminate_;
     std::unique_ptr<SessionFlowController> flow_;
     std::unique_ptr<SessionEndController> end_;
     std::unique_ptr<SessionGuard> guard_;

@@ -2,6 +2,7 @@
 
 #include "learnkit/records/attempt.hpp"
 #include "learnkit/records/audit_event.hpp"
+#include "learnkit/records/course_insight.hpp"
 #include "learnkit/records/evaluation.hpp"
 #include "learnkit/records/grade_scale.hpp"
 #include "learnkit/records/knowledge_catalog.hpp"
@@ -11,6 +12,8 @@
 #include "learnkit/records/student_profile.hpp"
 #include "learnkit/records/study_goal.hpp"
 #include "learnkit/support/date.hpp"
+
+#include <QObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,22 +27,24 @@ namespace learnapp {
 class Clock;
 class CourseSelectionController;
 class PracticeSessionController;
+class RecordsController;
+class SettingsController;
 
 // The records as the screens show them for the current student, the chosen course and the session
-// on screen. Holds only references: build one where it is read, never keep it.
-class CurrentStudentViews {
+// on screen, derived on every read. changed() follows every change of what they are derived from.
+class CurrentStudentViews final : public QObject {
+    Q_OBJECT
+
 public:
     struct Sources {
-        const learnkit::LearningStore& records;
-        const learnkit::StudentIndex& index; // of `records`, current
+        const RecordsController& records;
         const CourseSelectionController& selection;
         const PracticeSessionController& practice;
+        const SettingsController& settings; // the grade style and scale
         const Clock& clock;
-        learnkit::GradeStyle gradeStyle;
-        const learnkit::GradeScale& gradeScale;
     };
 
-    explicit CurrentStudentViews(const Sources& sources) : sources_(sources) {}
+    explicit CurrentStudentViews(const Sources& sources, QObject* parent = nullptr);
 
     learnkit::Date now() const;
     learnkit::StudentProfile student() const;
@@ -50,6 +55,10 @@ public:
     std::optional<learnkit::StudyGoal> goalFor(const std::string& courseCode) const;
     // The catalogue points of the chosen course and tier inside the chosen chapters.
     std::vector<learnkit::KnowledgePoint> knowledgePoints() const;
+    // The student's attempts at questions of the chosen course and tier, and the mastery evidence
+    // of the chosen course and chapters.
+    std::vector<const learnkit::Attempt*> practiceAttempts() const;
+    std::vector<learnkit::PointEvidence> practiceEvidence() const;
 
     // The student's last session: its result (the chosen chapters' empty result without one), score
     // and score as shown ("—" without one).
@@ -76,7 +85,12 @@ public:
     std::int64_t focusWarningCount() const;
     std::set<std::string> voidedQuestionIDs() const;
 
+Q_SIGNALS:
+    void changed();
+
 private:
+    const learnkit::LearningStore& store() const;
+    const learnkit::StudentIndex& index() const;
     std::optional<std::size_t> lastSessionIndex(bool openOnly) const;
     learnkit::Evaluation evaluation(const learnkit::SessionRecord& session) const;
     std::string shownGrade(std::optional<double> percentage, int decimals) const;

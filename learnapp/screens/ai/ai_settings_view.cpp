@@ -1,6 +1,8 @@
 #include "learnapp/screens/ai/ai_settings_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -32,8 +34,8 @@ QLineEdit* field(const char* objectName, const QString& prompt)
 
 } // namespace
 
-AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model),
+AISettingsView::AISettingsView(AIController& ai, const SessionLifecycle& session, QWidget* parent)
+    : QWidget(parent), ai_(ai), session_(session),
       enabled_(style::toggle("aiSettings.enabled", QStringLiteral("启用模型服务"), style::ToggleStyle::switchBox)),
       endpoint_(field("aiSettings.endpoint", QStringLiteral("完整接口地址，例如 https://host/v1/chat/completions"))),
       author_(field("aiSettings.model", QStringLiteral("出题与批改模型名称"))),
@@ -64,7 +66,7 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
     connect(autoGrade_, &QCheckBox::clicked, this, [this](bool on) { config_.autoGrade = on; });
     connect(vision_, &QCheckBox::clicked, this, [this](bool on) { config_.vision = on; });
 
-    connect(test_, &QPushButton::clicked, this, [this] { model_.ai().testAIConnection(config_, key_->text().toStdString()); });
+    connect(test_, &QPushButton::clicked, this, [this] { ai_.testAIConnection(config_, key_->text().toStdString()); });
     save_->setText(QStringLiteral("保存模型配置"));
     connect(save_, &QPushButton::clicked, this, &AISettingsView::save);
 
@@ -84,7 +86,10 @@ AISettingsView::AISettingsView(AppModel& model, QWidget* parent)
 
     error_->hide();
     load();
-    (new VisibleRefresh(*this, "aiSettings.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
+    (new VisibleRefresh(*this, "aiSettings.refresh", [this] { refresh(); }))
+        ->followTurns((new TurnChanges(this))->follow(ai_, &AIController::changed).follow(session_, &SessionLifecycle::changed),
+                      &TurnChanges::changed)
+        .drawNow();
 }
 
 QWidget* AISettingsView::servicePicker()
@@ -102,7 +107,7 @@ QWidget* AISettingsView::servicePicker()
 void AISettingsView::load()
 {
     // Copying the stored settings is not a change of kind: a custom endpoint stays as stored.
-    config_ = model_.aiConfiguration();
+    config_ = ai_.configuration();
     enabled_->setChecked(config_.enabled);
     kind_->setCurrentIndex(kind_->findData(static_cast<int>(config_.kind)));
     endpoint_->setText(QString::fromStdString(config_.endpoint));
@@ -126,7 +131,7 @@ void AISettingsView::save()
 {
     error_->clear();
     try {
-        model_.ai().saveAISettings(config_, key_->text().toStdString());
+        ai_.saveAISettings(config_, key_->text().toStdString());
         saving_ = true;
     } catch (const std::exception& failure) {
         error_->setText(QString::fromUtf8(failure.what()));
@@ -136,12 +141,12 @@ void AISettingsView::save()
 
 void AISettingsView::settleSave()
 {
-    if (saving_ && !model_.ai().savingKey()) {
+    if (saving_ && !ai_.savingKey()) {
         saving_ = false;
-        if (model_.ai().saveError().empty())
+        if (ai_.saveError().empty())
             key_->clear();
         else
-            error_->setText(QString::fromStdString(model_.ai().saveError()));
+            error_->setText(QString::fromStdString(ai_.saveError()));
     }
     error_->setVisible(!error_->text().isEmpty());
 }
@@ -149,12 +154,12 @@ void AISettingsView::settleSave()
 void AISettingsView::refresh()
 {
     settleSave();
-    const bool idle = !model_.aiTesting() && !model_.busy() && !model_.calibrating();
-    test_->setText(model_.aiTesting() ? QStringLiteral("测试中…") : QStringLiteral("测试连接"));
+    const bool idle = !ai_.testing() && !session_.busy() && !ai_.calibrating();
+    test_->setText(ai_.testing() ? QStringLiteral("测试中…") : QStringLiteral("测试连接"));
     test_->setEnabled(idle);
     save_->setEnabled(idle);
-    status_->setText(QString::fromStdString(model_.aiStatus()));
-    status_->setVisible(!model_.aiStatus().empty());
+    status_->setText(QString::fromStdString(ai_.status()));
+    status_->setVisible(!ai_.status().empty());
 }
 
 } // namespace learnapp

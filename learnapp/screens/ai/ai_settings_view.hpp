@@ -12,7 +12,8 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class AIController;
+class SessionLifecycle;
 
 // The AI service block of the settings sheet. It edits a copy of the controller's AI settings that
 // only "保存模型配置" hands over; the connection test tries the copy as it stands. The stored key is
@@ -20,7 +21,7 @@ class AppModel;
 // for the whole sheet.
 class AISettingsView final : public QWidget {
 public:
-    explicit AISettingsView(AppModel& model, QWidget* parent = nullptr);
+    AISettingsView(AIController& ai, const SessionLifecycle& session, QWidget* parent = nullptr);
 
     // The edited copy, as the buttons would hand it over.
     const learnkit::AIConfiguration& configuration() const { return config_; }
@@ -36,7 +37,8 @@ private:
     void settleSave();
     void refresh();
 
-    AppModel& model_;
+    AIController& ai_;
+    const SessionLifecycle& session_;
     learnkit::AIConfiguration config_ = learnkit::AIConfiguration::remotePreset();
     QCheckBox* enabled_;
     QComboBox* kind_ = nullptr;

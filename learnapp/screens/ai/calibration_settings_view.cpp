@@ -1,7 +1,10 @@
 #include "learnapp/screens/ai/calibration_settings_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -33,8 +36,11 @@ QString reportLine(const learnkit::CalibrationReport& report)
 
 } // namespace
 
-CalibrationSettingsView::CalibrationSettingsView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), importPaper_(action("calibration.importPaper", QStringLiteral("导入完整模拟卷 JSON"))),
+CalibrationSettingsView::CalibrationSettingsView(AIController& ai, PaperPreparationController& papers,
+                                                 const RecordsController& records, const SessionLifecycle& session,
+                                                 QWidget* parent)
+    : QWidget(parent), ai_(ai), papers_(papers), records_(records), session_(session),
+      importPaper_(action("calibration.importPaper", QStringLiteral("导入完整模拟卷 JSON"))),
       exportTemplate_(action("calibration.exportTemplate", QStringLiteral("导出校准样本模板"))),
       importCases_(action("calibration.importCases", QStringLiteral("导入人工校准样本"))),
       stop_(action("calibration.stop", QStringLiteral("停止校准"))),
@@ -42,11 +48,11 @@ CalibrationSettingsView::CalibrationSettingsView(AppModel& model, QWidget* paren
       report_(style::label("calibration.report", style::caption(), palette::accent(), true))
 {
     setObjectName("settings.calibration");
-    connect(importPaper_, &QPushButton::clicked, this, [this] { model_.papers().importMockPaper(); });
-    connect(exportTemplate_, &QPushButton::clicked, this, [this] { model_.ai().exportCalibrationCasesTemplate(); });
-    connect(importCases_, &QPushButton::clicked, this, [this] { model_.ai().importCalibrationCases(); });
-    connect(stop_, &QPushButton::clicked, this, [this] { model_.ai().stopCalibration(); });
-    connect(run_, &QPushButton::clicked, this, [this] { model_.ai().runCalibration(); });
+    connect(importPaper_, &QPushButton::clicked, this, [this] { papers_.importMockPaper(); });
+    connect(exportTemplate_, &QPushButton::clicked, this, [this] { ai_.exportCalibrationCasesTemplate(); });
+    connect(importCases_, &QPushButton::clicked, this, [this] { ai_.importCalibrationCases(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { ai_.stopCalibration(); });
+    connect(run_, &QPushButton::clicked, this, [this] { ai_.runCalibration(); });
 
     auto* column = style::column(this, 10);
     column->addWidget(style::heading("calibration.heading", QStringLiteral("评分校准")));
@@ -59,19 +65,25 @@ CalibrationSettingsView::CalibrationSettingsView(AppModel& model, QWidget* paren
     column->addWidget(run_, 0, Qt::AlignLeft);
     column->addWidget(report_);
 
-    (new VisibleRefresh(*this, "calibration.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
+    (new VisibleRefresh(*this, "calibration.refresh", [this] { refresh(); }))
+        ->followTurns((new TurnChanges(this))
+                          ->follow(ai_, &AIController::changed)
+                          .follow(session_, &SessionLifecycle::changed)
+                          .follow(records_, &RecordsController::changed),
+                      &TurnChanges::changed)
+        .drawNow();
 }
 
 void CalibrationSettingsView::refresh()
 {
-    const bool calibrating = model_.calibrating();
-    const auto& store = model_.store();
-    importPaper_->setEnabled(!calibrating && !model_.busy());
+    const bool calibrating = ai_.calibrating();
+    const auto& store = records_.store();
+    importPaper_->setEnabled(!calibrating && !session_.busy());
     importCases_->setEnabled(!calibrating);
     stop_->setVisible(calibrating);
     run_->setText(calibrating ? QStringLiteral("校准中…")
                               : QStringLiteral("运行 %1 项评分校准").arg(store.calibrationCases.size()));
-    run_->setEnabled(!calibrating && !store.calibrationCases.empty() && model_.aiConfiguration().enabled);
+    run_->setEnabled(!calibrating && !store.calibrationCases.empty() && ai_.configuration().enabled);
     report_->setVisible(!store.calibrationReports.empty());
     if (!store.calibrationReports.empty()) report_->setText(reportLine(store.calibrationReports.back()));
 }

@@ -7,19 +7,26 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class AIController;
+class PaperPreparationController;
+class RecordsController;
+class SessionLifecycle;
 
 // The calibration block of the settings sheet: imports a whole mock paper, exports the sample
 // template and imports teacher-marked samples, runs or stops a calibration of the AI marker and
 // sums up the latest report. Outcomes are reported in the controller's AI status line.
 class CalibrationSettingsView final : public QWidget {
 public:
-    explicit CalibrationSettingsView(AppModel& model, QWidget* parent = nullptr);
+    CalibrationSettingsView(AIController& ai, PaperPreparationController& papers, const RecordsController& records,
+                            const SessionLifecycle& session, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppModel& model_;
+    AIController& ai_;
+    PaperPreparationController& papers_;
+    const RecordsController& records_;
+    const SessionLifecycle& session_;
     QPushButton* importPaper_;
     QPushButton* exportTemplate_;
     QPushButton* importCases_;

@@ -1,6 +1,9 @@
 #include "learnapp/screens/ai/knowledge_coverage_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/exports/record_exports.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -47,15 +50,16 @@ QWidget* pointRow(const QString& title, std::int64_t count)
 
 } // namespace
 
-KnowledgeCoverageView::KnowledgeCoverageView(AppModel& model, QWidget* parent)
-    : Card(palette::canvas(), 10, parent), model_(model), points_(style::label("coverage.points", style::font(11))),
+KnowledgeCoverageView::KnowledgeCoverageView(const DashboardParts& parts, QWidget* parent)
+    : Card(palette::canvas(), 10, parent), records_(parts.records), selection_(parts.selection), views_(parts.views),
+      exports_(parts.exports), points_(style::label("coverage.points", style::font(11))),
       toggle_(bordered("coverage.toggle", QStringLiteral("查看考点"))),
       requirements_(style::label("coverage.requirements", style::caption(), palette::accent(), true))
 {
     setObjectName("dashboard.knowledgeCoverage");
     connect(toggle_, &QPushButton::clicked, this, &KnowledgeCoverageView::toggleList);
     auto* exportCoverage = bordered("coverage.export", QStringLiteral("导出覆盖记录"));
-    connect(exportCoverage, &QPushButton::clicked, this, [this] { model_.exports().exportKnowledgeCoverage(); });
+    connect(exportCoverage, &QPushButton::clicked, this, [this] { exports_.exportKnowledgeCoverage(); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
@@ -69,8 +73,8 @@ KnowledgeCoverageView::KnowledgeCoverageView(AppModel& model, QWidget* parent)
 
     // The counts come from the student's graded answers within the chosen course, tier and chapters.
     (new VisibleRefresh(*this, "coverage.refresh", [this] { refresh(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.selection(), &CourseSelectionController::changed)
+        ->follow(records_, &RecordsController::changed)
+        .follow(selection_, &CourseSelectionController::changed)
         .drawAfterShowing();
 }
 
@@ -95,8 +99,8 @@ void KnowledgeCoverageView::toggleList()
 
 KnowledgeCoverageView::Inputs KnowledgeCoverageView::currentInputs() const
 {
-    const auto& selection = model_.selection();
-    return {{RecordsVersion::of(model_.store(), {"attempts", "students", "activeStudentID"}), model_.student().id,
+    const auto& selection = selection_;
+    return {{RecordsVersion::of(records_.store(), {"attempts", "students", "activeStudentID"}), views_.student().id,
              selection.courseCode(), selection.courseTier()},
             selection.selected(),
             expanded_};
@@ -106,7 +110,7 @@ const KnowledgeCoverageView::Practice& KnowledgeCoverageView::countedPractice(co
 {
     if (!practice_ || practice_->from != inputs) {
         practice_.reset();
-        auto counted = KnowledgeCatalog::practised(model_.practiceAttempts());
+        auto counted = KnowledgeCatalog::practised(views_.practiceAttempts());
         auto requirementCounts = KnowledgeCatalog::requirementCounts(counted);
         practice_ = Practice{inputs, std::move(counted), std::move(requirementCounts)};
     }
@@ -120,11 +124,11 @@ void KnowledgeCoverageView::refresh()
     auto inputs = currentInputs();
     if (drawnFrom_ == inputs) return;
     drawnFrom_.reset(); // a failed pass leaves the card to be drawn again
-    const auto points = model_.knowledgePoints();
+    const auto points = views_.knowledgePoints();
     const auto& practice = countedPractice(inputs.practice);
     const auto& requirementCounts = practice.requirementCounts;
     const auto pointCounts = KnowledgeCatalog::pointCounts(practice.counted, points);
-    const auto targets = KnowledgeCatalog::targets(points, model_.selection().courseTier());
+    const auto targets = KnowledgeCatalog::targets(points, selection_.courseTier());
 
     const auto practised
         = std::count_if(points.begin(), points.end(), [&](const KnowledgePoint& p) { return countOf(pointCounts, p.id) > 0; });

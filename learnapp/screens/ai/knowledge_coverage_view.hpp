@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/records/generated.hpp"
 #include "learnkit/records/records_version.hpp"
@@ -23,14 +24,12 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
-
 // How far the current student's graded practice covers the chosen chapters of the course: points
 // with a graded answer, syllabus requirement entries covered, and on request the points with their
 // counts. Recomputed from the records when what it shows from them changed; only the open list is its own.
 class KnowledgeCoverageView final : public Card {
 public:
-    explicit KnowledgeCoverageView(AppModel& model, QWidget* parent = nullptr);
+    explicit KnowledgeCoverageView(const DashboardParts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -62,7 +61,10 @@ private:
     Inputs currentInputs() const;
     const Practice& countedPractice(const PracticeInputs& inputs);
 
-    AppModel& model_;
+    const RecordsController& records_;
+    const CourseSelectionController& selection_;
+    const CurrentStudentViews& views_;
+    RecordExports& exports_;
     bool expanded_ = false;
     QLabel* points_;
     QPushButton* toggle_;

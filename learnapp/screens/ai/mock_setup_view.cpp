@@ -1,10 +1,18 @@
 #include "learnapp/screens/ai/mock_setup_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 #include "learnapp/screens/common/date_text.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
@@ -35,21 +43,22 @@ QString componentText(const PaperBlueprint& blueprint)
 
 } // namespace
 
-MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
-    : Card(palette::faded(palette::accent(), 0.05), 12, parent), model_(model),
+MockSetupView::MockSetupView(const PaperScreenParts& parts, QWidget* parent)
+    : Card(palette::faded(palette::accent(), 0.05), 12, parent), parts_(parts),
       score_(style::label("mockSetup.score", style::font(13), palette::accent(), true)),
       generate_(style::button("mockSetup.generate", style::ButtonStyle::bordered)),
       cancel_(style::button("mockSetup.cancel", style::ButtonStyle::bordered)),
-      progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
+      progress_(new PaperGenerationProgressView([&views = parts.views] { return views.now(); })),
       saved_(style::button("mockSetup.saved", style::ButtonStyle::bordered)), savedMenu_(new QMenu(this)),
-      savedPapers_(model, false, *saved_, *savedMenu_, [](const ExamPaper& paper) {
-          return text(paper.blueprint.title) + QStringLiteral(" · ") + dateTimeText(paper.createdAt, TimeStyle::shortened);
-      })
+      savedPapers_(
+          {parts.records, parts.selection, parts.session, parts.papers}, false, *saved_, *savedMenu_, [](const ExamPaper& paper) {
+              return text(paper.blueprint.title) + QStringLiteral(" · ") + dateTimeText(paper.createdAt, TimeStyle::shortened);
+          })
 {
     setObjectName("dashboard.mockSetup");
-    connect(generate_, &QPushButton::clicked, this, [this] { model_.papers().prepareMock(); });
+    connect(generate_, &QPushButton::clicked, this, [this] { parts_.papers.prepareMock(); });
     cancel_->setText(QStringLiteral("取消生成"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { parts_.papers.cancelMockPreparation(); });
     saved_->setText(QStringLiteral("加载已保存模拟卷（可离线作答）"));
     savedMenu_->setObjectName("mockSetup.savedMenu");
     style::attachMenu(saved_, savedMenu_);
@@ -68,7 +77,9 @@ MockSetupView::MockSetupView(AppModel& model, QWidget* parent)
     column->addWidget(saved_, 0, Qt::AlignLeft);
     column->addWidget(preparedRow());
 
-    (new VisibleRefresh(*this, "mockSetup.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
+    (new VisibleRefresh(*this, "mockSetup.refresh", [this] {
+        refresh();
+    }))->followTurns(followPaperParts(*new TurnChanges(this), parts_), &TurnChanges::changed);
 }
 
 QWidget* MockSetupView::componentPicker()
@@ -77,7 +88,7 @@ QWidget* MockSetupView::componentPicker()
     component_->setObjectName("mockSetup.component");
     component_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(component_, &QComboBox::activated, this, [this](int index) {
-        model_.papers().selectPaper(index <= 0 ? std::string() : componentIDs_.at(index - 1).toStdString());
+        parts_.papers.selectPaper(index <= 0 ? std::string() : componentIDs_.at(index - 1).toStdString());
     });
     auto* caption = style::label("mockSetup.componentLabel", style::font(13));
     caption->setText(QStringLiteral("试卷组件"));
@@ -89,10 +100,10 @@ QWidget* MockSetupView::preparedRow()
     preparedTitle_ = style::label("mockSetup.preparedTitle", style::caption(), Qt::white, true);
     auto* exportPaper = style::button("mockSetup.export", style::ButtonStyle::bordered);
     exportPaper->setText(QStringLiteral("导出卷与评分细则"));
-    connect(exportPaper, &QPushButton::clicked, this, [this] { model_.papers().exportPreparedPaper(); });
+    connect(exportPaper, &QPushButton::clicked, this, [this] { parts_.papers.exportPreparedPaper(); });
     start_ = style::button("mockSetup.start", style::ButtonStyle::prominent);
     start_->setText(QStringLiteral("开始限时模拟"));
-    connect(start_, &QPushButton::clicked, this, [this] { model_.startMock(); });
+    connect(start_, &QPushButton::clicked, this, [this] { startPreparedMock(parts_); });
     prepared_ = style::row({preparedTitle_, exportPaper, start_}, 10);
     preparedTitle_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     prepared_->setObjectName("mockSetup.prepared");
@@ -101,37 +112,37 @@ QWidget* MockSetupView::preparedRow()
 
 void MockSetupView::refresh()
 {
-    const bool busy = model_.busy();
+    const bool busy = parts_.session.busy();
     refreshComponents();
     component_->setEnabled(!busy);
 
-    const auto score = model_.latestQualificationScore();
+    const auto score = parts_.papers.latestQualificationScore(parts_.views.studentSessions());
     score_->setVisible(score.has_value());
     if (score)
-        score_->setText(model_.settings().gradeStyle() == GradeStyle::letters
-                            ? QStringLiteral("本路线组件加权练习等级：") + text(model_.settings().gradeScale().letter(*score))
+        score_->setText(parts_.settings.gradeStyle() == GradeStyle::letters
+                            ? QStringLiteral("本路线组件加权练习等级：") + text(parts_.settings.gradeScale().letter(*score))
                             : QStringLiteral("本路线组件加权模拟分：%1 / 100").arg(QString::number(*score, 'f', 1)));
 
-    const auto preparation = model_.fullPaperPreparation();
+    const auto preparation = parts_.papers.fullPaperPreparation();
     const bool inFlight = preparation && preparation->isInFlight();
     generate_->setText(inFlight ? QStringLiteral("正在生成并审核…") : QStringLiteral("生成新的完整模拟卷"));
-    generate_->setEnabled(!busy && model_.aiConfiguration().enabled && !model_.selectedPaperID().empty());
+    generate_->setEnabled(!busy && parts_.ai.configuration().enabled && !parts_.papers.selectedPaperID().empty());
     cancel_->setVisible(inFlight);
     if (preparation) progress_->setState(*preparation);
     progress_->setVisible(preparation.has_value());
 
     savedPapers_.refresh();
 
-    const auto& paper = model_.preparedPaper();
+    const auto& paper = parts_.papers.preparedPaper();
     const bool full = paper && !paper->blueprint.isDailyPractice();
     prepared_->setVisible(full);
     if (full) preparedTitle_->setText(text(paper->blueprint.title) + QStringLiteral(" · 原创模拟卷"));
-    start_->setEnabled(!busy && !model_.starting());
+    start_->setEnabled(!busy && !parts_.session.starting());
 }
 
 void MockSetupView::refreshComponents()
 {
-    const auto blueprints = ExamBlueprints::papers(model_.selection().courseCode(), model_.selection().courseTier());
+    const auto blueprints = ExamBlueprints::papers(parts_.selection.courseCode(), parts_.selection.courseTier());
     QStringList ids;
     for (const auto& blueprint : blueprints) ids << text(blueprint.id);
     if (ids != componentIDs_ || component_->count() == 0) {
@@ -140,7 +151,7 @@ void MockSetupView::refreshComponents()
         component_->addItem(QStringLiteral("请选择试卷"));
         for (const auto& blueprint : blueprints) component_->addItem(componentText(blueprint));
     }
-    const auto chosen = componentIDs_.indexOf(text(model_.selectedPaperID()));
+    const auto chosen = componentIDs_.indexOf(text(parts_.papers.selectedPaperID()));
     component_->setCurrentIndex(chosen < 0 ? 0 : chosen + 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnapp/screens/common/saved_papers_menu.hpp"
 
 #include <QStringList>
@@ -12,7 +13,6 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
 class PaperGenerationProgressView;
 
 // The weekly full mock of one paper component: choose the component, generate a new paper with
@@ -20,7 +20,7 @@ class PaperGenerationProgressView;
 // Everything it shows is the controller's; it only calls the controller's paper operations.
 class MockSetupView final : public Card {
 public:
-    explicit MockSetupView(AppModel& model, QWidget* parent = nullptr);
+    explicit MockSetupView(const PaperScreenParts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -29,7 +29,7 @@ private:
     QWidget* preparedRow();
     void refreshComponents();
 
-    AppModel& model_;
+    PaperScreenParts parts_;
     QComboBox* component_ = nullptr;
     QStringList componentIDs_; // the picker's entries after "请选择试卷"
     QLabel* score_;

@@ -1,6 +1,6 @@
 #include "learnapp/screens/audit/audit_banner.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -11,8 +11,8 @@
 
 namespace learnapp {
 
-AuditBanner::AuditBanner(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 0, parent), model_(model),
+AuditBanner::AuditBanner(RecordsController& records, QWidget* parent)
+    : Card(palette::panel(), 0, parent), records_(records),
       text_(style::label("root.auditFailure", style::font(12), palette::orange(), true)),
       retry_(style::button("root.retrySave", style::ButtonStyle::bordered))
 {
@@ -31,7 +31,7 @@ AuditBanner::AuditBanner(AppModel& model, QWidget* parent)
 
 void AuditBanner::refresh()
 {
-    const auto& failure = model_.auditWriteFailure();
+    const auto& failure = records_.auditWriteFailure();
     text_->setText(QString::fromStdString(failure.value_or("")));
     setVisible(failure.has_value());
 }
@@ -39,7 +39,7 @@ void AuditBanner::refresh()
 void AuditBanner::retry()
 {
     // The failure may have been resolved since the banner was drawn.
-    if (model_.auditWriteFailure()) model_.persistAudit();
+    if (records_.auditWriteFailure()) records_.saveKeeping();
 }
 
 } // namespace learnapp

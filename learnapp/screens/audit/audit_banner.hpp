@@ -7,19 +7,19 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class RecordsController;
 
 // Shown above every screen while audit events could not be saved, with a retry.
 class AuditBanner final : public Card {
 public:
-    explicit AuditBanner(AppModel& model, QWidget* parent = nullptr);
+    explicit AuditBanner(RecordsController& records, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
     void retry();
 
-    AppModel& model_;
+    RecordsController& records_;
     QLabel* text_;
     QPushButton* retry_;
 };

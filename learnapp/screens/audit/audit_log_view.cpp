@@ -1,6 +1,9 @@
 #include "learnapp/screens/audit/audit_log_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/exports/record_exports.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/audit/audit_log_delegate.hpp"
 #include "learnapp/screens/audit/audit_log_model.hpp"
 #include "learnapp/screens/common/icons.hpp"
@@ -23,14 +26,14 @@ namespace learnapp {
 namespace {
 
 // The visible events, newest first, each with the first session record of its id.
-std::vector<AuditLogEntry> entriesOf(const AppModel& model, bool anomaliesOnly)
+std::vector<AuditLogEntry> entriesOf(const AuditLogView::Parts& parts, bool anomaliesOnly)
 {
     std::map<learnkit::Uuid, AuditLogEntry::Session> sessions;
-    for (const auto& session : model.store().sessions)
+    for (const auto& session : parts.records.store().sessions)
         sessions.try_emplace(session.id, AuditLogEntry::Session{session.startedAt, session.chapterIDs.size()});
 
     std::vector<AuditLogEntry> entries;
-    for (auto& event : model.visibleAuditEvents()) {
+    for (auto& event : parts.views.visibleAuditEvents()) {
         if (anomaliesOnly && !learnkit::isAnomaly(event.kind)) continue;
         AuditLogEntry entry{std::move(event), std::nullopt};
         if (entry.event.sessionID)
@@ -59,8 +62,8 @@ QWidget* emptyNote()
 
 } // namespace
 
-AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model), count_(style::label("audit.count", style::caption(), palette::orange())),
+AuditLogView::AuditLogView(const Parts& parts, bool anomaliesOnly, QWidget* parent)
+    : Card(palette::panel(), 12, parent), parts_(parts), count_(style::label("audit.count", style::caption(), palette::orange())),
       anomaliesOnly_(style::toggle("audit.anomaliesOnly", QStringLiteral("仅显示异常"), style::ToggleStyle::checkBox)),
       entries_(new AuditLogModel(this)), list_(new QListView), empty_(emptyNote())
 {
@@ -96,10 +99,10 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
 
     auto* exportRecords = style::button("audit.export", style::ButtonStyle::bordered);
     exportRecords->setText(QStringLiteral("导出记录（含异常）"));
-    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exports().exportRecords(); });
+    connect(exportRecords, &QPushButton::clicked, this, [this] { parts_.exports.exportRecords(); });
     auto* close = style::button("audit.close", style::ButtonStyle::prominent);
     close->setText(QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::audit); });
+    connect(close, &QPushButton::clicked, this, [this] { parts_.navigation.dismiss(NavigationController::Sheet::audit); });
     auto* footer = style::endsRow(exportRecords, close);
 
     auto* column = new QVBoxLayout(this);
@@ -113,21 +116,21 @@ AuditLogView::AuditLogView(AppModel& model, bool anomaliesOnly, QWidget* parent)
     column->addLayout(footer);
 
     (new VisibleRefresh(*this, "audit.refresh", [this] { refresh(); }))
-        ->follow(model_.records(), &RecordsController::changed)
+        ->follow(parts_.records, &RecordsController::changed)
         .drawNow();
 }
 
 void AuditLogView::refresh()
 {
     // The count ignores the filter.
-    count_->setText(QStringLiteral("%1 条异常").arg(model_.anomalyCount()));
+    count_->setText(QStringLiteral("%1 条异常").arg(parts_.views.anomalyCount()));
 
     // The row at the top stays there unless the list is at its start, where new events appear.
     std::optional<learnkit::Uuid> top;
     if (list_->verticalScrollBar()->value() > 0)
         if (const auto index = list_->indexAt(QPoint(1, 1)); index.isValid())
             top = entries_->rows()[static_cast<std::size_t>(index.row())].event.id;
-    entries_->update(entriesOf(model_, anomaliesOnly_->isChecked()));
+    entries_->update(entriesOf(parts_, anomaliesOnly_->isChecked()));
     if (top)
         if (const int row = entries_->rowOf(*top); row >= 0)
             list_->scrollTo(entries_->index(row), QAbstractItemView::PositionAtTop);

@@ -1,7 +1,8 @@
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/cloud/cloud_login_form.hpp"
 #include "learnapp/screens/cloud/cloud_member_panel.hpp"
 #include "learnapp/screens/cloud/cloud_restore_confirmation.hpp"
@@ -38,11 +39,12 @@ QWidget* busyRow()
 
 } // namespace
 
-CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
-    : Card(palette::canvas(), entry ? 0 : 12, parent), model_(model), entry_(entry),
+CloudAccountView::CloudAccountView(CloudAccountController& cloud, const RecordsController& records, bool entry, QWidget* parent)
+    : Card(palette::canvas(), entry ? 0 : 12, parent), cloud_(cloud), entry_(entry),
       title_(style::label("cloud.title", style::title2())),
       close_(entry ? nullptr : style::button("cloud.close", style::ButtonStyle::bordered)),
-      login_(new CloudLoginForm(model, entry)), member_(new CloudMemberPanel(model)), busy_(busyRow()), confirmation_(nullptr)
+      login_(new CloudLoginForm(cloud, records, entry)), member_(new CloudMemberPanel(cloud)), busy_(busyRow()),
+      confirmation_(nullptr)
 {
     setObjectName(entry ? "cloudEntry" : "cloud");
     QFont bold = style::title2();
@@ -57,7 +59,7 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
     if (close_) {
         close_->setText(QStringLiteral("关闭"));
         heading->addWidget(close_);
-        connect(close_, &QPushButton::clicked, this, [this] { model_.cloud().closeCloudAccount(); });
+        connect(close_, &QPushButton::clicked, this, [this] { cloud_.closeCloudAccount(); });
     }
 
     auto* content = new QWidget;
@@ -102,7 +104,9 @@ CloudAccountView::CloudAccountView(AppModel& model, bool entry, QWidget* parent)
 
     member_->restoreRequested = [this] { askToRestore(); };
     // Drawn at once: as a sheet it takes its size from what it shows.
-    (new VisibleRefresh(*this, "cloud.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
+    auto& changes
+        = (new TurnChanges(this))->follow(cloud_, &CloudAccountController::changed).follow(records, &RecordsController::changed);
+    (new VisibleRefresh(*this, "cloud.refresh", [this] { refresh(); }))->followTurns(changes, &TurnChanges::changed).drawNow();
 }
 
 void CloudAccountView::showEvent(QShowEvent* event)
@@ -125,7 +129,7 @@ void CloudAccountView::resizeEvent(QResizeEvent* event)
 
 void CloudAccountView::refresh()
 {
-    const auto& cloud = model_.cloud();
+    const auto& cloud = cloud_;
     const bool signedIn = cloud.cloudSession().has_value();
     title_->setText(signedIn ? QStringLiteral("会员账号与云端备份") : QStringLiteral("FocusDesk · 会员登录"));
     if (close_) close_->setEnabled(!cloud.cloudBusy());
@@ -141,7 +145,7 @@ void CloudAccountView::askToRestore()
     if (confirmation_) return;
     confirmation_ = new CloudRestoreConfirmation(
         [this] {
-            if (const auto revision = member_->selectedBackup()) model_.cloud().restoreCloudBackup(*revision);
+            if (const auto revision = member_->selectedBackup()) cloud_.restoreCloudBackup(*revision);
         },
         [this] { closeConfirmation(); }, this);
     placeConfirmation();

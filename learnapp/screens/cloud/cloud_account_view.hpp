@@ -7,7 +7,8 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class CloudAccountController;
+class RecordsController;
 class CloudLoginForm;
 class CloudMemberPanel;
 class CloudRestoreConfirmation;
@@ -17,7 +18,7 @@ class CloudRestoreConfirmation;
 // every action calls one of its operations.
 class CloudAccountView final : public Card {
 public:
-    CloudAccountView(AppModel& model, bool entry, QWidget* parent = nullptr);
+    CloudAccountView(CloudAccountController& cloud, const RecordsController& records, bool entry, QWidget* parent = nullptr);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -29,7 +30,7 @@ private:
     void closeConfirmation();
     void placeConfirmation();
 
-    AppModel& model_;
+    CloudAccountController& cloud_;
     bool entry_;
     QLabel* title_;
     QPushButton* close_;

@@ -1,7 +1,7 @@
 #include "learnapp/screens/cloud/cloud_login_form.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/screens/cloud/member_password.hpp"
 #include "learnapp/screens/common/disclosure_group.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -15,8 +15,8 @@
 
 namespace learnapp {
 
-CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
-    : QWidget(parent), model_(model), username_(textField("cloud.username", QStringLiteral("用户名"))),
+CloudLoginForm::CloudLoginForm(CloudAccountController& cloud, const RecordsController& records, bool entry, QWidget* parent)
+    : QWidget(parent), cloud_(cloud), records_(records), username_(textField("cloud.username", QStringLiteral("用户名"))),
       password_(passwordField("cloud.password", QStringLiteral("密码（至少 10 个字符）"))),
       importLocal_(style::toggle("cloud.importLocal", QStringLiteral("将这台电脑原有的本地学习资料导入此账号"),
                                  style::ToggleStyle::checkBox)),
@@ -44,7 +44,7 @@ CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
     if (useLocal_) {
         useLocal_->setText(QStringLiteral("先使用这台电脑的本地资料"));
         column->addWidget(useLocal_, 0, Qt::AlignLeft);
-        connect(useLocal_, &QPushButton::clicked, this, [this] { model_.cloud().useLocalRecords(); });
+        connect(useLocal_, &QPushButton::clicked, this, [this] { cloud_.useLocalRecords(); });
     }
 
     connect(username_, &QLineEdit::textChanged, this, &CloudLoginForm::refresh);
@@ -53,7 +53,7 @@ CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
     refresh();
 }
 
-void CloudLoginForm::fillEndpoint() { endpoint_->setText(QString::fromStdString(model_.cloud().cloudEndpoint())); }
+void CloudLoginForm::fillEndpoint() { endpoint_->setText(QString::fromStdString(cloud_.cloudEndpoint())); }
 
 void CloudLoginForm::reset()
 {
@@ -67,13 +67,13 @@ bool CloudLoginForm::loginValid() const { return !username_->text().isEmpty() &&
 
 void CloudLoginForm::refresh()
 {
-    const auto& cloud = model_.cloud();
+    const auto& cloud = cloud_;
     const bool busy = cloud.cloudBusy();
     for (QWidget* field : {static_cast<QWidget*>(username_), static_cast<QWidget*>(password_),
                            static_cast<QWidget*>(importLocal_), static_cast<QWidget*>(endpoint_)})
         field->setEnabled(!busy);
     // Until this machine's records are read the login waits rather than being refused.
-    const bool loading = model_.recordsLoading();
+    const bool loading = records_.loading();
     login_->setEnabled(loginValid() && !busy && !loading);
     login_->setText(loading ? QStringLiteral("正在读取学习记录…") : QStringLiteral("登录并同步资料"));
     status_->setText(QString::fromStdString(cloud.cloudStatus()));
@@ -82,9 +82,8 @@ void CloudLoginForm::refresh()
 
 void CloudLoginForm::login()
 {
-    const auto password = takePassword(*password_, model_.cloud().canChangeCloudAccount());
-    model_.cloud().loginCloud(endpoint_->text().toStdString(), username_->text().toStdString(), password,
-                              importLocal_->isChecked());
+    const auto password = takePassword(*password_, cloud_.canChangeCloudAccount());
+    cloud_.loginCloud(endpoint_->text().toStdString(), username_->text().toStdString(), password, importLocal_->isChecked());
 }
 
 } // namespace learnapp

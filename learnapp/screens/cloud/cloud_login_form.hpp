@@ -9,14 +9,15 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class CloudAccountController;
+class RecordsController;
 class DisclosureGroup;
 
 // The signed-out part of the account screen: user name, password, the import choice, the service
 // address, the login button and the cloud status; on the start screen also the choice of local work.
 class CloudLoginForm final : public QWidget {
 public:
-    CloudLoginForm(AppModel& model, bool entry, QWidget* parent = nullptr);
+    CloudLoginForm(CloudAccountController& cloud, const RecordsController& records, bool entry, QWidget* parent = nullptr);
 
     // The form's address takes the controller's, as each time the screen is shown.
     void fillEndpoint();
@@ -28,7 +29,8 @@ private:
     bool loginValid() const;
     void login();
 
-    AppModel& model_;
+    CloudAccountController& cloud_;
+    const RecordsController& records_;
     QLineEdit* username_;
     QLineEdit* password_;
     QCheckBox* importLocal_;

@@ -1,6 +1,5 @@
 #include "learnapp/screens/cloud/cloud_member_panel.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/cloud/member_password.hpp"
 #include "learnapp/screens/common/date_text.hpp"
@@ -29,8 +28,8 @@ QPushButton* labelled(const char* objectName, style::ButtonStyle look, const QSt
 
 } // namespace
 
-CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), member_(style::label("cloud.member", style::headline())), statusSymbol_(nullptr),
+CloudMemberPanel::CloudMemberPanel(CloudAccountController& cloud, QWidget* parent)
+    : QWidget(parent), cloud_(cloud), member_(style::label("cloud.member", style::headline())), statusSymbol_(nullptr),
       status_(style::label("cloud.memberStatus", style::callout(), palette::accent(), true)),
       lastSync_(style::label("cloud.lastSync", style::caption(), palette::muted())),
       sync_(labelled("cloud.sync", style::ButtonStyle::prominent, QStringLiteral("立即同步"))),
@@ -79,16 +78,15 @@ CloudMemberPanel::CloudMemberPanel(AppModel& model, QWidget* parent)
                    QStringLiteral("退出账号与提前结束做题是不同操作。做题期间不能退出或换账号；未同步记录需要先完成同步。会员密码"
                                   "不会替代管理员结束密码。"));
 
-    auto& cloud = model_.cloud();
-    connect(sync_, &QPushButton::clicked, this, [&cloud] { cloud.syncCloud(); });
-    connect(backups_, &QPushButton::clicked, this, [&cloud] { cloud.refreshCloudBackups(); });
-    connect(keepLocal_, &QPushButton::clicked, this, [&cloud] { cloud.resolveCloudConflict(true); });
-    connect(useCloud_, &QPushButton::clicked, this, [&cloud] { cloud.resolveCloudConflict(false); });
+    connect(sync_, &QPushButton::clicked, this, [this] { cloud_.syncCloud(); });
+    connect(backups_, &QPushButton::clicked, this, [this] { cloud_.refreshCloudBackups(); });
+    connect(keepLocal_, &QPushButton::clicked, this, [this] { cloud_.resolveCloudConflict(true); });
+    connect(useCloud_, &QPushButton::clicked, this, [this] { cloud_.resolveCloudConflict(false); });
     connect(restore_, &QPushButton::clicked, this, [this] {
         if (restoreRequested) restoreRequested();
     });
     connect(relogin_, &QPushButton::clicked, this, &CloudMemberPanel::relogin);
-    connect(logout_, &QPushButton::clicked, this, [&cloud] { cloud.logoutCloud(); });
+    connect(logout_, &QPushButton::clicked, this, [this] { cloud_.logoutCloud(); });
     connect(picker_, &QComboBox::currentIndexChanged, this, &CloudMemberPanel::refresh);
     connect(password_, &QLineEdit::textChanged, this, &CloudMemberPanel::refresh);
     refresh();
@@ -110,7 +108,7 @@ std::optional<std::int64_t> CloudMemberPanel::selectedBackup() const
 
 void CloudMemberPanel::fillBackups()
 {
-    const auto& backups = model_.cloud().cloudBackups();
+    const auto& backups = cloud_.cloudBackups();
     QStringList texts{QStringLiteral("请选择备份")};
     for (const auto& backup : backups)
         texts << QStringLiteral("版本 %1 · %2").arg(backup.revision).arg(QString::fromStdString(backup.updatedAt));
@@ -130,7 +128,7 @@ void CloudMemberPanel::fillBackups()
 
 void CloudMemberPanel::refresh()
 {
-    const auto& cloud = model_.cloud();
+    const auto& cloud = cloud_;
     const auto& session = cloud.cloudSession();
     if (!session) return;
     const bool busy = cloud.cloudBusy();
@@ -170,7 +168,7 @@ void CloudMemberPanel::refresh()
 
 void CloudMemberPanel::relogin()
 {
-    auto& cloud = model_.cloud();
+    auto& cloud = cloud_;
     if (!cloud.cloudSession()) return;
     const auto password = takePassword(*password_, cloud.canChangeCloudAccount());
     cloud.loginCloud(cloud.cloudEndpoint(), cloud.cloudSession()->account.username, password, false);

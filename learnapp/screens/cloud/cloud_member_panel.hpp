@@ -14,14 +14,14 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class CloudAccountController;
 class DisclosureGroup;
 
 // The signed-in part of the account screen: the member, the sync state, the conflict choice, the
 // backups with restoring, a re-login for an expired session and the logout.
 class CloudMemberPanel final : public QWidget {
 public:
-    explicit CloudMemberPanel(AppModel& model, QWidget* parent = nullptr);
+    explicit CloudMemberPanel(CloudAccountController& cloud, QWidget* parent = nullptr);
 
     // Back to the initial values.
     void reset();
@@ -36,7 +36,7 @@ private:
     void fillBackups();
     void relogin();
 
-    AppModel& model_;
+    CloudAccountController& cloud_;
     QLabel* member_;
     QWidget* statusSymbol_;
     QLabel* status_;

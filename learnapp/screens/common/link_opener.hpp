@@ -4,9 +4,9 @@
 
 namespace learnapp {
 
-class AppModel;
+class NavigationController;
 
 // Opens `address` in the desktop's browser; when there is none, the alert says so.
-void openLink(AppModel& model, const QString& address);
+void openLink(NavigationController& navigation, const QString& address);
 
 } // namespace learnapp

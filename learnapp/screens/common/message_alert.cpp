@@ -1,6 +1,6 @@
 #include "learnapp/screens/common/message_alert.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -11,8 +11,8 @@
 
 namespace learnapp {
 
-MessageAlert::MessageAlert(AppModel& model, QWidget* parent)
-    : Card(palette::panel().lighter(125), 12, parent), model_(model),
+MessageAlert::MessageAlert(NavigationController& navigation, QWidget* parent)
+    : Card(palette::panel().lighter(125), 12, parent), navigation_(navigation),
       text_(style::label("alert.text", style::font(13), Qt::white, true))
 {
     setObjectName("alert");
@@ -25,7 +25,7 @@ MessageAlert::MessageAlert(AppModel& model, QWidget* parent)
     auto* ok = style::button("alert.ok", style::ButtonStyle::prominent);
     ok->setText(QStringLiteral("知道了"));
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { model_.dismissMessage(); });
+    connect(ok, &QPushButton::clicked, this, [this] { navigation_.dismissMessage(); });
     setFocusProxy(ok);
 
     auto* column = new QVBoxLayout(this);
@@ -37,10 +37,10 @@ MessageAlert::MessageAlert(AppModel& model, QWidget* parent)
     column->addWidget(ok);
 
     (new VisibleRefresh(*this, "alert.refresh", [this] { refresh(); }))
-        ->follow(model_.navigation(), &NavigationController::changed)
+        ->follow(navigation_, &NavigationController::changed)
         .drawNow();
 }
 
-void MessageAlert::refresh() { text_->setText(QString::fromStdString(model_.message().value_or(""))); }
+void MessageAlert::refresh() { text_->setText(QString::fromStdString(navigation_.message().value_or(""))); }
 
 } // namespace learnapp

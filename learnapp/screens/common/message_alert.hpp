@@ -6,17 +6,17 @@ class QLabel;
 
 namespace learnapp {
 
-class AppModel;
+class NavigationController;
 
-// The application's one alert, titled "FocusDesk", showing the controller's message.
+// The application's one alert, titled "FocusDesk", showing the navigation's message.
 class MessageAlert final : public Card {
 public:
-    explicit MessageAlert(AppModel& model, QWidget* parent = nullptr);
+    explicit MessageAlert(NavigationController& navigation, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppModel& model_;
+    NavigationController& navigation_;
     QLabel* text_;
 };
 

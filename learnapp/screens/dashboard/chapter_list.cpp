@@ -1,6 +1,6 @@
 #include "learnapp/screens/dashboard/chapter_list.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -87,16 +87,17 @@ std::optional<std::string> unitDetail(const learnkit::CambridgeCourse& course, c
 
 } // namespace
 
-ChapterList::ChapterList(AppModel& model, QWidget* parent) : QWidget(parent), model_(model), groups_(style::column(this, 18))
+ChapterList::ChapterList(CourseSelectionController& selection, QWidget* parent)
+    : QWidget(parent), selection_(selection), groups_(style::column(this, 18))
 {
     setObjectName("dashboard.chapters");
 }
 
 std::vector<ChapterList::Entry> ChapterList::entries() const
 {
-    const auto* course = model_.selection().usingCambridge() ? model_.selection().course() : nullptr;
+    const auto* course = selection_.usingCambridge() ? selection_.course() : nullptr;
     std::vector<Entry> result;
-    for (const auto& chapter : model_.selection().chapters()) {
+    for (const auto& chapter : selection_.chapters()) {
         result.push_back({chapter.id, chapter.subject, chapter.title, std::nullopt});
         if (course) result.back().detail = unitDetail(*course, chapter.id);
     }
@@ -108,7 +109,7 @@ void ChapterList::refresh()
     auto current = entries();
     std::vector<QWidget*> added;
     if (current != shown_) added = rebuild(std::move(current));
-    const auto& selected = model_.selection().selected();
+    const auto& selected = selection_.selected();
     for (const auto& [id, row] : rows_) row->setChecked(selected.contains(id));
     // Shown once marked: a row on screen lays itself out again at each change of its mark.
     for (QWidget* group : added) group->show(); // the list may already be on screen
@@ -158,6 +159,6 @@ QWidget* ChapterList::group(const std::string& subject, const std::vector<const 
     return widget;
 }
 
-void ChapterList::toggle(const std::string& chapterID) { model_.selection().toggleChapter(chapterID); }
+void ChapterList::toggle(const std::string& chapterID) { selection_.toggleChapter(chapterID); }
 
 } // namespace learnapp

@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
+class CourseSelectionController;
 class ChapterRow;
 
 // The chapters of the current question source grouped by subject, each row a switch of its chapter
@@ -19,7 +19,7 @@ class ChapterRow;
 // chapters or their details change; a selection change only moves the check marks.
 class ChapterList final : public QWidget {
 public:
-    explicit ChapterList(AppModel& model, QWidget* parent = nullptr);
+    explicit ChapterList(CourseSelectionController& selection, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -38,7 +38,7 @@ private:
     QWidget* group(const std::string& subject, const std::vector<const Entry*>& members);
     void toggle(const std::string& chapterID);
 
-    AppModel& model_;
+    CourseSelectionController& selection_;
     QVBoxLayout* groups_;
     std::vector<Entry> shown_;
     std::vector<std::pair<std::string, ChapterRow*>> rows_;

@@ -1,6 +1,9 @@
 #include "learnapp/screens/dashboard/course_block.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/link_opener.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -47,9 +50,9 @@ QPushButton* segment(const char* objectName, CourseTier tier)
 
 } // namespace
 
-CourseBlock::CourseBlock(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), course_(new QComboBox),
-      tierWarning_(style::label("dashboard.tierWarning", style::caption(), palette::orange(), true)),
+CourseBlock::CourseBlock(const DashboardParts& parts, QWidget* parent)
+    : QWidget(parent), selection_(parts.selection), views_(parts.views), ai_(parts.ai), navigation_(parts.navigation),
+      course_(new QComboBox), tierWarning_(style::label("dashboard.tierWarning", style::caption(), palette::orange(), true)),
       aiNote_(style::label("dashboard.aiNote", style::caption(), palette::muted(), true)),
       syllabus_(style::plainButton("dashboard.syllabus", palette::accent(), style::caption())),
       readingNote_(style::label("dashboard.readingNote", style::caption(), palette::muted(), true))
@@ -62,7 +65,7 @@ CourseBlock::CourseBlock(AppModel& model, QWidget* parent)
     for (const auto& course : learnkit::CambridgeCurriculum::courses())
         course_->addItem(QString::fromStdString(course.title + " · " + course.id), QString::fromStdString(course.id));
     connect(course_, &QComboBox::activated, this, [this](int index) {
-        model_.selection().selectCourse(course_->itemData(index).toString().toStdString());
+        selection_.selectCourse(course_->itemData(index).toString().toStdString());
         refresh();
     });
 
@@ -87,7 +90,7 @@ QWidget* CourseBlock::tierPicker()
     extended_ = segment("dashboard.tierExtended", CourseTier::extended);
     auto choose = [this](QPushButton* button, CourseTier tier) {
         connect(button, &QPushButton::clicked, this, [this, tier] {
-            model_.selection().selectTier(tier);
+            selection_.selectTier(tier);
             refresh();
         });
     };
@@ -104,7 +107,7 @@ QWidget* CourseBlock::goalRow()
     auto* useGoal = style::button("dashboard.useGoal", style::ButtonStyle::bordered);
     useGoal->setText(QStringLiteral("按考试目标选择练习"));
     useGoal->setFont(style::caption());
-    connect(useGoal, &QPushButton::clicked, this, [this] { model_.selection().useExamGoalForPractice(); });
+    connect(useGoal, &QPushButton::clicked, this, [this] { selection_.useExamGoalForPractice(); });
 
     goalRow_ = style::row({goal_, nullptr, useGoal});
     goalRow_->setObjectName("dashboard.goalRow");
@@ -113,32 +116,32 @@ QWidget* CourseBlock::goalRow()
 
 void CourseBlock::refresh()
 {
-    const auto* course = model_.selection().course();
-    course_->setCurrentIndex(course_->findData(QString::fromStdString(model_.selection().courseCode())));
+    const auto* course = selection_.course();
+    course_->setCurrentIndex(course_->findData(QString::fromStdString(selection_.courseCode())));
 
     const bool tiered = course && course->tiered;
     tierRow_->setVisible(tiered);
-    core_->setChecked(model_.selection().courseTier() == CourseTier::core);
-    extended_->setChecked(model_.selection().courseTier() == CourseTier::extended);
+    core_->setChecked(selection_.courseTier() == CourseTier::core);
+    extended_->setChecked(selection_.courseTier() == CourseTier::extended);
 
-    const auto goal = model_.currentGoal();
+    const auto goal = views_.currentGoal();
     goalRow_->setVisible(goal.has_value());
-    tierWarning_->setVisible(goal && tiered && goal->tier != model_.selection().courseTier());
+    tierWarning_->setVisible(goal && tiered && goal->tier != selection_.courseTier());
     if (goal)
         goal_->setText(QStringLiteral("已保存考试目标：%1 · %2 个章节").arg(tierWord(goal->tier)).arg(goal->chapterIDs.size()));
 
     aiNote_->setText(
-        model_.aiConfiguration().enabled
+        ai_.configuration().enabled
             ? QStringLiteral("按细分考点与官方大纲生成原创题，采用模型审核和分项评分。模型审核结果仍可由管理员复核。")
             : QStringLiteral("启用管理员设置中的模型服务，可按细分考点出题并自动批改；当前使用本地首批模板。"));
     syllabus_->setVisible(course != nullptr);
     if (course) syllabus_->setText(QStringLiteral("查看官方适用大纲 · ") + QString::fromStdString(course->syllabus));
-    readingNote_->setVisible(model_.selection().courseCode() == "0500");
+    readingNote_->setVisible(selection_.courseCode() == "0500");
 }
 
 void CourseBlock::openSyllabus()
 {
-    if (const auto* course = model_.selection().course()) openLink(model_, QString::fromStdString(course->source));
+    if (const auto* course = selection_.course()) openLink(navigation_, QString::fromStdString(course->source));
 }
 
 } // namespace learnapp

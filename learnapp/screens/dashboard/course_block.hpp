@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 #include <QWidget>
 
 class QComboBox;
@@ -8,14 +9,12 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
-
 // The top of the exam-scope panel in curriculum mode: course and tier pickers, the saved exam goal
 // with its tier warning, the AI note, the syllabus link and the note on the English course.
 // The pickers only ask the controller; after a refusal they show its unchanged choice again.
 class CourseBlock final : public QWidget {
 public:
-    explicit CourseBlock(AppModel& model, QWidget* parent = nullptr);
+    explicit CourseBlock(const DashboardParts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -24,7 +23,10 @@ private:
     QWidget* goalRow();
     void openSyllabus();
 
-    AppModel& model_;
+    CourseSelectionController& selection_;
+    const CurrentStudentViews& views_;
+    const AIController& ai_;
+    NavigationController& navigation_;
     QComboBox* course_;
     QWidget* tierRow_ = nullptr;
     QPushButton* core_ = nullptr;

@@ -1,6 +1,8 @@
 #include "learnapp/screens/dashboard/dashboard_metrics.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/dashboard/metric_card.hpp"
 
 #include <QHBoxLayout>
@@ -8,8 +10,8 @@
 #include <algorithm>
 
 namespace learnapp {
-DashboardMetrics::DashboardMetrics(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)),
+DashboardMetrics::DashboardMetrics(const DashboardParts& parts, QWidget* parent)
+    : QWidget(parent), views_(parts.views), selection_(parts.selection), settings_(parts.settings), row_(new QHBoxLayout(this)),
       tiles_{Tile{"dashboard.gradedMetric", QStringLiteral("已评分作答"), QStringLiteral("checkmark.circle")},
              Tile{"dashboard.scoreMetric", QStringLiteral("最近一次成绩"), QStringLiteral("chart.bar.xaxis")},
              Tile{"dashboard.selectionMetric", QStringLiteral("本次选择"), QStringLiteral("books.vertical")}}
@@ -20,11 +22,11 @@ DashboardMetrics::DashboardMetrics(AppModel& model, QWidget* parent)
 
 void DashboardMetrics::refresh()
 {
-    const bool letters = model_.settings().gradeStyle() == learnkit::GradeStyle::letters;
-    show(tiles_[0], QString::number(model_.answerTally().graded), QStringLiteral("题"));
-    show(tiles_[1], QString::fromStdString(model_.lastScoreText()),
+    const bool letters = settings_.gradeStyle() == learnkit::GradeStyle::letters;
+    show(tiles_[0], QString::number(views_.answerTally().graded), QStringLiteral("题"));
+    show(tiles_[1], QString::fromStdString(views_.lastScoreText()),
          letters ? QStringLiteral("练习等级") : QStringLiteral("/ 100"));
-    show(tiles_[2], QString::number(model_.selection().selected().size()), QStringLiteral("个章节"));
+    show(tiles_[2], QString::number(selection_.selected().size()), QStringLiteral("个章节"));
 }
 
 void DashboardMetrics::show(Tile& tile, const QString& value, const QString& unit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 #include <QString>
 #include <QWidget>
 
@@ -9,14 +10,13 @@ class QHBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
 class MetricCard;
 
 // The dashboard's three tiles: graded answers, the last score and the chapters chosen. A tile is
 // built once; its figure and unit change in place.
 class DashboardMetrics final : public QWidget {
 public:
-    explicit DashboardMetrics(AppModel& model, QWidget* parent = nullptr);
+    explicit DashboardMetrics(const DashboardParts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -34,7 +34,9 @@ private:
     };
     void show(Tile& tile, const QString& value, const QString& unit);
 
-    AppModel& model_;
+    const CurrentStudentViews& views_;
+    const CourseSelectionController& selection_;
+    const SettingsController& settings_;
     QHBoxLayout* row_;
     std::array<Tile, 3> tiles_;
 };

@@ -1,7 +1,10 @@
 #include "learnapp/screens/dashboard/dashboard_sidebar.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/gate/gate_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -35,7 +38,7 @@ QVBoxLayout* group(int spacing, std::initializer_list<QWidget*> items)
 }
 
 // The administrator's entries do nothing while a session runs or starts; the entries stay enabled.
-bool idle(const AppModel& model) { return !model.active() && !model.starting(); }
+bool idle(const SessionLifecycle& session) { return !session.running() && !session.starting(); }
 
 QWidget* brandRow()
 {
@@ -79,8 +82,9 @@ QWidget* motto()
 
 } // namespace
 
-DashboardSidebar::DashboardSidebar(AppModel& model, QWidget* parent)
-    : Card(palette::faded(palette::panel(), 0.6), 0, parent), model_(model),
+DashboardSidebar::DashboardSidebar(const DashboardParts& parts, QWidget* parent)
+    : Card(palette::faded(palette::panel(), 0.6), 0, parent), cloud_(parts.cloud), navigation_(parts.navigation),
+      gate_(parts.gate), views_(parts.views), session_(parts.session),
       account_(entry("dashboard.account", QString(), "person.crop.circle", palette::accent())),
       cloudStatus_(style::label("dashboard.cloudStatus", style::caption(), palette::muted(), true)),
       audit_(entry("dashboard.audit", QString(), "exclamationmark.shield", palette::muted())),
@@ -90,17 +94,17 @@ DashboardSidebar::DashboardSidebar(AppModel& model, QWidget* parent)
     setFixedWidth(224);
 
     auto* guide = entry("dashboard.guide", QStringLiteral("学习使用指南"), "book.closed", palette::accent());
-    connect(guide, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studyGuide); });
+    connect(guide, &QPushButton::clicked, this, [this] { navigation_.present(NavigationController::Sheet::studyGuide); });
     auto* schedule = entry("dashboard.schedule", QStringLiteral("六科与周末计划"), "calendar.badge.clock", palette::accent());
-    connect(schedule, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studySchedule); });
-    connect(account_, &QPushButton::clicked, this, [this] { model_.cloud().openCloudAccount(); });
+    connect(schedule, &QPushButton::clicked, this, [this] { navigation_.present(NavigationController::Sheet::studySchedule); });
+    connect(account_, &QPushButton::clicked, this, [this] { cloud_.openCloudAccount(); });
 
     connect(audit_, &QPushButton::clicked, this, [this] {
-        if (idle(model_)) model_.present(AppModel::Sheet::audit);
+        if (idle(session_)) navigation_.present(NavigationController::Sheet::audit);
     });
-    connect(review_, &QPushButton::clicked, this, [this] { model_.openGate(AppModel::Gate::review); });
+    connect(review_, &QPushButton::clicked, this, [this] { gate_.openEntry(GateController::Gate::review); });
     auto* settings = entry("dashboard.settings", QStringLiteral("管理员设置"), "slider.horizontal.3", palette::muted());
-    connect(settings, &QPushButton::clicked, this, [this] { model_.openGate(AppModel::Gate::settings); });
+    connect(settings, &QPushButton::clicked, this, [this] { gate_.openEntry(GateController::Gate::settings); });
 
     auto* tagline = style::label("dashboard.tagline", style::font(12), palette::muted());
     tagline->setText(QStringLiteral("练习 · 反馈 · 掌握"));
@@ -122,15 +126,15 @@ DashboardSidebar::DashboardSidebar(AppModel& model, QWidget* parent)
 
 void DashboardSidebar::refreshAccount()
 {
-    const auto& member = model_.cloudSession();
+    const auto& member = cloud_.cloudSession();
     account_->setText(member ? QString::fromStdString(member->account.username) : QStringLiteral("会员登录与云端备份"));
-    cloudStatus_->setText(QString::fromStdString(model_.cloud().cloudStatus()));
+    cloudStatus_->setText(QString::fromStdString(cloud_.cloudStatus()));
 }
 
 void DashboardSidebar::refreshCounts()
 {
-    audit_->setText(QStringLiteral("异常记录 · %1").arg(model_.anomalyCount()));
-    review_->setText(QStringLiteral("批改与复核 · %1").arg(model_.answerTally().reviewable));
+    audit_->setText(QStringLiteral("异常记录 · %1").arg(views_.anomalyCount()));
+    review_->setText(QStringLiteral("批改与复核 · %1").arg(views_.answerTally().reviewable));
 }
 
 } // namespace learnapp

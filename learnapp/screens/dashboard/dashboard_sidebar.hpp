@@ -1,19 +1,18 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 
 class QLabel;
 class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
-
 // The dashboard's fixed left column: the brand, the entries that open the guide, the weekly plan
 // and the member account, the cloud status, and at the bottom the administrator's entries.
 class DashboardSidebar final : public Card {
 public:
-    explicit DashboardSidebar(AppModel& model, QWidget* parent = nullptr);
+    explicit DashboardSidebar(const DashboardParts& parts, QWidget* parent = nullptr);
 
     // The member account and the cloud status.
     void refreshAccount();
@@ -21,7 +20,11 @@ public:
     void refreshCounts();
 
 private:
-    AppModel& model_;
+    CloudAccountController& cloud_;
+    NavigationController& navigation_;
+    GateController& gate_;
+    const CurrentStudentViews& views_;
+    const SessionLifecycle& session_;
     QPushButton* account_;
     QLabel* cloudStatus_;
     QPushButton* audit_;

@@ -1,7 +1,14 @@
 #include "learnapp/screens/dashboard/dashboard_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/exports/record_exports.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -40,10 +47,10 @@ QWidget* headerRow()
 
 } // namespace
 
-DashboardView::DashboardView(AppModel& model, QWidget* parent, Making making)
+DashboardView::DashboardView(const DashboardParts& parts, QWidget* parent, Making making)
     // The scrolling content is the view's own until its part puts it in the scroll area: a view gone
     // before that frees it too.
-    : QWidget(parent), model_(model), row_(new QHBoxLayout(this)), content_(new QWidget(this)), column_(new QVBoxLayout(content_))
+    : QWidget(parent), parts_(parts), row_(new QHBoxLayout(this)), content_(new QWidget(this)), column_(new QVBoxLayout(content_))
 {
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
@@ -53,7 +60,7 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent, Making making)
 
     // Each part joins the styled window on its own, which is most of what making it costs.
     addPart([this] {
-        sidebar_ = new DashboardSidebar(model_);
+        sidebar_ = new DashboardSidebar(parts_);
         row_->addWidget(sidebar_);
         row_->addWidget(mainColumn(), 1);
     });
@@ -61,22 +68,22 @@ DashboardView::DashboardView(AppModel& model, QWidget* parent, Making making)
         column_->addWidget(headerRow());
         column_->addWidget(intro());
     });
-    addPart([this] { column_->addWidget(new LearningOverviewView(model_, model_.students(), model_.reports())); });
+    addPart([this] { column_->addWidget(new LearningOverviewView(parts_)); });
     addPart([this] {
-        metrics_ = new DashboardMetrics(model_);
+        metrics_ = new DashboardMetrics(parts_);
         column_->addWidget(metrics_);
     });
     addPart([this] {
-        scope_ = new ExamScopePanel(model_);
+        scope_ = new ExamScopePanel(parts_);
         column_->addWidget(scope_);
     });
     addPart([this] {
         column_->addWidget(notesRow());
-        recent_ = new RecentSessions(model_);
+        recent_ = new RecentSessions(parts_.views);
         column_->addWidget(recent_);
     });
     addPart([this] {
-        startArea_->addWidget(new StartPanel(model_));
+        startArea_->addWidget(new StartPanel(parts_));
         followChanges();
     });
     if (making == Making::atOnce) buildRest();
@@ -88,25 +95,30 @@ void DashboardView::followChanges()
     // figures over the student's history follow only the components they come from.
     (new VisibleRefresh(*this, "dashboard.stateRefresh",
                         [this] {
-                            scroll_->setEnabled(!model_.starting());
+                            scroll_->setEnabled(!parts_.session.starting());
                             scope_->refresh();
                         }))
-        ->followTurns(model_, &AppModel::changed)
+        ->followTurns((new TurnChanges(this))
+                          ->follow(parts_.session, &SessionLifecycle::changed)
+                          .follow(parts_.selection, &CourseSelectionController::changed)
+                          .follow(parts_.views, &CurrentStudentViews::changed)
+                          .follow(parts_.ai, &AIController::changed),
+                      &TurnChanges::changed)
         .drawAfterShowing();
     (new VisibleRefresh(*this, "dashboard.cloudRefresh", [this] {
         sidebar_->refreshAccount();
-    }))->follow(model_.cloud(), &CloudAccountController::changed);
+    }))->follow(parts_.cloud, &CloudAccountController::changed);
     (new VisibleRefresh(*this, "dashboard.recordsRefresh",
                         [this] {
                             sidebar_->refreshCounts();
                             recent_->refresh();
                         }))
-        ->follow(model_.records(), &RecordsController::changed)
+        ->follow(parts_.records, &RecordsController::changed)
         .drawAfterShowing();
     (new VisibleRefresh(*this, "dashboard.metricsRefresh", [this] { metrics_->refresh(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.settings(), &SettingsController::changed)
-        .follow(model_.selection(), &CourseSelectionController::changed)
+        ->follow(parts_.records, &RecordsController::changed)
+        .follow(parts_.settings, &SettingsController::changed)
+        .follow(parts_.selection, &CourseSelectionController::changed)
         .drawAfterShowing();
 }
 
@@ -141,7 +153,7 @@ QWidget* DashboardView::notesRow()
     note->setText(QStringLiteral("练习分数仅计已批改答案，待批改另列；不是官方考试等级。"));
     auto* exportRecords = style::plainButton("dashboard.exportRecords", palette::accent(), style::font(11));
     exportRecords->setText(QStringLiteral("导出学习记录"));
-    connect(exportRecords, &QPushButton::clicked, this, [this] { model_.exports().exportRecords(); });
+    connect(exportRecords, &QPushButton::clicked, this, [this] { parts_.exports.exportRecords(); });
     return style::row({note, nullptr, exportRecords});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/built_in_parts.hpp"
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
 class DashboardMetrics;
 class DashboardSidebar;
 class ExamScopePanel;
@@ -22,7 +22,7 @@ class RecentSessions;
 class DashboardView final : public QWidget, public BuiltInParts {
 public:
     enum class Making { atOnce, inParts };
-    explicit DashboardView(AppModel& model, QWidget* parent = nullptr, Making making = Making::atOnce);
+    explicit DashboardView(const DashboardParts& parts, QWidget* parent = nullptr, Making making = Making::atOnce);
 
 private:
     QWidget* mainColumn();
@@ -30,7 +30,7 @@ private:
     QWidget* notesRow();
     void followChanges();
 
-    AppModel& model_;
+    DashboardParts parts_;
     QHBoxLayout* row_;
     QWidget* content_;
     QVBoxLayout* column_;

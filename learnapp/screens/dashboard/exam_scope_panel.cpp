@@ -1,6 +1,6 @@
 #include "learnapp/screens/dashboard/exam_scope_panel.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/screens/ai/knowledge_coverage_view.hpp"
 #include "learnapp/screens/ai/mock_setup_view.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -16,11 +16,12 @@
 
 namespace learnapp {
 
-ExamScopePanel::ExamScopePanel(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 18, parent), model_(model),
-      courseBlock_(new CourseBlock(model_)), curriculumPanels_{new KnowledgeCoverageView(model_), new DailyPaperSetupView(model_),
-                                                               new MockSetupView(model_)},
-      chapters_(new ChapterList(model_))
+ExamScopePanel::ExamScopePanel(const DashboardParts& parts, QWidget* parent)
+    : Card(palette::panel(), 18, parent), selection_(parts.selection),
+      courseBlock_(new CourseBlock(parts)), curriculumPanels_{new KnowledgeCoverageView(parts),
+                                                              new DailyPaperSetupView(parts.papers),
+                                                              new MockSetupView(parts.papers)},
+      chapters_(new ChapterList(parts.selection))
 {
     setObjectName("dashboard.scope");
     auto* column = new QVBoxLayout(this);
@@ -40,7 +41,7 @@ QWidget* ExamScopePanel::scopeHeader()
     source_ = style::label("dashboard.source", style::font(12), palette::muted(), true);
     auto* selectAll = style::plainButton("dashboard.selectAll", palette::accent(), style::font(13));
     selectAll->setText(QStringLiteral("全选"));
-    connect(selectAll, &QPushButton::clicked, this, [this] { model_.selection().selectAllChapters(); });
+    connect(selectAll, &QPushButton::clicked, this, [this] { selection_.selectAllChapters(); });
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(7);
@@ -60,7 +61,7 @@ QWidget* ExamScopePanel::practiceTargetRow()
     note->setText(QStringLiteral("已选择报告推荐的细分考点"));
     auto* restore = style::button("dashboard.restoreRotation", style::ButtonStyle::bordered);
     restore->setText(QStringLiteral("恢复章节轮换"));
-    connect(restore, &QPushButton::clicked, this, [this] { model_.selection().restoreChapterRotation(); });
+    connect(restore, &QPushButton::clicked, this, [this] { selection_.restoreChapterRotation(); });
 
     practiceTarget_ = style::row({note, nullptr, restore});
     practiceTarget_->setObjectName("dashboard.practiceTarget");
@@ -69,12 +70,12 @@ QWidget* ExamScopePanel::practiceTargetRow()
 
 void ExamScopePanel::refresh()
 {
-    const bool curriculum = model_.selection().usingCambridge();
+    const bool curriculum = selection_.usingCambridge();
     courseBlock_->setVisible(curriculum);
     if (curriculum) courseBlock_->refresh();
     for (QWidget* panel : curriculumPanels_) panel->setVisible(curriculum);
-    source_->setText(QString::fromStdString(model_.selection().source()));
-    practiceTarget_->setVisible(model_.selection().practiceTargetKey().has_value());
+    source_->setText(QString::fromStdString(selection_.source()));
+    practiceTarget_->setVisible(selection_.practiceTargetKey().has_value());
     chapters_->refresh();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 
 #include <array>
 
@@ -8,7 +9,6 @@ class QLabel;
 
 namespace learnapp {
 
-class AppModel;
 class ChapterList;
 class CourseBlock;
 
@@ -17,7 +17,7 @@ class CourseBlock;
 // line and the chapter list.
 class ExamScopePanel final : public Card {
 public:
-    explicit ExamScopePanel(AppModel& model, QWidget* parent = nullptr);
+    explicit ExamScopePanel(const DashboardParts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -25,7 +25,7 @@ private:
     QWidget* scopeHeader();
     QWidget* practiceTargetRow();
 
-    AppModel& model_;
+    CourseSelectionController& selection_;
     CourseBlock* courseBlock_;
     std::array<QWidget*, 3> curriculumPanels_;
     QLabel* source_ = nullptr;

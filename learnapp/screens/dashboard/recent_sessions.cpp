@@ -1,6 +1,6 @@
 #include "learnapp/screens/dashboard/recent_sessions.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/dashboard/recent_session_list.hpp"
@@ -17,8 +17,8 @@ constexpr int rowHeight = 28;
 
 } // namespace
 
-RecentSessions::RecentSessions(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 14, parent), model_(model), sessions_(new RecentSessionList(this)), table_(new QTableView)
+RecentSessions::RecentSessions(const CurrentStudentViews& views, QWidget* parent)
+    : Card(palette::panel(), 14, parent), views_(views), sessions_(new RecentSessionList(this)), table_(new QTableView)
 {
     setObjectName("dashboard.recentSessions");
     auto* title = style::label("dashboard.recentTitle", style::font(15, QFont::DemiBold));
@@ -50,7 +50,7 @@ RecentSessions::RecentSessions(AppModel& model, QWidget* parent)
 
 void RecentSessions::refresh()
 {
-    const auto sessions = model_.studentSessions();
+    const auto sessions = views_.studentSessions();
     setVisible(!sessions.empty());
     sessions_->show(sessions);
     table_->setFixedHeight(sessions_->rowCount() * rowHeight);

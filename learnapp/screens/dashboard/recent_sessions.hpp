@@ -6,19 +6,19 @@ class QTableView;
 
 namespace learnapp {
 
-class AppModel;
+class CurrentStudentViews;
 class RecentSessionList;
 
 // The student's last five sessions, oldest first: start, number of chapters and how each ended.
 // Shown only when the student has a session.
 class RecentSessions final : public Card {
 public:
-    explicit RecentSessions(AppModel& model, QWidget* parent = nullptr);
+    explicit RecentSessions(const CurrentStudentViews& views, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppModel& model_;
+    const CurrentStudentViews& views_;
     RecentSessionList* sessions_;
     QTableView* table_;
 };

@@ -1,6 +1,11 @@
 #include "learnapp/screens/dashboard/start_panel.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/reading_records.hpp"
@@ -14,16 +19,17 @@
 
 namespace learnapp {
 
-StartPanel::StartPanel(AppModel& model, QWidget* parent)
-    : Card(palette::faded(palette::accent(), 0.055), 16, parent), model_(model),
+StartPanel::StartPanel(const DashboardParts& parts, QWidget* parent)
+    : Card(palette::faded(palette::accent(), 0.055), 16, parent), flow_(parts.sessionFlow), session_(parts.session),
+      records_(parts.records), selection_(parts.selection), settings_(parts.settings),
       modeTitle_(style::label("start.modeTitle", style::font(14, QFont::DemiBold))),
       modeDescription_(style::label("start.modeDescription", style::font(12), palette::muted(), true)),
       cancel_(style::button("start.cancel", style::ButtonStyle::bordered)), start_(style::actionButton("start.start", 22, 15))
 {
     setObjectName("start");
     cancel_->setText(QStringLiteral("取消生成"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { model_.cancelStarting(); });
-    connect(start_, &QPushButton::clicked, this, [this] { model_.start(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { flow_.cancelStarting(); });
+    connect(start_, &QPushButton::clicked, this, [this] { flow_.start(); });
 
     auto* mode = new QVBoxLayout;
     mode->setSpacing(7);
@@ -38,22 +44,27 @@ StartPanel::StartPanel(AppModel& model, QWidget* parent)
     row->addWidget(cancel_);
     row->addWidget(start_);
 
-    (new VisibleRefresh(*this, "start.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
+    auto& changes = (new TurnChanges(this))
+                        ->follow(session_, &SessionLifecycle::changed)
+                        .follow(records_, &RecordsController::changed)
+                        .follow(selection_, &CourseSelectionController::changed)
+                        .follow(settings_, &SettingsController::changed);
+    (new VisibleRefresh(*this, "start.refresh", [this] { refresh(); }))->followTurns(changes, &TurnChanges::changed);
 }
 
 void StartPanel::refresh()
 {
-    const bool strict = model_.settings().strictMode();
+    const bool strict = settings_.strictMode();
     modeTitle_->setText(strict ? QStringLiteral("正式评估模式") : QStringLiteral("专注模式 · 密码结束"));
     modeDescription_->setText(strict
                                   ? QStringLiteral("需要系统自动评估模式（Linux 不提供）；中断后自行重试恢复。提前结束需密码。")
                                   : QStringLiteral("切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。"));
-    const bool starting = model_.starting();
+    const bool starting = session_.starting();
     cancel_->setVisible(starting);
-    start_->setText(model_.recordsLoading() ? readingRecordsText()
-                    : starting              ? QStringLiteral("正在启动…")
-                                            : QStringLiteral("开始专注刷题"));
-    start_->setEnabled(!model_.selection().selected().empty() && !starting && !model_.busy());
+    start_->setText(records_.loading() ? readingRecordsText()
+                    : starting         ? QStringLiteral("正在启动…")
+                                       : QStringLiteral("开始专注刷题"));
+    start_->setEnabled(!selection_.selected().empty() && !starting && !session_.busy());
 }
 
 } // namespace learnapp

@@ -1,5 +1,8 @@
 #include "learnapp/screens/gate/password_gate.hpp"
 
+#include "learnapp/controller/session/session_lifecycle.hpp"
+
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -14,25 +17,25 @@
 namespace learnapp {
 namespace {
 
-QString titleFor(AppModel::Gate purpose)
+QString titleFor(GateController::Gate purpose)
 {
-    return purpose == AppModel::Gate::exit ? QStringLiteral("管理员结束练习") : QStringLiteral("管理员验证");
+    return purpose == GateController::Gate::exit ? QStringLiteral("管理员结束练习") : QStringLiteral("管理员验证");
 }
 
-QString explanationFor(AppModel::Gate purpose)
+QString explanationFor(GateController::Gate purpose)
 {
     switch (purpose) {
-    case AppModel::Gate::exit: return QStringLiteral("验证密码后保存记录，并恢复正常桌面。");
-    case AppModel::Gate::settings: return QStringLiteral("输入统一管理员密码，管理评分与题库。");
-    case AppModel::Gate::review: return QStringLiteral("输入统一管理员密码，复核已保存的书面答案。");
+    case GateController::Gate::exit: return QStringLiteral("验证密码后保存记录，并恢复正常桌面。");
+    case GateController::Gate::settings: return QStringLiteral("输入统一管理员密码，管理评分与题库。");
+    case GateController::Gate::review: return QStringLiteral("输入统一管理员密码，复核已保存的书面答案。");
     }
     return {};
 }
 
 } // namespace
 
-PasswordGate::PasswordGate(AppModel& model, AppModel::Gate purpose, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model), purpose_(purpose), password_(new QLineEdit),
+PasswordGate::PasswordGate(GateController& gate, const SessionLifecycle& session, GateController::Gate purpose, QWidget* parent)
+    : Card(palette::panel(), 12, parent), gate_(gate), session_(session), purpose_(purpose), password_(new QLineEdit),
       error_(style::label("gate.error", style::font(12), palette::orange(), true)),
       cancel_(style::button("gate.cancel", style::ButtonStyle::bordered)),
       confirm_(style::button("gate.confirm", style::ButtonStyle::prominent))
@@ -75,36 +78,38 @@ PasswordGate::PasswordGate(AppModel& model, AppModel::Gate purpose, QWidget* par
 
     // The cancel button's words follow the session.
     (new VisibleRefresh(*this, "gate.refresh", [this] { refresh(); }))
-        ->follow(model_.gateController(), &GateController::changed)
-        .followTurns(model_, &AppModel::changed)
+        ->follow(gate_, &GateController::changed)
+        .followTurns(
+            (new TurnChanges(this))->follow(gate_, &GateController::changed).follow(session_, &SessionLifecycle::changed),
+            &TurnChanges::changed)
         .drawNow();
 }
 
 void PasswordGate::refresh()
 {
-    const bool verifying = model_.verifying();
-    const auto& error = model_.gateError();
+    const bool verifying = gate_.verifying();
+    const auto& error = gate_.error();
     error_->setText(QString::fromStdString(error));
     error_->setVisible(!error.empty());
 
-    if (model_.interrupted())
+    if (session_.interrupted())
         cancel_->setText(QStringLiteral("保持暂停"));
     else
-        cancel_->setText(purpose_ == AppModel::Gate::exit ? QStringLiteral("继续练习") : QStringLiteral("取消"));
+        cancel_->setText(purpose_ == GateController::Gate::exit ? QStringLiteral("继续练习") : QStringLiteral("取消"));
     cancel_->setEnabled(!verifying);
 
     confirm_->setText(verifying ? QStringLiteral("验证中…") : QStringLiteral("验证密码"));
     confirm_->setEnabled(!password_->text().isEmpty() && !verifying);
 }
 
-void PasswordGate::cancel() { model_.closeGate(); }
+void PasswordGate::cancel() { gate_.close(); }
 
 void PasswordGate::authenticate()
 {
     // The lock-down takes select-all: after a refusal, typing replaces the text, Return retries it.
     password_->setFocus();
     password_->selectAll();
-    model_.authenticate(password_->text().toStdString());
+    gate_.authenticate(password_->text().toStdString());
 }
 
 } // namespace learnapp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/gate/gate_controller.hpp"
 #include "learnapp/screens/common/card.hpp"
 
 class QLabel;
@@ -9,19 +9,22 @@ class QPushButton;
 
 namespace learnapp {
 
+class SessionLifecycle;
+
 // The sheet in which the administrator types the password for one gate purpose. It keeps only the
-// typed password; everything else is the controller's.
+// typed password; everything else is the gate's.
 class PasswordGate final : public Card {
 public:
-    PasswordGate(AppModel& model, AppModel::Gate purpose, QWidget* parent = nullptr);
+    PasswordGate(GateController& gate, const SessionLifecycle& session, GateController::Gate purpose, QWidget* parent = nullptr);
 
 private:
     void refresh();
     void authenticate();
     void cancel();
 
-    AppModel& model_;
-    AppModel::Gate purpose_;
+    GateController& gate_;
+    const SessionLifecycle& session_;
+    GateController::Gate purpose_;
     QLineEdit* password_;
     QLabel* error_;
     QPushButton* cancel_;

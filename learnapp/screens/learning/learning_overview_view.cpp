@@ -1,8 +1,12 @@
 #include "learnapp/screens/learning/learning_overview_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/reading_records.hpp"
@@ -22,15 +26,15 @@ namespace learnapp {
 
 using namespace learnkit;
 
-LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& students, ReportsController& reports,
-                                           QWidget* parent)
-    : QWidget(parent), model_(model), students_(students), reports_(reports), picker_(new StudentPicker("overview.student")),
+LearningOverviewView::LearningOverviewView(const DashboardParts& parts, QWidget* parent)
+    : QWidget(parent), ai_(parts.ai), navigation_(parts.navigation), records_(parts.records), settings_(parts.settings),
+      views_(parts.views), students_(parts.students), reports_(parts.reports), picker_(new StudentPicker("overview.student")),
       profile_(style::button("overview.profile", style::ButtonStyle::bordered)),
       retry_(style::button("overview.retry", style::ButtonStyle::bordered)),
       reportsButton_(style::button("overview.reports", style::ButtonStyle::bordered)),
       today_(new TodayCard([this](const Uuid& id) { reports_.openReports(id); })),
       courses_(new CourseCards([this](const CourseInsight& insight) { return students_.courseScoreText(insight); },
-                               [this](const std::string& code) { model_.showCourseDetail(code); }))
+                               [this](const std::string& code) { navigation_.showCourseDetail(code); }))
 {
     setObjectName("dashboard.learningOverview");
     auto* column = style::column(this, 18);
@@ -45,14 +49,14 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     profile_->setText(QStringLiteral("个人资料"));
     connect(profile_, &QPushButton::clicked, this, [this] {
         if (!students_.canManagePersonalProfile()) return;
-        model_.openStudentProfile();
+        navigation_.openStudentProfile();
     });
     connect(reportsButton_, &QPushButton::clicked, this, [this] { reports_.openReports(std::nullopt); });
     column->addWidget(style::row({pickerLabel, picker_, profile_, nullptr, reportsButton_}, 10));
 
     column->addWidget(scheduleCard());
     retry_->setText(QStringLiteral("重试自动批改 · 已保存答案"));
-    connect(retry_, &QPushButton::clicked, this, [this] { model_.retryAIPending(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { ai_.retryAIPending(); });
     column->addWidget(retry_, 0, Qt::AlignLeft);
 
     column->addWidget(today_);
@@ -70,10 +74,10 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     }))->follow(students_, &StudentsController::changed);
     (new VisibleRefresh(*this, "overview.reportsRefresh", [this] {
         showReportsEntry();
-    }))->follow(model_.records(), &RecordsController::changed);
+    }))->follow(records_, &RecordsController::changed);
     (new VisibleRefresh(*this, "overview.retryRefresh", [this] { showRetry(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.ai(), &AIController::changed);
+        ->follow(records_, &RecordsController::changed)
+        .follow(ai_, &AIController::changed);
     // Two parts, so that after a showing each of them can take a turn of its own.
     figuresPart("overview.figuresRefresh", &LearningOverviewView::showToday);
     // The course figures are computed ahead after a read; under a sheet they are not waited for.
@@ -85,8 +89,8 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
 VisibleRefresh& LearningOverviewView::figuresPart(const char* name, void (LearningOverviewView::*draw)())
 {
     return (new VisibleRefresh(*this, name, [this, draw] { (this->*draw)(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.settings(), &SettingsController::changed)
+        ->follow(records_, &RecordsController::changed)
+        .follow(settings_, &SettingsController::changed)
         .follow(students_, &StudentsController::dayChanged)
         .drawAfterShowing();
 }
@@ -116,7 +120,7 @@ QWidget* LearningOverviewView::scheduleCard()
     for (auto* child : content->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     card->setMinimumHeight(content->sizeHint().height());
-    connect(card, &QPushButton::clicked, this, [this] { model_.present(AppModel::Sheet::studySchedule); });
+    connect(card, &QPushButton::clicked, this, [this] { navigation_.present(NavigationController::Sheet::studySchedule); });
     return card;
 }
 
@@ -129,15 +133,15 @@ void LearningOverviewView::showStudent()
 void LearningOverviewView::showReportsEntry()
 {
     // The reports wait for the records: opened before, they would tell of a storage problem there is not.
-    const bool reading = model_.recordsLoading();
+    const bool reading = records_.loading();
     reportsButton_->setText(reading ? readingRecordsText() : QStringLiteral("学习日历与报告"));
     reportsButton_->setEnabled(!reading);
 }
 
 void LearningOverviewView::showRetry()
 {
-    retry_->setVisible(model_.answerTally().markingFailed > 0); // automatic marking failed
-    retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
+    retry_->setVisible(views_.answerTally().markingFailed > 0); // automatic marking failed
+    retry_->setEnabled(ai_.gradingCount() < 1 && ai_.configuration().enabled);
 }
 
 void LearningOverviewView::showToday() { today_->display(students_.todayCourseProgress(), students_.latestReport()); }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "learnapp/screens/dashboard/dashboard_parts.hpp"
 #include <QWidget>
 
 class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
 class CourseCards;
 class ReportsController;
 class StudentPicker;
@@ -19,7 +19,7 @@ class VisibleRefresh;
 // mastery card per course goal. Each part redraws when what it comes from changed, in place.
 class LearningOverviewView final : public QWidget {
 public:
-    LearningOverviewView(AppModel& model, StudentsController& students, ReportsController& reports, QWidget* parent = nullptr);
+    explicit LearningOverviewView(const DashboardParts& parts, QWidget* parent = nullptr);
 
 private:
     QWidget* scheduleCard();
@@ -31,7 +31,11 @@ private:
     // A part drawing figures over the student's history.
     VisibleRefresh& figuresPart(const char* name, void (LearningOverviewView::*draw)());
 
-    AppModel& model_;
+    AIController& ai_;
+    NavigationController& navigation_;
+    const RecordsController& records_;
+    const SettingsController& settings_;
+    const CurrentStudentViews& views_;
     StudentsController& students_;
     ReportsController& reports_;
     StudentPicker* picker_;

@@ -1,13 +1,13 @@
 #include "learnapp/screens/marking/drawing_binding.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
 
 namespace learnapp {
 
-DrawingBinding answerDrawing(AppModel& model)
+DrawingBinding answerDrawing(PracticeSessionController& practice)
 {
-    return {[&model] { return model.practice().drawingPNG(); },
-            [&model](std::optional<learnkit::json::Bytes> png) { model.practice().setDrawing(std::move(png)); }};
+    return {[&practice] { return practice.drawingPNG(); },
+            [&practice](std::optional<learnkit::json::Bytes> png) { practice.setDrawing(std::move(png)); }};
 }
 
 } // namespace learnapp

@@ -7,7 +7,7 @@
 
 namespace learnapp {
 
-class AppModel;
+class PracticeSessionController;
 
 // Where a drawn answer lives: read for every redraw, written once per finished stroke or clear.
 struct DrawingBinding {
@@ -16,6 +16,6 @@ struct DrawingBinding {
 };
 
 // The drawing of the answer on screen, held by the controller.
-DrawingBinding answerDrawing(AppModel& model);
+DrawingBinding answerDrawing(PracticeSessionController& practice);
 
 } // namespace learnapp

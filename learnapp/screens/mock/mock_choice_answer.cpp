@@ -1,6 +1,6 @@
 #include "learnapp/screens/mock/mock_choice_answer.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -12,8 +12,8 @@
 
 namespace learnapp {
 
-MockChoiceAnswer::MockChoiceAnswer(AppModel& model, const learnkit::Question& question, QWidget* parent)
-    : AnswerInput(parent), model_(model)
+MockChoiceAnswer::MockChoiceAnswer(PracticeSessionController& practice, const learnkit::Question& question, QWidget* parent)
+    : AnswerInput(parent), practice_(practice)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +28,7 @@ MockChoiceAnswer::MockChoiceAnswer(AppModel& model, const learnkit::Question& qu
         row->content().addWidget(unchosen, 0, Qt::AlignVCenter);
         row->content().addWidget(chosen, 0, Qt::AlignVCenter);
         row->content().addWidget(text, 1, Qt::AlignVCenter);
-        connect(row, &QAbstractButton::clicked, this, [this, index] { model_.practice().setChoice(index); });
+        connect(row, &QAbstractButton::clicked, this, [this, index] { practice_.setChoice(index); });
         column->addWidget(row);
         rows_.push_back(row);
     }
@@ -37,7 +37,7 @@ MockChoiceAnswer::MockChoiceAnswer(AppModel& model, const learnkit::Question& qu
 
 void MockChoiceAnswer::refresh()
 {
-    const auto& choice = model_.practice().choice();
+    const auto& choice = practice_.choice();
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const bool chosen = choice == static_cast<std::int64_t>(i);
         rows_[i]->setFill(chosen ? palette::faded(palette::accent(), 0.12) : palette::canvas());

@@ -6,19 +6,19 @@
 
 namespace learnapp {
 
-class AppModel;
+class PracticeSessionController;
 class MockRowButton;
 
 // The options of a multiple-choice slot: one row each, the chosen one marked. Pressing a row only
 // sets the controller's choice; the draft is saved by the mock's own actions.
 class MockChoiceAnswer final : public AnswerInput {
 public:
-    MockChoiceAnswer(AppModel& model, const learnkit::Question& question, QWidget* parent = nullptr);
+    MockChoiceAnswer(PracticeSessionController& practice, const learnkit::Question& question, QWidget* parent = nullptr);
 
     void refresh() override;
 
 private:
-    AppModel& model_;
+    PracticeSessionController& practice_;
     std::vector<MockRowButton*> rows_;
 };
 

@@ -1,6 +1,8 @@
 #include "learnapp/screens/mock/mock_header.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -25,10 +27,10 @@ QFont clockFont()
 
 } // namespace
 
-MockHeader::MockHeader(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 0, parent), model_(model), title_(style::label("mock.title", style::headline())),
-      time_(style::label("mock.time", clockFont(), palette::accent())), warning_(new QWidget),
-      warningText_(style::label("mock.focusWarning", style::caption(), palette::orange())),
+MockHeader::MockHeader(const MockExamController& mockExam, const CurrentStudentViews& views, SessionGuard& guard, QWidget* parent)
+    : Card(palette::panel(), 0, parent), mockExam_(mockExam), views_(views), guard_(guard),
+      title_(style::label("mock.title", style::headline())), time_(style::label("mock.time", clockFont(), palette::accent())),
+      warning_(new QWidget), warningText_(style::label("mock.focusWarning", style::caption(), palette::orange())),
       exit_(style::button("mock.exit", style::ButtonStyle::bordered))
 {
     auto* warningRow = new QHBoxLayout(warning_);
@@ -37,7 +39,7 @@ MockHeader::MockHeader(AppModel& model, QWidget* parent)
     warningRow->addWidget(icons::symbol("mock.focusWarningSymbol", "exclamationmark.triangle", palette::orange(), 12));
     warningRow->addWidget(warningText_);
 
-    connect(exit_, &QPushButton::clicked, this, [this] { model_.requestExit(false); });
+    connect(exit_, &QPushButton::clicked, this, [this] { guard_.requestExit(false); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 24, 24, 24);
@@ -57,12 +59,12 @@ MockHeader::MockHeader(AppModel& model, QWidget* parent)
 
 void MockHeader::refresh()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = mockExam_.mockSession();
     if (!mock) return;
     const auto& blueprint = mock->paper.blueprint;
     title_->setText(QString::fromStdString(blueprint.title)
                     + (blueprint.isDailyPractice() ? QStringLiteral(" · 限时练习") : QStringLiteral(" · 原创模拟")));
-    const auto warnings = model_.focusWarningCount();
+    const auto warnings = views_.focusWarningCount();
     warning_->setVisible(warnings >= 1);
     warningText_->setText(QStringLiteral("切换记录 %1 次").arg(warnings));
     exit_->setText(mock->completedAt ? QStringLiteral("返回学习计划") : QStringLiteral("管理员结束"));
@@ -71,9 +73,9 @@ void MockHeader::refresh()
 
 void MockHeader::refreshClock()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = mockExam_.mockSession();
     if (!mock) return;
-    const auto display = MockTimeDisplay::at(*mock, model_.now());
+    const auto display = MockTimeDisplay::at(*mock, views_.now());
     time_->setText(display.text);
     style::setTextColour(time_, display.warning ? palette::orange() : palette::accent());
 }

@@ -9,14 +9,17 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class CurrentStudentViews;
+class MockExamController;
+class SessionGuard;
 
 // The bar over a mock exam: the paper's title, the time left, the focus-loss count and the exit
 // button. While it is drawn the time display is recomputed every second from the stored deadline;
 // the bar itself never changes a record.
 class MockHeader final : public Card {
 public:
-    explicit MockHeader(AppModel& model, QWidget* parent = nullptr);
+    MockHeader(const MockExamController& mockExam, const CurrentStudentViews& views, SessionGuard& guard,
+               QWidget* parent = nullptr);
 
     void refresh();
     // One tick of the time display.
@@ -27,7 +30,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    AppModel& model_;
+    const MockExamController& mockExam_;
+    const CurrentStudentViews& views_;
+    SessionGuard& guard_;
     QLabel* title_;
     QLabel* time_;
     QWidget* warning_;

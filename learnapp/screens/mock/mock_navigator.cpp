@@ -1,6 +1,5 @@
 #include "learnapp/screens/mock/mock_navigator.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/icons.hpp"
@@ -23,8 +22,8 @@ QString statusWord(const learnkit::MockSession& mock, const learnkit::ExamSlot& 
 
 } // namespace
 
-MockNavigator::MockNavigator(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 15, parent), model_(model), requirements_(new QVBoxLayout), rows_(new QVBoxLayout)
+MockNavigator::MockNavigator(MockExamController& mockExam, QWidget* parent)
+    : Card(palette::panel(), 15, parent), mockExam_(mockExam), requirements_(new QVBoxLayout), rows_(new QVBoxLayout)
 {
     setObjectName("mock.navigator");
     setFixedWidth(200);
@@ -46,7 +45,7 @@ MockNavigator::MockNavigator(AppModel& model, QWidget* parent)
 
 void MockNavigator::followPaper()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = mockExam_.mockSession();
     if (paperID_ == mock->paper.id) return;
     paperID_ = mock->paper.id;
     clearLayout(*requirements_);
@@ -69,7 +68,7 @@ void MockNavigator::followPaper()
         row->content().addWidget(style::label("mock.slotStatus", style::caption(), palette::muted()));
         row->content().addWidget(icons::symbol("mock.slotDraft", "square.and.pencil", palette::accent(), 12));
         const auto slotID = slot.id;
-        connect(row, &QAbstractButton::clicked, this, [this, slotID] { model_.mockExam().navigateMock(slotID); });
+        connect(row, &QAbstractButton::clicked, this, [this, slotID] { mockExam_.navigateMock(slotID); });
         rows_->addWidget(row);
         slots_.push_back(row);
     }
@@ -77,7 +76,7 @@ void MockNavigator::followPaper()
 
 void MockNavigator::refresh()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = mockExam_.mockSession();
     if (!mock) return;
     followPaper();
     const auto& slots = mock->paper.blueprint.slots;

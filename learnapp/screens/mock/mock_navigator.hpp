@@ -10,14 +10,14 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
+class MockExamController;
 class MockRowButton;
 
 // The right column of a running mock: the choice each optional group asks for, and one row per slot
 // with its status and whether a draft is saved; a row asks the controller to move to its slot.
 class MockNavigator final : public Card {
 public:
-    explicit MockNavigator(AppModel& model, QWidget* parent = nullptr);
+    explicit MockNavigator(MockExamController& mockExam, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -25,7 +25,7 @@ private:
     // Requirement lines and slot rows are laid out once per paper.
     void followPaper();
 
-    AppModel& model_;
+    MockExamController& mockExam_;
     QVBoxLayout* requirements_;
     QVBoxLayout* rows_;
     std::optional<learnkit::Uuid> paperID_;

@@ -1,6 +1,8 @@
 #include "learnapp/screens/mock/mock_practice_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/mock/mock_header.hpp"
 #include "learnapp/screens/mock/mock_navigator.hpp"
@@ -15,10 +17,11 @@
 
 namespace learnapp {
 
-MockPracticeView::MockPracticeView(AppModel& model, bool showInsert, QWidget* parent)
-    : QWidget(parent), model_(model), header_(new MockHeader(model_)), body_(new QStackedWidget),
-      practice_(new PracticeView(model_)), exam_(new QWidget), column_(new MockQuestionColumn(model_, showInsert)),
-      navigator_(new MockNavigator(model_)), result_(new MockResultView(model_))
+MockPracticeView::MockPracticeView(const PracticeParts& parts, bool showInsert, QWidget* parent)
+    : QWidget(parent), parts_(parts), header_(new MockHeader(parts.mockExam, parts.views, parts.guard)),
+      body_(new QStackedWidget), practice_(new PracticeView(parts)), exam_(new QWidget),
+      column_(new MockQuestionColumn(parts, showInsert)), navigator_(new MockNavigator(parts.mockExam)),
+      result_(new MockResultView(parts))
 {
     header_->setObjectName("mock.header");
     practice_->setObjectName("mock.practice");
@@ -39,19 +42,19 @@ MockPracticeView::MockPracticeView(AppModel& model, bool showInsert, QWidget* pa
     layout->addWidget(header_);
     layout->addWidget(body_, 1);
 
-    connect(&model_, &AppModel::changed, this, &MockPracticeView::refresh);
+    connect(&followPracticeParts(*new TurnChanges(this), parts_), &TurnChanges::changed, this, &MockPracticeView::refresh);
     refresh();
 }
 
 void MockPracticeView::refresh()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = parts_.mockExam.mockSession();
     header_->setVisible(mock.has_value());
     body_->setVisible(mock.has_value());
     if (!mock) return;
 
     header_->refresh();
-    if (model_.interrupted()) {
+    if (parts_.session.interrupted()) {
         body_->setCurrentWidget(practice_);
     } else if (!mock->completedAt) {
         column_->refresh();

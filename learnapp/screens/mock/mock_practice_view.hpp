@@ -1,12 +1,12 @@
 #pragma once
 
+#include "learnapp/screens/practice/practice_parts.hpp"
 #include <QWidget>
 
 class QStackedWidget;
 
 namespace learnapp {
 
-class AppModel;
 class MockHeader;
 class MockNavigator;
 class MockQuestionColumn;
@@ -16,15 +16,15 @@ class PracticeView;
 // The window's content while a mock exam or daily paper runs: its header over the paper (question
 // column and navigator), over the results once handed in, or over the practice screen with its
 // resume controls while the session is interrupted. Empty without a mock. Only whether the shared
-// material starts folded open is its own; everything else follows the controller.
+// material starts folded open is its own; everything else follows the components.
 class MockPracticeView final : public QWidget {
 public:
-    MockPracticeView(AppModel& model, bool showInsert, QWidget* parent = nullptr);
+    MockPracticeView(const PracticeParts& parts, bool showInsert, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppModel& model_;
+    PracticeParts parts_;
     MockHeader* header_;
     QStackedWidget* body_;
     PracticeView* practice_;

@@ -1,7 +1,8 @@
 #include "learnapp/screens/mock/mock_question_block.hpp"
 
-#include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
@@ -17,10 +18,10 @@
 namespace learnapp {
 namespace {
 
-AnswerInput* makeMockAnswer(AppModel& model, const learnkit::Question& question)
+AnswerInput* makeMockAnswer(PracticeSessionController& practice, const learnkit::Question& question)
 {
-    if (question.response) return new MockWrittenAnswer(model, question);
-    return new MockChoiceAnswer(model, question);
+    if (question.response) return new MockWrittenAnswer(practice, question);
+    return new MockChoiceAnswer(practice, question);
 }
 
 QLabel* promptLabel(const std::string& prompt)
@@ -33,9 +34,10 @@ QLabel* promptLabel(const std::string& prompt)
 
 } // namespace
 
-MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, learnkit::Question question, QWidget* parent)
-    : QWidget(parent), model_(model), slot_(std::move(slot)), question_(std::move(question)),
-      answer_(makeMockAnswer(model_, question_))
+MockQuestionBlock::MockQuestionBlock(const PracticeParts& parts, learnkit::ExamSlot slot, learnkit::Question question,
+                                     QWidget* parent)
+    : QWidget(parent), parts_(parts), slot_(std::move(slot)), question_(std::move(question)),
+      answer_(makeMockAnswer(parts_.practice, question_))
 {
     auto* title = style::label("mock.slotTitle", style::headline());
     title->setText(QStringLiteral("%1 · %2 分").arg(QString::fromStdString(slot_.id)).arg(wholeNumber(slot_.marks)));
@@ -44,16 +46,16 @@ MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, l
     header->addStretch(1);
     if (slot_.choiceGroup) {
         option_ = style::button("mock.optionToggle", style::ButtonStyle::bordered);
-        connect(option_, &QPushButton::clicked, this, [this] { model_.mockExam().toggleMockOption(slot_.id); });
+        connect(option_, &QPushButton::clicked, this, [this] { parts_.mockExam.toggleMockOption(slot_.id); });
         header->addWidget(option_, 0, Qt::AlignVCenter);
     }
 
     auto* save = style::button("mock.saveDraft", style::ButtonStyle::bordered);
     save->setText(QStringLiteral("保存本题答案"));
-    connect(save, &QPushButton::clicked, this, [this] { model_.mockExam().saveMockDraft(); });
+    connect(save, &QPushButton::clicked, this, [this] { parts_.mockExam.saveMockDraft(); });
     auto* handIn = style::button("mock.handIn", style::ButtonStyle::prominent);
     handIn->setText(QStringLiteral("交卷并开始批改"));
-    connect(handIn, &QPushButton::clicked, this, [this] { model_.finishMock(false, model_.now()); });
+    connect(handIn, &QPushButton::clicked, this, [this] { parts_.mockExam.finishMock(false, parts_.views.now()); });
     auto* actions = new QHBoxLayout;
     actions->addWidget(save);
     actions->addStretch(1);
@@ -74,14 +76,14 @@ MockQuestionBlock::MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, l
     column->addWidget(style::note("mock.rules", QStringLiteral("切换题目时保存当前答案。选答题须按右侧要求选择；仅选入的题计分。"
                                                                "未作答/到时未完成的必答题按组件总分计零分。")));
 
-    connect(&model_.practice(), &PracticeSessionController::draftChanged, this, &MockQuestionBlock::followDraft);
+    connect(&parts_.practice, &PracticeSessionController::draftChanged, this, &MockQuestionBlock::followDraft);
     refresh();
 }
 
 void MockQuestionBlock::refresh()
 {
     if (option_) {
-        const auto mock = model_.mockSession();
+        const auto mock = parts_.mockExam.mockSession();
         const bool chosen = mock && mock->selectedOptions.contains(slot_.id);
         option_->setText(chosen ? QStringLiteral("已选答 · 点击取消") : QStringLiteral("将本题选入答卷"));
     }

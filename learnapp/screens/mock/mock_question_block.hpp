@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/screens/practice/practice_parts.hpp"
 #include "learnkit/records/exam_blueprint.hpp"
 #include "learnkit/records/question.hpp"
 
@@ -10,7 +11,6 @@ class QPushButton;
 namespace learnapp {
 
 class AnswerInput;
-class AppModel;
 
 // The slot on screen during a mock: its title and optional-question button, its material, the
 // prompt, the answer, the save and hand-in buttons. Built for one slot and its question; the
@@ -18,7 +18,8 @@ class AppModel;
 // explanations are never shown here.
 class MockQuestionBlock final : public QWidget {
 public:
-    MockQuestionBlock(AppModel& model, learnkit::ExamSlot slot, learnkit::Question question, QWidget* parent = nullptr);
+    MockQuestionBlock(const PracticeParts& parts, learnkit::ExamSlot slot, learnkit::Question question,
+                      QWidget* parent = nullptr);
 
     const learnkit::ExamSlot& slot() const { return slot_; }
     const learnkit::Question& question() const { return question_; }
@@ -27,7 +28,7 @@ public:
     void followDraft();
 
 private:
-    AppModel& model_;
+    PracticeParts parts_;
     learnkit::ExamSlot slot_;
     learnkit::Question question_;
     QPushButton* option_ = nullptr;

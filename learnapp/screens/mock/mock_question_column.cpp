@@ -1,6 +1,7 @@
 #include "learnapp/screens/mock/mock_question_column.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/screens/common/disclosure_group.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -15,8 +16,8 @@
 
 namespace learnapp {
 
-MockQuestionColumn::MockQuestionColumn(AppModel& model, bool showInsert, QWidget* parent)
-    : Card(palette::panel(), 15, parent), model_(model), showInsert_(showInsert), column_(new QVBoxLayout(this)),
+MockQuestionColumn::MockQuestionColumn(const PracticeParts& parts, bool showInsert, QWidget* parent)
+    : Card(palette::panel(), 15, parent), parts_(parts), showInsert_(showInsert), column_(new QVBoxLayout(this)),
       caption_(style::label("mock.caption", style::caption(), palette::muted(), true))
 {
     setObjectName("mock.questionColumn");
@@ -28,8 +29,8 @@ MockQuestionColumn::MockQuestionColumn(AppModel& model, bool showInsert, QWidget
 
 void MockQuestionColumn::followSession(const learnkit::MockSession& mock)
 {
-    if (sessionID_ == model_.practice().sessionID()) return;
-    sessionID_ = model_.practice().sessionID();
+    if (sessionID_ == parts_.practice.sessionID()) return;
+    sessionID_ = parts_.practice.sessionID();
     delete insert_;
     insert_ = nullptr;
     if (mock.paper.sharedStimuli.empty()) return;
@@ -44,7 +45,7 @@ void MockQuestionColumn::followSession(const learnkit::MockSession& mock)
 
 void MockQuestionColumn::refresh()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = parts_.mockExam.mockSession();
     if (!mock) return;
     const auto& blueprint = mock->paper.blueprint;
     caption_->setText(QStringLiteral("%1 分 · 作答期间不显示答案 · %2")
@@ -52,7 +53,7 @@ void MockQuestionColumn::refresh()
                           .arg(blueprint.calculator ? QStringLiteral("允许使用计算器") : QStringLiteral("不使用计算器")));
     followSession(*mock);
 
-    const auto& question = model_.practice().question();
+    const auto& question = parts_.practice.question();
     const auto& slots = blueprint.slots;
     const auto slot = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.id == mock->currentSlot; });
     const bool shows = question && slot != slots.end();
@@ -61,7 +62,7 @@ void MockQuestionColumn::refresh()
         block_ = nullptr;
     }
     if (shows && !block_) {
-        block_ = new MockQuestionBlock(model_, *slot, *question);
+        block_ = new MockQuestionBlock(parts_, *slot, *question);
         column_->addWidget(block_);
         block_->show(); // the column may already be on screen
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/practice/practice_parts.hpp"
 #include "learnkit/records/mock_session.hpp"
 #include "learnkit/support/uuid.hpp"
 
@@ -11,7 +12,6 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
 class DisclosureGroup;
 class MockQuestionBlock;
 
@@ -19,7 +19,7 @@ class MockQuestionBlock;
 // (folded open for each new paper) and the current slot's question.
 class MockQuestionColumn final : public Card {
 public:
-    MockQuestionColumn(AppModel& model, bool showInsert, QWidget* parent = nullptr);
+    MockQuestionColumn(const PracticeParts& parts, bool showInsert, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -27,7 +27,7 @@ private:
     // The shared material, laid out once for each mock session.
     void followSession(const learnkit::MockSession& mock);
 
-    AppModel& model_;
+    PracticeParts parts_;
     bool showInsert_;
     QVBoxLayout* column_;
     QLabel* caption_;

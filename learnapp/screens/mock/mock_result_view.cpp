@@ -1,6 +1,10 @@
 #include "learnapp/screens/mock/mock_result_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/session/session_end_controller.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -17,10 +21,10 @@
 namespace learnapp {
 namespace {
 
-QString scoreText(const AppModel& model, double score)
+QString scoreText(const SettingsController& settings, double score)
 {
-    if (model.settings().gradeStyle() == learnkit::GradeStyle::letters)
-        return QStringLiteral("本卷练习等级：") + QString::fromStdString(model.settings().gradeScale().letter(score));
+    if (settings.gradeStyle() == learnkit::GradeStyle::letters)
+        return QStringLiteral("本卷练习等级：") + QString::fromStdString(settings.gradeScale().letter(score));
     return QStringLiteral("本卷得分：%1 / 100").arg(score, 0, 'f', 1);
 }
 
@@ -39,8 +43,8 @@ const QString fullNote = QStringLiteral("这是按官方大纲/结构生成的�
 
 } // namespace
 
-MockResultView::MockResultView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), title_(style::label("mock.resultTitle", style::title(), Qt::white, true)),
+MockResultView::MockResultView(const PracticeParts& parts, QWidget* parent)
+    : QWidget(parent), parts_(parts), title_(style::label("mock.resultTitle", style::title(), Qt::white, true)),
       score_(style::label("mock.score", style::title2(), palette::accent(), true)),
       aiStatus_(style::label("mock.aiStatus", style::caption(), palette::muted(), true)),
       retry_(style::button("mock.retryMarking", style::ButtonStyle::bordered)),
@@ -48,10 +52,10 @@ MockResultView::MockResultView(AppModel& model, QWidget* parent)
       note_(style::label("mock.resultNote", style::caption(), palette::muted(), true))
 {
     retry_->setText(QStringLiteral("重试自动批改"));
-    connect(retry_, &QPushButton::clicked, this, [this] { model_.retryAIPending(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { parts_.ai.retryAIPending(); });
     auto* finish = style::button("mock.finish", style::ButtonStyle::prominent);
     finish->setText(QStringLiteral("完成并返回学习计划"));
-    connect(finish, &QPushButton::clicked, this, [this] { model_.finishCompletedSession(false); });
+    connect(finish, &QPushButton::clicked, this, [this] { parts_.end.finishCompletedSession(false); });
     cards_->setContentsMargins(0, 0, 0, 0);
     cards_->setSpacing(20);
 
@@ -76,27 +80,27 @@ MockResultView::MockResultView(AppModel& model, QWidget* parent)
 
 void MockResultView::refresh()
 {
-    const auto mock = model_.mockSession();
+    const auto mock = parts_.mockExam.mockSession();
     const bool daily = mock && mock->paper.blueprint.isDailyPractice();
     title_->setText(daily ? QStringLiteral("每日小卷已交卷") : QStringLiteral("模拟考试已交卷"));
 
-    const auto score = model_.mockScore();
+    const auto score = parts_.mockExam.mockScore();
     if (score) {
         score_->setFont(style::title2());
         style::setTextColour(score_, palette::accent());
-        score_->setText(scoreText(model_, *score));
+        score_->setText(scoreText(parts_.settings, *score));
     } else {
         score_->setFont(style::font(13));
         style::setTextColour(score_, palette::orange());
         score_->setText(QStringLiteral("书面题正在批改或等待复核，完成评分后显示本卷分数。"));
     }
-    aiStatus_->setText(QString::fromStdString(model_.aiStatus()));
+    aiStatus_->setText(QString::fromStdString(parts_.ai.status()));
 
-    const auto attempts = model_.sessionAttempts();
+    const auto attempts = parts_.views.sessionAttempts();
     const bool failed = std::any_of(attempts.begin(), attempts.end(),
                                     [](const auto* a) { return a->gradingStatus == learnkit::GradingStatus::serviceFailed; });
     retry_->setVisible(failed);
-    retry_->setEnabled(model_.gradingCount() <= 0 && model_.aiConfiguration().enabled);
+    retry_->setEnabled(parts_.ai.gradingCount() <= 0 && parts_.ai.configuration().enabled);
 
     voided_->setVisible(mock && !mock->voidedSlots.empty());
     if (mock) voided_->setText(voidedText(mock->voidedSlots));

@@ -1,6 +1,6 @@
 #include "learnapp/screens/mock/mock_written_answer.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/marking/drawing_answer_view.hpp"
@@ -11,8 +11,8 @@
 
 namespace learnapp {
 
-MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& question, QWidget* parent)
-    : AnswerInput(parent), model_(model), editor_(new QPlainTextEdit),
+MockWrittenAnswer::MockWrittenAnswer(PracticeSessionController& practice, const learnkit::Question& question, QWidget* parent)
+    : AnswerInput(parent), practice_(practice), editor_(new QPlainTextEdit),
       words_(style::label("mock.wordCount", style::caption(), palette::muted()))
 {
     editor_->setObjectName("mock.writtenAnswer");
@@ -22,7 +22,7 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
                                           " border-radius: 10px; padding: 8px; }")
                                .arg(palette::canvas().name()));
     connect(editor_, &QPlainTextEdit::textChanged, this,
-            [this] { model_.practice().setAnswerText(editor_->toPlainText().toStdString()); });
+            [this] { practice_.setAnswerText(editor_->toPlainText().toStdString()); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -30,7 +30,7 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
     column->addWidget(editor_);
     column->addWidget(words_);
     if (question.generated && question.generated->drawingAllowed) {
-        drawing_ = new DrawingAnswerView(answerDrawing(model_), true);
+        drawing_ = new DrawingAnswerView(answerDrawing(practice_), true);
         drawing_->setObjectName("mock.drawing");
         column->addWidget(drawing_);
     }
@@ -39,7 +39,7 @@ MockWrittenAnswer::MockWrittenAnswer(AppModel& model, const learnkit::Question& 
 
 void MockWrittenAnswer::refresh()
 {
-    const auto text = QString::fromStdString(model_.practice().writtenAnswer());
+    const auto text = QString::fromStdString(practice_.writtenAnswer());
     if (editor_->toPlainText() != text) editor_->setPlainText(text);
     words_->setText(QStringLiteral("%1 words · 可填写带编号的分项答案").arg(wordCount(text)));
     if (drawing_) drawing_->refresh(true);

@@ -7,19 +7,19 @@ class QPlainTextEdit;
 
 namespace learnapp {
 
-class AppModel;
+class PracticeSessionController;
 class DrawingAnswerView;
 
 // The written answer of a slot: the editor bound to the controller's text, its word count and,
 // where the question allows one, the drawing block.
 class MockWrittenAnswer final : public AnswerInput {
 public:
-    MockWrittenAnswer(AppModel& model, const learnkit::Question& question, QWidget* parent = nullptr);
+    MockWrittenAnswer(PracticeSessionController& practice, const learnkit::Question& question, QWidget* parent = nullptr);
 
     void refresh() override;
 
 private:
-    AppModel& model_;
+    PracticeSessionController& practice_;
     QPlainTextEdit* editor_;
     QLabel* words_;
     DrawingAnswerView* drawing_ = nullptr;

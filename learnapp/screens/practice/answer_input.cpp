@@ -1,6 +1,7 @@
 #include "learnapp/screens/practice/answer_input.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -78,7 +79,8 @@ private:
 
 class ChoiceInput final : public AnswerInput {
 public:
-    ChoiceInput(AppModel& model, const learnkit::Question& question) : model_(model), question_(question)
+    ChoiceInput(PracticeSessionController& practice, const SessionLifecycle& session, const learnkit::Question& question)
+        : practice_(practice), session_(session), question_(question)
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -86,7 +88,7 @@ public:
         for (std::size_t i = 0; i < question_.options.size(); ++i) {
             const auto index = static_cast<std::int64_t>(i);
             auto* option = new OptionRow(index, question_.options[i]);
-            connect(option, &QAbstractButton::clicked, this, [this, index] { model_.practice().setChoice(index); });
+            connect(option, &QAbstractButton::clicked, this, [this, index] { practice_.setChoice(index); });
             column->addWidget(option);
             options_.push_back(option);
         }
@@ -95,8 +97,8 @@ public:
 
     void refresh() override
     {
-        const bool submitted = model_.practice().submitted();
-        const auto& choice = model_.practice().choice();
+        const bool submitted = practice_.submitted();
+        const auto& choice = practice_.choice();
         for (std::size_t i = 0; i < options_.size(); ++i) {
             const auto index = static_cast<std::int64_t>(i);
             const bool chosen = choice == index;
@@ -115,19 +117,21 @@ public:
                 options_[i]->setLook(fill, outline, QStringLiteral("circle.inset.filled"), palette::accent());
             else
                 options_[i]->setLook(fill, outline, {}, {});
-            options_[i]->setEnabled(!submitted && !model_.busy());
+            options_[i]->setEnabled(!submitted && !session_.busy());
         }
     }
 
 private:
-    AppModel& model_;
+    PracticeSessionController& practice_;
+    const SessionLifecycle& session_;
     learnkit::Question question_;
     std::vector<OptionRow*> options_;
 };
 
 class NumericInput final : public AnswerInput {
 public:
-    NumericInput(AppModel& model, const learnkit::Question& question) : model_(model), field_(new QLineEdit)
+    NumericInput(PracticeSessionController& practice, const SessionLifecycle& session, const learnkit::Question& question)
+        : practice_(practice), session_(session), field_(new QLineEdit)
     {
         field_->setObjectName("question.numericAnswer");
         field_->setPlaceholderText(QStringLiteral("输入数字答案"));
@@ -137,8 +141,7 @@ public:
         field_->setStyleSheet(QStringLiteral("QLineEdit:disabled { color: white; background-color: %1; border-color: %2; }")
                                   .arg(palette::faded(Qt::white, 0.05).name(QColor::HexArgb),
                                        palette::faded(Qt::white, 0.1).name(QColor::HexArgb)));
-        connect(field_, &QLineEdit::textEdited, this,
-                [this](const QString& text) { model_.practice().setAnswerText(utf8(text)); });
+        connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) { practice_.setAnswerText(utf8(text)); });
         auto* unit = style::label("question.unit", style::font(13), palette::muted());
         unit->setText(QString::fromStdString(question.response->unit.value_or("")));
 
@@ -151,20 +154,21 @@ public:
 
     void refresh() override
     {
-        const auto text = QString::fromStdString(model_.practice().writtenAnswer());
+        const auto text = QString::fromStdString(practice_.writtenAnswer());
         if (field_->text() != text) field_->setText(text);
-        setEnabled(!model_.practice().submitted() && !model_.busy());
+        setEnabled(!practice_.submitted() && !session_.busy());
     }
 
 private:
-    AppModel& model_;
+    PracticeSessionController& practice_;
+    const SessionLifecycle& session_;
     QLineEdit* field_;
 };
 
 class WrittenInput final : public AnswerInput {
 public:
-    WrittenInput(AppModel& model, const learnkit::Question& question)
-        : model_(model), editor_(new QPlainTextEdit),
+    WrittenInput(PracticeSessionController& practice, const SessionLifecycle& session, const learnkit::Question& question)
+        : practice_(practice), session_(session), editor_(new QPlainTextEdit),
           saved_(style::label("question.savedAnswer", style::font(16), Qt::white, true)),
           words_(style::label("question.wordCount", style::caption(), palette::muted()))
     {
@@ -176,7 +180,7 @@ public:
         editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { %1 }").arg(box.arg(palette::canvas().name()).arg(8)));
         connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
             const auto text = utf8(editor_->toPlainText());
-            model_.practice().setAnswerText(text);
+            practice_.setAnswerText(text);
         });
         saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         saved_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -189,7 +193,7 @@ public:
         column->addWidget(editor_);
         column->addWidget(saved_);
         if (question.generated && question.generated->drawingAllowed) {
-            drawing_ = new DrawingAnswerView(answerDrawing(model_), false);
+            drawing_ = new DrawingAnswerView(answerDrawing(practice_), false);
             drawing_->setObjectName("question.drawing");
             column->addWidget(drawing_);
         }
@@ -199,19 +203,20 @@ public:
 
     void refresh() override
     {
-        const auto text = QString::fromStdString(model_.practice().writtenAnswer());
-        const bool submitted = model_.practice().submitted();
+        const auto text = QString::fromStdString(practice_.writtenAnswer());
+        const bool submitted = practice_.submitted();
         editor_->setVisible(!submitted);
-        editor_->setEnabled(!model_.busy());
+        editor_->setEnabled(!session_.busy());
         if (editor_->toPlainText() != text) editor_->setPlainText(text);
         saved_->setVisible(submitted);
         saved_->setText(text);
-        if (drawing_) drawing_->refresh(!submitted && !model_.busy());
+        if (drawing_) drawing_->refresh(!submitted && !session_.busy());
         words_->setText(QStringLiteral("%1 words · 提交后保存，按分项评分细则批改").arg(wordCount(text)));
     }
 
 private:
-    AppModel& model_;
+    PracticeSessionController& practice_;
+    const SessionLifecycle& session_;
     QPlainTextEdit* editor_;
     QLabel* saved_;
     DrawingAnswerView* drawing_ = nullptr;
@@ -220,11 +225,12 @@ private:
 
 } // namespace
 
-AnswerInput* makeAnswerInput(AppModel& model, const learnkit::Question& question)
+AnswerInput* makeAnswerInput(PracticeSessionController& practice, const SessionLifecycle& session,
+                             const learnkit::Question& question)
 {
-    if (!question.response) return new ChoiceInput(model, question);
-    if (question.response->kind == learnkit::ResponseKind::numeric) return new NumericInput(model, question);
-    return new WrittenInput(model, question);
+    if (!question.response) return new ChoiceInput(practice, session, question);
+    if (question.response->kind == learnkit::ResponseKind::numeric) return new NumericInput(practice, session, question);
+    return new WrittenInput(practice, session, question);
 }
 
 int wordCount(const QString& text)

@@ -7,18 +7,20 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+class SessionGuard;
+class SessionLifecycle;
 
 // Takes the question's place while the session is interrupted: the student resumes without the
 // administrator.
 class InterruptionCard final : public QWidget {
 public:
-    explicit InterruptionCard(AppModel& model, QWidget* parent = nullptr);
+    InterruptionCard(SessionGuard& guard, const SessionLifecycle& session, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppModel& model_;
+    SessionGuard& guard_;
+    const SessionLifecycle& session_;
     QLabel* title_;
     QPushButton* resume_;
 };

@@ -1,6 +1,8 @@
 #include "learnapp/screens/practice/marking_section.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
@@ -14,11 +16,11 @@ namespace learnapp {
 namespace {
 
 // The attempt submit() recorded last, searched from the newest.
-const learnkit::Attempt* currentAttempt(const AppModel& model)
+const learnkit::Attempt* currentAttempt(const PracticeSessionController& practice, const RecordsController& records)
 {
-    const auto& id = model.practice().currentAttemptID();
+    const auto& id = practice.currentAttemptID();
     if (!id) return nullptr;
-    const auto& attempts = model.store().attempts;
+    const auto& attempts = records.store().attempts;
     for (auto i = attempts.size(); i-- > 0;)
         if (attempts[i].id == *id) return &attempts[i];
     return nullptr;
@@ -33,14 +35,16 @@ QString markingStatus(const learnkit::Attempt* attempt, const learnkit::Question
 
 } // namespace
 
-MarkingSection::MarkingSection(AppModel& model, const learnkit::Question& question, QWidget* parent)
-    : Card(palette::faded(palette::accent(), 0.06), 14, parent), model_(model), question_(question),
+MarkingSection::MarkingSection(const PracticeSessionController& practice, const RecordsController& records, AIController& ai,
+                               const learnkit::Question& question, QWidget* parent)
+    : Card(palette::faded(palette::accent(), 0.06), 14, parent), practice_(practice), records_(records), ai_(ai),
+      question_(question),
       status_(style::label("question.markingStatus", style::font(15, QFont::DemiBold), palette::accent(), true)),
       aiGrade_(new AIGradeView), retry_(style::button("question.retryAI", style::ButtonStyle::bordered))
 {
     aiGrade_->setObjectName("question.aiGrade");
     retry_->setText(QStringLiteral("重试自动批改"));
-    connect(retry_, &QPushButton::clicked, &model_, &AppModel::retryAIPending);
+    connect(retry_, &QPushButton::clicked, &ai_, &AIController::retryAIPending);
     auto* explanation = style::label("question.explanation", style::font(15), palette::faded(Qt::white, 0.85), true);
     explanation->setText(QString::fromStdString(question_.explanation));
 
@@ -63,13 +67,13 @@ MarkingSection::MarkingSection(AppModel& model, const learnkit::Question& questi
 
 void MarkingSection::refresh()
 {
-    const auto* attempt = currentAttempt(model_);
+    const auto* attempt = currentAttempt(practice_, records_);
     status_->setText(markingStatus(attempt, question_));
     const bool graded = attempt && attempt->aiGrade;
     aiGrade_->setVisible(graded);
     if (graded) aiGrade_->display(*attempt->aiGrade, attempt->gradingStatus);
     retry_->setVisible(attempt && attempt->gradingStatus == "serviceFailed");
-    retry_->setEnabled(model_.gradingCount() < 1 && model_.aiConfiguration().enabled);
+    retry_->setEnabled(ai_.gradingCount() < 1 && ai_.configuration().enabled);
 }
 
 } // namespace learnapp

@@ -9,18 +9,23 @@ class QPushButton;
 namespace learnapp {
 
 class AIGradeView;
-class AppModel;
+class AIController;
+class PracticeSessionController;
+class RecordsController;
 
 // Under a submitted answer: how it was marked, the AI grade, a retry after a failed AI marking, the
 // explanation and, for written questions, the mark criteria.
 class MarkingSection final : public Card {
 public:
-    MarkingSection(AppModel& model, const learnkit::Question& question, QWidget* parent = nullptr);
+    MarkingSection(const PracticeSessionController& practice, const RecordsController& records, AIController& ai,
+                   const learnkit::Question& question, QWidget* parent = nullptr);
 
     void refresh();
 
 private:
-    AppModel& model_;
+    const PracticeSessionController& practice_;
+    const RecordsController& records_;
+    AIController& ai_;
     learnkit::Question question_;
     QLabel* status_;
     AIGradeView* aiGrade_;

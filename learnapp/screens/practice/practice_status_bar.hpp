@@ -8,13 +8,28 @@ class QLabel;
 
 namespace learnapp {
 
-class AppModel;
+class CurrentStudentViews;
+class PracticeSessionController;
+class RecordsController;
+class SessionGuard;
+class SessionLifecycle;
+class SettingsController;
 
 // The bar across the top of the practice screen: session mode, focus-switch warnings, the minutes
 // since the session started (redrawn every second while shown) and the administrator's end button.
 class PracticeStatusBar final : public Card {
 public:
-    explicit PracticeStatusBar(AppModel& model, QWidget* parent = nullptr);
+    // What the bar reads and calls.
+    struct Parts {
+        const SessionLifecycle& session;
+        const SettingsController& settings;
+        const CurrentStudentViews& views;
+        const PracticeSessionController& practice;
+        const RecordsController& records;
+        SessionGuard& guard;
+    };
+
+    explicit PracticeStatusBar(const Parts& parts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -25,7 +40,7 @@ protected:
 private:
     void refreshElapsed();
 
-    AppModel& model_;
+    Parts parts_;
     QLabel* status_;
     QWidget* warning_;
     QLabel* warningText_;

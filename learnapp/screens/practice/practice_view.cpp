@@ -1,6 +1,8 @@
 #include "learnapp/screens/practice/practice_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -16,9 +18,11 @@
 
 namespace learnapp {
 
-PracticeView::PracticeView(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), statusBar_(new PracticeStatusBar(model_)), column_(new QVBoxLayout),
-      interruption_(new InterruptionCard(model_)), score_(new ScorePanel(model_))
+PracticeView::PracticeView(const PracticeParts& parts, QWidget* parent)
+    : QWidget(parent), parts_(parts),
+      statusBar_(new PracticeStatusBar({parts.session, parts.settings, parts.views, parts.practice, parts.records, parts.guard})),
+      column_(new QVBoxLayout), interruption_(new InterruptionCard(parts.guard, parts.session)),
+      score_(new ScorePanel(parts.views, parts.selection, parts.settings, parts.ai))
 {
     auto* questionPanel = new Card(palette::panel(), 20);
     questionPanel->setObjectName("practice.questionPanel");
@@ -46,7 +50,9 @@ PracticeView::PracticeView(AppModel& model, QWidget* parent)
 
     // Hidden (the dashboard is up, or a mock paper holds this screen inside it) it makes no
     // question card: that waits until it is shown.
-    (new VisibleRefresh(*this, "practice.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
+    (new VisibleRefresh(*this, "practice.refresh", [this] {
+        refresh();
+    }))->followTurns(followPracticeParts(*new TurnChanges(this), parts_), &TurnChanges::changed);
 }
 
 void PracticeView::refresh()
@@ -54,17 +60,17 @@ void PracticeView::refresh()
     statusBar_->refresh();
     score_->refresh();
 
-    const bool interrupted = model_.interrupted();
+    const bool interrupted = parts_.session.interrupted();
     interruption_->setVisible(interrupted);
     if (interrupted) interruption_->refresh();
 
-    const auto& question = model_.practice().question();
+    const auto& question = parts_.practice.question();
     if (card_ && (!question || card_->question() != *question)) {
         delete card_;
         card_ = nullptr;
     }
     if (question && !card_) {
-        card_ = new QuestionCard(model_, *question);
+        card_ = new QuestionCard(parts_, *question);
         column_->addWidget(card_);
         card_->show(); // the screen may already be on screen
     }

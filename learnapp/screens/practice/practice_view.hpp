@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/screens/practice/practice_parts.hpp"
 #include "learnkit/records/question.hpp"
 
 #include <QWidget>
@@ -10,22 +11,21 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
 class InterruptionCard;
 class PracticeStatusBar;
 class QuestionCard;
 class ScorePanel;
 
 // The window's content for the whole of a locked practice session: status bar, the question (or
-// the interruption card) and the running score. It keeps no state; it follows the controller.
+// the interruption card) and the running score. It keeps no state; it follows the components.
 class PracticeView final : public QWidget {
 public:
-    explicit PracticeView(AppModel& model, QWidget* parent = nullptr);
+    explicit PracticeView(const PracticeParts& parts, QWidget* parent = nullptr);
 
 private:
     void refresh();
 
-    AppModel& model_;
+    PracticeParts parts_;
     PracticeStatusBar* statusBar_;
     QVBoxLayout* column_;
     InterruptionCard* interruption_;

@@ -1,6 +1,12 @@
 #include "learnapp/screens/practice/question_card.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/practice/practice_session_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/whole_number.hpp"
@@ -40,11 +46,13 @@ bool isWritten(const learnkit::Question& question)
 
 } // namespace
 
-QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget* parent)
-    : QWidget(parent), model_(model), question_(std::move(question)),
+QuestionCard::QuestionCard(const PracticeParts& parts, learnkit::Question question, QWidget* parent)
+    : QWidget(parent), parts_(parts), question_(std::move(question)),
       chapter_(style::label("question.chapter", style::font(12, QFont::DemiBold), palette::accent())),
-      position_(style::label("question.position", style::font(12), palette::muted())), input_(makeAnswerInput(model_, question_)),
-      marking_(new MarkingSection(model_, question_)), hint_(style::label("question.hint", style::font(12), palette::muted())),
+      position_(style::label("question.position", style::font(12), palette::muted())),
+      input_(makeAnswerInput(parts_.practice, parts_.session, question_)),
+      marking_(new MarkingSection(parts_.practice, parts_.records, parts_.ai, question_)),
+      hint_(style::label("question.hint", style::font(12), palette::muted())),
       submit_(style::actionButton("question.submit", 24, 16))
 {
     auto* header = new QHBoxLayout;
@@ -81,26 +89,26 @@ QuestionCard::QuestionCard(AppModel& model, learnkit::Question question, QWidget
     column->addWidget(marking_);
     column->addLayout(submitRow);
     // A keystroke redraws only the answer and the button, never what reads the records.
-    connect(&model_.practice(), &PracticeSessionController::draftChanged, this, &QuestionCard::followDraft);
-    shownSubmitted_ = model_.practice().submitted();
+    connect(&parts_.practice, &PracticeSessionController::draftChanged, this, &QuestionCard::followDraft);
+    shownSubmitted_ = parts_.practice.submitted();
     refresh();
 }
 
 void QuestionCard::refresh()
 {
-    const auto& chapters = model_.selection().chapters();
+    const auto& chapters = parts_.selection.chapters();
     const auto chapter
         = std::find_if(chapters.begin(), chapters.end(), [&](const auto& c) { return c.id == question_.chapterID; });
     chapter_->setText(chapter == chapters.end() ? QString::fromStdString(question_.chapterID)
                                                 : QString::fromStdString(chapter->subject) + QStringLiteral(" / ")
                                                       + QString::fromStdString(chapter->title));
     position_->setText(QStringLiteral("第 %1 题 · %2 · %3 分")
-                           .arg(QString::number(model_.displayedQuestionNumber()), QString::fromStdString(question_.typeLabel()),
-                                QString::number(wholeNumber(question_.points))));
+                           .arg(QString::number(parts_.views.displayedQuestionNumber()),
+                                QString::fromStdString(question_.typeLabel()), QString::number(wholeNumber(question_.points))));
 
     input_->refresh();
-    const bool submitted = model_.practice().submitted();
-    const bool busy = model_.busy();
+    const bool submitted = parts_.practice.submitted();
+    const bool busy = parts_.session.busy();
     marking_->setVisible(submitted);
     if (submitted) marking_->refresh();
     if (submitted && !shownSubmitted_) revealNext();
@@ -122,7 +130,7 @@ void QuestionCard::followDraft()
 
 void QuestionCard::enableSubmit()
 {
-    submit_->setEnabled(!model_.busy() && (model_.practice().submitted() || model_.practice().canSubmit()));
+    submit_->setEnabled(!parts_.session.busy() && (parts_.practice.submitted() || parts_.practice.canSubmit()));
 }
 
 void QuestionCard::revealNext()
@@ -140,10 +148,10 @@ void QuestionCard::revealNext()
 
 void QuestionCard::submitOrNext()
 {
-    if (model_.practice().submitted())
-        model_.next();
+    if (parts_.practice.submitted())
+        parts_.flow.next();
     else
-        model_.submit();
+        parts_.flow.submit();
 }
 
 } // namespace learnapp

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/screens/practice/practice_parts.hpp"
 #include "learnkit/records/question.hpp"
 
 #include <QWidget>
@@ -10,7 +11,6 @@ class QPushButton;
 namespace learnapp {
 
 class AnswerInput;
-class AppModel;
 class MarkingSection;
 
 // One question on the practice screen: where it sits, its material and prompt, the answer input,
@@ -18,7 +18,7 @@ class MarkingSection;
 // practice screen replaces it when the question changes.
 class QuestionCard final : public QWidget {
 public:
-    QuestionCard(AppModel& model, learnkit::Question question, QWidget* parent = nullptr);
+    QuestionCard(const PracticeParts& parts, learnkit::Question question, QWidget* parent = nullptr);
 
     const learnkit::Question& question() const { return question_; }
     void refresh();
@@ -32,7 +32,7 @@ private:
     // Scrolls the enclosing view down to the next-question button once the layout has grown.
     void revealNext();
 
-    AppModel& model_;
+    PracticeParts parts_;
     learnkit::Question question_;
     QLabel* chapter_;
     QLabel* position_;

@@ -1,6 +1,9 @@
 #include "learnapp/screens/practice/score_panel.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/learning/progress_bar.hpp"
@@ -41,8 +44,9 @@ QString chapterPercentText(const std::optional<double>& percentage)
     return QString::fromStdString(learnkit::numbers::fixed(*percentage, 0)) + QStringLiteral("%");
 }
 
-ScorePanel::ScorePanel(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 20, parent), model_(model),
+ScorePanel::ScorePanel(const CurrentStudentViews& views, const CourseSelectionController& selection,
+                       const SettingsController& settings, const AIController& ai, QWidget* parent)
+    : Card(palette::panel(), 20, parent), views_(views), selection_(selection), settings_(settings), ai_(ai),
       grade_(style::label("practice.grade", style::font(58, QFont::DemiBold), palette::accent())),
       outOf_(style::label("practice.outOf", style::font(13), palette::muted())),
       basis_(style::label("practice.basis", style::font(12), palette::muted(), true)),
@@ -81,22 +85,22 @@ ScorePanel::ScorePanel(AppModel& model, QWidget* parent)
 
 void ScorePanel::refresh()
 {
-    const auto evaluation = learnkit::Evaluation::calculate(model_.sessionAttempts(), model_.selection().selected());
+    const auto evaluation = learnkit::Evaluation::calculate(views_.sessionAttempts(), selection_.selected());
 
-    grade_->setText(QString::fromStdString(model_.gradeText()));
-    outOf_->setVisible(model_.settings().gradeStyle() == learnkit::GradeStyle::percentage);
+    grade_->setText(QString::fromStdString(views_.gradeText()));
+    outOf_->setVisible(settings_.gradeStyle() == learnkit::GradeStyle::percentage);
     basis_->setText(evaluation.answered > 0 ? QStringLiteral("依据 %1 道不同题目的首次有效评分").arg(evaluation.answered)
                                             : QStringLiteral("首道题评分后显示练习分数"));
     total_->setText(QStringLiteral("%1 题").arg(evaluation.totalAttempts));
-    const auto grading = model_.gradingCount();
+    const auto grading = ai_.gradingCount();
     aiGrading_->setVisible(grading >= 1);
     aiGrading_->setText(QStringLiteral("AI 批改中 · %1 题").arg(grading));
     pending_->setText(QStringLiteral("%1 题").arg(evaluation.pendingAttempts));
     coverage_->setText(QStringLiteral("%1 / %2").arg(evaluation.coveredChapters).arg(evaluation.selectedChapters));
 
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const auto& chapter : model_.selection().chapters())
-        if (model_.selection().selected().contains(chapter.id)) shown.emplace_back(chapter.id, chapter.title);
+    for (const auto& chapter : selection_.chapters())
+        if (selection_.selected().contains(chapter.id)) shown.emplace_back(chapter.id, chapter.title);
     if (shown != shownChapters_) showChapters(shown);
 
     for (const auto& entry : chapterEntries_) {

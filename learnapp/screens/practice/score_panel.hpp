@@ -16,13 +16,17 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
+class AIController;
+class CourseSelectionController;
+class CurrentStudentViews;
+class SettingsController;
 
 // The running evaluation of the session beside the question: score, answer counts, chapter
 // coverage and one bar per selected chapter.
 class ScorePanel final : public Card {
 public:
-    explicit ScorePanel(AppModel& model, QWidget* parent = nullptr);
+    ScorePanel(const CurrentStudentViews& views, const CourseSelectionController& selection, const SettingsController& settings,
+               const AIController& ai, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -37,7 +41,10 @@ private:
     void showChapters(const std::vector<std::pair<std::string, std::string>>& shown);
     ChapterEntry addChapterRow();
 
-    AppModel& model_;
+    const CurrentStudentViews& views_;
+    const CourseSelectionController& selection_;
+    const SettingsController& settings_;
+    const AIController& ai_;
     QLabel* grade_;
     QLabel* outOf_;
     QLabel* basis_;

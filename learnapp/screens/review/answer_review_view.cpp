@@ -1,6 +1,10 @@
 #include "learnapp/screens/review/answer_review_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -18,8 +22,8 @@
 
 namespace learnapp {
 
-AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model), title_(style::label("review.title", style::title2())),
+AnswerReviewView::AnswerReviewView(const Parts& parts, QWidget* parent)
+    : Card(palette::panel(), 12, parent), parts_(parts), title_(style::label("review.title", style::title2())),
       retry_(style::button("review.retryAI", style::ButtonStyle::bordered)),
       close_(style::button("review.close", style::ButtonStyle::bordered)),
       empty_(style::label("review.empty", style::font(13), palette::muted(), true)), pickerRow_(new QWidget),
@@ -32,9 +36,9 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     setOutline(palette::faded(Qt::white, 0.1));
 
     retry_->setText(QStringLiteral("重试待批改 AI 评分"));
-    connect(retry_, &QPushButton::clicked, this, [this] { model_.retryAIPending(); });
+    connect(retry_, &QPushButton::clicked, this, [this] { parts_.ai.retryAIPending(); });
     close_->setText(QStringLiteral("关闭"));
-    connect(close_, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::review); });
+    connect(close_, &QPushButton::clicked, this, [this] { parts_.navigation.dismiss(NavigationController::Sheet::review); });
     setFocusProxy(close_);
     auto* header = new QHBoxLayout;
     header->addWidget(title_);
@@ -83,17 +87,17 @@ AnswerReviewView::AnswerReviewView(AppModel& model, QWidget* parent)
     column->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     (new VisibleRefresh(*this, "review.refresh", [this] { refresh(); }))
-        ->follow(model_.records(), &RecordsController::changed)
-        .follow(model_.ai(), &AIController::changed)
-        .follow(model_.settings(), &SettingsController::changed)
+        ->follow(parts_.records, &RecordsController::changed)
+        .follow(parts_.ai, &AIController::changed)
+        .follow(parts_.settings, &SettingsController::changed)
         .drawNow();
 }
 
 void AnswerReviewView::refresh()
 {
-    const auto answers = model_.reviewableAnswers();
+    const auto answers = parts_.views.reviewableAnswers();
     title_->setText(QStringLiteral("管理员批改 · %1 题").arg(answers.size()));
-    retry_->setEnabled(model_.gradingCount() <= 0 && model_.aiConfiguration().enabled);
+    retry_->setEnabled(parts_.ai.gradingCount() <= 0 && parts_.ai.configuration().enabled);
     empty_->setVisible(answers.empty());
     pickerRow_->setVisible(!answers.empty());
     fillPicker(answers);
@@ -131,7 +135,7 @@ void AnswerReviewView::showDetail(const learnkit::Attempt* answer)
 
 void AnswerReviewView::choose(int pickerIndex)
 {
-    form_.choose(answers_->answerAt(pickerIndex), model_.reviewableAnswers());
+    form_.choose(answers_->answerAt(pickerIndex), parts_.views.reviewableAnswers());
     // The inputs start over, so the detail is built afresh even for the same answer.
     showDetail(nullptr);
     refresh();
@@ -139,11 +143,11 @@ void AnswerReviewView::choose(int pickerIndex)
 
 void AnswerReviewView::save()
 {
-    const auto answers = model_.reviewableAnswers();
+    const auto answers = parts_.views.reviewableAnswers();
     const auto* found = findAnswer(answers, form_.chosen);
     if (!found) return;
     const auto answer = *found; // saving changes the records it points into
-    saveReview(model_, answer, form_);
+    saveReview(parts_.review, answer, form_);
     refresh();
 }
 

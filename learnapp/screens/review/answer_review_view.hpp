@@ -16,17 +16,32 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
+class AIController;
+class CurrentStudentViews;
+class NavigationController;
+class RecordsController;
+class ReviewGradingController;
+class SettingsController;
 class ReviewAnswerList;
 class ReviewBottomBar;
 
 // The administrator's marking sheet: the current student's written answers, one chosen answer in
 // full with its rubric, AI grade and grading history, and a total or per-criterion mark with a note
-// handed to AppModel::gradeAnswer. It keeps only the form; everything shown is re-read from the
-// controller on each change.
+// handed to the review grading. It keeps only the form; everything shown is re-read from the
+// components on each change.
 class AnswerReviewView final : public Card {
 public:
-    explicit AnswerReviewView(AppModel& model, QWidget* parent = nullptr);
+    // What the sheet reads and calls.
+    struct Parts {
+        const CurrentStudentViews& views;
+        ReviewGradingController& review;
+        AIController& ai;
+        NavigationController& navigation;
+        const RecordsController& records;
+        const SettingsController& settings;
+    };
+
+    explicit AnswerReviewView(const Parts& parts, QWidget* parent = nullptr);
 
 private:
     void refresh();
@@ -35,7 +50,7 @@ private:
     void choose(int pickerIndex);
     void save();
 
-    AppModel& model_;
+    Parts parts_;
     ReviewForm form_;
     QLabel* title_;
     QPushButton* retry_;

@@ -1,6 +1,6 @@
 #include "learnapp/screens/review/review_form.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/review/review_grading_controller.hpp"
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
@@ -86,11 +86,11 @@ GradeSubmission gradeSubmission(const Attempt& answer, const ReviewForm& form)
     return submission;
 }
 
-void saveReview(AppModel& model, const Attempt& answer, ReviewForm& form)
+void saveReview(ReviewGradingController& review, const Attempt& answer, ReviewForm& form)
 {
     try {
         const auto submission = gradeSubmission(answer, form);
-        model.gradeAnswer(answer.id, submission.total, form.note, submission.criteria);
+        review.grade(answer.id, {submission.total, form.note, submission.criteria});
     } catch (const std::exception& failure) {
         form.error = failure.what();
         return;

@@ -10,7 +10,7 @@
 
 namespace learnapp {
 
-class AppModel;
+class ReviewGradingController;
 
 // What the administrator has typed into the answer review sheet. It lives exactly as long as the
 // sheet: the next presentation starts empty.
@@ -38,7 +38,7 @@ const std::vector<learnkit::MarkCriterion>& rubricOf(const learnkit::Attempt& an
 // The sum of the criterion inputs that read as numbers; the others are skipped.
 double criterionSum(const std::map<std::string, std::string>& inputs);
 
-// The arguments of AppModel::gradeAnswer as the form gives them.
+// The grade's marks as the form gives them.
 struct GradeSubmission {
     double total = 0;
     std::optional<std::vector<learnkit::CriterionAward>> criteria;
@@ -49,6 +49,6 @@ GradeSubmission gradeSubmission(const learnkit::Attempt& answer, const ReviewFor
 
 // Hands the form's grade of `answer` to the controller. Success starts the form over with nothing
 // chosen; a failure leaves every input as it was and shows what went wrong in `error`.
-void saveReview(AppModel& model, const learnkit::Attempt& answer, ReviewForm& form);
+void saveReview(ReviewGradingController& review, const learnkit::Attempt& answer, ReviewForm& form);
 
 } // namespace learnapp

@@ -1,8 +1,12 @@
 #include "learnapp/screens/settings/bank_group.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/bank/question_bank_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
+#include "learnapp/screens/settings/settings_parts.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,22 +29,22 @@ QPushButton* actionButton(const char* objectName, const QString& text, QObject* 
 
 } // namespace
 
-BankGroup::BankGroup(AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model), source_(style::label("settings.source", style::caption(), palette::accent(), true)),
+BankGroup::BankGroup(const SettingsParts& parts, QWidget* parent)
+    : QWidget(parent), parts_(parts), source_(style::label("settings.source", style::caption(), palette::accent(), true)),
       exportSamples_(actionButton("settings.exportSamples", QStringLiteral("导出 Cambridge 各单元示例题（供审核）"), this,
-                                  [this] { model_.questionBank().exportCambridgeSamples(); })),
+                                  [this] { parts_.bank.exportCambridgeSamples(); })),
       endpoint_(new QLineEdit), sync_(actionButton("settings.sync", QString(), this, [this] { sync(); }))
 {
     auto* heading = style::heading("settings.bankHeading", QStringLiteral("题库接入"));
 
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
-    actions->addWidget(actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this,
-                                    [this] { model_.questionBank().importBank(); }));
     actions->addWidget(
-        actionButton("settings.resetDemo", QStringLiteral("恢复演示题库"), this, [this] { model_.questionBank().resetDemo(); }));
+        actionButton("settings.importBank", QStringLiteral("导入 JSON 题库"), this, [this] { parts_.bank.importBank(); }));
+    actions->addWidget(
+        actionButton("settings.resetDemo", QStringLiteral("恢复演示题库"), this, [this] { parts_.bank.resetDemo(); }));
     actions->addWidget(actionButton("settings.restoreCambridge", QStringLiteral("使用 Cambridge 2027"), this,
-                                    [this] { model_.questionBank().restoreCambridge(); }));
+                                    [this] { parts_.bank.restoreCambridge(); }));
     actions->addStretch(1);
 
     endpoint_->setObjectName("settings.endpoint");
@@ -68,8 +72,8 @@ std::string BankGroup::endpoint() const { return endpoint_->text().toStdString()
 
 void BankGroup::refresh()
 {
-    const bool busy = model_.busy();
-    source_->setText(QString::fromStdString(model_.selection().source()));
+    const bool busy = parts_.session.busy();
+    source_->setText(QString::fromStdString(parts_.selection.source()));
     exportSamples_->setEnabled(!busy);
     sync_->setText(busy ? QStringLiteral("正在同步…") : QStringLiteral("通过 HTTPS 同步题库"));
     sync_->setEnabled(!busy && !endpoint_->text().isEmpty());
@@ -78,8 +82,8 @@ void BankGroup::refresh()
 void BankGroup::sync()
 {
     // The fetch uses the typed address at once; it is stored for later launches only by a save.
-    model_.settings().setBankEndpoint(endpoint());
-    model_.questionBank().fetchBank();
+    parts_.settings.setBankEndpoint(endpoint());
+    parts_.bank.fetchBank();
 }
 
 } // namespace learnapp

@@ -10,13 +10,13 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
+struct SettingsParts;
 
 // The question-bank part of the settings: the current source, the bank actions (they act at once
 // and report through the alert) and the bank server's address, which is part of the form.
 class BankGroup final : public QWidget {
 public:
-    explicit BankGroup(AppModel& model, QWidget* parent = nullptr);
+    explicit BankGroup(const SettingsParts& parts, QWidget* parent = nullptr);
 
     void load(const std::string& endpoint);
     std::string endpoint() const;
@@ -25,7 +25,7 @@ public:
 private:
     void sync();
 
-    AppModel& model_;
+    const SettingsParts& parts_;
     QLabel* source_;
     QPushButton* exportSamples_;
     QLineEdit* endpoint_;

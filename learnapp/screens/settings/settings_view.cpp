@@ -1,6 +1,12 @@
 #include "learnapp/screens/settings/settings_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/ai/ai_settings_view.hpp"
 #include "learnapp/screens/ai/calibration_settings_view.hpp"
 #include "learnapp/screens/common/icons.hpp"
@@ -45,11 +51,15 @@ QWidget* passwordNote()
 
 } // namespace
 
-bool settingsDismissable(const AppModel& model) { return !model.busy() && !model.calibrating() && !model.aiTesting(); }
+bool settingsDismissable(const SessionLifecycle& session, const AIController& ai)
+{
+    return !session.busy() && !ai.calibrating() && !ai.testing();
+}
 
-SettingsView::SettingsView(AppModel& model, QWidget* parent)
-    : Card(palette::panel(), 12, parent), model_(model), strict_(new StrictModeGroup(model_)), grades_(new GradeDisplayGroup),
-      bank_(new BankGroup(model_)), error_(style::label("settings.error", style::caption(), palette::orange(), true)),
+SettingsView::SettingsView(const SettingsParts& parts, QWidget* parent)
+    : Card(palette::panel(), 12, parent), parts_(parts), strict_(new StrictModeGroup(parts_.lockPort)),
+      grades_(new GradeDisplayGroup), bank_(new BankGroup(parts_)),
+      error_(style::label("settings.error", style::caption(), palette::orange(), true)),
       cancel_(style::button("settings.cancel", style::ButtonStyle::bordered)),
       save_(style::button("settings.save", style::ButtonStyle::prominent))
 {
@@ -63,8 +73,8 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     auto* aiAndBank = new QWidget;
     auto* aiAndBankColumn = style::column(aiAndBank, 12);
-    aiAndBankColumn->addWidget(new AISettingsView(model_));
-    aiAndBankColumn->addWidget(new CalibrationSettingsView(model_));
+    aiAndBankColumn->addWidget(new AISettingsView(parts_.ai, parts_.session));
+    aiAndBankColumn->addWidget(new CalibrationSettingsView(parts_.ai, parts_.papers, parts_.records, parts_.session));
     aiAndBankColumn->addWidget(style::divider());
     aiAndBankColumn->addWidget(bank_);
 
@@ -73,7 +83,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     formColumn->setContentsMargins(0, 0, 12, 0); // room for the scroll bar
     formColumn->addWidget(passwordNote());
     formColumn->addWidget(style::divider());
-    formColumn->addWidget(new StudentGoalSettingsView(model_.students()));
+    formColumn->addWidget(new StudentGoalSettingsView(parts_.students));
     formColumn->addWidget(style::divider());
     formColumn->addWidget(strict_);
     formColumn->addWidget(style::divider());
@@ -82,7 +92,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
     formColumn->addWidget(aiAndBank);
 
     cancel_->setText(QStringLiteral("取消"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::settings); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { parts_.navigation.dismiss(NavigationController::Sheet::settings); });
     save_->setText(QStringLiteral("保存设置"));
     connect(save_, &QPushButton::clicked, this, &SettingsView::save);
     auto* buttons = style::endsRow(cancel_, save_);
@@ -97,21 +107,28 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent)
 
     error_->hide();
     load();
-    (new VisibleRefresh(*this, "settings.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
+    (new VisibleRefresh(*this, "settings.refresh", [this] { refresh(); }))
+        ->followTurns((new TurnChanges(this))
+                          ->follow(parts_.session, &SessionLifecycle::changed)
+                          .follow(parts_.ai, &AIController::changed)
+                          .follow(parts_.selection, &CourseSelectionController::changed)
+                          .follow(parts_.settings, &SettingsController::changed),
+                      &TurnChanges::changed)
+        .drawNow();
 }
 
 void SettingsView::load()
 {
-    grades_->load(model_.settings().gradeScale(), model_.settings().gradeStyle());
-    strict_->load(model_.settings().strictMode());
-    bank_->load(model_.settings().bankEndpoint());
+    grades_->load(parts_.settings.gradeScale(), parts_.settings.gradeStyle());
+    strict_->load(parts_.settings.strictMode());
+    bank_->load(parts_.settings.bankEndpoint());
 }
 
 void SettingsView::save()
 {
     // The controller checks everything; on success it closes the sheet.
     try {
-        model_.settings().save(grades_->thresholds(), grades_->style(), strict_->strict(), bank_->endpoint());
+        parts_.settings.save(grades_->thresholds(), grades_->style(), strict_->strict(), bank_->endpoint());
     } catch (const std::exception& failure) {
         error_->setText(QString::fromUtf8(failure.what()));
         error_->setVisible(!error_->text().isEmpty());
@@ -122,7 +139,7 @@ void SettingsView::refresh()
 {
     strict_->refresh();
     bank_->refresh();
-    const bool idle = settingsDismissable(model_);
+    const bool idle = settingsDismissable(parts_.session, parts_.ai);
     cancel_->setEnabled(idle);
     save_->setEnabled(idle);
 }

@@ -1,16 +1,18 @@
 #include "learnapp/screens/settings/strict_mode_group.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/platform/lock_port.hpp"
 #include "learnapp/screens/common/style.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace learnapp {
 
-StrictModeGroup::StrictModeGroup(const AppModel& model, QWidget* parent)
-    : QWidget(parent), model_(model),
+StrictModeGroup::StrictModeGroup(std::function<const LockPort*()> lockPort, QWidget* parent)
+    : QWidget(parent), lockPort_(std::move(lockPort)),
       strict_(style::toggle("settings.strict", QStringLiteral("使用正式评估模式"), style::ToggleStyle::switchBox)),
       availability_(style::note("settings.strictAvailability", QString()))
 {
@@ -35,7 +37,7 @@ void StrictModeGroup::refresh()
 {
     // Without the assessment session the switch still saves: a strict start is then refused with
     // its own message.
-    const LockPort* lock = model_.lockPort();
+    const LockPort* lock = lockPort_();
     availability_->setText(lock && lock->assessmentAvailable()
                                ? QStringLiteral("本应用签名包含自动评估权限。正式模式仍须系统确认启动成功。")
                                : QStringLiteral("Linux 不提供系统自动评估模式。关闭此开关可使用专注模式。"));

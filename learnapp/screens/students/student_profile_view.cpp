@@ -1,7 +1,9 @@
 #include "learnapp/screens/students/student_profile_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -43,8 +45,9 @@ QStringList StudentProfileView::zones(const QString& edited)
     return {unique.begin(), unique.end()};
 }
 
-StudentProfileView::StudentProfileView(AppModel& model, StudentsController& students, QWidget* parent)
-    : Card(palette::canvas(), 12, parent), model_(model), students_(students),
+StudentProfileView::StudentProfileView(NavigationController& navigation, const CloudAccountController& cloud,
+                                       StudentsController& students, QWidget* parent)
+    : Card(palette::canvas(), 12, parent), navigation_(navigation), cloud_(cloud), students_(students),
       title_(style::label("profile.title", style::font(17, QFont::Bold))),
       close_(style::button("profile.close", style::ButtonStyle::bordered)), choose_(new QWidget),
       picker_(new StudentPicker("profile.students")),
@@ -61,7 +64,7 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     setOutline(palette::faded(Qt::white, 0.1));
 
     close_->setText(QStringLiteral("关闭"));
-    connect(close_, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::studentProfile); });
+    connect(close_, &QPushButton::clicked, this, [this] { navigation_.dismiss(NavigationController::Sheet::studentProfile); });
 
     auto* chooseColumn = style::column(choose_, 8);
     auto* pickerLabel = style::label("profile.studentsLabel", style::font(13));
@@ -124,7 +127,11 @@ StudentProfileView::StudentProfileView(AppModel& model, StudentsController& stud
     outer->addLayout(style::endsRow(title_, close_));
     outer->addWidget(style::scrollArea("profile.scroll", content), 1);
 
-    (new VisibleRefresh(*this, "profile.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed);
+    auto& changes = (new TurnChanges(this))
+                        ->follow(students_, &StudentsController::changed)
+                        .follow(navigation_, &NavigationController::changed)
+                        .follow(cloud_, &CloudAccountController::changed);
+    (new VisibleRefresh(*this, "profile.refresh", [this] { refresh(); }))->followTurns(changes, &TurnChanges::changed);
     load();
 }
 
@@ -163,7 +170,7 @@ void StudentProfileView::fillZones()
 
 void StudentProfileView::refresh()
 {
-    const bool entry = model_.studentEntryRequired();
+    const bool entry = navigation_.studentEntryRequired();
     title_->setText(entry ? QStringLiteral("选择或创建我的资料") : QStringLiteral("个人资料"));
     close_->setVisible(!entry);
 
@@ -178,7 +185,7 @@ void StudentProfileView::refresh()
     save_->setEnabled(!text::isBlank(name_->text().toStdString()));
     if (zone_->currentText() != zone_->property("edited").toString() || zone_->count() == 0) fillZones();
 
-    membership_->setText((model_.cloudSession() ? QStringLiteral("资料属于当前会员，先保存本机，再同步云端。")
+    membership_->setText((cloud_.cloudSession() ? QStringLiteral("资料属于当前会员，先保存本机，再同步云端。")
                                                 : QStringLiteral("当前为本地资料，可从会员账号入口登录并选择导入。"))
                          + QStringLiteral("考试范围、模型配置及人工改分仍由管理员管理；学习中不能创建或切换资料。"));
 }

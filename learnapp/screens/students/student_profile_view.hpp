@@ -14,7 +14,8 @@ class QWidget;
 
 namespace learnapp {
 
-class AppModel;
+class CloudAccountController;
+class NavigationController;
 class DailyCourseTargetsEditor;
 class StudentPicker;
 class StudentsController;
@@ -24,7 +25,8 @@ class StudentsController;
 // step it cannot be closed; the controller closes it after a profile was used or saved.
 class StudentProfileView final : public Card {
 public:
-    StudentProfileView(AppModel& model, StudentsController& students, QWidget* parent = nullptr);
+    StudentProfileView(NavigationController& navigation, const CloudAccountController& cloud, StudentsController& students,
+                       QWidget* parent = nullptr);
 
     void load();
     void create();
@@ -39,7 +41,8 @@ private:
     void save();
     void showError(const QString& text);
 
-    AppModel& model_;
+    NavigationController& navigation_;
+    const CloudAccountController& cloud_;
     StudentsController& students_;
     learnkit::Uuid selectedID_ = learnkit::Uuid::random();
     bool creating_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnapp/screens/common/saved_papers_menu.hpp"
 
 class QLabel;
@@ -9,7 +10,6 @@ class QPushButton;
 
 namespace learnapp {
 
-class AppModel;
 class PaperGenerationProgressView;
 class SegmentedPicker;
 
@@ -18,7 +18,7 @@ class SegmentedPicker;
 // of it is read from the controller at every change; every button calls one controller operation.
 class DailyPaperSetupView final : public Card {
 public:
-    explicit DailyPaperSetupView(AppModel& model, QWidget* parent = nullptr);
+    explicit DailyPaperSetupView(const PaperScreenParts& parts, QWidget* parent = nullptr);
 
 private:
     void refresh();
@@ -26,7 +26,7 @@ private:
     void showPreparedPaper();
     void showLatestScore();
 
-    AppModel& model_;
+    PaperScreenParts parts_;
     SegmentedPicker* lengths_;
     QLabel* scope_;
     QPushButton* generate_;

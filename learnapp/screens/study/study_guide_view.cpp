@@ -1,6 +1,8 @@
 #include "learnapp/screens/study/study_guide_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/link_opener.hpp"
 #include "learnapp/screens/common/palette.hpp"
@@ -32,19 +34,21 @@ std::vector<SegmentedPicker::Segment> segments(const std::vector<QString>& secti
     return result;
 }
 
-QWidget* closingLink(AppModel& model)
+QWidget* closingLink(NavigationController& navigation)
 {
     auto* link = style::plainButton("guide.link", palette::muted(), style::caption());
     link->setText(QStringLiteral("参考：EEF 学习计划、监控与反思指导"));
     link->setCursor(Qt::PointingHandCursor);
-    QObject::connect(link, &QPushButton::clicked, [&model] { openLink(model, QString::fromLatin1(guidanceAddress)); });
+    QObject::connect(link, &QPushButton::clicked, [&navigation] { openLink(navigation, QString::fromLatin1(guidanceAddress)); });
     return link;
 }
 
 } // namespace
 
-StudyGuideView::StudyGuideView(AppModel& model, QString section, std::vector<QString> sections, QWidget* parent)
-    : Card(palette::canvas(), 12, parent), model_(model), section_(std::move(section)), sections_(std::move(sections)),
+StudyGuideView::StudyGuideView(NavigationController& navigation, const CurrentStudentViews& views, QString section,
+                               std::vector<QString> sections, QWidget* parent)
+    : Card(palette::canvas(), 12, parent), navigation_(navigation), views_(views), section_(std::move(section)),
+      sections_(std::move(sections)),
       picker_(new SegmentedPicker("guide.sections", QStringLiteral("指南内容"), segments(sections_))), content_(nullptr)
 {
     setObjectName("guide");
@@ -61,7 +65,7 @@ StudyGuideView::StudyGuideView(AppModel& model, QString section, std::vector<QSt
     titleColumn->addWidget(subtitle);
     auto* close = style::button("guide.close", style::ButtonStyle::bordered);
     close->setText(QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::studyGuide); });
+    connect(close, &QPushButton::clicked, this, [this] { navigation_.dismiss(NavigationController::Sheet::studyGuide); });
 
     const auto found = std::find(sections_.begin(), sections_.end(), section_);
     picker_->setCurrent(found == sections_.end() ? -1 : static_cast<int>(found - sections_.begin()));
@@ -83,7 +87,9 @@ StudyGuideView::StudyGuideView(AppModel& model, QString section, std::vector<QSt
     column->addWidget(picker_);
     column->addWidget(scroll, 1);
 
-    (new VisibleRefresh(*this, "guide.refresh", [this] { refresh(); }))->followTurns(model_, &AppModel::changed).drawNow();
+    (new VisibleRefresh(*this, "guide.refresh", [this] { refresh(); }))
+        ->followTurns((new TurnChanges(this))->follow(views_, &CurrentStudentViews::changed), &TurnChanges::changed)
+        .drawNow();
 }
 
 QWidget* StudyGuideView::card(const QString& title, const QString& body)
@@ -108,12 +114,12 @@ QWidget* StudyGuideView::card(const QString& title, const QString& body)
 void StudyGuideView::refresh()
 {
     // Redrawn only when what it shows changed, so the reader's scroll position and selection stay.
-    const bool weekend = model_.student().weekendReplacesDaily();
+    const bool weekend = views_.student().weekendReplacesDaily();
     if (drawn_ == std::pair(section_, weekend)) return;
     drawn_ = std::pair(section_, weekend);
     clearLayout(*content_);
     for (const auto& [title, body] : studyGuideCards(section_, weekend)) content_->addWidget(card(title, body));
-    auto* link = closingLink(model_);
+    auto* link = closingLink(navigation_);
     content_->addWidget(style::row({link, nullptr}));
     style::addText(
         *content_, "guide.note", style::caption(), palette::muted(),

@@ -12,14 +12,16 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
+class CurrentStudentViews;
+class NavigationController;
 class SegmentedPicker;
 
 // How to use the application day by day, in sections of cards. Read-only: only the weekend card
 // follows the student's setting, and the close button clears the sheet.
 class StudyGuideView final : public Card {
 public:
-    StudyGuideView(AppModel& model, QString section, std::vector<QString> sections, QWidget* parent = nullptr);
+    StudyGuideView(NavigationController& navigation, const CurrentStudentViews& views, QString section,
+                   std::vector<QString> sections, QWidget* parent = nullptr);
 
     // One card: a title and a selectable body.
     static QWidget* card(const QString& title, const QString& body);
@@ -27,7 +29,8 @@ public:
 private:
     void refresh();
 
-    AppModel& model_;
+    NavigationController& navigation_;
+    const CurrentStudentViews& views_;
     QString section_;
     const std::vector<QString> sections_;
     SegmentedPicker* picker_;

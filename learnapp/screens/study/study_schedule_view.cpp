@@ -1,10 +1,18 @@
 #include "learnapp/screens/study/study_schedule_view.hpp"
 
-#include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
+#include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/controller/selection/course_selection_controller.hpp"
+#include "learnapp/controller/session/session_lifecycle.hpp"
+#include "learnapp/controller/settings/settings_controller.hpp"
+#include "learnapp/controller/turn_changes.hpp"
+#include "learnapp/controller/views/current_student_views.hpp"
 #include "learnapp/screens/ai/paper_generation_progress_view.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
@@ -34,8 +42,8 @@ QString prepareText(ScheduledPaperKind kind)
 
 } // namespace
 
-StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* parent)
-    : Card(palette::canvas(), 12, parent), model_(model), weekend_(weekend),
+StudyScheduleView::StudyScheduleView(const PaperScreenParts& parts, bool weekend, QWidget* parent)
+    : Card(palette::canvas(), 12, parent), parts_(parts), weekend_(weekend),
       title_(style::label("schedule.title", style::title2())),
       picker_(new SegmentedPicker(
           "schedule.plan", QStringLiteral("学习计划"),
@@ -43,7 +51,7 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
       replacement_(
           style::toggle("schedule.replacement", QStringLiteral("周末完整卷替代对应科目的小卷"), style::ToggleStyle::switchBox)),
       note_(style::label("schedule.note", style::caption(), palette::muted(), true)), plan_(nullptr),
-      progress_(new PaperGenerationProgressView([&model] { return model.now(); })),
+      progress_(new PaperGenerationProgressView([&views = parts.views] { return views.now(); })),
       cancel_(style::button("schedule.cancel", style::ButtonStyle::bordered)), minute_(new QTimer(this))
 {
     setObjectName("schedule");
@@ -52,7 +60,8 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
 
     auto* close = style::button("schedule.close", style::ButtonStyle::bordered);
     close->setText(QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, [this] { model_.dismiss(AppModel::Sheet::studySchedule); });
+    connect(close, &QPushButton::clicked, this,
+            [this] { parts_.navigation.dismiss(NavigationController::Sheet::studySchedule); });
 
     picker_->setCurrent(weekend_ ? 1 : 0);
     for (auto* segment : picker_->findChildren<QAbstractButton*>())
@@ -62,12 +71,12 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
         });
     // The switch shows the stored value; a refused or failed save puts it back on the next redraw.
     connect(replacement_, &QCheckBox::clicked, this, [this](bool on) {
-        model_.papers().setWeekendReplacement(on);
+        parts_.papers.setWeekendReplacement(on);
         refresh();
     });
 
     cancel_->setText(QStringLiteral("取消备卷"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { model_.papers().cancelMockPreparation(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { parts_.papers.cancelMockPreparation(); });
 
     // The groups are rebuilt at every redraw; the preparation card keeps running between redraws.
     auto* body = new QWidget;
@@ -96,7 +105,7 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
     column->addWidget(scroll, 1);
 
     (new VisibleRefresh(*this, "schedule.refresh", [this] { refresh(); }))
-        ->followTurns(model_, &AppModel::changed)
+        ->followTurns(followPaperParts(*new TurnChanges(this), parts_), &TurnChanges::changed)
         .follow(*minute_, &QTimer::timeout)
         .drawNow();
     minute_->start(minute);
@@ -104,26 +113,26 @@ StudyScheduleView::StudyScheduleView(AppModel& model, bool weekend, QWidget* par
 
 QString StudyScheduleView::dateText(Date date) const
 {
-    return QString::fromStdString(model_.student().calendar().format(date, "M月d日 EEEE", "zh_CN"));
+    return QString::fromStdString(parts_.views.student().calendar().format(date, "M月d日 EEEE", "zh_CN"));
 }
 
 void StudyScheduleView::refresh()
 {
-    const auto student = model_.student();
+    const auto student = parts_.views.student();
     const bool replaces = student.weekendReplacesDaily();
     title_->setText(QString::fromStdString(student.name) + QStringLiteral(" · 每日六科与周末计划"));
     {
         const QSignalBlocker quiet(replacement_);
         replacement_->setChecked(replaces);
     }
-    replacement_->setEnabled(!model_.busy() && !model_.starting());
+    replacement_->setEnabled(!parts_.session.busy() && !parts_.session.starting());
     note_->setText(
         replaces ? QStringLiteral("平日六科小卷；周末每天三套完整组件 + 其余三科小卷，共六项。")
                  : QStringLiteral("每天六科小卷；周末每天另加三套完整组件，共九项。下方预算只含答题，订正与休息另留时间。"));
 
     clearLayout(*plan_);
-    const auto now = model_.now();
-    const auto& goals = model_.store().studyGoals;
+    const auto now = parts_.views.now();
+    const auto& goals = parts_.records.store().studyGoals;
     if (!weekend_) {
         plan_->addWidget(group(QStringLiteral("今天 · ") + dateText(now), StudySchedule::tasks(now, student, goals)));
     } else {
@@ -142,11 +151,11 @@ void StudyScheduleView::refresh()
 
 QWidget* StudyScheduleView::group(const QString& title, const std::vector<ScheduledPaperTask>& tasks) const
 {
-    const auto calendar = model_.student().calendar();
+    const auto calendar = parts_.views.student().calendar();
     std::vector<ScheduledPaperProgress> progress;
     std::int64_t submitted = 0, minutes = 0;
     for (const auto& task : tasks) {
-        progress.push_back(task.progress(model_.store(), calendar));
+        progress.push_back(task.progress(parts_.records.store(), calendar));
         if (isSubmitted(progress.back())) ++submitted;
         minutes += task.blueprint.minutes;
     }
@@ -167,7 +176,7 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
 {
     const auto& blueprint = task.blueprint;
     const bool full = task.kind == ScheduledPaperKind::full;
-    const bool held = model_.busy() || model_.starting();
+    const bool held = parts_.session.busy() || parts_.session.starting();
 
     auto* row = new Card(palette::panel(), 12);
     row->setObjectName("schedule.task");
@@ -188,14 +197,14 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
 
     auto* prepare = style::button("schedule.prepare", style::ButtonStyle::bordered);
     prepare->setText(prepareText(task.kind));
-    prepare->setEnabled(!held && model_.aiConfiguration().enabled);
-    connect(prepare, &QPushButton::clicked, this, [this, task] { model_.papers().prepareScheduled(task); });
+    prepare->setEnabled(!held && parts_.ai.configuration().enabled);
+    connect(prepare, &QPushButton::clicked, this, [this, task] { parts_.papers.prepareScheduled(task); });
 
     auto* column = style::column(row, 8);
     column->setContentsMargins(14, 14, 14, 14);
     column->addWidget(style::row({texts, nullptr, prepare}));
 
-    const auto& prepared = model_.preparedPaper();
+    const auto& prepared = parts_.papers.preparedPaper();
     if (prepared && prepared->blueprint == blueprint) {
         auto* ready = style::label("schedule.prepared", style::caption(), palette::accent());
         ready->setText(QStringLiteral("已备卷 · %1 分钟").arg(prepared->blueprint.minutes));
@@ -203,8 +212,8 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
         start->setText(QStringLiteral("开始这份卷"));
         start->setEnabled(!held);
         connect(start, &QPushButton::clicked, this, [this] {
-            model_.dismiss(AppModel::Sheet::studySchedule);
-            model_.startMock();
+            parts_.navigation.dismiss(NavigationController::Sheet::studySchedule);
+            startPreparedMock(parts_);
         });
         column->addWidget(style::row({ready, nullptr, start}));
     }
@@ -213,7 +222,7 @@ QWidget* StudyScheduleView::taskRow(const ScheduledPaperTask& task, ScheduledPap
 
 void StudyScheduleView::showPreparation()
 {
-    const auto& preparation = model_.paperPreparation();
+    const auto& preparation = parts_.papers.paperPreparation();
     progress_->setVisible(preparation.has_value());
     if (preparation) progress_->setState(*preparation);
     cancelRow_->setVisible(preparation && preparation->isInFlight());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/screens/common/card.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnkit/curriculum/study_schedule.hpp"
 
 #include <QString>
@@ -15,7 +16,6 @@ class QVBoxLayout;
 
 namespace learnapp {
 
-class AppModel;
 class PaperGenerationProgressView;
 class SegmentedPicker;
 
@@ -24,7 +24,7 @@ class SegmentedPicker;
 // Recomputed from the records at every change and every minute.
 class StudyScheduleView final : public Card {
 public:
-    StudyScheduleView(AppModel& model, bool weekend, QWidget* parent = nullptr);
+    StudyScheduleView(const PaperScreenParts& parts, bool weekend, QWidget* parent = nullptr);
 
     // "M月d日 EEEE" in the student's time zone (the machine's for an unknown zone).
     QString dateText(learnkit::Date date) const;
@@ -35,7 +35,7 @@ private:
     QWidget* taskRow(const learnkit::ScheduledPaperTask& task, learnkit::ScheduledPaperProgress progress) const;
     void showPreparation();
 
-    AppModel& model_;
+    PaperScreenParts parts_;
     bool weekend_;
     QLabel* title_;
     SegmentedPicker* picker_;

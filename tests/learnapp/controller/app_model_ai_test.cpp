@@ -39,17 +39,17 @@ TEST(AppModelAI, ASubmittedWrittenAnswerIsMarkedWithTheStoredKey)
     });
     ASSERT_TRUE(practice.startWith(testsupport::generatedQuestion()));
     practice->practice().setAnswerText("2 + 3 + 5 + 7 = 17");
-    practice->submit();
+    practice->sessionFlow().submit();
     const auto id = *practice->practice().currentAttemptID();
     const auto status = [&] {
-        for (const auto& a : practice->store().attempts)
+        for (const auto& a : practice->records().store().attempts)
             if (a.id == id) return a.gradingStatus.value_or("");
         return std::string();
     };
-    ASSERT_TRUE(waitUntil([&] { return status() == "aiProvisional"; }, patience)) << practice->aiStatus();
-    EXPECT_EQ(practice->gradingCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return status() == "aiProvisional"; }, patience)) << practice->ai().status();
+    EXPECT_EQ(practice->ai().gradingCount(), 0);
     EXPECT_EQ(service.lastRequest().header("Authorization"), "Bearer sk-stored");
-    EXPECT_EQ(practice->aiStatus(), "AI 评分完成，已计入练习分数。");
+    EXPECT_EQ(practice->ai().status(), "AI 评分完成，已计入练习分数。");
     EXPECT_EQ(practice.bed.readRecords()->attempts.back().earnedPoints, 3);
 }
 
@@ -62,7 +62,7 @@ TEST(AppModelAI, CurriculumPracticeWithAIAsksTheEngineForItsQuestions)
     testsupport::FakeLockPort lock;
     lock.attach(model->sessionGuard());
     model->setLock(&lock);
-    model->start();
+    model->sessionFlow().start();
     EXPECT_TRUE(std::dynamic_pointer_cast<AIQuestionProvider>(model->selection().provider()));
     EXPECT_EQ(model->selection().source(), "Cambridge IGCSE 2027 · 0580 · Extended · 大纲约束 AI 原创题");
     EXPECT_TRUE(waitUntil([&] { return bed.engine->calls > 0; }, patience));
@@ -78,8 +78,8 @@ TEST(AppModelAI, ReportExplanationsComeFromTheConfiguredEngine)
     model->reports().explainReport(report.id);
     ASSERT_TRUE(waitUntil([&] { return !model->reports().explainingReportID(); }, patience));
     EXPECT_EQ(bed.engine->calls, 1);
-    EXPECT_TRUE(model->message().value_or("").starts_with("报告建议生成失败：模型服务请求失败（503）"))
-        << model->message().value_or("");
+    EXPECT_TRUE(model->navigation().message().value_or("").starts_with("报告建议生成失败：模型服务请求失败（503）"))
+        << model->navigation().message().value_or("");
 }
 
 TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint)
@@ -90,7 +90,7 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
     ASSERT_EQ(model->selection().courseTier(), CourseTier::extended);
     SessionRecord session({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
     session.endedAt = session.startedAt + 600;
-    session.studentID = model->student().id;
+    session.studentID = model->views().student().id;
     const auto marked = [&](CourseTier tier) {
         auto question = testsupport::generatedQuestion();
         question.id = "gen-" + std::string(rawValue(tier));
@@ -113,7 +113,7 @@ TEST(AppModelAI, TheCoverageExportCountsMarkedAnswersAndWrittenQuestionsPerPoint
     const auto text = *learnapp::readFileIfPresent(file);
     const auto rows = nlohmann::json::parse(text);
     ASSERT_TRUE(rows.is_array());
-    ASSERT_EQ(rows.size(), model->knowledgePoints().size());
+    ASSERT_EQ(rows.size(), model->views().knowledgePoints().size());
     for (const auto& row : rows) {
         const auto id = row["point"]["id"].get<std::string>();
         EXPECT_EQ(row["gradedQuestions"], id == "0580-1.1" ? 1 : 0) << id;

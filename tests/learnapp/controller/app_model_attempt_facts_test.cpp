@@ -59,7 +59,7 @@ struct Records : PracticeFixture {
     std::string purposeOf(const Question& question, Date date)
     {
         auto attempt = answer(question, date, mine);
-        model->decorateAttempt(attempt);
+        model->sessionFlow().decorateAttempt(attempt);
         return attempt.purpose.value_or("");
     }
 };
@@ -126,14 +126,14 @@ TEST(AppModelAttemptFacts, ShownTimeAndAnsweringSecondsComeFromTheQuestionsSpans
         };
     });
     auto attempt = records.answer(question, Date(307), records.mine);
-    records.model->decorateAttempt(attempt);
+    records.model->sessionFlow().decorateAttempt(attempt);
     EXPECT_EQ(attempt.shownAt, Date(150));
     EXPECT_EQ(attempt.answerSeconds, 17);
 
     // No span of the question: the time it was put on screen, and no answering time.
     records.model->practice().markShown(std::optional(Date(444)));
     auto unseen = records.answer(testsupport::demoChoice("q8"), Date(500), records.mine);
-    records.model->decorateAttempt(unseen);
+    records.model->sessionFlow().decorateAttempt(unseen);
     EXPECT_EQ(unseen.shownAt, Date(444));
     EXPECT_EQ(unseen.answerSeconds, 0);
 }
@@ -142,18 +142,18 @@ TEST(AppModelAttemptFacts, OnlyPendingWrittenAnswersToGeneratedQuestionsAreQueue
 {
     const auto queuedAfterSubmitting = [](const Question& question, bool autoGrade, std::function<void(AppModel&)> answer) {
         PracticeFixture practice;
-        auto ai = practice->aiConfiguration();
+        auto ai = practice->ai().configuration();
         ai.enabled = true;
         ai.autoGrade = autoGrade;
         practice->ai().useConfiguration(ai);
         EXPECT_TRUE(practice.startWith(question));
         answer(*practice);
-        practice->submit();
+        practice->sessionFlow().submit();
         EXPECT_TRUE(practice->practice().submitted());
         const auto id = *practice->practice().currentAttemptID();
-        practice->enqueueAI(id); // a second hand-off of the same answer
+        practice->ai().enqueueAI(id); // a second hand-off of the same answer
         EXPECT_EQ(practice->ai().gradingQueue().size(), practice->ai().gradingIDs().size());
-        EXPECT_EQ(practice->gradingCount(), static_cast<std::int64_t>(practice->ai().gradingIDs().size()));
+        EXPECT_EQ(practice->ai().gradingCount(), static_cast<std::int64_t>(practice->ai().gradingIDs().size()));
         return practice->ai().gradingIDs().contains(id) ? practice->ai().gradingQueue().size() : 0u;
     };
     const auto typed = [](AppModel& m) { m.practice().setAnswerText("2 + 3 + 5 + 7 = 17"); };

@@ -40,11 +40,11 @@ void expectIndexAsMadeAfresh(AppModel& model)
 {
     const auto& index = model.records().studentIndex();
     StudentIndex fresh;
-    fresh.follow(model.store());
-    ASSERT_FALSE(model.store().students.empty());
-    for (const auto& student : model.store().students) {
-        EXPECT_EQ(index.sessions(model.store(), student.id), fresh.sessions(model.store(), student.id));
-        EXPECT_EQ(index.attempts(model.store(), student.id), fresh.attempts(model.store(), student.id));
+    fresh.follow(model.records().store());
+    ASSERT_FALSE(model.records().store().students.empty());
+    for (const auto& student : model.records().store().students) {
+        EXPECT_EQ(index.sessions(model.records().store(), student.id), fresh.sessions(model.records().store(), student.id));
+        EXPECT_EQ(index.attempts(model.records().store(), student.id), fresh.attempts(model.records().store(), student.id));
         EXPECT_EQ(index.tally(student.id), fresh.tally(student.id));
     }
 }
@@ -56,13 +56,13 @@ std::filesystem::path signInAsMember(AppModelTestBed& bed)
 {
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = member;
-    return learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account);
+    return learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(), member.account);
 }
 
 // The result reaches the main thread only through the event loop: until then the load is under way.
 bool loaded(const AppModel& model)
 {
-    return testsupport::waitUntil([&] { return !model.recordsLoading(); }, 60000);
+    return testsupport::waitUntil([&] { return !model.records().loading(); }, 60000);
 }
 
 TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedAndNothingIsWritten)
@@ -72,48 +72,49 @@ TEST(AppModelBackgroundLoad, WhileReadingEverythingThatNeedsTheRecordsIsRefusedA
     const auto before = learnapp::readFileIfPresent(bed.recordsFile());
     const auto model = launchInBackground(bed);
 
-    EXPECT_TRUE(model->recordsLoading());
-    EXPECT_EQ(model->backgroundWork(), AppModel::BackgroundWork::recordsLoad);
-    EXPECT_FALSE(model->canBeginWork());
-    EXPECT_TRUE(model->storageHealthy());
-    EXPECT_FALSE(model->recordsUsable());
-    EXPECT_TRUE(model->holdsInstanceLock());
-    EXPECT_TRUE(model->store().sessions.empty());
+    EXPECT_TRUE(model->records().loading());
+    EXPECT_EQ(model->session().work(), learnapp::BackgroundWork::recordsLoad);
+    EXPECT_FALSE(model->session().canBeginWork());
+    EXPECT_TRUE(model->records().healthy());
+    EXPECT_FALSE(model->records().usable());
+    EXPECT_TRUE(model->records().holdsInstanceLock());
+    EXPECT_TRUE(model->records().store().sessions.empty());
 
-    model->start();
-    EXPECT_FALSE(model->starting());
+    model->sessionFlow().start();
+    EXPECT_FALSE(model->session().starting());
     model->recoverIfNeeded();
-    EXPECT_FALSE(model->active());
-    EXPECT_FALSE(model->heartbeatRunning());
-    model->openGate(AppModel::Gate::settings);
-    EXPECT_FALSE(model->gate());
+    EXPECT_FALSE(model->session().running());
+    EXPECT_FALSE(model->sessionFlow().heartbeatRunning());
+    model->gateController().openEntry(AppModel::Gate::settings);
+    EXPECT_FALSE(model->gateController().gate());
     for (const auto sheet : {AppModel::Sheet::studySchedule, AppModel::Sheet::studentProfile, AppModel::Sheet::cloud}) {
-        model->present(sheet);
-        EXPECT_FALSE(model->presented(sheet));
+        model->navigation().present(sheet);
+        EXPECT_FALSE(model->navigation().presented(sheet));
     }
     model->exports().exportRecords();
     model->exports().exportKnowledgeCoverage();
     EXPECT_TRUE(bed.files->suggestedNames.empty());
     EXPECT_FALSE(model->canManagePersonalProfile());
     EXPECT_FALSE(model->cloud().canChangeCloudAccount());
-    EXPECT_THROW(model->reports().report(ReportPeriod::week, model->now(), std::nullopt, model->now()), StudyError);
-    model->prepareStudentEntry();
-    EXPECT_FALSE(model->studentEntryRequired());
+    EXPECT_THROW(model->reports().report(ReportPeriod::week, model->views().now(), std::nullopt, model->views().now()),
+                 StudyError);
+    model->navigation().prepareStudentEntry();
+    EXPECT_FALSE(model->navigation().studentEntryRequired());
 
     // A change is refused whole; an audit event waits in memory.
     EXPECT_THROW(model->records().change([](learnapp::RecordsEdit& s) { s.students.emplace_back(); }), std::exception);
     model->appendAudit(AuditKind::displaysChanged, "waiting event");
-    EXPECT_FALSE(model->auditWriteFailure());
+    EXPECT_FALSE(model->records().auditWriteFailure());
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
 
     ASSERT_TRUE(loaded(*model));
     expectIndexAsMadeAfresh(*model);
-    EXPECT_FALSE(model->busy());
-    EXPECT_TRUE(model->canBeginWork());
-    EXPECT_TRUE(model->recordsUsable());
-    ASSERT_EQ(model->store().sessions.size(), 1u);
-    EXPECT_EQ(model->store().sessions[0].id, open.id);
-    EXPECT_TRUE(model->store().sessions[0].interrupted);
+    EXPECT_FALSE(model->session().busy());
+    EXPECT_TRUE(model->session().canBeginWork());
+    EXPECT_TRUE(model->records().usable());
+    ASSERT_EQ(model->records().store().sessions.size(), 1u);
+    EXPECT_EQ(model->records().store().sessions[0].id, open.id);
+    EXPECT_TRUE(model->records().store().sessions[0].interrupted);
     // The waiting event joined the records read and went out with launch's own.
     const auto written = bed.readRecords();
     ASSERT_TRUE(written);
@@ -146,17 +147,19 @@ TEST(AppModelBackgroundLoad, StepsAfterLoadingRunOnceTheRecordsAreInAndInTheirOr
     const auto model = launchInBackground(bed);
 
     std::vector<std::string> seen;
-    model->afterRecordsLoaded([&] {
+    model->loader().afterLoaded([&] {
         // Launch's own steps (the interrupted mark, the saved chapters) have run by now.
-        seen.push_back(model->store().sessions.size() == 1 && model->store().sessions[0].interrupted ? "marked" : "unmarked");
+        seen.push_back(model->records().store().sessions.size() == 1 && model->records().store().sessions[0].interrupted
+                           ? "marked"
+                           : "unmarked");
         model->recoverIfNeeded();
     });
-    model->afterRecordsLoaded([&] { seen.push_back(model->active() ? "recovered" : "not recovered"); });
+    model->loader().afterLoaded([&] { seen.push_back(model->session().running() ? "recovered" : "not recovered"); });
     EXPECT_TRUE(seen.empty());
 
     ASSERT_TRUE(loaded(*model));
     EXPECT_EQ(seen, (std::vector<std::string>{"marked", "recovered"}));
-    model->afterRecordsLoaded([&] { seen.push_back("at once"); });
+    model->loader().afterLoaded([&] { seen.push_back("at once"); });
     EXPECT_EQ(seen.back(), "at once");
 }
 
@@ -166,19 +169,20 @@ TEST(AppModelBackgroundLoad, AFailedReadEndsAsOnTheMainThread)
         AppModelTestBed bed;
         bed.settings->setTexts("selectedChapters", {});
         AppModelTestBed::writeFile(bed.recordsFile(), content);
-        const auto inForeground = bed.launch()->message();
+        const auto inForeground = bed.launch()->navigation().message();
         const auto model = launchInBackground(bed);
         bool stepsRan = false;
-        model->afterRecordsLoaded([&] { stepsRan = true; });
+        model->loader().afterLoaded([&] { stepsRan = true; });
 
         ASSERT_TRUE(loaded(*model)) << content;
         EXPECT_TRUE(stepsRan);
-        EXPECT_FALSE(model->storageHealthy());
-        EXPECT_FALSE(model->busy());
+        EXPECT_FALSE(model->records().healthy());
+        EXPECT_FALSE(model->session().busy());
         EXPECT_FALSE(model->canManagePersonalProfile());
-        ASSERT_TRUE(model->message());
-        EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json”的内容无法读取（")) << *model->message();
-        EXPECT_EQ(model->message(), inForeground);
+        ASSERT_TRUE(model->navigation().message());
+        EXPECT_TRUE(model->navigation().message()->starts_with("初始化失败：“learning.json”的内容无法读取（"))
+            << *model->navigation().message();
+        EXPECT_EQ(model->navigation().message(), inForeground);
         EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
         EXPECT_FALSE(model->selection().selected().empty());                // the later steps were skipped
     }
@@ -194,13 +198,13 @@ TEST(AppModelBackgroundLoad, TheMemberCacheIsReadOffTheMainThreadToo)
     AppModelTestBed::writeFile(folder / "account.json", json::encode(cache));
 
     const auto model = launchInBackground(bed);
-    EXPECT_TRUE(model->store().students.empty());
+    EXPECT_TRUE(model->records().store().students.empty());
     EXPECT_FALSE(model->cloud().cloudBase());
     ASSERT_TRUE(loaded(*model));
-    EXPECT_TRUE(model->storageHealthy()) << model->message().value_or("");
-    EXPECT_EQ(model->store().students.size(), 1u);
+    EXPECT_TRUE(model->records().healthy()) << model->navigation().message().value_or("");
+    EXPECT_EQ(model->records().store().students.size(), 1u);
     EXPECT_EQ(model->cloud().cloudBase()->revision, 7);
-    EXPECT_FALSE(model->cloudRestoring());
+    EXPECT_FALSE(model->cloud().cloudRestoring());
 }
 
 TEST(AppModelBackgroundLoad, TheReadFollowsTheKeyringWithoutWaitingForTheMainThread)
@@ -217,13 +221,13 @@ TEST(AppModelBackgroundLoad, TheReadFollowsTheKeyringWithoutWaitingForTheMainThr
         if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_TRUE(made);
-    EXPECT_FALSE(model->cloudSession());
+    EXPECT_FALSE(model->cloud().cloudSession());
 
     ASSERT_TRUE(loaded(*model));
-    EXPECT_EQ(model->cloudSession(), member);
-    EXPECT_EQ(model->directory(), folder);
-    EXPECT_TRUE(model->holdsInstanceLock());
-    EXPECT_TRUE(model->cloudRestoring()); // no member cache yet
+    EXPECT_EQ(model->cloud().cloudSession(), member);
+    EXPECT_EQ(model->records().directory(), folder);
+    EXPECT_TRUE(model->records().holdsInstanceLock());
+    EXPECT_TRUE(model->cloud().cloudRestoring()); // no member cache yet
 }
 
 TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThreadWithinALimit)
@@ -245,7 +249,7 @@ TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThread
         AppModelTestBed bed;
         if (c.signedInBefore)
             std::filesystem::create_directories(
-                learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account));
+                learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(), member.account));
         auto keyring = std::make_shared<testsupport::HeldSecretStore>();
         keyring->preset("com.focusdesk.mac.cloud", "member-session", json::encode(member));
         auto environment = bed.environment();
@@ -257,23 +261,24 @@ TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThread
                 keyring, learnapp::BoundedSecretStore::Limits{std::chrono::milliseconds(c.answers ? 60000 : 200), {}}));
 
         const auto model = std::make_unique<AppModel>(environment);
-        EXPECT_TRUE(model->recordsLoading()) << c.name;
-        EXPECT_FALSE(model->canBeginWork()) << c.name;
+        EXPECT_TRUE(model->records().loading()) << c.name;
+        EXPECT_FALSE(model->session().canBeginWork()) << c.name;
         model->cloud().useLocalRecords(); // not before the keyring has said who is signed in, when it is asked
-        EXPECT_EQ(model->cloudLocalMode(), !c.signedInBefore) << c.name;
+        EXPECT_EQ(model->cloud().cloudLocalMode(), !c.signedInBefore) << c.name;
         if (c.signedInBefore) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return keyring->calls() == 1; }, 60000)) << c.name;
         }
         if (c.answers) keyring->release();
         ASSERT_TRUE(loaded(*model)) << c.name;
         keyring->release();
-        EXPECT_TRUE(model->storageHealthy()) << c.name << model->message().value_or("");
-        EXPECT_EQ(model->cloudSession(), c.session) << c.name;
+        EXPECT_TRUE(model->records().healthy()) << c.name << model->navigation().message().value_or("");
+        EXPECT_EQ(model->cloud().cloudSession(), c.session) << c.name;
         EXPECT_EQ(model->cloud().cloudStatus(), c.status) << c.name;
-        EXPECT_EQ(model->directory(),
-                  c.session ? learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account) : bed.root)
+        EXPECT_EQ(model->records().directory(), c.session ? learnapp::accountDirectory(
+                                                    bed.root, learnapp::CloudAccountController::builtInEndpoint(), member.account)
+                                                          : bed.root)
             << c.name;
-        EXPECT_TRUE(model->holdsInstanceLock()) << c.name;
+        EXPECT_TRUE(model->records().holdsInstanceLock()) << c.name;
         // Where nobody signed in the keyring (and the bus service that may start it) is left alone.
         EXPECT_EQ(keyring->calls(), c.signedInBefore ? 1 : 0) << c.name;
     }
@@ -292,8 +297,8 @@ TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
     bool stepsRan = false;
     {
         const auto model = launchInBackground(bed);
-        model->afterRecordsLoaded([&] { stepsRan = true; });
-        ASSERT_TRUE(model->recordsLoading());
+        model->loader().afterLoaded([&] { stepsRan = true; });
+        ASSERT_TRUE(model->records().loading());
     }
     // The read finishes for a controller that is gone.
     learnapp::backgroundExecutor().shutdown();
@@ -301,7 +306,7 @@ TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
     EXPECT_FALSE(stepsRan);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
     // The instance lock went with the controller.
-    EXPECT_TRUE(bed.launch()->storageHealthy());
+    EXPECT_TRUE(bed.launch()->records().healthy());
 }
 
 } // namespace
@@ -313,11 +318,11 @@ TEST(AppModelBackgroundLoad, TheReportsWaitForTheRecordsWithTheReadingMessage)
     AppModelTestBed bed;
     testsupport::leaveSessionOpen(bed);
     const auto model = launchInBackground(bed);
-    learnapp::LearningOverviewView overview(*model, model->students(), model->reports());
+    learnapp::LearningOverviewView overview(learnapp::dashboardPartsOf(*model));
     overview.show();
     auto* entry = overview.findChild<QPushButton*>("overview.reports");
     ASSERT_NE(entry, nullptr);
-    ASSERT_TRUE(model->recordsLoading());
+    ASSERT_TRUE(model->records().loading());
     EXPECT_TRUE(testsupport::waitUntil([&] { return entry->text() == QStringLiteral("正在读取学习记录…"); }));
     EXPECT_FALSE(entry->isEnabled());
     model->reports().openReports(std::nullopt);

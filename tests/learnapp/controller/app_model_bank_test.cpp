@@ -58,7 +58,8 @@ std::filesystem::path signIn(AppModelTestBed& bed)
 {
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 1.9e9};
-    const auto folder = learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), bed.credentials->session->account);
+    const auto folder = learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(),
+                                                   bed.credentials->session->account);
     CloudLocalCache cache;
     cache.snapshot.learning.bootstrapInsights();
     AppModelTestBed::writeFile(folder / "account.json", json::encode(cache));
@@ -72,7 +73,7 @@ std::optional<QuestionBank> cachedBank(const std::filesystem::path& folder)
 
 bool finished(AppModel& model)
 {
-    return testsupport::waitUntil([&] { return !model.busy(); }, 20000);
+    return testsupport::waitUntil([&] { return !model.session().busy(); }, 20000);
 }
 
 // What the operations may leave unchanged: the source and the bank file.
@@ -104,7 +105,7 @@ TEST(AppModelBank, AnImportedBankIsUsedAtOnceAndAfterTheNextLaunch)
 
     model->questionBank().importBank();
     EXPECT_EQ(bed.files->openQuestions, 1);
-    EXPECT_EQ(model->message(), "已导入 3 道题。");
+    EXPECT_EQ(model->navigation().message(), "已导入 3 道题。");
     EXPECT_EQ(model->selection().source(), "本地题库 · physics.json");
     EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_EQ(encoded(model->selection().bank()), encoded(bank));
@@ -144,11 +145,11 @@ TEST(AppModelBank, AFailedImportChangesNothing)
         const auto before = SourceState::of(*model, bed);
 
         model->questionBank().importBank();
-        ASSERT_TRUE(model->message()) << c.name;
+        ASSERT_TRUE(model->navigation().message()) << c.name;
         if (c.prefixOnly)
-            EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.name << ": " << *model->message();
+            EXPECT_EQ(model->navigation().message()->rfind(c.message, 0), 0u) << c.name << ": " << *model->navigation().message();
         else
-            EXPECT_EQ(model->message(), c.message) << c.name;
+            EXPECT_EQ(model->navigation().message(), c.message) << c.name;
         EXPECT_EQ(SourceState::of(*model, bed), before) << c.name;
     }
 
@@ -158,7 +159,7 @@ TEST(AppModelBank, AFailedImportChangesNothing)
     AppModelTestBed::writeFile(bed.root / "largest.json", largest);
     bed.files->answer = bed.root / "largest.json";
     model->questionBank().importBank();
-    EXPECT_EQ(model->message(), "已导入 2 道题。");
+    EXPECT_EQ(model->navigation().message(), "已导入 2 道题。");
 }
 
 TEST(AppModelBank, AnImportThatCannotKeepTheBankFileLeavesTheSource)
@@ -171,9 +172,9 @@ TEST(AppModelBank, AnImportThatCannotKeepTheBankFileLeavesTheSource)
     const auto source = model->selection().source();
 
     model->questionBank().importBank();
-    ASSERT_TRUE(model->message());
-    EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u);
-    EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_EQ(model->navigation().message()->rfind("导入失败：", 0), 0u);
+    EXPECT_NE(model->navigation().message()->find("bank.json"), std::string::npos) << *model->navigation().message();
     EXPECT_EQ(model->selection().source(), source);
     EXPECT_TRUE(model->selection().usingCambridge());
 }
@@ -182,8 +183,8 @@ TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
 {
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
         {"cancelled", [](AppModel&) {}},
-        {"active", [](AppModel& m) { m.didLock(); }},
-        {"starting", [](AppModel& m) { m.start(); }},
+        {"active", [](AppModel& m) { m.sessionGuard().didLock(); }},
+        {"starting", [](AppModel& m) { m.sessionFlow().start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
     };
     for (const auto& [name, arrange] : states) {
@@ -204,11 +205,11 @@ TEST(AppModelBank, CancelledChoicesAndRefusalsChangeNothing)
         if (cancelled) {
             // The reset needs no question and went through; the others asked and stopped.
             EXPECT_EQ(model->selection().source(), "内置演示题库");
-            EXPECT_FALSE(model->busy());
+            EXPECT_FALSE(model->session().busy());
         } else {
             EXPECT_EQ(SourceState::of(*model, bed), before) << name;
         }
-        EXPECT_FALSE(model->message()) << name;
+        EXPECT_FALSE(model->navigation().message()) << name;
         EXPECT_FALSE(std::filesystem::exists(bed.root / "Cambridge-2027-practice-samples.json")) << name;
     }
 }
@@ -224,13 +225,13 @@ TEST(AppModelBank, AFetchedBankIsKeptForOfflinePractice)
     std::filesystem::remove(bed.recordsFile());
 
     model->questionBank().fetchBank();
-    EXPECT_TRUE(model->busy());
+    EXPECT_TRUE(model->session().busy());
     model->questionBank().importBank(); // refused while the fetch runs
     EXPECT_EQ(bed.files->openQuestions, 0);
     ASSERT_TRUE(finished(*model));
 
     EXPECT_EQ(server.log(Scheme::https).last().body, R"({"schemaVersion":1,"chapterIDs":["c1","c10","c2"]})");
-    EXPECT_EQ(model->message(), "已同步 40 道题，断网也可继续练习。");
+    EXPECT_EQ(model->navigation().message(), "已同步 40 道题，断网也可继续练习。");
     EXPECT_EQ(model->selection().source(), "在线题库");
     EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(40)));
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
@@ -265,8 +266,8 @@ TEST(AppModelBank, FetchFailuresAreReportedAndKeepTheSource)
 
         model->questionBank().fetchBank();
         ASSERT_TRUE(finished(*model)) << c.endpoint;
-        ASSERT_TRUE(model->message()) << c.endpoint;
-        EXPECT_EQ(model->message()->rfind(c.message, 0), 0u) << c.endpoint << ": " << *model->message();
+        ASSERT_TRUE(model->navigation().message()) << c.endpoint;
+        EXPECT_EQ(model->navigation().message()->rfind(c.message, 0), 0u) << c.endpoint << ": " << *model->navigation().message();
         EXPECT_EQ(SourceState::of(*model, bed), before) << c.endpoint;
     }
     EXPECT_EQ(server.log(Scheme::https).count(), 2); // the untrusted server never saw a request
@@ -279,8 +280,8 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
         {"not a URL", [](AppModel& m) { m.settings().setBankEndpoint("bank server"); }},
         {"empty", [](AppModel& m) { m.settings().setBankEndpoint(""); }},
-        {"active", [](AppModel& m) { m.didLock(); }},
-        {"starting", [](AppModel& m) { m.start(); }},
+        {"active", [](AppModel& m) { m.sessionGuard().didLock(); }},
+        {"starting", [](AppModel& m) { m.sessionFlow().start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
     };
     for (const auto& [name, arrange] : states) {
@@ -288,12 +289,12 @@ TEST(AppModelBank, AFetchIsRefusedWithAMessageWhileItCannotRun)
         const auto model = launchTrusting(bed);
         model->settings().setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
         arrange(*model);
-        const bool wasBusy = model->busy();
+        const bool wasBusy = model->session().busy();
         const auto before = SourceState::of(*model, bed);
 
         model->questionBank().fetchBank();
-        EXPECT_EQ(model->message(), invalidEndpoint) << name;
-        EXPECT_EQ(model->busy(), wasBusy) << name;
+        EXPECT_EQ(model->navigation().message(), invalidEndpoint) << name;
+        EXPECT_EQ(model->session().busy(), wasBusy) << name;
         testsupport::spin(50);
         EXPECT_EQ(SourceState::of(*model, bed), before) << name;
     }
@@ -308,7 +309,7 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
     ASSERT_TRUE(model->selection().bank());
 
     model->questionBank().resetDemo();
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
     EXPECT_FALSE(std::filesystem::exists(bed.root / "bank.json"));
     EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_FALSE(model->selection().bank());
@@ -319,7 +320,7 @@ TEST(AppModelBank, TheDemoBankReplacesAnyBankWithAllItsChapters)
 
     // Again without a bank file: still no message.
     model->questionBank().resetDemo();
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
 
     // The next launch no longer finds a bank.
     model.reset();
@@ -336,8 +337,8 @@ TEST(AppModelBank, ABankFileThatCannotBeDeletedKeepsTheBankInUse)
     const auto source = model->selection().source();
 
     model->questionBank().resetDemo();
-    ASSERT_TRUE(model->message());
-    EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_NE(model->navigation().message()->find("bank.json"), std::string::npos) << *model->navigation().message();
     EXPECT_EQ(model->selection().source(), source);
     EXPECT_TRUE(model->selection().bank());
 }
@@ -353,24 +354,24 @@ TEST(AppModelBank, SignedInTheBankTravelsInTheMemberCache)
     bed.files->answer = bed.root / "chosen.json";
 
     model->questionBank().importBank();
-    EXPECT_EQ(model->message(), "已导入 3 道题。");
+    EXPECT_EQ(model->navigation().message(), "已导入 3 道题。");
     EXPECT_EQ(encoded(cachedBank(folder)), encoded(bankOf(3)));
 
     model->settings().setBankEndpoint(server.url(Scheme::https, "/v1/bank"));
     model->questionBank().fetchBank();
     ASSERT_TRUE(finished(*model));
-    EXPECT_EQ(model->message(), "已同步 5 道题，断网也可继续练习。");
+    EXPECT_EQ(model->navigation().message(), "已同步 5 道题，断网也可继续练习。");
     EXPECT_EQ(encoded(cachedBank(folder)), encoded(bankOf(5)));
 
     model->questionBank().resetDemo();
-    EXPECT_EQ(model->message(), "已同步 5 道题，断网也可继续练习。"); // the reset adds no message
+    EXPECT_EQ(model->navigation().message(), "已同步 5 道题，断网也可继续练习。"); // the reset adds no message
     EXPECT_FALSE(cachedBank(folder));
 
     // A member cache that cannot be written turns the import into a failure; the bank stays in use.
     bed.breakWrites(folder / "account.json");
     model->questionBank().importBank();
-    ASSERT_TRUE(model->message());
-    EXPECT_EQ(model->message()->rfind("导入失败：", 0), 0u) << *model->message();
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_EQ(model->navigation().message()->rfind("导入失败：", 0), 0u) << *model->navigation().message();
     EXPECT_EQ(encoded(model->selection().bank()), encoded(bankOf(3)));
 }
 
@@ -384,12 +385,12 @@ TEST(AppModelBank, SamplesAreBuiltInTheBackgroundAndExportedSorted)
 
     model->questionBank().exportCambridgeSamples();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"Cambridge-2027-practice-samples.json"});
-    EXPECT_TRUE(model->busy());
+    EXPECT_TRUE(model->session().busy());
     model->questionBank().resetDemo(); // refused while the samples are built
     EXPECT_TRUE(model->selection().usingCambridge());
     ASSERT_TRUE(finished(*model));
 
-    EXPECT_EQ(model->message(), samplesExported);
+    EXPECT_EQ(model->navigation().message(), samplesExported);
     const auto text = learnapp::readFileIfPresent(file);
     ASSERT_TRUE(text);
     const auto samples = json::decode<QuestionBank>(*text);
@@ -411,7 +412,7 @@ TEST(AppModelBank, AFailedSampleExportIsReportedAsItIs)
 
     model->questionBank().exportCambridgeSamples();
     ASSERT_TRUE(finished(*model));
-    ASSERT_TRUE(model->message());
-    EXPECT_NE(model->message()->find("samples.json"), std::string::npos) << *model->message();
-    EXPECT_NE(*model->message(), samplesExported);
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_NE(model->navigation().message()->find("samples.json"), std::string::npos) << *model->navigation().message();
+    EXPECT_NE(*model->navigation().message(), samplesExported);
 }

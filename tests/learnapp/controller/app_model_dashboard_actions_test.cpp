@@ -19,8 +19,8 @@ namespace {
 
 using Arrange = void (*)(AppModel&);
 const std::vector<std::pair<const char*, Arrange>> practising = {
-    {"active", [](AppModel& m) { m.didLock(); }},
-    {"starting", [](AppModel& m) { m.start(); }},
+    {"active", [](AppModel& m) { m.sessionGuard().didLock(); }},
+    {"starting", [](AppModel& m) { m.sessionFlow().start(); }},
 };
 
 // A finished session of the current student to hang answers on.
@@ -57,7 +57,7 @@ TEST(AppModelDashboardActions, ACourseTrendNotKnownIsComputedOnceOffTheMainThrea
         EXPECT_EQ(students.knownCourseTrend("0580", now), std::nullopt);
         EXPECT_EQ(students.knownCourseTrend("0580", now), std::nullopt);
         ASSERT_TRUE(testsupport::waitUntil([&] { return reported == round; }, 60000));
-        EXPECT_EQ(students.knownCourseTrend("0580", now), courseTrend(model->store(), students.student(), "0580", now));
+        EXPECT_EQ(students.knownCourseTrend("0580", now), courseTrend(model->records().store(), students.student(), "0580", now));
         finishedSession(*model, students.student().id);
     }
     testsupport::spin(100); // a second computation would have reported by now
@@ -68,7 +68,7 @@ TEST(AppModelDashboardActions, RecordsAreExportedWholePrettyAndSorted)
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    finishedSession(*model, model->student().id);
+    finishedSession(*model, model->views().student().id);
     model->appendAudit(AuditKind::focusLost, "切换到其他窗口");
     const auto file = bed.root.parent_path() / "export.json";
     bed.files->answer = file;
@@ -76,10 +76,10 @@ TEST(AppModelDashboardActions, RecordsAreExportedWholePrettyAndSorted)
 
     model->exports().exportRecords();
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"FocusDesk-records.json"});
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
     const auto text = learnapp::readFileIfPresent(file);
     ASSERT_TRUE(text);
-    EXPECT_EQ(writeLearningStore(readLearningStore(*text)), writeLearningStore(model->store()));
+    EXPECT_EQ(writeLearningStore(readLearningStore(*text)), writeLearningStore(model->records().store()));
     EXPECT_EQ(json::encode(readLearningStore(*text), json::Form::exported), *text);
 }
 
@@ -98,7 +98,7 @@ TEST(AppModelDashboardActions, ARecordsExportIsRefusedOrCancelledWithoutAWord)
     const auto model = bed.launch();
     model->exports().exportRecords(); // the chooser answers nothing: cancelled
     EXPECT_EQ(bed.files->suggestedNames.size(), 1u);
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
 }
 
 TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
@@ -108,20 +108,20 @@ TEST(AppModelDashboardActions, AFailedRecordsExportLeavesTheChosenFileAsItWas)
     const auto model = bed.launch();
     bed.files->answer = bed.root / "missing" / "export.json";
     model->exports().exportRecords();
-    ASSERT_TRUE(model->message());
-    EXPECT_NE(model->message()->find("export.json"), std::string::npos) << *model->message();
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_NE(model->navigation().message()->find("export.json"), std::string::npos) << *model->navigation().message();
 
     // Encoding fails (a number JSON cannot hold): the file that was there stays whole.
     const auto file = bed.root / "export.json";
     AppModelTestBed::writeFile(file, "earlier export");
     bed.files->answer = file;
-    model->dismissMessage();
-    auto unwritable = model->store();
+    model->navigation().dismissMessage();
+    auto unwritable = model->records().store();
     unwritable.timeSpans.emplace_back(Uuid::random(), std::nullopt, StudyPhase::answering, Date(0), Date(1), 1);
     unwritable.timeSpans.back().seconds = std::numeric_limits<double>::infinity();
     model->records().load(unwritable);
     model->exports().exportRecords();
-    EXPECT_TRUE(model->message());
+    EXPECT_TRUE(model->navigation().message());
     EXPECT_EQ(learnapp::readFileIfPresent(file), "earlier export");
 }
 
@@ -130,11 +130,11 @@ TEST(AppModelDashboardActions, RetryQueuesThePendingAnswersTheAICanMark)
     AppModelTestBed bed;
     bed.curriculumEnabled = false;
     const auto model = bed.launch();
-    auto configuration = model->aiConfiguration();
+    auto configuration = model->ai().configuration();
     configuration.enabled = true;
     configuration.autoGrade = true;
     model->ai().useConfiguration(configuration);
-    const auto mine = finishedSession(*model, model->student().id);
+    const auto mine = finishedSession(*model, model->views().student().id);
     const auto others = finishedSession(*model, Uuid::random());
     const auto question = testsupport::generatedQuestion();
     const auto written = [&](const SessionRecord& session) { return Attempt::typed(session.id, question, "17", Date(1000)); };
@@ -157,23 +157,23 @@ TEST(AppModelDashboardActions, RetryQueuesThePendingAnswersTheAICanMark)
     addAttempt(*model, Attempt::typed(mine.id, bankQuestion, "17", Date(1000)));
     addAttempt(*model, written(others));
 
-    model->start();
-    model->retryAIPending();
+    model->sessionFlow().start();
+    model->ai().retryAIPending();
     EXPECT_TRUE(model->ai().gradingQueue().empty());
 
-    model->cancelStarting();
-    model->retryAIPending();
+    model->sessionFlow().cancelStarting();
+    model->ai().retryAIPending();
     EXPECT_EQ(model->ai().gradingQueue(), (std::deque<Uuid>{waiting, retried}));
-    EXPECT_EQ(model->gradingCount(), 2);
-    model->retryAIPending(); // queued ones are not queued twice
-    EXPECT_EQ(model->gradingCount(), 2);
+    EXPECT_EQ(model->ai().gradingCount(), 2);
+    model->ai().retryAIPending(); // queued ones are not queued twice
+    EXPECT_EQ(model->ai().gradingCount(), 2);
 }
 
 TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
+    auto goal = testsupport::studyGoal(model->views().student().id, "0580", CourseTier::core, bed.clock->date + 1);
     const std::set<std::string> chosen{*goal.chapterIDs.begin()};
     goal.chapterIDs = chosen;
     model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
@@ -188,7 +188,7 @@ TEST(AppModelDashboardActions, TheExamGoalChoosesTierAndChapters)
     // A goal without a tier practises Core.
     model->selection().selectTier(CourseTier::extended);
     model->records().change([&](learnapp::RecordsEdit& s) {
-        s.studyGoals.push_back(testsupport::studyGoal(model->student().id, "0580", std::nullopt, bed.clock->date + 2));
+        s.studyGoals.push_back(testsupport::studyGoal(model->views().student().id, "0580", std::nullopt, bed.clock->date + 2));
     });
     model->selection().useExamGoalForPractice();
     EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
@@ -205,7 +205,7 @@ TEST(AppModelDashboardActions, TheExamGoalIsRefusedWhenItCannotApply)
     for (const auto& [name, arrange] : states) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
+        auto goal = testsupport::studyGoal(model->views().student().id, "0580", CourseTier::core, bed.clock->date + 1);
         goal.chapterIDs = {*goal.chapterIDs.begin()};
         model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
         model->selection().setPracticeTarget("0580-1.1");
@@ -234,16 +234,16 @@ TEST(AppModelDashboardActions, TheMemberAccountReplacesTheProfileSheet)
             arrange(*model);
         else
             held = std::make_unique<testsupport::HeldCloudOperation>(*model, cloud);
-        model->present(AppModel::Sheet::studentProfile);
+        model->navigation().present(AppModel::Sheet::studentProfile);
         model->cloud().openCloudAccount();
         EXPECT_FALSE(model->cloud().cloudVisible()) << name;
-        EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile)) << name;
+        EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studentProfile)) << name;
         held.reset();
     }
     AppModelTestBed bed;
     const auto model = bed.launch();
-    model->present(AppModel::Sheet::studentProfile);
+    model->navigation().present(AppModel::Sheet::studentProfile);
     model->cloud().openCloudAccount();
     EXPECT_TRUE(model->cloud().cloudVisible());
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studentProfile));
 }

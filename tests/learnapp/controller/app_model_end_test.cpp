@@ -23,7 +23,7 @@ TEST(AppModelEnd, LeavingTheResultsOfAHandedInMockClosesTheRecordAndUnlocks)
     HandedIn running;
     auto& model = *running.model;
     running.pass(30);
-    model.finishCompletedSession(false);
+    model.sessionEnd().finishCompletedSession(false);
 
     const auto end = running.bed.clock->date;
     EXPECT_EQ(running.stored().endedAt, end);
@@ -39,7 +39,7 @@ TEST(AppModelEnd, LeavingTheResultsOfAHandedInMockClosesTheRecordAndUnlocks)
 
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"restore"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
-    EXPECT_FALSE(model.active());
+    EXPECT_FALSE(model.session().running());
     EXPECT_EQ(model.practice().sessionID(), std::nullopt);
     EXPECT_EQ(*running.bed.terminations, 0);
 }
@@ -62,12 +62,12 @@ TEST(AppModelEnd, NothingIsClosedUnlessAHandedInMockIsShown)
     for (const auto& c : cases) {
         RunningSession running(c.mock);
         auto& model = *running.model;
-        if (c.interrupted) model.assessmentInterrupted("评估会话被中断。");
-        const auto before = writeLearningStore(model.store());
-        model.finishCompletedSession(true);
-        EXPECT_EQ(writeLearningStore(model.store()), before) << c.name;
+        if (c.interrupted) model.sessionGuard().assessmentInterrupted("评估会话被中断。");
+        const auto before = writeLearningStore(model.records().store());
+        model.sessionEnd().finishCompletedSession(true);
+        EXPECT_EQ(writeLearningStore(model.records().store()), before) << c.name;
         EXPECT_TRUE(running.lock.calls.empty()) << c.name;
-        EXPECT_TRUE(model.active()) << c.name;
+        EXPECT_TRUE(model.session().running()) << c.name;
         EXPECT_FALSE(model.sessionEnd().quitAfterUnlock()) << c.name;
     }
 }
@@ -79,10 +79,10 @@ TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
     testsupport::ReopenedSession running({leftOpen}, testsupport::mockExam(Date(800'000'000)));
     auto& model = *running.model;
     ASSERT_TRUE(running.resumed());
-    ASSERT_TRUE(model.recovering());
-    model.finishCompletedSession(true);
+    ASSERT_TRUE(model.session().reopened());
+    model.sessionEnd().finishCompletedSession(true);
 
-    const auto& sessions = model.store().sessions;
+    const auto& sessions = model.records().store().sessions;
     EXPECT_TRUE(sessions[0].mock->abandoned);
     EXPECT_EQ(sessions[0].endedAt, sessions[0].lastSeenAt);
     EXPECT_TRUE(sessions[1].endedAt);
@@ -90,31 +90,31 @@ TEST(AppModelEnd, AfterARecoveryEveryOpenRecordIsClosedWithItsOwnEvent)
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].sessionID, leftOpen.id);
     EXPECT_EQ(events[1].sessionID, running.reopened.id);
-    EXPECT_FALSE(model.recovering());
+    EXPECT_FALSE(model.session().reopened());
     // Quitting waits until everything is reset.
     EXPECT_EQ(*running.bed.terminations, 1);
     EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
-    EXPECT_FALSE(model.active());
+    EXPECT_FALSE(model.session().running());
 }
 
 TEST(AppModelEnd, AFailedWriteKeepsTheLockAndCanBeRepeated)
 {
     HandedIn running;
     auto& model = *running.model;
-    const auto before = writeLearningStore(model.store());
+    const auto before = writeLearningStore(model.records().store());
     running.bed.breakWrites(running.bed.recordsFile());
-    model.finishCompletedSession(true);
+    model.sessionEnd().finishCompletedSession(true);
 
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->starts_with("完成记录保存失败，可重试：")) << *model.message();
-    EXPECT_EQ(writeLearningStore(model.store()), before);
-    EXPECT_TRUE(model.active());
+    ASSERT_TRUE(model.navigation().message());
+    EXPECT_TRUE(model.navigation().message()->starts_with("完成记录保存失败，可重试：")) << *model.navigation().message();
+    EXPECT_EQ(writeLearningStore(model.records().store()), before);
+    EXPECT_TRUE(model.session().running());
     EXPECT_TRUE(running.lock.calls.empty());
     EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
 
     running.bed.repairWrites(running.bed.recordsFile());
-    model.finishCompletedSession(false);
-    EXPECT_FALSE(model.active());
+    model.sessionEnd().finishCompletedSession(false);
+    EXPECT_FALSE(model.session().running());
     EXPECT_EQ(running.events(AuditKind::sessionCompleted).size(), 1u);
 }
 
@@ -122,11 +122,11 @@ TEST(AppModelEnd, InStrictModeTheLockIsReleasedByTheAssessmentsEnd)
 {
     HandedIn running;
     running.lock.held = true;
-    running.model->finishCompletedSession(false);
+    running.model->sessionEnd().finishCompletedSession(false);
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"endAssessment"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
     EXPECT_TRUE(running.stored().endedAt);
-    EXPECT_TRUE(running.model->active());
+    EXPECT_TRUE(running.model->session().running());
 }
 
 TEST(AppModelEnd, UnlockingReturnsToIdle)
@@ -134,35 +134,36 @@ TEST(AppModelEnd, UnlockingReturnsToIdle)
     RunningSession running;
     auto& model = *running.model;
     testsupport::AppModelTestBed::setSubmitted(model, true);
-    model.next(); // the next question arrives once the event loop runs
-    model.assessmentInterrupted("评估会话被中断。");
-    model.requestResume();
-    ASSERT_TRUE(model.resuming());
+    model.sessionFlow().next(); // the next question arrives once the event loop runs
+    model.sessionGuard().assessmentInterrupted("评估会话被中断。");
+    model.sessionGuard().requestResume();
+    ASSERT_TRUE(model.session().resuming());
     model.practice().warnFocus(std::string("窗口失去焦点。"));
     model.practice().setChoice(1);
     model.practice().setAnswerText("答案");
     model.practice().setDrawing(json::Bytes{{1, 2}});
     model.practice().markShown(running.bed.clock->date);
     model.practice().markSubmitted(Uuid::random());
-    model.showMessage("提示");
-    model.startHeartbeatTimer();
+    model.navigation().showMessage("提示");
+    model.sessionFlow().startHeartbeat();
     const auto token = model.practice().generation();
     running.pass(12);
 
-    model.didUnlock();
+    model.sessionGuard().didUnlock();
 
-    EXPECT_EQ(model.store().timeSpans.back().seconds, 12);
+    EXPECT_EQ(model.records().store().timeSpans.back().seconds, 12);
     EXPECT_EQ(model.practice().phase(), std::nullopt);
-    EXPECT_FALSE(model.active() || model.starting() || model.interrupted() || model.resuming() || model.recovering());
+    EXPECT_FALSE(model.session().running() || model.session().starting() || model.session().interrupted()
+                 || model.session().resuming() || model.session().reopened());
     EXPECT_FALSE(model.practice().focusWarning() || model.practice().choice() || model.practice().drawingPNG()
                  || model.practice().submitted());
     EXPECT_EQ(model.practice().writtenAnswer(), "");
     EXPECT_FALSE(model.practice().questionShownAt() || model.practice().currentAttemptID() || model.practice().sessionID());
-    EXPECT_FALSE(model.heartbeatRunning());
+    EXPECT_FALSE(model.sessionFlow().heartbeatRunning());
     EXPECT_NE(model.practice().generation(), token);
     // Left as they are.
     EXPECT_TRUE(model.practice().question());
-    EXPECT_TRUE(model.busy());
-    EXPECT_EQ(model.message(), "提示");
+    EXPECT_TRUE(model.session().busy());
+    EXPECT_EQ(model.navigation().message(), "提示");
     EXPECT_EQ(*running.bed.terminations, 0);
 }

@@ -22,7 +22,7 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     running.pass(20);
     const auto lostAt = running.bed.clock->date;
 
-    for (int i = 0; i < 10; ++i) model.handleFocusLoss("检测到其他应用位于前台。", lostAt + i);
+    for (int i = 0; i < 10; ++i) model.sessionGuard().handleFocusLoss("检测到其他应用位于前台。", lostAt + i);
 
     ASSERT_EQ(running.events(AuditKind::focusLost).size(), 1u);
     const auto loss = running.events(AuditKind::focusLost)[0];
@@ -34,21 +34,21 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     EXPECT_EQ(loss.attemptID, attempt);
     EXPECT_FALSE(loss.lastKnownAliveAt);
     EXPECT_EQ(model.practice().focusWarning(), "检测到其他应用位于前台。");
-    EXPECT_EQ(model.focusWarningCount(), 1);
-    EXPECT_FALSE(model.interrupted()); // only the record is marked
+    EXPECT_EQ(model.views().focusWarningCount(), 1);
+    EXPECT_FALSE(model.session().interrupted()); // only the record is marked
     EXPECT_TRUE(running.stored().interrupted);
     EXPECT_EQ(running.stored().lastSeenAt, lostAt);
     ASSERT_TRUE(running.stored().practiceCheckpoint);
     EXPECT_EQ(running.stored().practiceCheckpoint->choice, 2);
     EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
-    ASSERT_EQ(model.store().timeSpans.size(), 1u);
-    EXPECT_EQ(model.store().timeSpans[0].phase, StudyPhase::answering);
-    EXPECT_EQ(model.store().timeSpans[0].seconds, 20);
+    ASSERT_EQ(model.records().store().timeSpans.size(), 1u);
+    EXPECT_EQ(model.records().store().timeSpans[0].phase, StudyPhase::answering);
+    EXPECT_EQ(model.records().store().timeSpans[0].seconds, 20);
 
     running.pass(5);
     const auto backAt = running.bed.clock->date;
-    model.handleFocusReturn(backAt);
-    model.handleFocusReturn(backAt + 1);
+    model.sessionGuard().handleFocusReturn(backAt);
+    model.sessionGuard().handleFocusReturn(backAt + 1);
 
     ASSERT_EQ(running.events(AuditKind::focusReturned).size(), 1u);
     const auto back = running.events(AuditKind::focusReturned)[0];
@@ -60,10 +60,10 @@ TEST(AppModelFocus, OneEpisodeRecordsOneLossAndOneReturnHoweverOftenReported)
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_TRUE(running.stored().interrupted); // the anomaly stays
     EXPECT_EQ(running.stored().lastSeenAt, backAt);
-    EXPECT_EQ(model.focusWarningCount(), 1);
+    EXPECT_EQ(model.views().focusWarningCount(), 1);
 
     const auto saved = running.bed.readRecords();
-    EXPECT_EQ(saved->auditEvents, model.store().auditEvents);
+    EXPECT_EQ(saved->auditEvents, model.records().store().auditEvents);
     EXPECT_TRUE(saved->sessions.back().interrupted);
 }
 
@@ -71,13 +71,13 @@ TEST(AppModelFocus, ReportsOutsideAnEpisodeOrASessionLeaveNoTrace)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.handleFocusReturn(running.bed.clock->date); // no loss before it
-    model.didUnlock();
-    model.handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
-    model.handleFocusReturn(running.bed.clock->date);
-    model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
+    model.sessionGuard().handleFocusReturn(running.bed.clock->date); // no loss before it
+    model.sessionGuard().didUnlock();
+    model.sessionGuard().handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
+    model.sessionGuard().handleFocusReturn(running.bed.clock->date);
+    model.sessionGuard().recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
 
-    EXPECT_TRUE(model.store().auditEvents.empty());
+    EXPECT_TRUE(model.records().store().auditEvents.empty());
     EXPECT_FALSE(model.practice().focusWarning());
     EXPECT_FALSE(running.stored().interrupted);
     EXPECT_EQ(model.practice().phase(), std::nullopt); // closed by the unlock, not reopened by the reports
@@ -86,7 +86,7 @@ TEST(AppModelFocus, ReportsOutsideAnEpisodeOrASessionLeaveNoTrace)
 TEST(AppModelFocus, LossBeforeAnyQuestionRecordsNoQuestion)
 {
     RunningSession running(std::nullopt, std::nullopt);
-    running.model->handleFocusLoss("窗口被最小化。", running.bed.clock->date);
+    running.model->sessionGuard().handleFocusLoss("窗口被最小化。", running.bed.clock->date);
     const auto loss = running.events(AuditKind::focusLost).at(0);
     EXPECT_FALSE(loss.questionID || loss.chapterID || loss.attemptID);
 }
@@ -105,11 +105,11 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
         {"fetching the next question",
          [](RunningSession& r) {
              testsupport::AppModelTestBed::setSubmitted(*r.model, true);
-             r.model->next(); // the demo source answers once the event loop runs
+             r.model->sessionFlow().next(); // the demo source answers once the event loop runs
          },
          StudyPhase::waiting},
-        {"interrupted: the resume sets it", [](RunningSession& r) { r.model->assessmentInterrupted("interrupted"); },
-         StudyPhase::paused},
+        {"interrupted: the resume sets it",
+         [](RunningSession& r) { r.model->sessionGuard().assessmentInterrupted("interrupted"); }, StudyPhase::paused},
         {"mock handed in",
          [](RunningSession& r) {
              r.model->records().change([&](learnapp::RecordsEdit& s) {
@@ -122,10 +122,10 @@ TEST(AppModelFocus, TheReturnResumesThePhaseThatFitsTheQuestion)
     for (const auto& c : cases) {
         RunningSession running;
         auto& model = *running.model;
-        model.handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
+        model.sessionGuard().handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
         c.arrange(running);
         running.pass(3);
-        model.handleFocusReturn(running.bed.clock->date);
+        model.sessionGuard().handleFocusReturn(running.bed.clock->date);
         EXPECT_EQ(model.practice().phase(), c.expected) << c.name;
         EXPECT_EQ(running.events(AuditKind::focusReturned).size(), 1u) << c.name;
         EXPECT_FALSE(model.practice().focusWarning()) << c.name;
@@ -146,20 +146,20 @@ TEST(AppModelFocus, SleepPausesAfterACheckpointAndWakeResumesUnlessInterrupted)
         model.practice().setAnswerText("草稿");
         testsupport::AppModelTestBed::setSubmitted(model, c.submitted);
 
-        model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
+        model.sessionGuard().recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
         EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
         ASSERT_TRUE(running.stored().practiceCheckpoint);
         EXPECT_EQ(running.stored().practiceCheckpoint->text, "草稿");
 
-        if (c.interrupted) model.assessmentInterrupted("评估会话被中断。");
+        if (c.interrupted) model.sessionGuard().assessmentInterrupted("评估会话被中断。");
         running.pass(60);
-        model.recordRuntimeEvent(AuditKind::systemWake, "系统已唤醒。");
+        model.sessionGuard().recordRuntimeEvent(AuditKind::systemWake, "系统已唤醒。");
         EXPECT_EQ(model.practice().phase(), c.afterWake);
 
         const auto events = running.events(AuditKind::systemSleep).size() + running.events(AuditKind::systemWake).size();
         ASSERT_EQ(events, 2u);
-        ASSERT_EQ(model.store().auditEvents.size(), c.interrupted ? 3u : 2u);
-        const auto& wake = model.store().auditEvents.back();
+        ASSERT_EQ(model.records().store().auditEvents.size(), c.interrupted ? 3u : 2u);
+        const auto& wake = model.records().store().auditEvents.back();
         EXPECT_EQ(wake.kind, AuditKind::systemWake);
         EXPECT_EQ(wake.detail, "系统已唤醒。");
         EXPECT_FALSE(wake.questionID); // runtime events name no question
@@ -171,21 +171,21 @@ TEST(AppModelFocus, DisplayChangeIsOnlyRecordedAndFocusLossIsHandedOn)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 2 个显示器。");
+    model.sessionGuard().recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 2 个显示器。");
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     ASSERT_EQ(running.events(AuditKind::displaysChanged).size(), 1u);
     EXPECT_EQ(running.events(AuditKind::displaysChanged)[0].detail, "显示器配置已变化，当前连接 2 个显示器。");
 
-    model.recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
-    model.recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
+    model.sessionGuard().recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
+    model.sessionGuard().recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
     ASSERT_EQ(running.events(AuditKind::focusLost).size(), 1u);
     EXPECT_EQ(running.events(AuditKind::focusLost)[0].detail, "窗口失去焦点。" + lossSuffix);
     EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
 
     // Before the session record exists nothing is recorded.
     model.practice().forgetSession();
-    model.recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 1 个显示器。");
-    EXPECT_EQ(model.store().auditEvents.size(), 2u);
+    model.sessionGuard().recordRuntimeEvent(AuditKind::displaysChanged, "显示器配置已变化，当前连接 1 个显示器。");
+    EXPECT_EQ(model.records().store().auditEvents.size(), 2u);
 }
 
 TEST(AppModelFocus, TheHeartbeatStoresEventsWhoseWriteFailed)
@@ -195,21 +195,21 @@ TEST(AppModelFocus, TheHeartbeatStoresEventsWhoseWriteFailed)
     const auto file = running.bed.recordsFile();
     running.bed.breakWrites(file);
 
-    model.handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
-    ASSERT_TRUE(model.auditWriteFailure());
-    EXPECT_TRUE(model.auditWriteFailure()->starts_with("异常记录尚未保存："));
+    model.sessionGuard().handleFocusLoss("窗口失去焦点。", running.bed.clock->date);
+    ASSERT_TRUE(model.records().auditWriteFailure());
+    EXPECT_TRUE(model.records().auditWriteFailure()->starts_with("异常记录尚未保存："));
     EXPECT_EQ(running.events(AuditKind::focusLost).size(), 1u); // kept in memory
-    model.dismissMessage();
+    model.navigation().dismissMessage();
 
     running.pass(15);
-    model.updateHeartbeat(running.bed.clock->date); // still failing: no second alert
-    EXPECT_FALSE(model.message());
-    EXPECT_TRUE(model.auditWriteFailure());
+    model.sessionFlow().updateHeartbeat(running.bed.clock->date); // still failing: no second alert
+    EXPECT_FALSE(model.navigation().message());
+    EXPECT_TRUE(model.records().auditWriteFailure());
 
     running.bed.repairWrites(file);
     running.pass(15);
-    model.updateHeartbeat(running.bed.clock->date);
-    EXPECT_FALSE(model.auditWriteFailure());
+    model.sessionFlow().updateHeartbeat(running.bed.clock->date);
+    EXPECT_FALSE(model.records().auditWriteFailure());
     const auto saved = running.bed.readRecords();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->auditEvents.size(), 1u);

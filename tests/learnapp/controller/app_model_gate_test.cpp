@@ -31,9 +31,9 @@ void openGate(AppModel& model, Gate gate) { model.gateController().open(gate); }
 TEST(AppModelGate, GatesHaveTheirRawValues)
 {
     for (const auto gate : {Gate::exit, Gate::settings, Gate::review})
-        EXPECT_EQ(AppModel::gateFromRawValue(AppModel::rawValue(gate)), gate);
-    EXPECT_EQ(AppModel::rawValue(Gate::settings), "settings");
-    EXPECT_EQ(AppModel::gateFromRawValue("Exit"), std::nullopt);
+        EXPECT_EQ(learnapp::GateController::fromRawValue(learnapp::GateController::rawValue(gate)), gate);
+    EXPECT_EQ(learnapp::GateController::rawValue(Gate::settings), "settings");
+    EXPECT_EQ(learnapp::GateController::fromRawValue("Exit"), std::nullopt);
 }
 
 TEST(AppModelGate, FiveWrongPasswordsPauseTheGateForThirtySeconds)
@@ -45,14 +45,14 @@ TEST(AppModelGate, FiveWrongPasswordsPauseTheGateForThirtySeconds)
 
     for (int i = 1; i <= 4; ++i) {
         wrong(model);
-        EXPECT_EQ(model.gateError(), wrongText) << i;
+        EXPECT_EQ(model.gateController().error(), wrongText) << i;
         EXPECT_EQ(settings.number("authFailures"), i);
     }
     wrong(model);
-    EXPECT_EQ(model.gateError(), pausedText);
+    EXPECT_EQ(model.gateController().error(), pausedText);
     EXPECT_EQ(settings.number("authFailures"), 0);
     EXPECT_EQ(settings.number("authLockedUntil"), running.bed.clock->date.unixSeconds() + 30);
-    EXPECT_EQ(model.gate(), Gate::exit); // the sheet stays open
+    EXPECT_EQ(model.gateController().gate(), Gate::exit); // the sheet stays open
 
     const auto failures = running.events(AuditKind::authenticationFailed);
     ASSERT_EQ(failures.size(), 5u);
@@ -65,24 +65,24 @@ TEST(AppModelGate, FiveWrongPasswordsPauseTheGateForThirtySeconds)
 
     // During the pause nothing is checked, counted or audited, not even the right password.
     running.bed.clock->date = running.bed.clock->date + 17.7;
-    model.authenticate(std::string(testsupport::administratorPassword));
-    EXPECT_FALSE(model.verifying());
-    EXPECT_EQ(model.gateError(), "密码尝试过多，请 13 秒后重试。");
+    model.gateController().authenticate(std::string(testsupport::administratorPassword));
+    EXPECT_FALSE(model.gateController().verifying());
+    EXPECT_EQ(model.gateController().error(), "密码尝试过多，请 13 秒后重试。");
     EXPECT_EQ(running.events(AuditKind::authenticationFailed).size(), 5u);
-    EXPECT_TRUE(model.active());
+    EXPECT_TRUE(model.session().running());
 
     // The pause outlives the application.
-    model.didUnlock();
+    model.sessionGuard().didUnlock();
     running.model.reset();
     auto relaunched = running.bed.launch();
     openGate(*relaunched, Gate::settings);
-    relaunched->authenticate("anything");
-    EXPECT_EQ(relaunched->gateError(), "密码尝试过多，请 13 秒后重试。");
+    relaunched->gateController().authenticate("anything");
+    EXPECT_EQ(relaunched->gateController().error(), "密码尝试过多，请 13 秒后重试。");
 
     // Afterwards five more attempts are allowed.
     running.bed.clock->date = running.bed.clock->date + 12.3;
     wrong(*relaunched);
-    EXPECT_EQ(relaunched->gateError(), wrongText);
+    EXPECT_EQ(relaunched->gateController().error(), wrongText);
     EXPECT_EQ(settings.number("authFailures"), 1);
 }
 
@@ -94,18 +94,18 @@ TEST(AppModelGate, APauseStoredFarAheadLastsAtMostThirtySeconds)
     openGate(model, Gate::settings);
     for (const double until : {now + 3600.0, now + 1e300}) {
         running.bed.settings->setNumber("authLockedUntil", until);
-        model.authenticate("anything");
-        EXPECT_EQ(model.gateError(), "密码尝试过多，请 30 秒后重试。") << until;
+        model.gateController().authenticate("anything");
+        EXPECT_EQ(model.gateController().error(), "密码尝试过多，请 30 秒后重试。") << until;
     }
     // Once noticed, the pause ends 30 seconds later.
     running.bed.settings->setNumber("authLockedUntil", now + 3600);
-    model.authenticate("anything");
+    model.gateController().authenticate("anything");
     running.bed.clock->date = running.bed.clock->date + 29.5;
-    model.authenticate("anything");
-    EXPECT_EQ(model.gateError(), "密码尝试过多，请 1 秒后重试。");
+    model.gateController().authenticate("anything");
+    EXPECT_EQ(model.gateController().error(), "密码尝试过多，请 1 秒后重试。");
     running.bed.clock->date = running.bed.clock->date + 0.5;
     right(model);
-    EXPECT_EQ(model.gate(), std::nullopt);
+    EXPECT_EQ(model.gateController().gate(), std::nullopt);
     EXPECT_FALSE(running.bed.settings->number("authLockedUntil"));
 }
 
@@ -120,7 +120,7 @@ TEST(AppModelGate, ARightPasswordClearsTheFailureCount)
     openGate(model, Gate::review);
     wrong(model);
     EXPECT_EQ(running.bed.settings->number("authFailures"), 1);
-    EXPECT_EQ(model.gateError(), wrongText);
+    EXPECT_EQ(model.gateController().error(), wrongText);
 }
 
 TEST(AppModelGate, AWrongPasswordOutsideASessionIsAuditedWithoutOne)
@@ -129,7 +129,7 @@ TEST(AppModelGate, AWrongPasswordOutsideASessionIsAuditedWithoutOne)
     auto model = bed.launch();
     openGate(*model, Gate::settings);
     wrong(*model);
-    const auto& event = model->store().auditEvents.at(0);
+    const auto& event = model->records().store().auditEvents.at(0);
     EXPECT_EQ(event.kind, AuditKind::authenticationFailed);
     EXPECT_EQ(event.detail, adminFailed);
     EXPECT_EQ(event.sessionID, std::nullopt);
@@ -142,13 +142,13 @@ TEST(AppModelGate, AWrongPasswordAfterAFailedReadLeavesTheUnreadFileAlone)
     testsupport::AppModelTestBed bed;
     testsupport::AppModelTestBed::writeFile(bed.recordsFile(), "{");
     auto model = bed.launch();
-    ASSERT_FALSE(model->storageHealthy());
+    ASSERT_FALSE(model->records().healthy());
     openGate(*model, Gate::settings);
     wrong(*model);
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), "{");
-    ASSERT_EQ(model->store().auditEvents.size(), 1u); // kept in memory, reported as not saved
-    EXPECT_EQ(model->store().auditEvents.at(0).kind, AuditKind::authenticationFailed);
-    EXPECT_TRUE(model->auditWriteFailure());
+    ASSERT_EQ(model->records().store().auditEvents.size(), 1u); // kept in memory, reported as not saved
+    EXPECT_EQ(model->records().store().auditEvents.at(0).kind, AuditKind::authenticationFailed);
+    EXPECT_TRUE(model->records().auditWriteFailure());
 }
 
 TEST(AppModelGate, OneCheckAtATime)
@@ -156,9 +156,9 @@ TEST(AppModelGate, OneCheckAtATime)
     RunningSession running;
     auto& model = *running.model;
     openGate(model, Gate::exit);
-    model.authenticate("not-the-password");
-    model.authenticate("not-the-password");
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !model.verifying(); }, 20000));
+    model.gateController().authenticate("not-the-password");
+    model.gateController().authenticate("not-the-password");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !model.gateController().verifying(); }, 20000));
     testsupport::spin(50);
     EXPECT_EQ(running.events(AuditKind::authenticationFailed).size(), 1u);
     EXPECT_EQ(running.bed.settings->number("authFailures"), 1);
@@ -174,23 +174,24 @@ TEST(AppModelGate, SettingsAndReviewOpenOnceThePasswordSheetHasGone)
         testsupport::AppModelTestBed bed;
         auto model = bed.launch();
         openGate(*model, c.gate);
-        model->authenticate(std::string(testsupport::administratorPassword));
-        EXPECT_TRUE(model->verifying()); // the check runs off the main thread
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !model->verifying(); }, 20000));
-        EXPECT_EQ(model->gate(), std::nullopt);
-        EXPECT_EQ(model->destinationAfterGate(), c.gate);
-        EXPECT_FALSE(model->presented(c.sheet));
+        model->gateController().authenticate(std::string(testsupport::administratorPassword));
+        EXPECT_TRUE(model->gateController().verifying()); // the check runs off the main thread
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !model->gateController().verifying(); }, 20000));
+        EXPECT_EQ(model->gateController().gate(), std::nullopt);
+        EXPECT_EQ(model->gateController().destination(), c.gate);
+        EXPECT_FALSE(model->navigation().presented(c.sheet));
 
-        model->gateDismissed();
-        EXPECT_TRUE(model->presented(c.sheet));
-        EXPECT_EQ(model->destinationAfterGate(), std::nullopt);
-        EXPECT_TRUE(model->store().auditEvents.empty());
+        model->navigation().gateDismissed();
+        EXPECT_TRUE(model->navigation().presented(c.sheet));
+        EXPECT_EQ(model->gateController().destination(), std::nullopt);
+        EXPECT_TRUE(model->records().store().auditEvents.empty());
     }
     // A dismissal without a successful check opens nothing.
     testsupport::AppModelTestBed bed;
     auto model = bed.launch();
-    model->gateDismissed();
-    EXPECT_FALSE(model->presented(AppModel::Sheet::settings) || model->presented(AppModel::Sheet::review));
+    model->navigation().gateDismissed();
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::settings)
+                 || model->navigation().presented(AppModel::Sheet::review));
 }
 
 TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
@@ -200,19 +201,19 @@ TEST(AppModelGate, ARightPasswordForAGateThatChangedMeanwhileIsNotActedOn)
         auto& model = *running.model;
         running.bed.settings->setNumber("authFailures", 3);
         openGate(model, Gate::exit);
-        model.authenticate(std::string(testsupport::administratorPassword));
+        model.gateController().authenticate(std::string(testsupport::administratorPassword));
         if (meanwhile)
             model.gateController().open(*meanwhile);
         else
-            model.closeGate();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return !model.verifying(); }, 20000));
+            model.gateController().close();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !model.gateController().verifying(); }, 20000));
 
-        EXPECT_EQ(model.gateError(), "操作已变化，请重新验证。");
-        EXPECT_EQ(model.gate(), meanwhile);
+        EXPECT_EQ(model.gateController().error(), "操作已变化，请重新验证。");
+        EXPECT_EQ(model.gateController().gate(), meanwhile);
         EXPECT_FALSE(running.bed.settings->number("authFailures"));
-        EXPECT_TRUE(model.active());
+        EXPECT_TRUE(model.session().running());
         EXPECT_FALSE(running.stored().endedAt);
-        EXPECT_EQ(model.destinationAfterGate(), std::nullopt);
+        EXPECT_EQ(model.gateController().destination(), std::nullopt);
         EXPECT_TRUE(running.lock.calls.empty());
     }
 }
@@ -221,10 +222,10 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
 {
     RunningSession running;
     auto& model = *running.model;
-    model.requestExit(true);
+    model.sessionGuard().requestExit(true);
     testsupport::AppModelTestBed::setSubmitted(model, true);
     model.practice().setAnswerText("答案");
-    model.startHeartbeatTimer();
+    model.sessionFlow().startHeartbeat();
     const auto token = model.practice().generation();
     running.pass(40);
     openGate(model, Gate::exit);
@@ -239,19 +240,19 @@ TEST(AppModelGate, TheExitGateEndsTheSessionAndUnlocks)
     EXPECT_EQ(ended[0].sessionID, running.record.id);
     EXPECT_EQ(ended[0].recordedAt, end);
     EXPECT_FALSE(ended[0].lastKnownAliveAt || ended[0].questionID || ended[0].attemptID);
-    ASSERT_EQ(model.store().timeSpans.size(), 1u);
-    EXPECT_EQ(model.store().timeSpans[0].seconds, 40);
+    ASSERT_EQ(model.records().store().timeSpans.size(), 1u);
+    EXPECT_EQ(model.records().store().timeSpans[0].seconds, 40);
     EXPECT_EQ(running.bed.readRecords()->sessions.back().endedAt, end);
 
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"restore"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
-    EXPECT_EQ(model.gate(), std::nullopt);
+    EXPECT_EQ(model.gateController().gate(), std::nullopt);
     EXPECT_EQ(model.practice().question(), std::nullopt);
-    EXPECT_FALSE(model.active() || model.interrupted() || model.practice().submitted());
+    EXPECT_FALSE(model.session().running() || model.session().interrupted() || model.practice().submitted());
     EXPECT_EQ(model.practice().sessionID(), std::nullopt);
     EXPECT_EQ(model.practice().writtenAnswer(), "");
     EXPECT_EQ(model.practice().phase(), std::nullopt);
-    EXPECT_FALSE(model.heartbeatRunning());
+    EXPECT_FALSE(model.sessionFlow().heartbeatRunning());
     EXPECT_NE(model.practice().generation(), token);
     EXPECT_EQ(*running.bed.terminations, 1);
     EXPECT_FALSE(model.sessionEnd().quitAfterUnlock());
@@ -268,12 +269,12 @@ TEST(AppModelGate, InStrictModeTheAssessmentSessionsEndUnlocks)
     EXPECT_EQ(running.lock.calls, (std::vector<std::string>{"endAssessment"}));
     EXPECT_TRUE(running.lock.authorizedEnd);
     EXPECT_TRUE(running.stored().endedAt);
-    EXPECT_TRUE(model.active()); // until the operating system has ended the session
-    EXPECT_TRUE(model.interrupted());
-    EXPECT_EQ(model.gate(), std::nullopt);
+    EXPECT_TRUE(model.session().running()); // until the operating system has ended the session
+    EXPECT_TRUE(model.session().interrupted());
+    EXPECT_EQ(model.gateController().gate(), std::nullopt);
 
-    model.didUnlock(); // the end callback
-    EXPECT_FALSE(model.active() || model.interrupted());
+    model.sessionGuard().didUnlock(); // the end callback
+    EXPECT_FALSE(model.session().running() || model.session().interrupted());
     EXPECT_EQ(*running.bed.terminations, 0);
 }
 
@@ -289,11 +290,11 @@ TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
     testsupport::ReopenedSession running({older, handedIn, closed});
     auto& model = *running.model;
     ASSERT_TRUE(running.resumed());
-    ASSERT_TRUE(model.recovering());
+    ASSERT_TRUE(model.session().reopened());
     openGate(model, Gate::exit);
     right(model);
 
-    const auto& sessions = model.store().sessions;
+    const auto& sessions = model.records().store().sessions;
     EXPECT_TRUE(sessions[0].mock->abandoned);
     EXPECT_FALSE(sessions[1].mock->abandoned);
     EXPECT_EQ(sessions[2].endedAt, Date(50)); // already closed: left alone
@@ -305,7 +306,7 @@ TEST(AppModelGate, WhileRecoveringEveryOpenRecordIsClosedAndMocksAreAbandoned)
     EXPECT_EQ(ended[2].sessionID, running.reopened.id);
     for (const auto& event : ended) EXPECT_EQ(event.detail, recoveredEnd);
     for (const auto i : {0, 1, 3}) EXPECT_EQ(sessions[i].endedAt, running.bed.clock->date) << i;
-    EXPECT_FALSE(model.recovering());
+    EXPECT_FALSE(model.session().reopened());
 }
 
 TEST(AppModelGate, AFailedWriteKeepsTheSessionRunningWithItsTimeAccounting)
@@ -314,18 +315,18 @@ TEST(AppModelGate, AFailedWriteKeepsTheSessionRunningWithItsTimeAccounting)
     auto& model = *running.model;
     running.pass(10);
     model.practice().setStudyPhase(StudyPhase::reviewing, running.bed.clock->date, running.bed.clock->awake);
-    const auto before = model.store();
+    const auto before = model.records().store();
     const auto phaseSince = model.practice().phaseStartedAt();
     running.pass(25);
     running.bed.breakWrites(running.bed.recordsFile());
     openGate(model, Gate::exit);
     right(model);
 
-    EXPECT_TRUE(model.gateError().starts_with("记录保存失败，未结束会话：")) << model.gateError();
-    EXPECT_EQ(writeLearningStore(model.store()), writeLearningStore(before));
-    EXPECT_EQ(model.gate(), Gate::exit);
-    EXPECT_TRUE(model.active());
-    EXPECT_FALSE(model.interrupted());
+    EXPECT_TRUE(model.gateController().error().starts_with("记录保存失败，未结束会话：")) << model.gateController().error();
+    EXPECT_EQ(writeLearningStore(model.records().store()), writeLearningStore(before));
+    EXPECT_EQ(model.gateController().gate(), Gate::exit);
+    EXPECT_TRUE(model.session().running());
+    EXPECT_FALSE(model.session().interrupted());
     EXPECT_TRUE(model.practice().question());
     EXPECT_TRUE(running.lock.calls.empty());
     EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
@@ -334,7 +335,7 @@ TEST(AppModelGate, AFailedWriteKeepsTheSessionRunningWithItsTimeAccounting)
     // Once the disk is back, the next cut counts the whole stretch.
     running.bed.repairWrites(running.bed.recordsFile());
     running.pass(5);
-    model.updateHeartbeat(running.bed.clock->date);
-    EXPECT_EQ(model.store().timeSpans.back().phase, StudyPhase::reviewing);
-    EXPECT_EQ(model.store().timeSpans.back().seconds, 30);
+    model.sessionFlow().updateHeartbeat(running.bed.clock->date);
+    EXPECT_EQ(model.records().store().timeSpans.back().phase, StudyPhase::reviewing);
+    EXPECT_EQ(model.records().store().timeSpans.back().seconds, 30);
 }

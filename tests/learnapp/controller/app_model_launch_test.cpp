@@ -118,10 +118,10 @@ TEST(AppModelLaunch, FieldDefaultsWithoutTheCurriculum)
     EXPECT_EQ(model->selection().courseTier(), CourseTier::extended);
     EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
     EXPECT_EQ(model->settings().gradeScale(), (GradeScale{{{"A", 80}, {"B", 70}, {"C", 60}, {"D", 50}, {"E", 0}}}));
-    EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
+    EXPECT_EQ(model->ai().configuration(), AIConfiguration::remotePreset());
     EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
-    EXPECT_EQ(AppModel::rawValue(AppModel::Gate::exit), "exit");
-    EXPECT_EQ(AppModel::rawValue(AppModel::Gate::review), "review");
+    EXPECT_EQ(learnapp::GateController::rawValue(AppModel::Gate::exit), "exit");
+    EXPECT_EQ(learnapp::GateController::rawValue(AppModel::Gate::review), "review");
 }
 
 TEST(AppModelLaunch, FirstRunOnAnEmptyFolder)
@@ -129,12 +129,12 @@ TEST(AppModelLaunch, FirstRunOnAnEmptyFolder)
     AppModelTestBed bed;
     const auto model = bed.launch();
 
-    EXPECT_TRUE(model->storageHealthy());
-    EXPECT_EQ(model->message(), std::nullopt);
-    EXPECT_TRUE(model->cloudLocalMode());
+    EXPECT_TRUE(model->records().healthy());
+    EXPECT_EQ(model->navigation().message(), std::nullopt);
+    EXPECT_TRUE(model->cloud().cloudLocalMode());
     EXPECT_EQ(modeOf(bed.root), 0700u);
     EXPECT_TRUE(std::filesystem::exists(bed.root / "session.lock"));
-    EXPECT_TRUE(model->holdsInstanceLock());
+    EXPECT_TRUE(model->records().holdsInstanceLock());
 
     // The default student and one goal per course, on disk.
     const auto saved = bed.readRecords();
@@ -142,7 +142,7 @@ TEST(AppModelLaunch, FirstRunOnAnEmptyFolder)
     ASSERT_EQ(saved->students.size(), 1u);
     EXPECT_EQ(saved->students[0].name, "默认学生");
     EXPECT_EQ(saved->studyGoals.size(), 6u);
-    EXPECT_EQ(json::encode(*saved), json::encode(model->store()));
+    EXPECT_EQ(json::encode(*saved), json::encode(model->records().store()));
     EXPECT_EQ(modeOf(bed.recordsFile()), 0600u);
 
     // Curriculum practice of 0580 with every chapter selected.
@@ -205,7 +205,7 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     EXPECT_TRUE(model->settings().strictMode());
     EXPECT_EQ(model->settings().bankEndpoint(), "https://bank.example.test/questions");
     EXPECT_EQ(model->settings().gradeScale(), scale);
-    EXPECT_EQ(model->aiConfiguration(), configuration);
+    EXPECT_EQ(model->ai().configuration(), configuration);
     model.reset();
 
     // Unusable saved values are ignored without a word.
@@ -215,16 +215,16 @@ TEST(AppModelLaunch, ReadsTheSavedSettings)
     bed.settings->setBytes("aiConfiguration", json::encode(configuration));
     model = bed.launch();
     EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
-    EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
-    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(model->ai().configuration(), AIConfiguration::remotePreset());
+    EXPECT_EQ(model->navigation().message(), std::nullopt);
     model.reset();
 
     bed.settings->setBytes("gradeScale", "not json");
     bed.settings->setBytes("aiConfiguration", "{\"enabled\":true}");
     model = bed.launch();
     EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
-    EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
-    EXPECT_TRUE(model->storageHealthy());
+    EXPECT_EQ(model->ai().configuration(), AIConfiguration::remotePreset());
+    EXPECT_TRUE(model->records().healthy());
 }
 
 TEST(AppModelLaunch, RestoresTheSavedChapterSelection)
@@ -258,8 +258,8 @@ TEST(AppModelLaunch, OpenSessionsAreMarkedInterruptedWithTheirEvents)
     bed.clock->date = Date(9000);
 
     const auto model = bed.launch();
-    ASSERT_TRUE(model->storageHealthy());
-    const auto& sessions = model->store().sessions;
+    ASSERT_TRUE(model->records().healthy());
+    const auto& sessions = model->records().store().sessions;
     EXPECT_FALSE(sessions[0].interrupted);
     for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_TRUE(sessions[i].interrupted);
@@ -276,7 +276,7 @@ TEST(AppModelLaunch, OpenSessionsAreMarkedInterruptedWithTheirEvents)
                                  {2, AuditKind::unexpectedExitDetected, unexpectedExit},
                                  {3, AuditKind::unexpectedExitDetected, unexpectedExit},
                                  {3, AuditKind::deviceRebootDetected, reboot}};
-    const auto& events = model->store().auditEvents;
+    const auto& events = model->records().store().auditEvents;
     ASSERT_EQ(events.size(), std::size(expected));
     std::set<Uuid> ids;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -307,7 +307,7 @@ TEST(AppModelLaunch, RebootIsOnlyClaimedWhenBothIdentifiersDiffer)
         store.sessions = {session(Date(1000), c.stored)};
         bed.writeRecords(store);
         bed.bootIdentifier = c.current;
-        EXPECT_EQ(bed.launch()->store().auditEvents.size(), c.events);
+        EXPECT_EQ(bed.launch()->records().store().auditEvents.size(), c.events);
     }
 }
 
@@ -319,11 +319,11 @@ TEST(AppModelLaunch, EarlierDataIsLoadedAndRepaired)
     bed.writeRecords(store);
 
     const auto model = bed.launch();
-    ASSERT_TRUE(model->storageHealthy());
-    ASSERT_EQ(model->store().students.size(), 1u);
-    EXPECT_EQ(model->store().sessions[0].studentID, model->store().students[0].id);
-    EXPECT_EQ(model->store().students[0].createdAt, Date(500));
-    EXPECT_EQ(json::encode(bed.readRecords()->sessions), json::encode(model->store().sessions));
+    ASSERT_TRUE(model->records().healthy());
+    ASSERT_EQ(model->records().store().students.size(), 1u);
+    EXPECT_EQ(model->records().store().sessions[0].studentID, model->records().store().students[0].id);
+    EXPECT_EQ(model->records().store().students[0].createdAt, Date(500));
+    EXPECT_EQ(json::encode(bed.readRecords()->sessions), json::encode(model->records().store().sessions));
 }
 
 TEST(AppModelLaunch, SecondInstanceIsRefusedAndWritesNothing)
@@ -333,17 +333,17 @@ TEST(AppModelLaunch, SecondInstanceIsRefusedAndWritesNothing)
     const auto before = learnapp::readFileIfPresent(bed.recordsFile());
 
     const auto second = bed.launch();
-    EXPECT_FALSE(second->storageHealthy());
-    EXPECT_EQ(second->message(),
+    EXPECT_FALSE(second->records().healthy());
+    EXPECT_EQ(second->navigation().message(),
               "初始化失败：另一个 FocusDesk 实例正在使用学习数据，请返回已打开的应用。修复数据后重新打开，刷题暂不可启动。");
-    EXPECT_FALSE(second->holdsInstanceLock());
-    EXPECT_TRUE(second->store().students.empty());
+    EXPECT_FALSE(second->records().holdsInstanceLock());
+    EXPECT_TRUE(second->records().store().students.empty());
     EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), before);
-    EXPECT_TRUE(first->storageHealthy());
+    EXPECT_TRUE(first->records().healthy());
 
     // Releasing the first controller gives up the lock.
     first.reset();
-    EXPECT_TRUE(bed.launch()->storageHealthy());
+    EXPECT_TRUE(bed.launch()->records().healthy());
 }
 
 TEST(AppModelLaunch, MalformedRecordsLeaveStorageUnhealthy)
@@ -355,10 +355,11 @@ TEST(AppModelLaunch, MalformedRecordsLeaveStorageUnhealthy)
         AppModelTestBed::writeFile(bed.recordsFile(), content);
         const auto model = bed.launch();
 
-        EXPECT_FALSE(model->storageHealthy()) << content;
-        ASSERT_TRUE(model->message());
-        EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json”的内容无法读取（")) << *model->message();
-        EXPECT_TRUE(model->message()->ends_with("。修复数据后重新打开，刷题暂不可启动。"));
+        EXPECT_FALSE(model->records().healthy()) << content;
+        ASSERT_TRUE(model->navigation().message());
+        EXPECT_TRUE(model->navigation().message()->starts_with("初始化失败：“learning.json”的内容无法读取（"))
+            << *model->navigation().message();
+        EXPECT_TRUE(model->navigation().message()->ends_with("。修复数据后重新打开，刷题暂不可启动。"));
         EXPECT_EQ(learnapp::readFileIfPresent(bed.recordsFile()), content); // nothing written
         EXPECT_FALSE(model->selection().selected().empty());                // the later steps were skipped
         EXPECT_FALSE(model->cloud().cloudDirty());
@@ -373,7 +374,7 @@ TEST(AppModelLaunch, BankFileReplacesTheCurriculumSource)
     bed.settings->setTexts("selectedChapters", {"c1", "other"});
 
     const auto model = bed.launch();
-    EXPECT_TRUE(model->storageHealthy());
+    EXPECT_TRUE(model->records().healthy());
     EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_EQ(json::encode(model->selection().bank()), json::encode(smallBank()));
     EXPECT_EQ(model->selection().chapters(), smallBank().chapters);
@@ -409,11 +410,11 @@ TEST(AppModelLaunch, BadBankFileLeavesStorageUnhealthy)
         bed.writeRecords(repairedStore());
         AppModelTestBed::writeFile(bed.root / "bank.json", content);
         const auto model = bed.launch();
-        EXPECT_FALSE(model->storageHealthy());
+        EXPECT_FALSE(model->records().healthy());
         if (!expected.empty())
-            EXPECT_EQ(model->message(), expected);
+            EXPECT_EQ(model->navigation().message(), expected);
         else
-            EXPECT_TRUE(model->message()->starts_with("初始化失败：“bank.json”的内容无法读取（"));
+            EXPECT_TRUE(model->navigation().message()->starts_with("初始化失败：“bank.json”的内容无法读取（"));
         EXPECT_TRUE(model->selection().usingCambridge()); // the curriculum source chosen before stays
         EXPECT_FALSE(model->selection().bank());
     }
@@ -424,7 +425,8 @@ TEST(AppModelLaunch, SignedInWithTheMemberCache)
     AppModelTestBed bed;
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = member();
-    const auto folder = learnapp::accountDirectory(bed.root, learnapp::AppModel::builtInCloudEndpoint(), member().account);
+    const auto folder
+        = learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(), member().account);
 
     CloudLocalCache cache;
     cache.snapshot.learning = repairedStore();
@@ -439,11 +441,11 @@ TEST(AppModelLaunch, SignedInWithTheMemberCache)
     AppModelTestBed::writeFile(folder / "bank.json", "broken");
 
     const auto model = bed.launch();
-    ASSERT_TRUE(model->storageHealthy()) << model->message().value_or("");
-    EXPECT_FALSE(model->cloudLocalMode());
-    EXPECT_EQ(model->cloudSession(), member());
-    EXPECT_EQ(model->directory(), folder);
-    EXPECT_EQ(model->rootDirectory(), bed.root);
+    ASSERT_TRUE(model->records().healthy()) << model->navigation().message().value_or("");
+    EXPECT_FALSE(model->cloud().cloudLocalMode());
+    EXPECT_EQ(model->cloud().cloudSession(), member());
+    EXPECT_EQ(model->records().directory(), folder);
+    EXPECT_EQ(model->records().rootDirectory(), bed.root);
     EXPECT_TRUE(std::filesystem::exists(bed.root / "session.lock"));
     EXPECT_EQ(model->cloud().cloudBase()->revision, 7);
     EXPECT_EQ(model->cloud().cloudLastSync(), Date(50));
@@ -451,7 +453,7 @@ TEST(AppModelLaunch, SignedInWithTheMemberCache)
     EXPECT_TRUE(model->cloud().cloudDirty());
     EXPECT_EQ(model->selection().source(), "会员同步题库");
     EXPECT_EQ(json::encode(model->selection().bank()), json::encode(smallBank()));
-    EXPECT_TRUE(model->store().sessions[0].interrupted);
+    EXPECT_TRUE(model->records().store().sessions[0].interrupted);
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 
     // The interrupted session was written into the member cache.
@@ -469,13 +471,13 @@ TEST(AppModelLaunch, SignedInBeforeTheFirstRestore)
     bed.credentials->session = member();
     const auto model = bed.launch();
 
-    EXPECT_TRUE(model->storageHealthy());
-    EXPECT_TRUE(model->cloudRestoring());
+    EXPECT_TRUE(model->records().healthy());
+    EXPECT_TRUE(model->cloud().cloudRestoring());
     EXPECT_EQ(model->cloud().cloudStatus(), "正在等待首次恢复会员资料，请联网同步后开始学习");
-    EXPECT_TRUE(model->store().students.empty()); // not repaired until the first sync
+    EXPECT_TRUE(model->records().store().students.empty()); // not repaired until the first sync
     EXPECT_TRUE(model->cloud().cloudDirty());
-    EXPECT_EQ(modeOf(model->directory()), 0700u);
-    EXPECT_FALSE(std::filesystem::exists(model->directory() / "account.json"));
+    EXPECT_EQ(modeOf(model->records().directory()), 0700u);
+    EXPECT_FALSE(std::filesystem::exists(model->records().directory() / "account.json"));
 }
 
 TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSignedInHere)
@@ -484,7 +486,7 @@ TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSigne
         AppModelTestBed bed;
         if (signedInBefore)
             std::filesystem::create_directories(
-                learnapp::accountDirectory(bed.root, learnapp::AppModel::builtInCloudEndpoint(), member().account));
+                learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(), member().account));
         bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
         bed.credentials->failure = "无法读取会员登录凭据（系统密钥环已锁定）。";
         const auto model = bed.launch();
@@ -493,10 +495,10 @@ TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSigne
                                                     ? "登录凭据读取失败，请重新登录：无法读取会员登录凭据（系统密钥环已锁定）。"
                                                     : "尚未登录 · 当前资料保存在本机")
             << signedInBefore;
-        EXPECT_EQ(model->cloudSession(), std::nullopt);
-        EXPECT_EQ(model->directory(), bed.root);
-        EXPECT_TRUE(model->storageHealthy());
-        EXPECT_EQ(model->message(), std::nullopt);
+        EXPECT_EQ(model->cloud().cloudSession(), std::nullopt);
+        EXPECT_EQ(model->records().directory(), bed.root);
+        EXPECT_TRUE(model->records().healthy());
+        EXPECT_EQ(model->navigation().message(), std::nullopt);
     }
 }
 
@@ -527,8 +529,8 @@ TEST(AppModelLaunch, GivenCredentialsAreReadOnceAndOnlyWhereAMemberSignedInBefor
         const auto model = bed.launch();
         EXPECT_EQ(bed.credentials->loads, c.loads) << c.name;
         EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机") << c.name;
-        EXPECT_FALSE(model->cloudLocalMode()) << c.name;
-        EXPECT_EQ(model->directory(), bed.root) << c.name;
+        EXPECT_FALSE(model->cloud().cloudLocalMode()) << c.name;
+        EXPECT_EQ(model->records().directory(), bed.root) << c.name;
     }
 }
 

@@ -19,10 +19,10 @@ TEST(AppModelLockCallbacks, AMockExamsClockStartsWhenTheWindowIsLocked)
     practice.beginMock(paper);
     practice.bed.clock->date = Date(36000 + 40); // locked 40 s later
 
-    model.didLock();
-    EXPECT_TRUE(model.active());
-    EXPECT_FALSE(model.starting());
-    EXPECT_EQ(model.mockSession()->deadline, Date(36040 + 5400));
+    model.sessionGuard().didLock();
+    EXPECT_TRUE(model.session().running());
+    EXPECT_FALSE(model.session().starting());
+    EXPECT_EQ(model.mockExam().mockSession()->deadline, Date(36040 + 5400));
     EXPECT_EQ(practice.bed.readRecords()->sessions.back().mock->deadline, Date(36040 + 5400));
     EXPECT_EQ(practice.auditKinds(), std::vector<AuditKind>{AuditKind::sessionStarted});
 }
@@ -42,10 +42,11 @@ TEST(AppModelLockCallbacks, AStartTheLockRefusesClosesItsRecordAsInterrupted)
 
         practice.lock.reportFailedToBegin("系统拒绝");
         const std::string reason = "正式评估模式未能启动：系统拒绝";
-        EXPECT_EQ(model.message(), writable ? reason : reason + "\n记录保存失败：" + practice.writeError()) << writable;
-        EXPECT_EQ(model.storageHealthy(), writable);
-        EXPECT_FALSE(model.active());
-        EXPECT_FALSE(model.starting());
+        EXPECT_EQ(model.navigation().message(), writable ? reason : reason + "\n记录保存失败：" + practice.writeError())
+            << writable;
+        EXPECT_EQ(model.records().healthy(), writable);
+        EXPECT_FALSE(model.session().running());
+        EXPECT_FALSE(model.session().starting());
         EXPECT_FALSE(model.practice().question());
         EXPECT_FALSE(model.practice().sessionID());
         EXPECT_FALSE(model.practice().phase());
@@ -55,7 +56,7 @@ TEST(AppModelLockCallbacks, AStartTheLockRefusesClosesItsRecordAsInterrupted)
         EXPECT_EQ(record.id, refused);
         EXPECT_EQ(record.endedAt, clock.date);
         EXPECT_TRUE(record.interrupted);
-        ASSERT_EQ(model.store().auditEvents.size(), 1u);
+        ASSERT_EQ(model.records().store().auditEvents.size(), 1u);
         const auto& event = practice.lastEvent();
         EXPECT_EQ(event.kind, AuditKind::assessmentStartFailed);
         EXPECT_EQ(event.sessionID, refused);
@@ -84,12 +85,12 @@ TEST(AppModelLockCallbacks, TimeAfterARefusedStartIsNotCountedForTheNextSession)
     clock.awake = 500; // much later, a focus start
     clock.date = clock.date + 400;
     testsupport::saveStrictMode(model, false);
-    model.dismissMessage();
+    model.navigation().dismissMessage();
     ASSERT_TRUE(practice.startWith(demoChoice("q2")));
     const auto started = *model.practice().sessionID();
 
     double refusedSeconds = 0;
-    for (const auto& span : model.store().timeSpans) {
+    for (const auto& span : model.records().store().timeSpans) {
         if (span.sessionID == refused) refusedSeconds += span.seconds;
         if (span.sessionID == started) {
             EXPECT_GE(span.startedAt, clock.date);
@@ -107,9 +108,9 @@ TEST(AppModelLockCallbacks, AnInterruptionKeepsTheHalfTypedAnswerAndIsRecordedOn
     const auto token = model.practice().generation();
 
     practice.lock.reportInterrupted("评估会话被系统中断");
-    EXPECT_TRUE(model.active());
-    EXPECT_TRUE(model.interrupted());
-    EXPECT_FALSE(model.resuming());
+    EXPECT_TRUE(model.session().running());
+    EXPECT_TRUE(model.session().interrupted());
+    EXPECT_FALSE(model.session().resuming());
     EXPECT_NE(model.practice().generation(), token);
     EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
     const auto saved = practice.bed.readRecords()->sessions.back();
@@ -120,7 +121,7 @@ TEST(AppModelLockCallbacks, AnInterruptionKeepsTheHalfTypedAnswerAndIsRecordedOn
     EXPECT_EQ(practice.lastEvent().detail, "评估会话被系统中断");
 
     const auto renewed = model.practice().generation();
-    model.assessmentInterrupted("评估会话意外结束");
+    model.sessionGuard().assessmentInterrupted("评估会话意外结束");
     EXPECT_EQ(practice.eventsOf(AuditKind::assessmentInterrupted), 1u);
     EXPECT_EQ(model.practice().generation(), renewed);
 }

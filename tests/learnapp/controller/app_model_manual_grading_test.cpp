@@ -30,9 +30,9 @@ struct Review {
         model = bed.launch();
         session = SessionRecord({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
         session.endedAt = session.startedAt + 600;
-        session.studentID = model->student().id;
+        session.studentID = model->views().student().id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
-        model->present(AppModel::Sheet::review);
+        model->navigation().present(AppModel::Sheet::review);
     }
 
     Uuid add(Attempt attempt)
@@ -45,18 +45,18 @@ struct Review {
 
     const Attempt& attempt(const Uuid& id) const
     {
-        for (const auto& a : model->store().attempts)
+        for (const auto& a : model->records().store().attempts)
             if (a.id == id) return a;
         throw std::logic_error("no such attempt");
     }
 
     std::string thrownText(const std::function<void()>& action) const
     {
-        const auto before = writeLearningStore(model->store());
+        const auto before = writeLearningStore(model->records().store());
         try {
             action();
         } catch (const std::exception& e) {
-            EXPECT_EQ(writeLearningStore(model->store()), before) << "a refusal changed the store";
+            EXPECT_EQ(writeLearningStore(model->records().store()), before) << "a refusal changed the store";
             return e.what();
         }
         return "(nothing thrown)";
@@ -72,7 +72,7 @@ TEST(AppModelManualGrading, FirstGradingNeedsNoNoteAndEveryRegradingKeepsTheHist
     const auto id = review.pending();
     const auto first = review.bed.clock->date;
 
-    model.gradeAnswer(id, 2, "", std::nullopt);
+    model.review().grade(id, {2, "", std::nullopt});
     const auto& graded = review.attempt(id);
     EXPECT_EQ(graded.earnedPoints, 2);
     EXPECT_FALSE(graded.correct);
@@ -86,10 +86,10 @@ TEST(AppModelManualGrading, FirstGradingNeedsNoNoteAndEveryRegradingKeepsTheHist
     EXPECT_EQ(revision.newMarks, 2);
     EXPECT_EQ(revision.date, first);
 
-    EXPECT_EQ(review.thrownText([&] { model.gradeAnswer(id, 3, " \n\u3000", std::nullopt); }), noteNeeded);
+    EXPECT_EQ(review.thrownText([&] { model.review().grade(id, {3, " \n\u3000", std::nullopt}); }), noteNeeded);
 
     review.bed.clock->date = first + 60;
-    model.gradeAnswer(id, 3, "补给最后一步的分", std::nullopt);
+    model.review().grade(id, {3, "补给最后一步的分", std::nullopt});
     const auto& regraded = review.attempt(id);
     EXPECT_TRUE(regraded.correct); // full marks
     EXPECT_EQ(regraded.gradingNote, "补给最后一步的分");
@@ -116,8 +116,8 @@ TEST(AppModelManualGrading, ConfirmingAnAIGradeNeedsANoteAndKeepsTheAIGrade)
     marked.gradingStatus = "aiProvisional";
     const auto id = review.add(marked);
 
-    EXPECT_EQ(review.thrownText([&] { model.gradeAnswer(id, 2, "", std::nullopt); }), noteNeeded);
-    model.gradeAnswer(id, 2, "确认 AI 评分", std::nullopt);
+    EXPECT_EQ(review.thrownText([&] { model.review().grade(id, {2, "", std::nullopt}); }), noteNeeded);
+    model.review().grade(id, {2, "确认 AI 评分", std::nullopt});
     const auto& confirmed = review.attempt(id);
     const auto& revision = confirmed.gradeRevisions->back();
     EXPECT_EQ(revision.previousCriteria, marked.aiGrade->awards);
@@ -133,7 +133,7 @@ TEST(AppModelManualGrading, ConfirmingAnAIGradeNeedsANoteAndKeepsTheAIGrade)
     flagged.earnedPoints.reset();
     flagged.gradingStatus = "needsReview";
     const auto flaggedID = review.add(flagged);
-    EXPECT_EQ(review.thrownText([&] { model.gradeAnswer(flaggedID, 1, "", std::nullopt); }), noteNeeded);
+    EXPECT_EQ(review.thrownText([&] { model.review().grade(flaggedID, {1, "", std::nullopt}); }), noteNeeded);
 }
 
 TEST(AppModelManualGrading, CriterionMarksMustAddUpAndFitTheRubric)
@@ -143,22 +143,22 @@ TEST(AppModelManualGrading, CriterionMarksMustAddUpAndFitTheRubric)
     const auto id = review.pending();
 
     EXPECT_EQ(review.thrownText([&] {
-        model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("A1", 0)});
+        model.review().grade(id, {3, "", std::vector{award("M1", 2), award("A1", 0)}});
     }),
               "分项得分之和须与总分一致。");
     EXPECT_EQ(review.thrownText([&] {
-        model.gradeAnswer(id, 3, "", std::vector{award("M1", 2), award("B9", 1)});
+        model.review().grade(id, {3, "", std::vector{award("M1", 2), award("B9", 1)}});
     }),
               "AI 分项评分不符合题目细则，保留为待批改。");
 
     const std::vector criteria{award("M1", 2), award("A1", 1)};
-    model.gradeAnswer(id, 3, "", criteria);
+    model.review().grade(id, {3, "", criteria});
     EXPECT_EQ(review.attempt(id).criterionMarks, criteria);
     EXPECT_EQ(review.attempt(id).gradeRevisions->back().newCriteria, criteria);
     EXPECT_FALSE(review.attempt(id).aiGrade); // the check's grade is not stored
 
     // A later total without criteria drops them; the revision keeps them as the previous ones.
-    model.gradeAnswer(id, 2, "第二步不完整", std::nullopt);
+    model.review().grade(id, {2, "第二步不完整", std::nullopt});
     EXPECT_FALSE(review.attempt(id).criterionMarks);
     EXPECT_EQ(review.attempt(id).gradeRevisions->back().previousCriteria, criteria);
 }
@@ -179,19 +179,19 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
     const Case cases[] = {
         {"sheet closed",
          [](Review& r) {
-             r.model->dismiss(AppModel::Sheet::review);
+             r.model->navigation().dismiss(AppModel::Sheet::review);
              return r.pending();
          },
          1},
         {"practice running",
          [](Review& r) {
-             r.model->didLock();
+             r.model->sessionGuard().didLock();
              return r.pending();
          },
          1},
         {"practice starting",
          [](Review& r) {
-             r.model->start();
+             r.model->sessionFlow().start();
              return r.pending();
          },
          1},
@@ -232,7 +232,11 @@ TEST(AppModelManualGrading, OnlyAnOpenSheetMayGradeAWrittenAnswerOfTheStudentWit
     for (const auto& c : cases) {
         Review review;
         const auto id = c.arrange(review);
-        EXPECT_EQ(review.thrownText([&] { review.model->gradeAnswer(id, c.marks, "说明", std::nullopt); }), refused) << c.name;
+        EXPECT_EQ(review.thrownText([&] {
+            review.model->review().grade(id, {c.marks, "说明", std::nullopt});
+        }),
+                  refused)
+            << c.name;
     }
 }
 
@@ -241,7 +245,7 @@ TEST(AppModelManualGrading, AFailedWriteLeavesTheStoreAsItWas)
     Review review;
     const auto id = review.pending();
     review.bed.breakWrites(review.bed.recordsFile());
-    const auto text = review.thrownText([&] { review.model->gradeAnswer(id, 1, "", std::nullopt); });
+    const auto text = review.thrownText([&] { review.model->review().grade(id, {1, "", std::nullopt}); });
     EXPECT_NE(text.find("learning.json"), std::string::npos) << text;
     EXPECT_FALSE(review.attempt(id).earnedPoints);
 }

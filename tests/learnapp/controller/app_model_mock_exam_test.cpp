@@ -48,7 +48,7 @@ struct MockExamFlow {
         app->setLock(&lock);
     }
 
-    std::string recordsText() const { return writeLearningStore(app->store()); }
+    std::string recordsText() const { return writeLearningStore(app->records().store()); }
     void breakWrites() const { bed.breakWrites(bed.recordsFile()); }
     void repairWrites() const { bed.repairWrites(bed.recordsFile()); }
 };
@@ -62,42 +62,42 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     app->papers().selectPaper(component);
 
     // A preparation whose paper cannot be saved keeps the records as they were.
-    flow.app->persist();
+    flow.app->records().saveWhole();
     flow.breakWrites();
     const auto before = flow.recordsText();
     app->papers().prepareMock();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->busy(); }, generous));
-    EXPECT_EQ(app->paperPreparation()->status, Status::failed);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->session().busy(); }, generous));
+    EXPECT_EQ(app->papers().paperPreparation()->status, Status::failed);
     EXPECT_EQ(flow.recordsText(), before);
     flow.repairWrites();
 
     app->papers().prepareMock();
-    EXPECT_TRUE(app->busy());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->busy(); }, generous));
-    ASSERT_EQ(app->paperPreparation()->status, Status::completed) << app->generationProgress();
-    EXPECT_EQ(app->generationProgress(), "已生成并保存 · 60 分钟 · 40 分");
+    EXPECT_TRUE(app->session().busy());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->session().busy(); }, generous));
+    ASSERT_EQ(app->papers().paperPreparation()->status, Status::completed) << app->papers().generationProgress();
+    EXPECT_EQ(app->papers().generationProgress(), "已生成并保存 · 60 分钟 · 40 分");
     ASSERT_EQ(flow.bed.readRecords()->examPapers.size(), 1u);
     const auto paper = flow.bed.readRecords()->examPapers.front();
 
     // Reopened by the next launch, the saved paper runs without the model service.
     flow.launch();
     app = flow.app.get();
-    EXPECT_FALSE(app->preparedPaper());
+    EXPECT_FALSE(app->papers().preparedPaper());
     app->papers().useSavedPaper(paper.id);
-    ASSERT_EQ(app->preparedPaper(), paper);
+    ASSERT_EQ(app->papers().preparedPaper(), paper);
 
     flow.breakWrites();
-    app->startMock();
-    EXPECT_TRUE(app->message()->starts_with("模拟考试启动失败："));
-    EXPECT_FALSE(app->practice().sessionID() || app->active() || flow.lock.focusApplied);
+    app->mockExam().startMock(app->papers().preparedPaper());
+    EXPECT_TRUE(app->navigation().message()->starts_with("模拟考试启动失败："));
+    EXPECT_FALSE(app->practice().sessionID() || app->session().running() || flow.lock.focusApplied);
     flow.repairWrites();
 
     flow.bed.clock->date = Date(900'000'000);
-    app->startMock();
-    ASSERT_TRUE(app->active());
+    app->mockExam().startMock(app->papers().preparedPaper());
+    ASSERT_TRUE(app->session().running());
     EXPECT_TRUE(flow.lock.focusApplied);
-    EXPECT_TRUE(app->examClockRunning());
-    const auto deadline = app->mockSession()->deadline;
+    EXPECT_TRUE(app->mockExam().examClockRunning());
+    const auto deadline = app->mockExam().mockSession()->deadline;
     EXPECT_EQ(deadline, Date(900'000'000 + 60 * 60));
 
     // Answer Q1 right and Q2 wrong; a draft that cannot be saved leaves the records alone.
@@ -115,13 +115,13 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     // An interruption costs time: the deadline stays.
     flow.bed.pass(600);
     flow.lock.reportInterrupted("评估会话被系统中断");
-    ASSERT_TRUE(app->interrupted());
+    ASSERT_TRUE(app->session().interrupted());
     flow.bed.pass(1200);
-    app->requestResume();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->resuming(); }, generous));
-    EXPECT_FALSE(app->interrupted());
-    EXPECT_EQ(app->mockSession()->deadline, deadline);
-    EXPECT_TRUE(app->examClockRunning());
+    app->sessionGuard().requestResume();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !app->session().resuming(); }, generous));
+    EXPECT_FALSE(app->session().interrupted());
+    EXPECT_EQ(app->mockExam().mockSession()->deadline, deadline);
+    EXPECT_TRUE(app->mockExam().examClockRunning());
 
     // The clock hands in at the deadline; a failed write keeps the paper open for the next tick.
     flow.bed.clock->date = deadline;
@@ -129,8 +129,8 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     flow.breakWrites();
     app->mockExam().tick();
     EXPECT_EQ(flow.recordsText(), open);
-    EXPECT_FALSE(app->mockSession()->completedAt);
-    EXPECT_TRUE(app->examClockRunning());
+    EXPECT_FALSE(app->mockExam().mockSession()->completedAt);
+    EXPECT_TRUE(app->mockExam().examClockRunning());
     flow.repairWrites();
     app->mockExam().tick();
 
@@ -138,13 +138,13 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     ASSERT_TRUE(stored->sessions.back().mock->completedAt);
     EXPECT_EQ(stored->attempts.size(), 40u);
     EXPECT_EQ(testsupport::cloudCheckFailure(*stored), ""); // the paper and the sitting can go to the member's cloud
-    EXPECT_EQ(app->aiStatus(), "考试时间结束，已自动交卷。所有作答已评分。");
-    ASSERT_TRUE(app->mockScore());
-    EXPECT_DOUBLE_EQ(*app->mockScore(), q1.points * 100 / paper.blueprint.marks);
-    EXPECT_FALSE(app->examClockRunning());
+    EXPECT_EQ(app->ai().status(), "考试时间结束，已自动交卷。所有作答已评分。");
+    ASSERT_TRUE(app->mockExam().mockScore());
+    EXPECT_DOUBLE_EQ(*app->mockExam().mockScore(), q1.points * 100 / paper.blueprint.marks);
+    EXPECT_FALSE(app->mockExam().examClockRunning());
 
-    app->finishCompletedSession(false);
-    EXPECT_FALSE(app->active());
+    app->sessionEnd().finishCompletedSession(false);
+    EXPECT_FALSE(app->session().running());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ struct Reviewing : PracticeFixture {
     {
         EXPECT_TRUE(startWith(demoChoice("q1")));
         model->practice().setChoice(1);
-        model->submit();
+        model->sessionFlow().submit();
         EXPECT_TRUE(model->practice().submitted());
     }
 
@@ -28,12 +28,12 @@ struct Reviewing : PracticeFixture {
     bool pressNext()
     {
         const auto asked = provider->callCount();
-        model->next();
+        model->sessionFlow().next();
         return waitUntil([&] { return provider->callCount() > asked; });
     }
     bool settled()
     {
-        return waitUntil([&] { return !model->busy(); });
+        return waitUntil([&] { return !model->session().busy(); });
     }
 };
 
@@ -50,13 +50,13 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
     practice.bed.clock->date = practice.bed.clock->date + 50;
 
     ASSERT_TRUE(practice.pressNext());
-    EXPECT_TRUE(model.busy());
+    EXPECT_TRUE(model.session().busy());
     EXPECT_EQ(model.practice().phase(), StudyPhase::waiting);
     const auto call = practice.provider->call(1);
     EXPECT_EQ(call.chapterIDs, model.selection().selected());
     EXPECT_EQ(call.excluding, "q1");
     EXPECT_EQ(call.rejecting, std::set<std::string>{"qv"});
-    model.next(); // a second press while the first fetch runs
+    model.sessionFlow().next(); // a second press while the first fetch runs
     EXPECT_EQ(practice.provider->callCount(), 2u);
 
     practice.provider->answer(testsupport::generatedQuestion());
@@ -84,15 +84,15 @@ TEST(AppModelNext, DoesNothingUntilTheAnswerIsSubmittedOrWhileTheSessionCannotMo
     };
     const Case cases[] = {
         {"not submitted", [](AppModel& m) { testsupport::AppModelTestBed::setSubmitted(m, false); }, 1, StudyPhase::reviewing},
-        {"busy", [](AppModel& m) { m.next(); }, 2, StudyPhase::waiting},
-        {"interrupted", [](AppModel& m) { m.assessmentInterrupted("评估会话被中断。"); }, 1, StudyPhase::paused},
-        {"no session", [](AppModel& m) { m.didUnlock(); }, 1, std::nullopt},
+        {"busy", [](AppModel& m) { m.sessionFlow().next(); }, 2, StudyPhase::waiting},
+        {"interrupted", [](AppModel& m) { m.sessionGuard().assessmentInterrupted("评估会话被中断。"); }, 1, StudyPhase::paused},
+        {"no session", [](AppModel& m) { m.sessionGuard().didUnlock(); }, 1, std::nullopt},
     };
     for (const auto& c : cases) {
         Reviewing practice;
         c.prepare(*practice);
         const auto token = practice->practice().generation();
-        practice->next();
+        practice->sessionFlow().next();
         testsupport::spin(20);
         // A fetch already under way reaches the source on its own thread.
         testsupport::waitUntil([&] { return practice.provider->callCount() >= c.fetches; });
@@ -108,10 +108,10 @@ TEST(AppModelNext, AFailedFetchShowsItsErrorAndLeavesTheAnsweredQuestion)
         Reviewing practice;
         auto& model = *practice;
         ASSERT_TRUE(practice.pressNext());
-        if (ended) model.didUnlock(); // the administrator ended the session meanwhile
+        if (ended) model.sessionGuard().didUnlock(); // the administrator ended the session meanwhile
         practice.provider->fail(StudyError::service("没有取得未作废的新题，请管理员检查所选章节题库。"));
         ASSERT_TRUE(practice.settled());
-        EXPECT_EQ(model.message(), "没有取得未作废的新题，请管理员检查所选章节题库。") << ended;
+        EXPECT_EQ(model.navigation().message(), "没有取得未作废的新题，请管理员检查所选章节题库。") << ended;
         EXPECT_EQ(model.practice().question()->id, "q1");
         // The end cleared the answer state and closed the phase; the question stays on screen.
         EXPECT_EQ(model.practice().submitted(), !ended);
@@ -122,7 +122,7 @@ TEST(AppModelNext, AFailedFetchShowsItsErrorAndLeavesTheAnsweredQuestion)
 TEST(AppModelNext, AQuestionForASessionThatMovedOnIsDropped)
 {
     const std::vector<std::pair<std::string, std::function<void(PracticeFixture&)>>> cases{
-        {"ended", [](PracticeFixture& p) { p->didUnlock(); }},
+        {"ended", [](PracticeFixture& p) { p->sessionGuard().didUnlock(); }},
         {"interrupted", [](PracticeFixture& p) { p.lock.reportInterrupted("评估会话被系统中断"); }},
     };
     for (const auto& [name, moveOn] : cases) {
@@ -135,7 +135,7 @@ TEST(AppModelNext, AQuestionForASessionThatMovedOnIsDropped)
         ASSERT_TRUE(practice.settled()) << name;
         EXPECT_EQ(model.practice().question()->id, "q1") << name;
         EXPECT_EQ(practice.recordsText(), before) << name;
-        EXPECT_FALSE(model.message()) << name;
+        EXPECT_FALSE(model.navigation().message()) << name;
     }
 }
 
@@ -160,9 +160,9 @@ TEST(AppModelNext, AFailedSaveKeepsTheCheckpointAndArchiveAsBefore)
     ASSERT_TRUE(practice.settled());
     EXPECT_EQ(model.practice().question()->id, "q1");
     EXPECT_TRUE(model.practice().submitted());
-    ASSERT_TRUE(model.message());
+    ASSERT_TRUE(model.navigation().message());
     EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
-    EXPECT_TRUE(model.store().questionArchive.empty());
+    EXPECT_TRUE(model.records().store().questionArchive.empty());
     EXPECT_EQ(practice.record().practiceCheckpoint->question.id, "q1");
     EXPECT_TRUE(practice.record().practiceCheckpoint->submitted);
 }

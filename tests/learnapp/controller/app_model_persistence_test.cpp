@@ -35,8 +35,8 @@ TEST(AppModelPersistence, ChangeIsOnDiskWhenItIsShown)
 
     const int signals = testsupport::deliveredChanges(*model, [&] { model->records().change(addSpan); });
     EXPECT_EQ(signals, 1);
-    EXPECT_EQ(model->store().timeSpans.size(), 1u);
-    EXPECT_EQ(writeLearningStore(*bed.readRecords()), writeLearningStore(model->store()));
+    EXPECT_EQ(model->records().store().timeSpans.size(), 1u);
+    EXPECT_EQ(writeLearningStore(*bed.readRecords()), writeLearningStore(model->records().store()));
     EXPECT_TRUE(model->cloud().cloudDirty());
     EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机");
 }
@@ -45,11 +45,11 @@ TEST(AppModelPersistence, FailedWriteRollsBack)
 {
     AppModelTestBed bed;
     const auto model = launchOnRepairedRecords(bed);
-    const auto before = json::encode(model->store());
+    const auto before = json::encode(model->records().store());
     bed.breakWrites(bed.recordsFile());
 
     EXPECT_THROW(model->records().change(addSpan), learnapp::FileError);
-    EXPECT_EQ(json::encode(model->store()), before);
+    EXPECT_EQ(json::encode(model->records().store()), before);
     EXPECT_FALSE(model->cloud().cloudDirty());
 
     // A record that cannot be encoded is refused before anything is written.
@@ -59,7 +59,7 @@ TEST(AppModelPersistence, FailedWriteRollsBack)
         store.timeSpans.back().startedAt = Date(std::numeric_limits<double>::quiet_NaN());
     }),
                  std::domain_error);
-    EXPECT_EQ(json::encode(model->store()), before);
+    EXPECT_EQ(json::encode(model->records().store()), before);
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 }
 
@@ -69,14 +69,14 @@ TEST(AppModelPersistence, SignedInWritesTheMemberCache)
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 0};
     const auto model = bed.launch();
-    const auto cacheFile = model->directory() / "account.json";
+    const auto cacheFile = model->records().directory() / "account.json";
 
     model->records().change(addSpan);
     auto cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
-    EXPECT_EQ(json::encode(cache.snapshot.learning), json::encode(model->store()));
+    EXPECT_EQ(json::encode(cache.snapshot.learning), json::encode(model->records().store()));
     EXPECT_EQ(cache.snapshot.schemaVersion, 1);
     EXPECT_EQ(cache.conflicted, false);
-    EXPECT_EQ(cache.aiConfiguration, model->aiConfiguration());
+    EXPECT_EQ(cache.aiConfiguration, model->ai().configuration());
     EXPECT_EQ(model->cloud().cloudStatus(), "本机已保存 · 等待云端同步");
     EXPECT_FALSE(std::filesystem::exists(bed.recordsFile()));
 
@@ -100,7 +100,7 @@ TEST(AppModelPersistence, WhileASyncRunsOrAConflictIsOpenTheStatusLineIsTheirs)
     ASSERT_TRUE(testsupport::cloudIdle(*model));
 
     // A conflict kept in the member cache (left as a quit leaves it).
-    const auto cacheFile = model->directory() / "account.json";
+    const auto cacheFile = model->records().directory() / "account.json";
     model.reset();
     auto cache = json::decode<CloudLocalCache>(*learnapp::readFileIfPresent(cacheFile));
     cache.conflicted = true;

@@ -24,11 +24,11 @@ struct Session {
         id = record.id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(record); });
         model->practice().open(id, std::nullopt);
-        model->didLock();
+        model->sessionGuard().didLock();
         model->practice().showQuestion(testsupport::choiceQuestion("q1", "math-algebra"));
     }
 
-    const SessionRecord& record() const { return model->store().sessions.back(); }
+    const SessionRecord& record() const { return model->records().store().sessions.back(); }
 };
 
 } // namespace
@@ -40,12 +40,12 @@ TEST(AppModelPhases, SpansComeFromUptimeNotTheWallClock)
 
     model.practice().setStudyPhase(StudyPhase::answering, Date(1000), 50);
     model.practice().setStudyPhase(StudyPhase::answering, Date(1001), 50); // no time passed: nothing
-    EXPECT_TRUE(model.store().timeSpans.empty());
+    EXPECT_TRUE(model.records().store().timeSpans.empty());
 
     // An hour asleep: the wall clock moved 3630 s, the machine was awake 30 s.
     model.practice().setStudyPhase(StudyPhase::reviewing, Date(4631), 80);
-    ASSERT_EQ(model.store().timeSpans.size(), 1u);
-    const auto& span = model.store().timeSpans[0];
+    ASSERT_EQ(model.records().store().timeSpans.size(), 1u);
+    const auto& span = model.records().store().timeSpans[0];
     EXPECT_EQ(span.sessionID, session.id);
     EXPECT_EQ(span.questionID, "q1");
     EXPECT_EQ(span.phase, StudyPhase::answering);
@@ -55,16 +55,16 @@ TEST(AppModelPhases, SpansComeFromUptimeNotTheWallClock)
 
     // An uptime that went backwards counts as no time.
     model.practice().setStudyPhase(StudyPhase::paused, Date(5000), 10);
-    EXPECT_EQ(model.store().timeSpans.size(), 1u);
+    EXPECT_EQ(model.records().store().timeSpans.size(), 1u);
 
     // No phase: the last stretch is recorded, then nothing until a phase is set.
     model.practice().hideQuestion();
     model.practice().setStudyPhase(std::nullopt, Date(5010), 20);
-    ASSERT_EQ(model.store().timeSpans.size(), 2u);
-    EXPECT_EQ(model.store().timeSpans[1].phase, StudyPhase::paused);
-    EXPECT_EQ(model.store().timeSpans[1].questionID, "q1");
+    ASSERT_EQ(model.records().store().timeSpans.size(), 2u);
+    EXPECT_EQ(model.records().store().timeSpans[1].phase, StudyPhase::paused);
+    EXPECT_EQ(model.records().store().timeSpans[1].questionID, "q1");
     model.practice().setStudyPhase(StudyPhase::waiting, Date(5100), 200);
-    EXPECT_EQ(model.store().timeSpans.size(), 2u);
+    EXPECT_EQ(model.records().store().timeSpans.size(), 2u);
     EXPECT_EQ(model.practice().phaseQuestionID(), std::nullopt);
 }
 
@@ -75,7 +75,7 @@ TEST(AppModelPhases, WithoutASessionOnlyThePhaseMoves)
     model.practice().forgetSession();
     model.practice().setStudyPhase(StudyPhase::answering, Date(10), 10);
     model.practice().setStudyPhase(StudyPhase::waiting, Date(20), 40);
-    EXPECT_TRUE(model.store().timeSpans.empty());
+    EXPECT_TRUE(model.records().store().timeSpans.empty());
     EXPECT_EQ(model.practice().phase(), StudyPhase::waiting);
     EXPECT_EQ(model.practice().phaseStartedAt(), Date(20));
     EXPECT_EQ(model.practice().phaseUptime(), 40);
@@ -86,8 +86,8 @@ TEST(AppModelPhases, OneHeartbeatHowEverOftenItIsStarted)
 {
     Session session;
     auto& model = *session.model;
-    model.startHeartbeatTimer();
-    model.startHeartbeatTimer();
+    model.sessionFlow().startHeartbeat();
+    model.sessionFlow().startHeartbeat();
     const auto tickers = session.bed.clock->running("heartbeat");
     ASSERT_EQ(tickers.size(), 1u);
     EXPECT_EQ(tickers[0]->milliseconds(), 15000);
@@ -109,9 +109,9 @@ TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)
     model.practice().setAnswerText("draft");
 
     clock.awake = 115;
-    model.updateHeartbeat(Date(1015));
-    ASSERT_EQ(model.store().timeSpans.size(), 1u);
-    EXPECT_EQ(model.store().timeSpans[0].seconds, 15);
+    model.sessionFlow().updateHeartbeat(Date(1015));
+    ASSERT_EQ(model.records().store().timeSpans.size(), 1u);
+    EXPECT_EQ(model.records().store().timeSpans[0].seconds, 15);
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_EQ(session.record().lastSeenAt, Date(1015));
     ASSERT_TRUE(session.record().practiceCheckpoint);
@@ -124,13 +124,13 @@ TEST(AppModelPhases, HeartbeatCutsTheSpanCheckpointsAndProvesTheSessionAlive)
     EXPECT_EQ(saved->timeSpans.size(), 1u);
 
     // Not active, or the record closed: the tick does nothing.
-    model.didUnlock();
+    model.sessionGuard().didUnlock();
     clock.awake = 130;
-    model.updateHeartbeat(Date(1030));
-    model.didLock();
+    model.sessionFlow().updateHeartbeat(Date(1030));
+    model.sessionGuard().didLock();
     model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().endedAt = Date(1031); });
-    model.updateHeartbeat(Date(1045));
-    EXPECT_EQ(model.store().timeSpans.size(), 1u);
+    model.sessionFlow().updateHeartbeat(Date(1045));
+    EXPECT_EQ(model.records().store().timeSpans.size(), 1u);
     EXPECT_EQ(session.record().lastSeenAt, Date(1015));
 }
 
@@ -143,7 +143,7 @@ TEST(AppModelPhases, CheckpointOfAMockStoresTheAnswerOfItsSlot)
     auto& model = *session.model;
     model.practice().setAnswerText("x = 3");
 
-    model.saveCheckpoint();
+    model.sessionFlow().saveCheckpoint();
     const auto& running = *session.record().mock;
     ASSERT_TRUE(running.answers.contains(running.currentSlot));
     EXPECT_EQ(running.answers.at(running.currentSlot).text, "x = 3");
@@ -152,7 +152,7 @@ TEST(AppModelPhases, CheckpointOfAMockStoresTheAnswerOfItsSlot)
     // A handed-in paper keeps its answers.
     model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().mock->completedAt = Date(5); });
     model.practice().setAnswerText("changed");
-    model.saveCheckpoint();
+    model.sessionFlow().saveCheckpoint();
     EXPECT_EQ(session.record().mock->answers.at(running.currentSlot).text, "x = 3");
 }
 

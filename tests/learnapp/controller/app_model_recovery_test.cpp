@@ -59,19 +59,19 @@ TEST(AppModelRecovery, ACrashedStrictSessionIsLockedAtOnceAndResumedFromItsCheck
     EXPECT_FALSE(model.settings().strictMode());
 
     model.recoverIfNeeded();
-    EXPECT_TRUE(model.recovering());
+    EXPECT_TRUE(model.session().reopened());
     EXPECT_TRUE(model.settings().strictMode());
-    EXPECT_TRUE(model.active());
-    EXPECT_TRUE(model.interrupted());
-    EXPECT_TRUE(model.resuming());
+    EXPECT_TRUE(model.session().running());
+    EXPECT_TRUE(model.session().interrupted());
+    EXPECT_TRUE(model.session().resuming());
     EXPECT_FALSE(model.practice().question()); // not before the resumption brings it back
     EXPECT_EQ(model.practice().sessionID(), later.id);
     EXPECT_EQ(model.selection().selected(), (std::set<std::string>{"math-geometry", "physics-motion"}));
-    EXPECT_EQ(model.store().activeStudentID, model.store().students.front().id);
+    EXPECT_EQ(model.records().store().activeStudentID, model.records().store().students.front().id);
     EXPECT_EQ(model.practice().phase(), StudyPhase::paused);
-    EXPECT_TRUE(model.heartbeatRunning());
+    EXPECT_TRUE(model.sessionFlow().heartbeatRunning());
     EXPECT_EQ(practice.lock.calls, std::vector<std::string>{"enterFocus"});
-    EXPECT_FALSE(model.gate()); // no password
+    EXPECT_FALSE(model.gateController().gate()); // no password
 
     ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));
     EXPECT_EQ(model.practice().question(), testsupport::demoWritten());
@@ -83,7 +83,7 @@ TEST(AppModelRecovery, ACrashedStrictSessionIsLockedAtOnceAndResumedFromItsCheck
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "beginAssessment"}));
 
     practice.lock.reportBegan();
-    EXPECT_FALSE(model.interrupted());
+    EXPECT_FALSE(model.session().interrupted());
     EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
     EXPECT_EQ(practice.auditKinds(), (std::vector<AuditKind>{AuditKind::unexpectedExitDetected, AuditKind::unexpectedExitDetected,
                                                              AuditKind::sessionResumed}));
@@ -107,11 +107,11 @@ TEST(AppModelRecovery, ASessionWithoutCheckpointGetsAFreshQuestion)
     EXPECT_EQ(call.rejecting, std::set<std::string>{"qv"});
 
     practice.provider->answer(testsupport::generatedQuestion());
-    ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
-    EXPECT_FALSE(model.interrupted());
+    ASSERT_TRUE(waitUntil([&] { return !model.session().resuming(); }));
+    EXPECT_FALSE(model.session().interrupted());
     EXPECT_EQ(model.practice().question(), testsupport::generatedQuestion());
     EXPECT_EQ(practice.record().practiceCheckpoint->question, testsupport::generatedQuestion());
-    EXPECT_TRUE(model.store().questionArchive.empty()); // a resumed question is not archived
+    EXPECT_TRUE(model.records().store().questionArchive.empty()); // a resumed question is not archived
 }
 
 TEST(AppModelRecovery, TheSessionsCourseReturnsWhenItsGoalStillCoversItsChapters)
@@ -147,7 +147,7 @@ TEST(AppModelRecovery, TheSessionsCourseReturnsWhenItsGoalStillCoversItsChapters
             EXPECT_EQ(model.selection().courseTier(), CourseTier::core) << c.name;
         }
         EXPECT_EQ(model.selection().selected(), std::set<std::string>(c.chapters.begin(), c.chapters.end())) << c.name;
-        ASSERT_TRUE(waitUntil([&] { return !model.resuming(); })) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !model.session().resuming(); })) << c.name;
     }
 }
 
@@ -157,13 +157,13 @@ TEST(AppModelRecovery, NothingIsReopenedWithoutAnOpenSessionOrOnUnhealthyStorage
     closed.endedAt = Date(700'000'100);
     auto practice = launchedOn({closed});
     practice->recoverIfNeeded();
-    EXPECT_FALSE(practice->active());
-    EXPECT_FALSE(practice->recovering());
+    EXPECT_FALSE(practice->session().running());
+    EXPECT_FALSE(practice->session().reopened());
 
     auto unhealthy = launchedOn({openSession({"math-algebra"})});
     unhealthy->records().markUnhealthy();
     unhealthy->recoverIfNeeded();
-    EXPECT_FALSE(unhealthy->active());
+    EXPECT_FALSE(unhealthy->session().running());
     EXPECT_TRUE(unhealthy.lock.calls.empty());
 }
 
@@ -178,7 +178,7 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
         bool stillStarting;
     };
     const auto waitingForQuestion = [](PracticeFixture& p) {
-        p->start();
+        p->sessionFlow().start();
         waitUntil([&] { return p.provider->callCount() == 1; });
     };
     const auto waitingForLock = [](PracticeFixture& p) {
@@ -198,13 +198,13 @@ TEST(AppModelRecovery, EveryExitRequestEndsWhereItShould)
     for (const auto& c : cases) {
         PracticeFixture practice;
         c.prepare(practice);
-        practice->requestExit(c.quit);
+        practice->sessionGuard().requestExit(c.quit);
         EXPECT_EQ(*practice.bed.terminations, c.terminations) << c.name;
-        EXPECT_EQ(practice->gate() == AppModel::Gate::exit, c.gate) << c.name;
-        EXPECT_EQ(practice->starting(), c.stillStarting) << c.name;
+        EXPECT_EQ(practice->gateController().gate() == AppModel::Gate::exit, c.gate) << c.name;
+        EXPECT_EQ(practice->session().starting(), c.stillStarting) << c.name;
         if (c.gate) {
             EXPECT_EQ(practice->sessionEnd().quitAfterUnlock(), c.quit) << c.name;
-            EXPECT_EQ(practice->gateError(), "") << c.name;
+            EXPECT_EQ(practice->gateController().error(), "") << c.name;
         }
         if (practice.provider->callCount() == 1 && !practice->practice().sessionID())
             practice.provider->answer(testsupport::demoChoice());
@@ -217,18 +217,18 @@ TEST(AppModelRecovery, TheStudentProfileIsAskedForOnlyWhenWorkCanBegin)
     AppModelTestBed signedOut;
     signedOut.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     auto model = signedOut.launch();
-    model->prepareStudentEntry();
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
+    model->navigation().prepareStudentEntry();
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studentProfile));
 
     auto leftOpen = launchedOn({openSession({"math-algebra"})});
-    ASSERT_TRUE(leftOpen->cloudLocalMode());
-    leftOpen->prepareStudentEntry();
-    EXPECT_FALSE(leftOpen->presented(AppModel::Sheet::studentProfile));
+    ASSERT_TRUE(leftOpen->cloud().cloudLocalMode());
+    leftOpen->navigation().prepareStudentEntry();
+    EXPECT_FALSE(leftOpen->navigation().presented(AppModel::Sheet::studentProfile));
 
     PracticeFixture local;
-    local->prepareStudentEntry();
-    EXPECT_TRUE(local->studentEntryRequired());
-    EXPECT_TRUE(local->presented(AppModel::Sheet::studentProfile));
+    local->navigation().prepareStudentEntry();
+    EXPECT_TRUE(local->navigation().studentEntryRequired());
+    EXPECT_TRUE(local->navigation().presented(AppModel::Sheet::studentProfile));
 }
 
 TEST(AppModelRecovery, TheCloudSyncIsScheduledOnce)

@@ -24,12 +24,12 @@ struct Interrupted : PracticeFixture {
         if (strict) lock.reportBegan();
         model->practice().setAnswerText("先求面积");
         lock.reportInterrupted("评估会话被系统中断");
-        EXPECT_TRUE(model->interrupted());
+        EXPECT_TRUE(model->session().interrupted());
     }
 
     bool resumed()
     {
-        return waitUntil([&] { return !model->resuming(); });
+        return waitUntil([&] { return !model->session().resuming(); });
     }
 };
 
@@ -40,13 +40,13 @@ TEST(AppModelResume, TheQuestionOnScreenComesBackWithItsAnswerAndTheResumptionIs
     Interrupted practice;
     auto& model = *practice;
     practice.bed.clock->date = practice.bed.clock->date + 60;
-    model.requestResume();
-    EXPECT_TRUE(model.resuming());
-    EXPECT_TRUE(model.interrupted()); // the resume runs in a later turn
+    model.sessionGuard().requestResume();
+    EXPECT_TRUE(model.session().resuming());
+    EXPECT_TRUE(model.session().interrupted()); // the resume runs in a later turn
     ASSERT_TRUE(practice.resumed());
 
-    EXPECT_FALSE(model.interrupted());
-    EXPECT_TRUE(model.active());
+    EXPECT_FALSE(model.session().interrupted());
+    EXPECT_TRUE(model.session().running());
     EXPECT_EQ(model.practice().writtenAnswer(), "先求面积");
     EXPECT_EQ(model.practice().question()->id, "w1");
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
@@ -58,7 +58,7 @@ TEST(AppModelResume, TheQuestionOnScreenComesBackWithItsAnswerAndTheResumptionIs
     const auto saved = practice.bed.readRecords()->sessions.back();
     EXPECT_EQ(saved.practiceCheckpoint->text, "先求面积");
     EXPECT_TRUE(saved.interrupted); // the anomaly stays on record
-    EXPECT_FALSE(model.message());
+    EXPECT_FALSE(model.navigation().message());
 }
 
 TEST(AppModelResume, IsRefusedWhileItCannotLockAgain)
@@ -70,7 +70,7 @@ TEST(AppModelResume, IsRefusedWhileItCannotLockAgain)
         std::optional<std::string> message;
     };
     const std::vector<Case> cases{
-        {"gate open", false, [](Interrupted& p) { p->requestExit(false); }, std::nullopt},
+        {"gate open", false, [](Interrupted& p) { p->sessionGuard().requestExit(false); }, std::nullopt},
         {"window behind", false, [](Interrupted& p) { p.lock.foreground = false; }, "请返回刷题窗口后点击继续。"},
         {"no assessment", true, [](Interrupted& p) { p.lock.available = false; },
          "正式评估授权不可用，恢复前需要修复签名或授权。可重试，提前结束仍需密码。"},
@@ -79,11 +79,11 @@ TEST(AppModelResume, IsRefusedWhileItCannotLockAgain)
     for (const auto& c : cases) {
         Interrupted practice(testsupport::demoWritten(), c.strict);
         c.prepare(practice);
-        practice->requestResume();
+        practice->sessionGuard().requestResume();
         testsupport::spin(30);
-        EXPECT_FALSE(practice->resuming()) << c.name;
-        EXPECT_TRUE(practice->interrupted()) << c.name;
-        EXPECT_EQ(practice->message(), c.message) << c.name;
+        EXPECT_FALSE(practice->session().resuming()) << c.name;
+        EXPECT_TRUE(practice->session().interrupted()) << c.name;
+        EXPECT_EQ(practice->navigation().message(), c.message) << c.name;
         EXPECT_EQ(practice.eventsOf(AuditKind::sessionResumed), 0u) << c.name;
     }
 }
@@ -93,19 +93,19 @@ TEST(AppModelResume, AFailedWriteLeavesTheSessionInterruptedForAnotherTry)
     Interrupted practice;
     auto& model = *practice;
     practice.bed.breakWrites(practice.bed.recordsFile());
-    model.requestResume();
+    model.sessionGuard().requestResume();
     ASSERT_TRUE(practice.resumed());
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->starts_with("恢复失败，答案保留，可点击重试：")) << *model.message();
-    EXPECT_TRUE(model.interrupted());
+    ASSERT_TRUE(model.navigation().message());
+    EXPECT_TRUE(model.navigation().message()->starts_with("恢复失败，答案保留，可点击重试：")) << *model.navigation().message();
+    EXPECT_TRUE(model.session().interrupted());
     EXPECT_EQ(model.practice().writtenAnswer(), "先求面积");
     EXPECT_EQ(practice.lock.calls.size(), 1u);
 
     practice.bed.repairWrites(practice.bed.recordsFile());
-    model.requestResume();
+    model.sessionGuard().requestResume();
     ASSERT_TRUE(practice.resumed());
-    EXPECT_FALSE(model.interrupted());
-    EXPECT_FALSE(model.message());
+    EXPECT_FALSE(model.session().interrupted());
+    EXPECT_FALSE(model.navigation().message());
 }
 
 TEST(AppModelResume, StrictModeResumesOnceTheNewAssessmentSessionHasBegun)
@@ -113,26 +113,26 @@ TEST(AppModelResume, StrictModeResumesOnceTheNewAssessmentSessionHasBegun)
     {
         Interrupted practice(testsupport::demoWritten(), true);
         auto& model = *practice;
-        model.requestResume();
+        model.sessionGuard().requestResume();
         ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));
-        EXPECT_TRUE(model.interrupted());
-        EXPECT_TRUE(model.resuming());
+        EXPECT_TRUE(model.session().interrupted());
+        EXPECT_TRUE(model.session().resuming());
         practice.lock.reportBegan();
-        EXPECT_FALSE(model.interrupted());
-        EXPECT_FALSE(model.resuming());
+        EXPECT_FALSE(model.session().interrupted());
+        EXPECT_FALSE(model.session().resuming());
         EXPECT_EQ(practice.eventsOf(AuditKind::sessionStarted), 1u);
         EXPECT_EQ(practice.lastEvent().kind, AuditKind::sessionResumed);
     }
     {
         Interrupted practice(testsupport::demoWritten(), true);
         auto& model = *practice;
-        model.requestResume();
+        model.sessionGuard().requestResume();
         ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));
         practice.lock.reportFailedToBegin("系统拒绝");
-        EXPECT_EQ(model.message(), "恢复系统限制失败，可点击重试：正式评估模式未能启动：系统拒绝");
-        EXPECT_TRUE(model.active());
-        EXPECT_TRUE(model.interrupted());
-        EXPECT_FALSE(model.resuming());
+        EXPECT_EQ(model.navigation().message(), "恢复系统限制失败，可点击重试：正式评估模式未能启动：系统拒绝");
+        EXPECT_TRUE(model.session().running());
+        EXPECT_TRUE(model.session().interrupted());
+        EXPECT_FALSE(model.session().resuming());
         EXPECT_TRUE(model.practice().sessionID());
         EXPECT_EQ(practice.lastEvent().kind, AuditKind::assessmentStartFailed);
         EXPECT_EQ(practice.lastEvent().detail, "正式评估模式未能启动：系统拒绝");
@@ -143,11 +143,11 @@ TEST(AppModelResume, AResumeOvertakenByTheEndOfTheSessionLeavesNoTrace)
 {
     Interrupted practice;
     auto& model = *practice;
-    model.requestResume();
+    model.sessionGuard().requestResume();
     // The administrator ends the session before the resume runs: unlocking draws a new token.
     model.practice().renewGeneration();
     testsupport::spin(50);
-    EXPECT_TRUE(model.interrupted());
+    EXPECT_TRUE(model.session().interrupted());
     EXPECT_EQ(practice.eventsOf(AuditKind::sessionResumed), 0u);
     EXPECT_EQ(practice.lock.calls.size(), 1u);
 }
@@ -160,11 +160,11 @@ TEST(AppModelResume, AMockComesBackOnItsSlotAndKeepsItsDeadline)
     const auto paper = testsupport::filledPaper(ExamBlueprints::papers("0580", CourseTier::core).at(0));
     clock.date = Date(36000);
     practice.beginMock(paper);
-    model.didLock();
-    const auto deadline = model.mockSession()->deadline;
+    model.sessionGuard().didLock();
+    const auto deadline = model.mockExam().mockSession()->deadline;
     ASSERT_EQ(deadline, Date(36000 + 5400));
 
-    const auto slot = model.mockSession()->currentSlot;
+    const auto slot = model.mockExam().mockSession()->currentSlot;
     model.practice().showQuestion(paper.questions.at(slot));
     model.practice().setAnswerText("x = 4");
     clock.date = Date(36600);
@@ -172,14 +172,14 @@ TEST(AppModelResume, AMockComesBackOnItsSlotAndKeepsItsDeadline)
     // Meanwhile the screen lost its answer; the checkpoint has it.
     model.practice().setAnswerText("");
     clock.date = Date(37800); // twenty minutes later
-    model.requestResume();
-    ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
+    model.sessionGuard().requestResume();
+    ASSERT_TRUE(waitUntil([&] { return !model.session().resuming(); }));
 
-    EXPECT_FALSE(model.interrupted());
+    EXPECT_FALSE(model.session().interrupted());
     EXPECT_EQ(model.practice().question(), paper.questions.at(slot));
     EXPECT_EQ(model.practice().writtenAnswer(), "x = 4");
-    EXPECT_EQ(model.mockSession()->deadline, deadline);
-    EXPECT_TRUE(model.examClockRunning());
+    EXPECT_EQ(model.mockExam().mockSession()->deadline, deadline);
+    EXPECT_TRUE(model.mockExam().examClockRunning());
 }
 
 TEST(AppModelResume, AHandedInMockNeedsNoLockToResume)
@@ -187,18 +187,18 @@ TEST(AppModelResume, AHandedInMockNeedsNoLockToResume)
     PracticeFixture practice;
     auto& model = *practice;
     practice.beginMock(testsupport::filledPaper(ExamBlueprints::papers("0580", CourseTier::core).at(0)));
-    model.didLock();
+    model.sessionGuard().didLock();
     practice.lock.reportInterrupted("评估会话被系统中断");
     model.records().change([](learnapp::RecordsEdit& s) { s.sessions.back().mock->completedAt = Date(5); });
     practice.lock.calls.clear();
     practice.lock.foreground = false; // needs no window in front either
 
-    model.requestResume();
-    EXPECT_FALSE(model.interrupted());
-    EXPECT_FALSE(model.resuming());
+    model.sessionGuard().requestResume();
+    EXPECT_FALSE(model.session().interrupted());
+    EXPECT_FALSE(model.session().resuming());
     EXPECT_FALSE(model.practice().question());
     EXPECT_FALSE(model.practice().phase());
-    EXPECT_FALSE(model.examClockRunning());
+    EXPECT_FALSE(model.mockExam().examClockRunning());
     EXPECT_TRUE(practice.lock.calls.empty());
     EXPECT_EQ(practice.lastEvent().kind, AuditKind::sessionResumed);
 }
@@ -207,22 +207,22 @@ TEST(AppModelResume, WrittenAnswersLeftUnmarkedAreQueuedForAIMarkingAgain)
 {
     Interrupted practice(testsupport::generatedQuestion());
     auto& model = *practice;
-    auto ai = model.aiConfiguration();
+    auto ai = model.ai().configuration();
     ai.enabled = true;
     ai.autoGrade = true;
     model.ai().useConfiguration(ai);
-    model.requestResume();
+    model.sessionGuard().requestResume();
     ASSERT_TRUE(practice.resumed());
     // The service is unreachable: the marking fails and the answer stays pending.
     practice.bed.engine->failing = true;
-    model.submit();
+    model.sessionFlow().submit();
     ASSERT_TRUE(model.practice().submitted());
-    ASSERT_EQ(model.gradingCount(), 1);
-    ASSERT_TRUE(waitUntil([&] { return model.gradingCount() == 0; }, 60000));
+    ASSERT_EQ(model.ai().gradingCount(), 1);
+    ASSERT_TRUE(waitUntil([&] { return model.ai().gradingCount() == 0; }, 60000));
 
     practice.bed.engine->failing = false;
     practice.lock.reportInterrupted("评估会话被系统中断");
-    model.requestResume();
+    model.sessionGuard().requestResume();
     ASSERT_TRUE(practice.resumed());
     EXPECT_EQ(model.ai().gradingIDs(), std::set<Uuid>{*model.practice().currentAttemptID()});
     EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);

@@ -26,32 +26,32 @@ TEST(AppModelSessionEndToEnd, AFocusSessionWithAnAnomalyEndsThroughTheGateAndQui
     PracticeFixture practice;
     auto& model = *practice;
     ASSERT_TRUE(practice.startWith(demoChoice()));
-    ASSERT_TRUE(model.active());
+    ASSERT_TRUE(model.session().running());
 
     practice.bed.pass(30);
-    for (int i = 0; i < 5; ++i) model.handleFocusLoss("检测到其他应用位于前台。", practice.bed.clock->date);
-    model.recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
+    for (int i = 0; i < 5; ++i) model.sessionGuard().handleFocusLoss("检测到其他应用位于前台。", practice.bed.clock->date);
+    model.sessionGuard().recordRuntimeEvent(AuditKind::focusLost, "窗口失去焦点。");
     practice.bed.pass(8);
-    model.handleFocusReturn(practice.bed.clock->date);
-    EXPECT_EQ(model.focusWarningCount(), 1);
+    model.sessionGuard().handleFocusReturn(practice.bed.clock->date);
+    EXPECT_EQ(model.views().focusWarningCount(), 1);
 
     model.practice().setChoice(1);
     practice.bed.pass(12);
-    model.submit();
+    model.sessionFlow().submit();
     ASSERT_TRUE(model.practice().submitted());
     practice.bed.pass(15);
-    model.updateHeartbeat(practice.bed.clock->date);
+    model.sessionFlow().updateHeartbeat(practice.bed.clock->date);
 
-    model.requestExit(true);
-    ASSERT_EQ(model.gate(), AppModel::Gate::exit);
+    model.sessionGuard().requestExit(true);
+    ASSERT_EQ(model.gateController().gate(), AppModel::Gate::exit);
     ASSERT_TRUE(testsupport::typePassword(model, "not-the-password"));
-    EXPECT_EQ(model.gateError(), "管理员密码不正确。");
-    EXPECT_TRUE(model.active());
+    EXPECT_EQ(model.gateController().error(), "管理员密码不正确。");
+    EXPECT_TRUE(model.session().running());
     practice.bed.pass(5);
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
 
-    EXPECT_FALSE(model.active());
-    EXPECT_EQ(model.gate(), std::nullopt);
+    EXPECT_FALSE(model.session().running());
+    EXPECT_EQ(model.gateController().gate(), std::nullopt);
     EXPECT_EQ(*practice.bed.terminations, 1);
     EXPECT_EQ(practice.lock.calls, (std::vector<std::string>{"enterFocus", "restore"}));
     EXPECT_EQ(practice.auditKinds(), (std::vector{AuditKind::sessionStarted, AuditKind::focusLost, AuditKind::focusReturned,
@@ -67,9 +67,9 @@ TEST(AppModelSessionEndToEnd, AFocusSessionWithAnAnomalyEndsThroughTheGateAndQui
     EXPECT_EQ(secondsIn(*saved, StudyPhase::reviewing), 15 + 5);
 
     // Reports that arrive after unlocking leave no trace.
-    model.handleFocusLoss("窗口失去焦点。", practice.bed.clock->date);
-    model.recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
-    EXPECT_EQ(model.store().auditEvents.size(), 5u);
+    model.sessionGuard().handleFocusLoss("窗口失去焦点。", practice.bed.clock->date);
+    model.sessionGuard().recordRuntimeEvent(AuditKind::systemSleep, "系统进入睡眠。");
+    EXPECT_EQ(model.records().store().auditEvents.size(), 5u);
 }
 
 TEST(AppModelSessionEndToEnd, AStrictSessionUnlocksWhenTheAssessmentHasEnded)
@@ -78,23 +78,23 @@ TEST(AppModelSessionEndToEnd, AStrictSessionUnlocksWhenTheAssessmentHasEnded)
     auto& model = *practice;
     testsupport::saveStrictMode(model, true);
     practice.provider->answer(demoChoice());
-    model.start();
+    model.sessionFlow().start();
     ASSERT_TRUE(waitUntil([&] { return practice.lock.held; }));
     practice.lock.reportBegan();
-    ASSERT_TRUE(model.active());
+    ASSERT_TRUE(model.session().running());
 
-    model.requestExit(false);
+    model.sessionGuard().requestExit(false);
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
     EXPECT_EQ(practice.lock.calls.back(), "endAssessment");
     EXPECT_TRUE(practice.lock.authorizedEnd);
-    EXPECT_TRUE(model.active());
+    EXPECT_TRUE(model.session().running());
     EXPECT_TRUE(practice.record().endedAt);
 
     // The assessment session's end callback of an authorised end.
     practice.lock.held = false;
     practice.lock.restore();
-    model.didUnlock();
-    EXPECT_FALSE(model.active() || model.interrupted());
+    model.sessionGuard().didUnlock();
+    EXPECT_FALSE(model.session().running() || model.session().interrupted());
     EXPECT_EQ(*practice.bed.terminations, 0);
 }
 
@@ -104,15 +104,15 @@ TEST(AppModelSessionEndToEnd, AQuestionArrivingAfterTheEndIsDropped)
     auto& model = *practice;
     ASSERT_TRUE(practice.startWith(demoChoice("q1")));
     model.practice().setChoice(1);
-    model.submit();
-    model.next();
+    model.sessionFlow().submit();
+    model.sessionFlow().next();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 2; }));
 
-    model.requestExit(false);
+    model.sessionGuard().requestExit(false);
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
-    ASSERT_FALSE(model.active());
+    ASSERT_FALSE(model.session().running());
     practice.provider->answer(demoChoice("q2"));
-    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.session().busy(); }));
     EXPECT_EQ(model.practice().question(), std::nullopt);
     EXPECT_FALSE(practice.record().practiceCheckpoint->question.id == "q2");
 }
@@ -131,16 +131,16 @@ TEST(AppModelSessionEndToEnd, AfterAnUnexpectedExitTheAdministratorClosesEveryOp
     });
     auto& model = *practice;
     model.recoverIfNeeded();
-    ASSERT_TRUE(model.recovering());
-    ASSERT_TRUE(model.active() && model.interrupted());
+    ASSERT_TRUE(model.session().reopened());
+    ASSERT_TRUE(model.session().running() && model.session().interrupted());
 
-    model.requestExit(false);
+    model.sessionGuard().requestExit(false);
     ASSERT_TRUE(testsupport::typePassword(model, testsupport::administratorPassword));
 
-    const auto& sessions = model.store().sessions;
+    const auto& sessions = model.records().store().sessions;
     ASSERT_EQ(sessions.size(), 2u);
     for (const auto& session : sessions) EXPECT_EQ(session.endedAt, practice.bed.clock->date);
     EXPECT_EQ(practice.eventsOf(AuditKind::administratorEnded), 2u);
     EXPECT_EQ(practice.lastEvent().detail, "管理员验证通过，关闭未正常结束的会话；原异常记录保留。");
-    EXPECT_FALSE(model.active() || model.recovering());
+    EXPECT_FALSE(model.session().running() || model.session().reopened());
 }

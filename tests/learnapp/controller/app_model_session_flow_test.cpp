@@ -13,32 +13,32 @@ TEST(AppModelSessionFlow, StartSubmitNextInterruptionResumeAndExitRequest)
     testsupport::PracticeFixture practice;
     auto& model = *practice;
     ASSERT_TRUE(practice.startWith(testsupport::demoChoice("q1")));
-    ASSERT_TRUE(model.active());
+    ASSERT_TRUE(model.session().running());
 
     model.practice().setChoice(1);
-    model.submit();
+    model.sessionFlow().submit();
     practice.provider->answer(testsupport::demoWritten("w2"));
-    model.next();
-    ASSERT_TRUE(waitUntil([&] { return !model.busy(); }));
+    model.sessionFlow().next();
+    ASSERT_TRUE(waitUntil([&] { return !model.session().busy(); }));
     EXPECT_EQ(model.practice().question()->id, "w2");
 
     model.practice().setAnswerText("半句");
     practice.lock.reportInterrupted("评估会话被系统中断");
-    model.requestExit(false); // ending early still needs the administrator
-    EXPECT_EQ(model.gate(), AppModel::Gate::exit);
-    model.requestResume(); // not while the password sheet is open
-    EXPECT_FALSE(model.resuming());
+    model.sessionGuard().requestExit(false); // ending early still needs the administrator
+    EXPECT_EQ(model.gateController().gate(), AppModel::Gate::exit);
+    model.sessionGuard().requestResume(); // not while the password sheet is open
+    EXPECT_FALSE(model.session().resuming());
 
-    model.closeGate();
-    model.requestResume();
-    ASSERT_TRUE(waitUntil([&] { return !model.resuming(); }));
-    EXPECT_FALSE(model.interrupted());
+    model.gateController().close();
+    model.sessionGuard().requestResume();
+    ASSERT_TRUE(waitUntil([&] { return !model.session().resuming(); }));
+    EXPECT_FALSE(model.session().interrupted());
     EXPECT_EQ(model.practice().writtenAnswer(), "半句");
-    model.submit();
+    model.sessionFlow().submit();
     EXPECT_TRUE(model.practice().submitted());
 
-    model.requestExit(true);
-    EXPECT_EQ(model.gate(), AppModel::Gate::exit);
+    model.sessionGuard().requestExit(true);
+    EXPECT_EQ(model.gateController().gate(), AppModel::Gate::exit);
     EXPECT_TRUE(model.sessionEnd().quitAfterUnlock());
     EXPECT_EQ(*practice.bed.terminations, 0);
 

@@ -24,7 +24,7 @@ void prepareTargetedPractice(AppModel& model)
     const auto paper = testsupport::filledPaper(ExamBlueprints::papers("0580", CourseTier::extended).at(0));
     model.records().change([&](learnapp::RecordsEdit& s) { s.examPapers.push_back(paper); });
     model.papers().useSavedPaper(paper.id);
-    ASSERT_TRUE(model.preparedPaper());
+    ASSERT_TRUE(model.papers().preparedPaper());
     model.selection().setPracticeTarget("0580-1.1");
 }
 
@@ -60,13 +60,13 @@ TEST(AppModelSettings, ACourseTakesItsTierFromTheStudentsGoal)
     EXPECT_EQ(model->selection().courseTier(), CourseTier::extended);
 
     // A goal with a tier wins.
-    const auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core, bed.clock->date + 1);
+    const auto goal = testsupport::studyGoal(model->views().student().id, "0580", CourseTier::core, bed.clock->date + 1);
     model->records().change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(goal); });
     model->selection().selectTier(CourseTier::extended);
     prepareTargetedPractice(*model);
     model->selection().selectCourse("0580"); // the same course again still clears the paper and the target
     EXPECT_EQ(model->selection().courseTier(), CourseTier::core);
-    EXPECT_FALSE(model->preparedPaper() || model->selection().practiceTargetKey());
+    EXPECT_FALSE(model->papers().preparedPaper() || model->selection().practiceTargetKey());
 
     // Only the course is remembered; the tier keeps its stored value.
     EXPECT_EQ(bed.settings->text("courseCode"), "0580");
@@ -87,15 +87,15 @@ TEST(AppModelSettings, ChangingTheTierKeepsTheChaptersAndTheLabel)
     EXPECT_EQ(providerTier(*model), CourseTier::core);
     EXPECT_EQ(model->selection().selected(), chosen);
     EXPECT_EQ(model->selection().source(), label);
-    EXPECT_FALSE(model->preparedPaper() || model->selection().practiceTargetKey());
+    EXPECT_FALSE(model->papers().preparedPaper() || model->selection().practiceTargetKey());
     EXPECT_EQ(bed.settings->text("courseTier"), "Core");
 }
 
 TEST(AppModelSettings, SelectionsAreRefusedSilentlyWhilePractisingOrUsingABank)
 {
     const std::vector<std::pair<const char*, void (*)(AppModel&)>> states = {
-        {"active", [](AppModel& m) { m.didLock(); }},
-        {"starting", [](AppModel& m) { m.start(); }},
+        {"active", [](AppModel& m) { m.sessionGuard().didLock(); }},
+        {"starting", [](AppModel& m) { m.sessionFlow().start(); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
         {"bank in use", [](AppModel& m) { m.selection().useDemo(); }},
     };
@@ -108,7 +108,7 @@ TEST(AppModelSettings, SelectionsAreRefusedSilentlyWhilePractisingOrUsingABank)
         model->selection().selectTier(CourseTier::core);
         EXPECT_EQ(model->selection().courseCode(), "0580") << name;
         EXPECT_EQ(model->selection().courseTier(), CourseTier::extended) << name;
-        EXPECT_TRUE(model->preparedPaper()) << name;
+        EXPECT_TRUE(model->papers().preparedPaper()) << name;
         EXPECT_FALSE(bed.settings->text("courseCode") || bed.settings->text("courseTier")) << name;
     }
     AppModelTestBed bed;
@@ -129,7 +129,7 @@ TEST(AppModelSettings, RestoringTheCurriculumDropsTheBankFile)
     EXPECT_TRUE(model->selection().usingCambridge());
     EXPECT_FALSE(model->selection().bank());
     EXPECT_EQ(model->selection().selected(), testsupport::courseChapterIDs("0580"));
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
 
     // Without a bank file it still returns to the curriculum.
     model->selection().useDemo();
@@ -146,15 +146,15 @@ TEST(AppModelSettings, ABankFileThatCannotBeDeletedStaysInUse)
     std::filesystem::create_directories(bed.root / "bank.json" / "blocker");
 
     model->questionBank().restoreCambridge();
-    ASSERT_TRUE(model->message());
-    EXPECT_NE(model->message()->find("bank.json"), std::string::npos) << *model->message();
+    ASSERT_TRUE(model->navigation().message());
+    EXPECT_NE(model->navigation().message()->find("bank.json"), std::string::npos) << *model->navigation().message();
     EXPECT_FALSE(model->selection().usingCambridge());
     EXPECT_TRUE(model->selection().bank());
 
-    model->dismissMessage();
+    model->navigation().dismissMessage();
     testsupport::holdBankFetch(*model);
     model->questionBank().restoreCambridge(); // refused silently
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
 }
 
 TEST(AppModelSettings, SignedInTheMemberCacheLosesTheBank)
@@ -162,7 +162,8 @@ TEST(AppModelSettings, SignedInTheMemberCacheLosesTheBank)
     AppModelTestBed bed;
     bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
     bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 1.9e9};
-    const auto folder = learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), bed.credentials->session->account);
+    const auto folder = learnapp::accountDirectory(bed.root, learnapp::CloudAccountController::builtInEndpoint(),
+                                                   bed.credentials->session->account);
     CloudLocalCache cache;
     cache.snapshot.learning.bootstrapInsights();
     cache.snapshot.bank = smallBank();
@@ -180,7 +181,7 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
 {
     AppModelTestBed bed;
     auto model = bed.launch();
-    model->present(AppModel::Sheet::settings);
+    model->navigation().present(AppModel::Sheet::settings);
     model->settings().save({"85", "72.5", "60", "40"}, GradeStyle::letters, true, " https://bank.example.test/api ");
 
     const GradeScale expected{{{"A", 85}, {"B", 72.5}, {"C", 60}, {"D", 40}, {"E", 0}}};
@@ -188,7 +189,7 @@ TEST(AppModelSettings, SavedSettingsAreKeptAndReadAtTheNextLaunch)
     EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::letters);
     EXPECT_TRUE(model->settings().strictMode());
     EXPECT_EQ(model->settings().bankEndpoint(), " https://bank.example.test/api ");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::settings));
     EXPECT_EQ(bed.settings->text("gradeStyle"), "A–E 等级");
     EXPECT_EQ(bed.settings->boolean("strictMode"), true);
     EXPECT_EQ(json::decode<GradeScale>(*bed.settings->bytes("gradeScale")), expected);
@@ -217,12 +218,12 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
     for (const auto& c : cases) {
         AppModelTestBed bed;
         const auto model = bed.launch();
-        model->present(AppModel::Sheet::settings);
+        model->navigation().present(AppModel::Sheet::settings);
         EXPECT_EQ(thrownText([&] { model->settings().save(c.thresholds, GradeStyle::letters, true, "x"); }), c.error);
         EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
         EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
         EXPECT_FALSE(model->settings().strictMode());
-        EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
+        EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::settings));
         EXPECT_FALSE(bed.settings->text("gradeStyle") || bed.settings->bytes("gradeScale"));
     }
 
@@ -233,7 +234,7 @@ TEST(AppModelSettings, InvalidThresholdsChangeNothing)
     EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
 
     // While practising nothing happens, not even an error.
-    model->didLock();
+    model->sessionGuard().didLock();
     model->settings().save({"x"}, GradeStyle::letters, true, "");
     model->settings().save({"90", "80", "70", "60"}, GradeStyle::letters, true, "");
     EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());

@@ -29,7 +29,7 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
     const std::vector<std::pair<std::string, std::function<void(AppModel&)>>> cases{
         {"no chapter", [](AppModel& m) { m.selection().chooseChapters({}); }},
         {"busy", [](AppModel& m) { testsupport::holdBankFetch(m); }},
-        {"profile sheet", [](AppModel& m) { m.present(AppModel::Sheet::studentProfile); }},
+        {"profile sheet", [](AppModel& m) { m.navigation().present(AppModel::Sheet::studentProfile); }},
         {"storage", [](AppModel& m) { m.records().markUnhealthy(); }},
         {"cloud", [&](AppModel& m) { held = std::make_unique<testsupport::HeldCloudOperation>(m, cloud); }},
         {"session", [](AppModel& m) { testsupport::AppModelTestBed::lockDown(m); }},
@@ -38,13 +38,13 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
         PracticeFixture practice;
         prepare(*practice);
         practice.provider->answer(demoChoice());
-        practice->start();
+        practice->sessionFlow().start();
         testsupport::spin(30);
-        EXPECT_FALSE(practice->starting()) << name;
-        EXPECT_FALSE(practice->message()) << name;
+        EXPECT_FALSE(practice->session().starting()) << name;
+        EXPECT_FALSE(practice->navigation().message()) << name;
         EXPECT_EQ(practice.provider->callCount(), 0u) << name;
-        EXPECT_TRUE(practice->store().sessions.empty()) << name;
-        EXPECT_TRUE(practice->store().auditEvents.empty()) << name;
+        EXPECT_TRUE(practice->records().store().sessions.empty()) << name;
+        EXPECT_TRUE(practice->records().store().auditEvents.empty()) << name;
         held.reset();
     }
 
@@ -53,11 +53,11 @@ TEST(AppModelStart, IsRefusedWithoutAWordWhileAnythingElseGoesOn)
         bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
         bed.credentials->session = CloudSession{{Uuid::random(), "mei"}, "token", 1.9e9};
     });
-    ASSERT_TRUE(restoring->cloudRestoring());
-    restoring->start();
+    ASSERT_TRUE(restoring->cloud().cloudRestoring());
+    restoring->sessionFlow().start();
     testsupport::spin(30);
-    EXPECT_FALSE(restoring->starting());
-    EXPECT_TRUE(restoring->store().sessions.empty());
+    EXPECT_FALSE(restoring->session().starting());
+    EXPECT_TRUE(restoring->records().store().sessions.empty());
 }
 
 TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventAndNoRecord)
@@ -75,16 +75,16 @@ TEST(AppModelStart, StrictModeWithoutTheAssessmentFacilityIsRefusedWithOneEventA
             practice->selection().selectCourse("0455");
             practice->records().change([&](learnapp::RecordsEdit& records) { records.examPapers.push_back(paper); });
             practice->papers().useSavedPaper(paper.id);
-            ASSERT_TRUE(practice->preparedPaper());
-            practice->startMock();
+            ASSERT_TRUE(practice->papers().preparedPaper());
+            practice->mockExam().startMock(practice->papers().preparedPaper());
         } else {
-            practice->start();
+            practice->sessionFlow().start();
         }
 
-        EXPECT_EQ(practice->message(), strictRefused);
-        EXPECT_FALSE(practice->starting());
-        EXPECT_TRUE(practice->store().sessions.empty());
-        ASSERT_EQ(practice->store().auditEvents.size(), 1u);
+        EXPECT_EQ(practice->navigation().message(), strictRefused);
+        EXPECT_FALSE(practice->session().starting());
+        EXPECT_TRUE(practice->records().store().sessions.empty());
+        ASSERT_EQ(practice->records().store().auditEvents.size(), 1u);
         EXPECT_EQ(practice.lastEvent().kind, AuditKind::assessmentStartFailed);
         EXPECT_EQ(practice.lastEvent().detail, strictRefusedDetail);
         EXPECT_EQ(practice.bed.readRecords()->auditEvents.size(), 1u);
@@ -100,9 +100,9 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     model.selection().chooseChapters({"physics-motion", "math-geometry", "chemistry-atoms"});
     clock.date = Date(1000);
     clock.awake = 50;
-    model.start();
-    EXPECT_TRUE(model.starting());
-    EXPECT_TRUE(model.startPending());
+    model.sessionFlow().start();
+    EXPECT_TRUE(model.session().starting());
+    EXPECT_TRUE(model.sessionFlow().startPending());
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
     EXPECT_EQ(practice.provider->call(0).chapterIDs, model.selection().selected());
     EXPECT_EQ(practice.provider->call(0).excluding, std::nullopt);
@@ -112,7 +112,7 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     clock.date = Date(1003);
     clock.awake = 52.5;
     practice.provider->answer(demoChoice());
-    ASSERT_TRUE(waitUntil([&] { return !model.startPending(); }));
+    ASSERT_TRUE(waitUntil([&] { return !model.sessionFlow().startPending(); }));
 
     const auto& record = practice.record();
     const std::vector<std::string> sorted{"chemistry-atoms", "math-geometry", "physics-motion"};
@@ -124,14 +124,14 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     EXPECT_EQ(record.mode, "focus");
     EXPECT_FALSE(record.interrupted);
     EXPECT_EQ(record.practiceCheckpoint, PracticeCheckpoint::unanswered(demoChoice()));
-    EXPECT_EQ(record.studentID, model.student().id);
-    ASSERT_TRUE(model.currentGoal());
-    EXPECT_EQ(record.goalID, model.currentGoal()->id);
+    EXPECT_EQ(record.studentID, model.views().student().id);
+    ASSERT_TRUE(model.views().currentGoal());
+    EXPECT_EQ(record.goalID, model.views().currentGoal()->id);
     EXPECT_EQ(record.bootSessionID, practice.bed.bootIdentifier);
     EXPECT_EQ(practice.bed.settings->texts("selectedChapters"), sorted);
 
-    ASSERT_EQ(model.store().timeSpans.size(), 1u);
-    const auto& waiting = model.store().timeSpans[0];
+    ASSERT_EQ(model.records().store().timeSpans.size(), 1u);
+    const auto& waiting = model.records().store().timeSpans[0];
     EXPECT_EQ(waiting.sessionID, record.id);
     EXPECT_EQ(waiting.questionID, std::nullopt);
     EXPECT_EQ(waiting.phase, StudyPhase::waiting);
@@ -140,13 +140,13 @@ TEST(AppModelStart, FocusStartSavesTheRecordBeforeLockingAndBecomesActive)
     EXPECT_EQ(waiting.seconds, 2.5);
 
     EXPECT_EQ(practice.lock.calls, std::vector<std::string>{"enterFocus"});
-    EXPECT_TRUE(model.active());
-    EXPECT_FALSE(model.starting());
+    EXPECT_TRUE(model.session().running());
+    EXPECT_FALSE(model.session().starting());
     EXPECT_EQ(model.practice().sessionID(), record.id);
     EXPECT_EQ(model.practice().question(), demoChoice());
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_EQ(model.practice().questionShownAt(), Date(1003));
-    EXPECT_TRUE(model.heartbeatRunning());
+    EXPECT_TRUE(model.sessionFlow().heartbeatRunning());
     EXPECT_EQ(practice.auditKinds(), std::vector<AuditKind>{AuditKind::sessionStarted});
     EXPECT_EQ(practice.lastEvent().detail, "刷题界面已启用。");
     EXPECT_EQ(practice.lastEvent().sessionID, record.id);
@@ -166,23 +166,23 @@ TEST(AppModelStart, StrictStartWaitsWithItsRecordForTheAssessmentSession)
 
     EXPECT_EQ(practice.record().mode, "assessment");
     EXPECT_EQ(practice.lock.calls, std::vector<std::string>{"beginAssessment"});
-    EXPECT_TRUE(model.starting());
-    EXPECT_FALSE(model.active());
+    EXPECT_TRUE(model.session().starting());
+    EXPECT_FALSE(model.session().running());
     EXPECT_TRUE(practice.auditKinds().empty());
 
     // Neither a cancel nor a quit stops a start whose record is written.
-    model.cancelStarting();
-    model.requestExit(true);
-    EXPECT_TRUE(model.starting());
+    model.sessionFlow().cancelStarting();
+    model.sessionGuard().requestExit(true);
+    EXPECT_TRUE(model.session().starting());
     EXPECT_EQ(*practice.bed.terminations, 0);
 
     practice.lock.reportBegan();
-    EXPECT_TRUE(model.active());
-    EXPECT_FALSE(model.starting());
+    EXPECT_TRUE(model.session().running());
+    EXPECT_FALSE(model.session().starting());
     EXPECT_EQ(practice.auditKinds(), std::vector<AuditKind>{AuditKind::sessionStarted});
 
     // A second report of the same lock starts nothing again.
-    model.didLock();
+    model.sessionGuard().didLock();
     EXPECT_EQ(practice.eventsOf(AuditKind::sessionStarted), 1u);
 }
 
@@ -191,23 +191,23 @@ TEST(AppModelStart, ACancelledStartDropsItsLateQuestion)
     PracticeFixture practice;
     auto& model = *practice;
     const auto before = practice.recordsText();
-    model.start();
+    model.sessionFlow().start();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
     const auto token = model.practice().generation();
 
-    model.cancelStarting();
-    EXPECT_FALSE(model.starting());
-    EXPECT_FALSE(model.startPending());
+    model.sessionFlow().cancelStarting();
+    EXPECT_FALSE(model.session().starting());
+    EXPECT_FALSE(model.sessionFlow().startPending());
     EXPECT_NE(model.practice().generation(), token);
     const auto renewed = model.practice().generation();
-    model.cancelStarting(); // nothing left to cancel
+    model.sessionFlow().cancelStarting(); // nothing left to cancel
     EXPECT_EQ(model.practice().generation(), renewed);
 
     practice.provider->answer(demoChoice());
     testsupport::spin(50);
     EXPECT_EQ(practice.recordsText(), before);
-    EXPECT_FALSE(model.starting());
-    EXPECT_FALSE(model.message());
+    EXPECT_FALSE(model.session().starting());
+    EXPECT_FALSE(model.navigation().message());
     EXPECT_FALSE(model.practice().sessionID());
     EXPECT_TRUE(practice.lock.calls.empty());
 }
@@ -216,22 +216,22 @@ TEST(AppModelStart, ASupersededStartNeitherEndsNorFeedsTheNewerOne)
 {
     PracticeFixture practice;
     auto& model = *practice;
-    model.start();
+    model.sessionFlow().start();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
-    model.cancelStarting();
-    model.start();
+    model.sessionFlow().cancelStarting();
+    model.sessionFlow().start();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 2; }));
 
     // The first start's question arrives while the second still waits.
     practice.provider->answer(demoChoice("late"));
     testsupport::spin(50);
-    EXPECT_TRUE(model.starting());
-    EXPECT_TRUE(model.startPending());
-    EXPECT_TRUE(model.store().sessions.empty());
+    EXPECT_TRUE(model.session().starting());
+    EXPECT_TRUE(model.sessionFlow().startPending());
+    EXPECT_TRUE(model.records().store().sessions.empty());
 
     practice.provider->answer(demoChoice("fresh"));
-    ASSERT_TRUE(waitUntil([&] { return model.active(); }));
-    ASSERT_EQ(model.store().sessions.size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return model.session().running(); }));
+    ASSERT_EQ(model.records().store().sessions.size(), 1u);
     EXPECT_EQ(model.practice().question()->id, "fresh");
 }
 
@@ -240,11 +240,11 @@ TEST(AppModelStart, AFailedFetchOrSaveLeavesTheRecordsAsTheyWere)
     {
         PracticeFixture practice;
         practice.provider->fail(StudyError::service("题库暂时不可用。"));
-        practice->start();
-        ASSERT_TRUE(waitUntil([&] { return !practice->starting(); }));
-        EXPECT_EQ(practice->message(), "题库暂时不可用。");
-        EXPECT_TRUE(practice->store().sessions.empty());
-        EXPECT_FALSE(practice->startPending());
+        practice->sessionFlow().start();
+        ASSERT_TRUE(waitUntil([&] { return !practice->session().starting(); }));
+        EXPECT_EQ(practice->navigation().message(), "题库暂时不可用。");
+        EXPECT_TRUE(practice->records().store().sessions.empty());
+        EXPECT_FALSE(practice->sessionFlow().startPending());
     }
     {
         PracticeFixture practice;
@@ -254,10 +254,10 @@ TEST(AppModelStart, AFailedFetchOrSaveLeavesTheRecordsAsTheyWere)
         // An AI-written question would be archived; the rollback takes that back too.
         ASSERT_TRUE(practice.startWith(testsupport::generatedQuestion()));
         EXPECT_EQ(practice.recordsText(), before);
-        EXPECT_FALSE(model.starting());
-        EXPECT_FALSE(model.active());
+        EXPECT_FALSE(model.session().starting());
+        EXPECT_FALSE(model.session().running());
         EXPECT_FALSE(model.practice().sessionID());
-        EXPECT_EQ(model.message(), practice.writeError());
+        EXPECT_EQ(model.navigation().message(), practice.writeError());
         EXPECT_TRUE(practice.lock.calls.empty());
     }
 }
@@ -266,25 +266,25 @@ TEST(AppModelStart, AWaitMeasuredBackwardsIsStoredAsNoTime)
 {
     PracticeFixture practice;
     practice.bed.clock->awake = 500;
-    practice->start();
+    practice->sessionFlow().start();
     ASSERT_TRUE(waitUntil([&] { return practice.provider->callCount() == 1; }));
     practice.bed.clock->awake = 400;
     practice.provider->answer(demoChoice());
-    ASSERT_TRUE(waitUntil([&] { return practice->active(); }));
-    ASSERT_EQ(practice->store().timeSpans.size(), 1u);
-    EXPECT_EQ(practice->store().timeSpans[0].seconds, 0);
+    ASSERT_TRUE(waitUntil([&] { return practice->session().running(); }));
+    ASSERT_EQ(practice->records().store().timeSpans.size(), 1u);
+    EXPECT_EQ(practice->records().store().timeSpans[0].seconds, 0);
 }
 
 TEST(AppModelStart, OnlyAIWrittenQuestionsAreArchivedAndEachOnce)
 {
     PracticeFixture practice;
     ASSERT_TRUE(practice.startWith(testsupport::generatedQuestion()));
-    ASSERT_EQ(practice->store().questionArchive.size(), 1u);
-    EXPECT_EQ(practice->store().questionArchive[0], testsupport::generatedQuestion());
+    ASSERT_EQ(practice->records().store().questionArchive.size(), 1u);
+    EXPECT_EQ(practice->records().store().questionArchive[0], testsupport::generatedQuestion());
 
     PracticeFixture plain;
     ASSERT_TRUE(plain.startWith(demoChoice()));
-    EXPECT_TRUE(plain->store().questionArchive.empty());
+    EXPECT_TRUE(plain->records().store().questionArchive.empty());
 }
 
 TEST(AppModelStart, TargetedPracticeOutsideTheTierIsRefusedWhenAIWritesTheQuestions)
@@ -292,12 +292,12 @@ TEST(AppModelStart, TargetedPracticeOutsideTheTierIsRefusedWhenAIWritesTheQuesti
     testsupport::AppModelTestBed bed; // the curriculum source of the saved course
     auto model = bed.launch();
     ASSERT_TRUE(model->selection().usingCambridge());
-    auto ai = model->aiConfiguration();
+    auto ai = model->ai().configuration();
     ai.enabled = true;
     model->ai().useConfiguration(ai);
     model->selection().setPracticeTarget("0580-none:Extended:Content:1");
-    model->start();
-    EXPECT_EQ(model->message(), "推荐考点与当前练习层级不一致，请重新选择。");
-    EXPECT_FALSE(model->starting());
-    EXPECT_TRUE(model->store().sessions.empty());
+    model->sessionFlow().start();
+    EXPECT_EQ(model->navigation().message(), "推荐考点与当前练习层级不一致，请重新选择。");
+    EXPECT_FALSE(model->session().starting());
+    EXPECT_TRUE(model->records().store().sessions.empty());
 }

@@ -33,10 +33,10 @@ TEST(AppModelSubmission, AChoiceIsGradedStoredAndCheckpointedTogether)
     Answering practice;
     auto& model = *practice;
     model.practice().setChoice(1);
-    model.submit();
+    model.sessionFlow().submit();
 
-    ASSERT_EQ(model.store().attempts.size(), 1u);
-    const auto& attempt = model.store().attempts[0];
+    ASSERT_EQ(model.records().store().attempts.size(), 1u);
+    const auto& attempt = model.records().store().attempts[0];
     EXPECT_EQ(attempt.sessionID, *model.practice().sessionID());
     EXPECT_EQ(attempt.selectedIndex, 1);
     EXPECT_TRUE(attempt.correct);
@@ -47,7 +47,7 @@ TEST(AppModelSubmission, AChoiceIsGradedStoredAndCheckpointedTogether)
     EXPECT_TRUE(model.practice().submitted());
     EXPECT_EQ(model.practice().currentAttemptID(), attempt.id);
     EXPECT_EQ(model.practice().phase(), StudyPhase::reviewing);
-    EXPECT_FALSE(model.message());
+    EXPECT_FALSE(model.navigation().message());
 
     const auto saved = practice.bed.readRecords();
     ASSERT_EQ(saved->attempts.size(), 1u);
@@ -55,8 +55,8 @@ TEST(AppModelSubmission, AChoiceIsGradedStoredAndCheckpointedTogether)
     EXPECT_EQ(saved->sessions.back().practiceCheckpoint,
               (PracticeCheckpoint{demoChoice(), 1, "", std::nullopt, true, attempt.id}));
 
-    model.submit(); // already submitted
-    EXPECT_EQ(model.store().attempts.size(), 1u);
+    model.sessionFlow().submit(); // already submitted
+    EXPECT_EQ(model.records().store().attempts.size(), 1u);
 }
 
 TEST(AppModelSubmission, NothingHappensWithoutAValidChoiceOrOutsideAnAnsweringSession)
@@ -74,23 +74,23 @@ TEST(AppModelSubmission, NothingHappensWithoutAValidChoiceOrOutsideAnAnsweringSe
         {"interrupted",
          [](AppModel& m) {
              m.practice().setChoice(1);
-             m.assessmentInterrupted("评估会话被中断。");
+             m.sessionGuard().assessmentInterrupted("评估会话被中断。");
          },
          StudyPhase::paused},
         {"inactive",
          [](AppModel& m) {
              m.practice().setChoice(1);
-             m.didUnlock();
+             m.sessionGuard().didUnlock();
          },
          std::nullopt},
     };
     for (const auto& c : cases) {
         Answering practice;
         c.prepare(*practice);
-        practice->submit();
-        EXPECT_TRUE(practice->store().attempts.empty()) << c.name;
+        practice->sessionFlow().submit();
+        EXPECT_TRUE(practice->records().store().attempts.empty()) << c.name;
         EXPECT_FALSE(practice->practice().submitted()) << c.name;
-        EXPECT_FALSE(practice->message()) << c.name;
+        EXPECT_FALSE(practice->navigation().message()) << c.name;
         EXPECT_EQ(practice->practice().phase(), c.phase) << c.name;
     }
 }
@@ -113,17 +113,17 @@ TEST(AppModelSubmission, AWrittenAnswerMayBeADrawingAloneButNeverBlankText)
         auto& model = *practice;
         model.practice().setAnswerText(c.text);
         if (c.drawn) model.practice().setDrawing(drawing);
-        model.submit();
+        model.sessionFlow().submit();
 
         if (!c.stored) {
-            EXPECT_EQ(model.message(), emptyAnswer) << c.text;
-            EXPECT_TRUE(model.store().attempts.empty());
+            EXPECT_EQ(model.navigation().message(), emptyAnswer) << c.text;
+            EXPECT_TRUE(model.records().store().attempts.empty());
             EXPECT_FALSE(model.practice().submitted());
             EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
             continue;
         }
-        ASSERT_EQ(model.store().attempts.size(), 1u) << c.text;
-        const auto& attempt = model.store().attempts[0];
+        ASSERT_EQ(model.records().store().attempts.size(), 1u) << c.text;
+        const auto& attempt = model.records().store().attempts[0];
         EXPECT_EQ(attempt.responseText, c.stored);
         EXPECT_EQ(attempt.drawingPNG, drawing);
         EXPECT_FALSE(attempt.earnedPoints);
@@ -140,24 +140,24 @@ TEST(AppModelSubmission, AFailedSaveKeepsTheAnswerOnScreenForAnotherTry)
     const auto before = practice.record();
     model.practice().setChoice(2);
     practice.bed.breakWrites(practice.bed.recordsFile());
-    model.submit();
+    model.sessionFlow().submit();
 
-    ASSERT_TRUE(model.message());
-    EXPECT_TRUE(model.message()->starts_with("答题记录保存失败，请重试：")) << *model.message();
-    EXPECT_TRUE(model.store().attempts.empty());
+    ASSERT_TRUE(model.navigation().message());
+    EXPECT_TRUE(model.navigation().message()->starts_with("答题记录保存失败，请重试：")) << *model.navigation().message();
+    EXPECT_TRUE(model.records().store().attempts.empty());
     EXPECT_EQ(practice.record().practiceCheckpoint, before.practiceCheckpoint);
     EXPECT_FALSE(model.practice().submitted());
     EXPECT_EQ(model.practice().choice(), 2);
     EXPECT_EQ(model.practice().phase(), StudyPhase::answering);
     EXPECT_EQ(model.practice().phaseStartedAt(), practice.bed.clock->date);
     // The answering time already spent is kept.
-    const auto& spans = model.store().timeSpans;
+    const auto& spans = model.records().store().timeSpans;
     ASSERT_FALSE(spans.empty());
     EXPECT_EQ(spans.back().phase, StudyPhase::answering);
     EXPECT_EQ(spans.back().seconds, 30);
 
     practice.bed.repairWrites(practice.bed.recordsFile());
-    model.submit();
+    model.sessionFlow().submit();
     EXPECT_TRUE(model.practice().submitted());
     EXPECT_EQ(practice.bed.readRecords()->attempts.size(), 1u);
 }

@@ -49,11 +49,11 @@ TEST(AppModelViews, NothingOnScreen)
 {
     Views views;
     auto& model = *views.model;
-    EXPECT_TRUE(model.sessionAttempts().empty());
-    EXPECT_EQ(model.gradeText(), emDash);
-    EXPECT_EQ(model.lastScoreText(), emDash);
-    EXPECT_EQ(model.currentSessionIndex(), std::nullopt);
-    EXPECT_EQ(model.mockSession(), std::nullopt);
+    EXPECT_TRUE(model.views().sessionAttempts().empty());
+    EXPECT_EQ(model.views().gradeText(), emDash);
+    EXPECT_EQ(model.views().lastScoreText(), emDash);
+    EXPECT_EQ(model.views().currentSessionIndex(), std::nullopt);
+    EXPECT_EQ(model.mockExam().mockSession(), std::nullopt);
     EXPECT_FALSE(model.practice().canSubmit());
 }
 
@@ -61,8 +61,8 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
 {
     Views views;
     auto& model = *views.model;
-    const auto first = model.store().students[0].id;
-    auto second = model.store().students[0];
+    const auto first = model.records().store().students[0].id;
+    auto second = model.records().store().students[0];
     second.id = Uuid::random();
     const auto question = writtenQuestion("w1");
     SessionRecord mine = closedSession(std::nullopt), theirs = closedSession(second.id);
@@ -73,28 +73,28 @@ TEST(AppModelViews, SessionsWithoutAStudentBelongToTheFirst)
                       Attempt::choice(theirs.id, choiceQuestion("c1"), 1, Date(2))};
     });
 
-    EXPECT_EQ(model.student().id, first);
-    ASSERT_EQ(model.studentSessions().size(), 1u);
-    EXPECT_EQ(model.studentSessions()[0]->id, mine.id);
-    ASSERT_EQ(model.studentAttempts().size(), 1u);
-    EXPECT_EQ(model.pendingAnswers().size(), 1u);
-    EXPECT_EQ(model.lastScoreText(), emDash); // the written answer waits for a mark
+    EXPECT_EQ(model.views().student().id, first);
+    ASSERT_EQ(model.views().studentSessions().size(), 1u);
+    EXPECT_EQ(model.views().studentSessions()[0]->id, mine.id);
+    ASSERT_EQ(model.views().studentAttempts().size(), 1u);
+    EXPECT_EQ(model.views().pendingAnswers().size(), 1u);
+    EXPECT_EQ(model.views().lastScoreText(), emDash); // the written answer waits for a mark
 
     views.change([&](learnapp::RecordsEdit& s) { s.activeStudentID = second.id; });
-    EXPECT_EQ(model.student().id, second.id);
-    ASSERT_EQ(model.studentSessions().size(), 1u);
-    EXPECT_EQ(model.studentSessions()[0]->id, theirs.id);
-    EXPECT_TRUE(model.pendingAnswers().empty());
-    EXPECT_EQ(model.lastScoreText(), "100.0");
+    EXPECT_EQ(model.views().student().id, second.id);
+    ASSERT_EQ(model.views().studentSessions().size(), 1u);
+    EXPECT_EQ(model.views().studentSessions()[0]->id, theirs.id);
+    EXPECT_TRUE(model.views().pendingAnswers().empty());
+    EXPECT_EQ(model.views().lastScoreText(), "100.0");
     testsupport::saveGradeStyle(model, GradeStyle::letters);
-    EXPECT_EQ(model.lastScoreText(), "A");
+    EXPECT_EQ(model.views().lastScoreText(), "A");
 }
 
 TEST(AppModelViews, PendingAnswersAreUnmarkedTypedOnes)
 {
     Views views;
     auto& model = *views.model;
-    const auto session = closedSession(model.store().students[0].id);
+    const auto session = closedSession(model.records().store().students[0].id);
     auto marked = Attempt::typed(session.id, writtenQuestion("w2"), "Marked", Date(2));
     marked.earnedPoints = 1;
     auto voided = Attempt::typed(session.id, writtenQuestion("w3"), "Voided", Date(3));
@@ -104,8 +104,8 @@ TEST(AppModelViews, PendingAnswersAreUnmarkedTypedOnes)
         s.sessions = {session};
         s.attempts = {waiting, marked, voided, Attempt::choice(session.id, choiceQuestion("c1"), 0, Date(5))};
     });
-    ASSERT_EQ(model.pendingAnswers().size(), 1u);
-    EXPECT_EQ(model.pendingAnswers()[0]->id, waiting.id);
+    ASSERT_EQ(model.views().pendingAnswers().size(), 1u);
+    EXPECT_EQ(model.views().pendingAnswers()[0]->id, waiting.id);
 }
 
 TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)
@@ -119,7 +119,7 @@ TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)
     MockSession mock(paper, Date(0));
     mock.completedAt = Date(10);
     for (const auto& slot : blueprint.slots) mock.voidedSlots.insert(slot.id);
-    auto session = closedSession(model.store().students[0].id);
+    auto session = closedSession(model.records().store().students[0].id);
     session.mock = mock;
     views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session};
@@ -127,14 +127,14 @@ TEST(AppModelViews, LastScoreOfAMockIsTheMockScore)
     });
     EXPECT_EQ(model.views().lastEvaluation().percentage, 100.0);
     EXPECT_EQ(model.views().lastScore(), 0.0); // every slot voided: nothing earned of the full marks
-    EXPECT_EQ(model.lastScoreText(), "0.0");
+    EXPECT_EQ(model.views().lastScoreText(), "0.0");
 }
 
 TEST(AppModelViews, GradeOfTheRunningSession)
 {
     Views views;
     auto& model = *views.model;
-    const auto session = closedSession(model.store().students[0].id);
+    const auto session = closedSession(model.records().store().students[0].id);
     views.change([&](learnapp::RecordsEdit& s) {
         s.sessions = {session, session};
         s.sessions[1].endedAt.reset();
@@ -143,11 +143,11 @@ TEST(AppModelViews, GradeOfTheRunningSession)
                       Attempt::choice(session.id, choiceQuestion("c3"), 1, Date(3))};
     });
     model.practice().open(session.id, std::nullopt);
-    EXPECT_EQ(model.currentSessionIndex(), 1u); // the newest record with the id
-    EXPECT_EQ(model.sessionAttempts().size(), 3u);
-    EXPECT_EQ(model.gradeText(), "67");
+    EXPECT_EQ(model.views().currentSessionIndex(), 1u); // the newest record with the id
+    EXPECT_EQ(model.views().sessionAttempts().size(), 3u);
+    EXPECT_EQ(model.views().gradeText(), "67");
     testsupport::saveGradeStyle(model, GradeStyle::letters);
-    EXPECT_EQ(model.gradeText(), "C");
+    EXPECT_EQ(model.views().gradeText(), "C");
 }
 
 TEST(AppModelViews, CanSubmit)
@@ -181,16 +181,16 @@ TEST(AppModelViews, StudentAndGoal)
 {
     Views views;
     auto& model = *views.model;
-    const auto student = model.store().students[0];
-    ASSERT_TRUE(model.currentGoal());
-    EXPECT_EQ(model.currentGoal()->courseCode, "0580");
+    const auto student = model.records().store().students[0];
+    ASSERT_TRUE(model.views().currentGoal());
+    EXPECT_EQ(model.views().currentGoal()->courseCode, "0580");
 
-    auto later = *model.currentGoal();
+    auto later = *model.views().currentGoal();
     later.id = Uuid::random();
     later.createdAt = student.createdAt + 100;
     later.tier = CourseTier::core;
     views.change([&](learnapp::RecordsEdit& s) { s.studyGoals.push_back(later); });
-    EXPECT_EQ(model.currentGoal()->id, later.id);
+    EXPECT_EQ(model.views().currentGoal()->id, later.id);
 
     // Without any stored profile a default one is shown, never stored.
     views.change([](learnapp::RecordsEdit& s) {
@@ -198,12 +198,35 @@ TEST(AppModelViews, StudentAndGoal)
         s.activeStudentID = std::nullopt;
     });
     views.bed.clock->date = Date(4242);
-    const auto fallback = model.student();
+    const auto fallback = model.views().student();
     EXPECT_EQ(fallback.name, "默认学生");
     EXPECT_EQ(fallback.createdAt, Date(4242));
     EXPECT_EQ(fallback.dailyTarget, 60);
     EXPECT_EQ(fallback.weeklyDays, 7);
     EXPECT_EQ(fallback.dailyCourseTargets, StudentProfile::defaultDailyCourseTargets());
     EXPECT_FALSE(fallback.timeZoneID.empty());
-    EXPECT_TRUE(model.store().students.empty());
+    EXPECT_TRUE(model.records().store().students.empty());
+}
+
+TEST(AppModelViews, AnnounceEveryChangeOfWhatTheyAreDerivedFrom)
+{
+    Views views;
+    auto& model = *views.model;
+    const auto chapter = model.selection().chapters().front().id;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"records", [&] { views.change([&](learnapp::RecordsEdit& s) { s.sessions = {closedSession(std::nullopt)}; }); }},
+        {"course choice", [&] { model.selection().toggleChapter(chapter); }},
+        {"settings", [&] { model.settings().resumeStrictMode(!model.settings().strictMode()); }},
+        {"practice session", [&] { model.practice().hideQuestion(); }},
+    };
+    for (const auto& c : cases) {
+        int changed = 0;
+        QObject::connect(&model.views(), &learnapp::CurrentStudentViews::changed, [&] { ++changed; });
+        c.change();
+        EXPECT_GE(changed, 1) << c.name;
+    }
 }

@@ -189,7 +189,8 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
     int cacheWrites = 0;
     int backgroundWrites = 0;
     RecordsController records(learnapp::InstanceLock::take);
-    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; }, [&] { ++backgroundWrites; });
+    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; },
+                              [&] { ++backgroundWrites; });
     records.setFolders(folder.root, member);
     records.load(twoSessions());
     for (const auto& [name, edit] : edits()) records.change(edit);
@@ -289,9 +290,9 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     AppModelTestBed::writeFile(RecordsStorage::logOf(bed.recordsFile()), log + log.substr(recordsLog::header.size(), 9));
     {
         const auto model = bed.launch();
-        ASSERT_TRUE(model->storageHealthy());
-        EXPECT_EQ(model->store().sessions[0].lastSeenAt, Date(700'000'777));
-        const auto& events = model->store().auditEvents;
+        ASSERT_TRUE(model->records().healthy());
+        EXPECT_EQ(model->records().store().sessions[0].lastSeenAt, Date(700'000'777));
+        const auto& events = model->records().store().auditEvents;
         EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const AuditEvent& e) {
             return e.kind == AuditKind::unexpectedExitDetected && e.detail.find("没有写完（9 字节）") != std::string::npos;
         }));
@@ -306,9 +307,10 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     AppModelTestBed::writeFile(RecordsStorage::logOf(broken.recordsFile()), bad);
     {
         const auto model = broken.launch();
-        EXPECT_FALSE(model->storageHealthy());
-        ASSERT_TRUE(model->message());
-        EXPECT_TRUE(model->message()->starts_with("初始化失败：“learning.json.log”的内容无法读取（")) << *model->message();
+        EXPECT_FALSE(model->records().healthy());
+        ASSERT_TRUE(model->navigation().message());
+        EXPECT_TRUE(model->navigation().message()->starts_with("初始化失败：“learning.json.log”的内容无法读取（"))
+            << *model->navigation().message();
     }
     EXPECT_EQ(bytesOf(broken.recordsFile()), file);
     EXPECT_EQ(bytesOf(RecordsStorage::logOf(broken.recordsFile())), bad);

@@ -3,7 +3,7 @@
 #include "learnapp/screens/common/sheet_host.hpp"
 #include "learnapp/screens/review/answer_review_detail.hpp"
 #include "learnapp/screens/review/answer_review_view.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "learnkit/support/calendar.hpp"
 #include "learnkit/support/text.hpp"
 
@@ -72,7 +72,7 @@ protected:
     {
         session = learnkit::SessionRecord({"cambridge-2027-0580-1"}, "Cambridge", "focus", std::nullopt);
         session.endedAt = session.startedAt + 600;
-        session.studentID = model->student().id;
+        session.studentID = model->views().student().id;
         model->records().change([&](learnapp::RecordsEdit& s) { s.sessions.push_back(session); });
         present(AppModel::Sheet::review);
         sheet.show();
@@ -93,7 +93,7 @@ protected:
 
     const Attempt& stored(const learnkit::Uuid& id) const
     {
-        for (const auto& a : model->store().attempts)
+        for (const auto& a : model->records().store().attempts)
             if (a.id == id) return a;
         throw std::logic_error("no such attempt");
     }
@@ -141,7 +141,8 @@ protected:
     }
 
     learnkit::SessionRecord session;
-    learnapp::AnswerReviewView sheet{*model};
+    learnapp::AnswerReviewView sheet{
+        {model->views(), model->review(), model->ai(), model->navigation(), model->records(), model->settings()}};
 };
 
 TEST_F(AnswerReviewTest, WithoutWrittenAnswersTheSheetSaysSoAndOffersNoPicker)
@@ -169,7 +170,7 @@ TEST_F(AnswerReviewTest, WithoutWrittenAnswersTheSheetSaysSoAndOffersNoPicker)
     EXPECT_TRUE(shown(sheet, "review.picker"));
 
     click(sheet, "review.close");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::review));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::review));
 }
 
 TEST_F(AnswerReviewTest, TheRetryButtonWaitsForAnEmptyQueueAndEnabledAI)
@@ -181,9 +182,9 @@ TEST_F(AnswerReviewTest, TheRetryButtonWaitsForAnEmptyQueueAndEnabledAI)
     };
     EXPECT_EQ(text(sheet, "review.retryAI"), "重试待批改 AI 评分");
     for (const auto& c : {Case{true, 0, true}, Case{false, 0, false}, Case{true, 1, false}, Case{true, 3, false}}) {
-        testsupport::holdGrading(*model, static_cast<int>(c.grading - model->gradingCount()));
+        testsupport::holdGrading(*model, static_cast<int>(c.grading - model->ai().gradingCount()));
         settle();
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = c.aiEnabled;
         model->ai().useConfiguration(configuration);
         settle();
@@ -573,7 +574,7 @@ TEST_F(AnswerReviewTest, TheRootViewPresentsAFreshSheetEachTime)
     ASSERT_TRUE(shown(*presented, "review.detail"));
 
     click(*presented, "review.close");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::review));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::review));
     EXPECT_EQ(root.sheets().currentSheet(), nullptr);
 
     present(AppModel::Sheet::review);

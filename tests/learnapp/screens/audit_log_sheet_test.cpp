@@ -21,11 +21,13 @@ using learnkit::AuditKind;
 
 class AuditLogSheetTest : public ScreenTest {
 protected:
-    AuditLogSheetTest() { model->present(AppModel::Sheet::audit); }
+    AuditLogSheetTest() { model->navigation().present(AppModel::Sheet::audit); }
 
     std::unique_ptr<learnapp::AuditLogView> open(bool anomaliesOnly = true)
     {
-        auto sheet = std::make_unique<learnapp::AuditLogView>(*model, anomaliesOnly);
+        auto sheet = std::make_unique<learnapp::AuditLogView>(
+            learnapp::AuditLogView::Parts{model->records(), model->views(), model->exports(), model->navigation()},
+            anomaliesOnly);
         sheet->show();
         settle();
         return sheet;
@@ -253,7 +255,7 @@ TEST_F(AuditLogSheetTest, CloseHidesTheSheetAndTheFooterOffersTheExport)
     EXPECT_EQ(text(*sheet, "audit.export"), "导出记录（含异常）");
     EXPECT_TRUE(enabled(*sheet, "audit.export"));
     click(*sheet, "audit.close");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::audit));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::audit));
 }
 
 TEST(DateTextTest, AbbreviatedDateWithShortOrStandardTimeInChineseWhateverTheLocale)

@@ -27,7 +27,7 @@ void type(const QWidget& view, const char* name, const QString& text)
 
 // The account sheet over a member's controller, shown as the root view presents it.
 struct Sheet {
-    explicit Sheet(learnapp::AppModel& model, bool entry = false) : view(model, entry)
+    explicit Sheet(learnapp::AppModel& model, bool entry = false) : view(model.cloud(), model.records(), entry)
     {
         view.show();
         settle();
@@ -117,18 +117,18 @@ TEST(CloudAccountView, TheLoginWaitsForTheRecordsAndARefusalKeepsThePassword)
         "com.focusdesk.mac.cloud", std::make_shared<learnapp::BoundedSecretStore>(
                                        keyring, learnapp::BoundedSecretStore::Limits{std::chrono::milliseconds(60000), {}}));
     learnapp::AppModel model(environment);
-    ASSERT_TRUE(model.recordsLoading());
+    ASSERT_TRUE(model.records().loading());
     {
         Sheet sheet(model, true);
         const auto& view = sheet.view;
         type(view, "cloud.username", FakeCloudServer::username);
         type(view, "cloud.password", typed);
-        ASSERT_TRUE(model.recordsLoading());
+        ASSERT_TRUE(model.records().loading());
         EXPECT_FALSE(enabled(view, "cloud.login"));
         EXPECT_EQ(text(view, "cloud.login"), QStringLiteral("正在读取学习记录…"));
 
         keyring->release();
-        ASSERT_TRUE(waitUntil([&] { return !model.recordsLoading(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !model.records().loading(); }, 60000));
         settle();
         EXPECT_EQ(text(view, "cloud.login"), QStringLiteral("登录并同步资料"));
         EXPECT_EQ(field(view, "cloud.password")->text(), typed);
@@ -152,7 +152,7 @@ TEST(CloudAccountView, TheLoginWaitsForTheRecordsAndARefusalKeepsThePassword)
     click(sheet.view, "cloud.login");
     EXPECT_EQ(text(sheet.view, "cloud.status"), QStringLiteral("请先完成学习、批改和同步，再登录或切换账号。"));
     EXPECT_EQ(field(sheet.view, "cloud.password")->text(), typed);
-    EXPECT_FALSE(m->cloudSession());
+    EXPECT_FALSE(m->cloud().cloudSession());
 }
 
 TEST(CloudAccountView, ServiceTextsAreShownAsTheyCame)
@@ -184,7 +184,7 @@ TEST(CloudAccountView, TheStartScreenOffersLocalWorkAndNoClose)
     EXPECT_FALSE(shown(sheet.view, "cloud.close"));
     ASSERT_TRUE(shown(sheet.view, "cloud.useLocal"));
     click(sheet.view, "cloud.useLocal");
-    EXPECT_TRUE(m->cloudLocalMode());
+    EXPECT_TRUE(m->cloud().cloudLocalMode());
 }
 
 TEST(CloudAccountView, BackupsArePickedAndRestoredAfterConfirmation)

@@ -59,7 +59,7 @@ protected:
         record.endedAt = startedAt + 600;
         for (std::size_t i = 0; i < chapterCount; ++i) record.chapterIDs.push_back("chapter-" + std::to_string(i));
         record.mode = "focus";
-        record.studentID = model->student().id;
+        record.studentID = model->views().student().id;
         return record;
     }
 
@@ -107,7 +107,7 @@ protected:
         settle();
     }
 
-    learnapp::DashboardView view{*model};
+    learnapp::DashboardView view{learnapp::dashboardPartsOf(*model)};
 };
 
 TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBetweenSessions)
@@ -119,46 +119,46 @@ TEST_F(DashboardTest, SidebarEntriesOpenTheGuideAndPlanAlwaysAndTheOthersOnlyBet
     for (const auto& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
         const bool idle = !c.active && !c.starting;
         const auto where = testing::Message() << "active " << c.active << " starting " << c.starting;
-        model->dismiss(AppModel::Sheet::studyGuide);
-        model->dismiss(AppModel::Sheet::studySchedule);
-        model->dismiss(AppModel::Sheet::audit);
-        model->dismiss(AppModel::Sheet::cloud);
+        model->navigation().dismiss(AppModel::Sheet::studyGuide);
+        model->navigation().dismiss(AppModel::Sheet::studySchedule);
+        model->navigation().dismiss(AppModel::Sheet::audit);
+        model->navigation().dismiss(AppModel::Sheet::cloud);
         // A refused check leaves its text behind the closed sheet.
         pauseChecks(30);
         openGate(AppModel::Gate::settings);
-        model->authenticate("x");
-        model->closeGate();
+        model->gateController().authenticate("x");
+        model->gateController().close();
         bed.settings->remove("authLockedUntil");
-        model->didUnlock();
-        if (c.active) model->didLock();
+        model->sessionGuard().didUnlock();
+        if (c.active) model->sessionGuard().didLock();
         if (c.starting) startAwaitingLock();
         settle();
 
         click(view, "dashboard.guide");
-        EXPECT_TRUE(model->presented(AppModel::Sheet::studyGuide)) << where;
+        EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studyGuide)) << where;
         click(view, "dashboard.schedule"); // one sheet at a time: the plan replaces the guide
-        EXPECT_TRUE(model->presented(AppModel::Sheet::studySchedule)) << where;
-        model->dismiss(AppModel::Sheet::studySchedule);
+        EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studySchedule)) << where;
+        model->navigation().dismiss(AppModel::Sheet::studySchedule);
 
         click(view, "dashboard.account"); // the controller refuses it itself
-        EXPECT_EQ(model->presented(AppModel::Sheet::cloud), idle) << where;
+        EXPECT_EQ(model->navigation().presented(AppModel::Sheet::cloud), idle) << where;
 
         click(view, "dashboard.audit");
-        EXPECT_EQ(model->presented(AppModel::Sheet::audit), idle) << where;
+        EXPECT_EQ(model->navigation().presented(AppModel::Sheet::audit), idle) << where;
 
         click(view, "dashboard.review");
-        EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::review) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
+        EXPECT_EQ(model->gateController().gate(), idle ? std::optional(AppModel::Gate::review) : std::nullopt) << where;
+        EXPECT_EQ(model->gateController().error(), idle ? "" : pausedError) << where;
 
         // A refused check leaves its text behind the closed sheet.
         pauseChecks(30);
         openGate(AppModel::Gate::settings);
-        model->authenticate("x");
-        model->closeGate();
+        model->gateController().authenticate("x");
+        model->gateController().close();
         bed.settings->remove("authLockedUntil");
         click(view, "dashboard.settings");
-        EXPECT_EQ(model->gate(), idle ? std::optional(AppModel::Gate::settings) : std::nullopt) << where;
-        EXPECT_EQ(model->gateError(), idle ? "" : pausedError) << where;
+        EXPECT_EQ(model->gateController().gate(), idle ? std::optional(AppModel::Gate::settings) : std::nullopt) << where;
+        EXPECT_EQ(model->gateController().error(), idle ? "" : pausedError) << where;
     }
 }
 
@@ -170,7 +170,7 @@ TEST_F(DashboardTest, SidebarTitlesFollowTheMemberTheAnomaliesAndTheReviewableAn
         testsupport::AppModelTestBed memberBed;
         testsupport::useCloud(memberBed, server);
         auto member = memberBed.launch();
-        learnapp::DashboardView memberView(*member);
+        learnapp::DashboardView memberView(learnapp::dashboardPartsOf(*member));
         memberView.show();
         ASSERT_TRUE(testsupport::login(*member, server));
         settle();
@@ -231,7 +231,7 @@ TEST_F(DashboardTest, GradedAnswersCountOnlyMarkedAnswersThatStand)
 
 TEST_F(DashboardTest, TheScoreAndSelectionTilesShowTheLastScoreAndEverySelectedID)
 {
-    EXPECT_EQ(metric("dashboard.scoreMetric"), QString::fromStdString(model->lastScoreText()));
+    EXPECT_EQ(metric("dashboard.scoreMetric"), QString::fromStdString(model->views().lastScoreText()));
     EXPECT_EQ(unit("dashboard.scoreMetric"), "/ 100");
 
     const auto session = closedSession(bed.clock->date);
@@ -391,7 +391,7 @@ TEST_F(DashboardTest, TheGoalLineNamesTheSavedGoalAndWarnsWhenTheTierDiffers)
         const char* line;
         bool warning;
     };
-    const auto student = model->student().id;
+    const auto student = model->views().student().id;
     for (const auto& c : {Case{"0580", std::nullopt, CourseTier::extended, "已保存考试目标：无分层 · 9 个章节", true},
                           Case{"0580", CourseTier::extended, CourseTier::extended, "已保存考试目标：Extended · 9 个章节", false},
                           Case{"0580", CourseTier::core, CourseTier::extended, "已保存考试目标：Core · 9 个章节", true},
@@ -413,7 +413,7 @@ TEST_F(DashboardTest, TheGoalLineNamesTheSavedGoalAndWarnsWhenTheTierDiffers)
 
 TEST_F(DashboardTest, TheGoalButtonPractisesTheSavedGoalAndTheNoteRowExportsTheRecords)
 {
-    auto goal = testsupport::studyGoal(model->student().id, "0580", CourseTier::core);
+    auto goal = testsupport::studyGoal(model->views().student().id, "0580", CourseTier::core);
     goal.chapterIDs = {"cambridge-2027-0580-2", "cambridge-2027-0580-5"};
     change([&](learnapp::RecordsEdit& s) { s.studyGoals.whole() = {goal}; });
     model->selection().setPracticeTarget("0580-1.1");
@@ -430,7 +430,7 @@ TEST_F(DashboardTest, TheGoalButtonPractisesTheSavedGoalAndTheNoteRowExportsTheR
 
 TEST_F(DashboardTest, TheAINoteFollowsTheServiceAndTheSyllabusLinkOpensTheCourseSource)
 {
-    auto configuration = model->aiConfiguration();
+    auto configuration = model->ai().configuration();
     configuration.enabled = false;
     model->ai().useConfiguration(configuration);
     settle();
@@ -456,12 +456,12 @@ TEST_F(DashboardTest, RestoringChapterRotationClearsTheRecommendedPointOnlyBetwe
     settle();
     EXPECT_TRUE(shown(view, "dashboard.practiceTarget"));
 
-    model->didLock();
+    model->sessionGuard().didLock();
     settle();
     click(view, "dashboard.restoreRotation");
     EXPECT_EQ(model->selection().practiceTargetKey(), "0580-1.1");
 
-    model->didUnlock();
+    model->sessionGuard().didUnlock();
     settle();
     click(view, "dashboard.restoreRotation");
     EXPECT_FALSE(model->selection().practiceTargetKey());
@@ -526,14 +526,15 @@ TEST_F(DashboardTest, ADashboardMadeInPartsEndsAsOneMadeAtOnce)
     const auto texts = [](const QWidget& root) {
         std::vector<std::string> shown;
         for (const auto* label : root.findChildren<QLabel*>())
-            if (label->isVisibleTo(&root)) shown.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
+            if (label->isVisibleTo(&root))
+                shown.push_back(label->objectName().toStdString() + ": " + label->text().toStdString());
         return shown;
     };
     { // gone before its parts are made, it leaves nothing behind (the leak checker's concern)
-        learnapp::DashboardView unmade(*model, nullptr, learnapp::DashboardView::Making::inParts);
+        learnapp::DashboardView unmade(learnapp::dashboardPartsOf(*model), nullptr, learnapp::DashboardView::Making::inParts);
     }
-    learnapp::DashboardView atOnce(*model);
-    learnapp::DashboardView inParts(*model, nullptr, learnapp::DashboardView::Making::inParts);
+    learnapp::DashboardView atOnce(learnapp::dashboardPartsOf(*model));
+    learnapp::DashboardView inParts(learnapp::dashboardPartsOf(*model), nullptr, learnapp::DashboardView::Making::inParts);
     int parts = 0;
     while (inParts.buildNextPart()) ++parts;
     EXPECT_GT(parts, 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "support/member_cloud.hpp"
 
 #include <memory>

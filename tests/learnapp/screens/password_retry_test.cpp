@@ -30,7 +30,7 @@ class PasswordRetryTest : public ScreenTest {
 protected:
     PasswordRetryTest()
     {
-        model->openGate(AppModel::Gate::settings);
+        model->gateController().openEntry(AppModel::Gate::settings);
         sheet.show();
         settle();
     }
@@ -39,12 +39,12 @@ protected:
     bool submit()
     {
         pressReturn(*field);
-        return waitUntil([&] { return !model->verifying(); }, 20000);
+        return waitUntil([&] { return !model->gateController().verifying(); }, 20000);
     }
 
     int failures() { return int(bed.settings->number("authFailures").value_or(0)); }
 
-    learnapp::PasswordGate sheet{*model, AppModel::Gate::settings};
+    learnapp::PasswordGate sheet{model->gateController(), model->session(), AppModel::Gate::settings};
     QLineEdit* field = find<QLineEdit>(sheet, "gate.password");
 };
 
@@ -52,7 +52,7 @@ TEST_F(PasswordRetryTest, AfterARefusalReturnRetriesTheTextAndTypingReplacesIt)
 {
     type(*field, "wrong-password");
     ASSERT_TRUE(submit());
-    EXPECT_EQ(model->gateError(), "管理员密码不正确。");
+    EXPECT_EQ(model->gateController().error(), "管理员密码不正确。");
     EXPECT_EQ(field->text(), "wrong-password") << "kept for the retry";
     EXPECT_EQ(field->selectedText(), "wrong-password");
 
@@ -63,8 +63,8 @@ TEST_F(PasswordRetryTest, AfterARefusalReturnRetriesTheTextAndTypingReplacesIt)
     type(*field, QString::fromUtf8(administratorPassword.data(), qsizetype(administratorPassword.size())));
     EXPECT_EQ(field->text().toStdString(), administratorPassword) << "the typing replaced the refused text";
     ASSERT_TRUE(submit());
-    EXPECT_EQ(model->gate(), std::nullopt);
-    EXPECT_EQ(model->destinationAfterGate(), AppModel::Gate::settings);
+    EXPECT_EQ(model->gateController().gate(), std::nullopt);
+    EXPECT_EQ(model->gateController().destination(), AppModel::Gate::settings);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ protected:
     std::unique_ptr<learnapp::PasswordGate> open(Gate purpose)
     {
         model->gateController().open(purpose);
-        auto sheet = std::make_unique<learnapp::PasswordGate>(*model, purpose);
+        auto sheet = std::make_unique<learnapp::PasswordGate>(model->gateController(), model->session(), purpose);
         sheet->show();
         settle();
         return sheet;
@@ -38,13 +38,13 @@ TEST_F(PasswordSheetTest, WordsFollowThePurposeAndTheSessionState)
              Case{Gate::review, false, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "取消"},
              Case{Gate::review, true, "管理员验证", "输入统一管理员密码，复核已保存的书面答案。", "保持暂停"},
          }) {
-        model->didUnlock();
+        model->sessionGuard().didUnlock();
         if (c.interrupted) {
-            model->didLock();
-            model->assessmentInterrupted("评估会话被中断。");
+            model->sessionGuard().didLock();
+            model->sessionGuard().assessmentInterrupted("评估会话被中断。");
         }
         const auto sheet = open(c.purpose);
-        const auto where = testing::Message() << AppModel::rawValue(c.purpose) << c.interrupted;
+        const auto where = testing::Message() << learnapp::GateController::rawValue(c.purpose) << c.interrupted;
         EXPECT_EQ(text(*sheet, "gate.title"), QString::fromUtf8(c.title)) << where;
         EXPECT_EQ(text(*sheet, "gate.explanation"), QString::fromUtf8(c.explanation)) << where;
         EXPECT_EQ(text(*sheet, "gate.cancel"), QString::fromUtf8(c.cancel)) << where;
@@ -72,7 +72,7 @@ TEST_F(PasswordSheetTest, ConfirmNeedsAPasswordAndBothButtonsWaitDuringACheck)
 
     // A failed check leaves the typed password for the retry.
     endCheck();
-    EXPECT_EQ(model->gateError(), "管理员密码不正确。");
+    EXPECT_EQ(model->gateController().error(), "管理员密码不正确。");
     EXPECT_EQ(field->text(), "secret");
     EXPECT_TRUE(enabled(*sheet, "gate.confirm"));
 }
@@ -82,7 +82,7 @@ TEST_F(PasswordSheetTest, TheErrorLineShowsTheControllersTextOnlyWhenThereIsOne)
     const auto sheet = open(Gate::settings);
     EXPECT_FALSE(shown(*sheet, "gate.error"));
     pauseChecks(13);
-    model->authenticate("secret");
+    model->gateController().authenticate("secret");
     settle();
     EXPECT_TRUE(shown(*sheet, "gate.error"));
     EXPECT_EQ(text(*sheet, "gate.error"), "密码尝试过多，请 13 秒后重试。");
@@ -95,7 +95,7 @@ TEST_F(PasswordSheetTest, CancelClosesTheGate)
 {
     const auto sheet = open(Gate::review);
     click(*sheet, "gate.cancel");
-    EXPECT_FALSE(model->gate());
+    EXPECT_FALSE(model->gateController().gate());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ class PlatformWordingTest : public ScreenTest {};
 
 TEST_F(PlatformWordingTest, TheBadgeShowsLinuxAndTheBuildsVersion)
 {
-    const learnapp::DashboardView dashboard(*model);
+    const learnapp::DashboardView dashboard(learnapp::dashboardPartsOf(*model));
     EXPECT_EQ(text(dashboard, "dashboard.badgeText"), QStringLiteral("Linux 原生版 · ") + QStringLiteral(FOCUSDESK_VERSION));
     EXPECT_TRUE(QStringLiteral(FOCUSDESK_VERSION).contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))));
 }
@@ -34,10 +34,10 @@ TEST_F(PlatformWordingTest, NoScreenNamesTheOtherPlatform)
 {
     const QRegularExpression otherPlatform(QStringLiteral("\\bMAC\\b|macOS|Apple|Dock|菜单栏|程序坞|钥匙串"),
                                            QRegularExpression::CaseInsensitiveOption);
-    const learnapp::DashboardView dashboard(*model);
-    const learnapp::StartPanel start(*model);
-    const learnapp::SettingsView settings(*model);
-    const learnapp::CloudAccountView login(*model, true);
+    const learnapp::DashboardView dashboard(learnapp::dashboardPartsOf(*model));
+    const learnapp::StartPanel start(learnapp::dashboardPartsOf(*model));
+    const learnapp::SettingsView settings(learnapp::settingsPartsOf(*model));
+    const learnapp::CloudAccountView login(model->cloud(), model->records(), true);
     for (const QWidget* screen : std::initializer_list<const QWidget*>{&dashboard, &start, &settings, &login})
         for (const QString& shown : shownTexts(*screen)) EXPECT_FALSE(shown.contains(otherPlatform)) << shown.toStdString();
 }

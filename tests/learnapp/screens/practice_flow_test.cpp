@@ -1,7 +1,7 @@
 // The practice screens driven end to end against the controller, a scripted question source and a
 // scripted lock.
 #include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "screen_fixture.hpp"
 #include "support/practice_fixture.hpp"
@@ -49,13 +49,13 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
 {
     ASSERT_EQ(screen(), "root.dashboard");
     click(root, "start.start");
-    EXPECT_TRUE(model.starting());
+    EXPECT_TRUE(model.session().starting());
     EXPECT_EQ(text(root, "start.start"), "正在启动…");
     EXPECT_FALSE(enabled(root, "start.start"));
     EXPECT_TRUE(shown(root, "start.cancel"));
 
     practice.provider->answer(demoChoice("q1"));
-    ASSERT_TRUE(waitFor([&] { return model.active(); }));
+    ASSERT_TRUE(waitFor([&] { return model.session().running(); }));
     EXPECT_EQ(screen(), "root.practice");
     EXPECT_EQ(text(root, "question.prompt"), "2 + 2 = ?");
     EXPECT_EQ(text(root, "question.position"), "第 1 题 · 单选题 · 1 分");
@@ -74,7 +74,8 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
     EXPECT_EQ(text(root, "question.submit"), "加载中…");
     EXPECT_FALSE(enabled(root, "question.submit"));
     practice.provider->answer(demoWritten("w1"));
-    ASSERT_TRUE(waitFor([&] { return model.practice().question() && model.practice().question()->id == "w1" && !model.busy(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return model.practice().question() && model.practice().question()->id == "w1" && !model.session().busy(); }));
     EXPECT_EQ(text(root, "question.position"), "第 2 题 · 书面作答 · 1 分");
     EXPECT_FALSE(enabled(root, "question.submit"));
     find<QPlainTextEdit>(root, "question.writtenAnswer")->setPlainText("Four, because 2 and 2 make 4.");
@@ -87,12 +88,12 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
 
     // Ending early needs the administrator; the student can go back to practising.
     click(root, "practice.end");
-    ASSERT_EQ(model.gate(), AppModel::Gate::exit);
+    ASSERT_EQ(model.gateController().gate(), AppModel::Gate::exit);
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(text(*sheet(), "gate.title"), "管理员结束练习");
     EXPECT_EQ(text(*sheet(), "gate.cancel"), "继续练习");
     click(*sheet(), "gate.cancel");
-    EXPECT_FALSE(model.gate());
+    EXPECT_FALSE(model.gateController().gate());
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(screen(), "root.practice");
 
@@ -104,14 +105,14 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
     settle();
     EXPECT_EQ(text(*sheet(), "gate.confirm"), "验证中…");
     EXPECT_FALSE(enabled(*sheet(), "gate.cancel"));
-    ASSERT_TRUE(waitFor([&] { return !model.verifying(); }));
+    ASSERT_TRUE(waitFor([&] { return !model.gateController().verifying(); }));
     EXPECT_EQ(text(*sheet(), "gate.error"), "管理员密码不正确。");
-    EXPECT_TRUE(model.active());
+    EXPECT_TRUE(model.session().running());
 
     // The right one ends the session and unlocks: back to the dashboard.
     typePassword(administratorPassword);
     click(*sheet(), "gate.confirm");
-    ASSERT_TRUE(waitFor([&] { return !model.active(); }));
+    ASSERT_TRUE(waitFor([&] { return !model.session().running(); }));
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_EQ(screen(), "root.dashboard");
     EXPECT_TRUE(practice.record().endedAt);
@@ -120,12 +121,12 @@ TEST_F(PracticeFlowTest, AStudentStartsAnswersMovesOnAndTheAdministratorIsAskedT
 
 TEST_F(PracticeFlowTest, TheSettingsOpenOnceTheirPasswordSheetHasGone)
 {
-    model.openGate(AppModel::Gate::settings);
+    model.gateController().openEntry(AppModel::Gate::settings);
     settle();
     typePassword(administratorPassword);
     click(*sheet(), "gate.confirm");
-    ASSERT_TRUE(waitFor([&] { return !model.gate(); }));
-    EXPECT_TRUE(model.presented(AppModel::Sheet::settings));
+    ASSERT_TRUE(waitFor([&] { return !model.gateController().gate(); }));
+    EXPECT_TRUE(model.navigation().presented(AppModel::Sheet::settings));
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "settings");
 }
@@ -133,14 +134,14 @@ TEST_F(PracticeFlowTest, TheSettingsOpenOnceTheirPasswordSheetHasGone)
 TEST_F(PracticeFlowTest, AStartCanBeCancelledFromTheStartPanel)
 {
     click(root, "start.start");
-    ASSERT_TRUE(model.starting());
+    ASSERT_TRUE(model.session().starting());
     click(root, "start.cancel");
-    EXPECT_FALSE(model.starting());
+    EXPECT_FALSE(model.session().starting());
     EXPECT_FALSE(shown(root, "start.cancel"));
     EXPECT_EQ(text(root, "start.start"), "开始专注刷题");
     EXPECT_EQ(screen(), "root.dashboard");
     practice.provider->answer(demoChoice("late"));
-    EXPECT_FALSE(waitUntil([&] { return model.active(); }, 300));
+    EXPECT_FALSE(waitUntil([&] { return model.session().running(); }, 300));
 }
 
 } // namespace

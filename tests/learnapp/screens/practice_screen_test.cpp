@@ -28,7 +28,7 @@ protected:
 
     void addFocusLoss(std::optional<learnkit::Uuid> session)
     {
-        auto store = model->store();
+        auto store = model->records().store();
         store.auditEvents.emplace_back(session, learnkit::AuditKind::focusLost, "窗口失去焦点", bed.clock->date);
         model->records().load(store);
         settle();
@@ -37,11 +37,11 @@ protected:
     // The lock-down released, as at the end of a session: the settings may change again.
     void endSession()
     {
-        model->didUnlock();
+        model->sessionGuard().didUnlock();
         settle();
     }
 
-    learnapp::PracticeView screen{*model};
+    learnapp::PracticeView screen{learnapp::practicePartsOf(*model)};
 };
 
 TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
@@ -57,7 +57,7 @@ TEST_F(PracticeScreenTest, StatusTextFollowsModeAndInterruption)
         openSession(choiceQuestion());
         EXPECT_EQ(text(screen, "practice.status"), QString::fromUtf8(c.running)) << c.strict;
 
-        model->assessmentInterrupted("评估会话被中断。");
+        model->sessionGuard().assessmentInterrupted("评估会话被中断。");
         settle();
         EXPECT_EQ(text(screen, "practice.status"), "会话恢复 · 无需管理员") << c.strict;
         EXPECT_TRUE(enabled(screen, "practice.end"));
@@ -101,7 +101,7 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
     EXPECT_TRUE(shown(screen, "question.prompt"));
     EXPECT_FALSE(shown(screen, "practice.resume"));
 
-    model->assessmentInterrupted("评估会话被中断。");
+    model->sessionGuard().assessmentInterrupted("评估会话被中断。");
     settle();
     EXPECT_FALSE(shown(screen, "question.prompt"));
     EXPECT_TRUE(shown(screen, "practice.resume"));
@@ -113,7 +113,7 @@ TEST_F(PracticeScreenTest, AnInterruptedSessionShowsTheResumeCardInsteadOfTheQue
     // A strict session resumes once the assessment has begun again.
     useLock();
     click(screen, "practice.resume");
-    EXPECT_TRUE(model->resuming());
+    EXPECT_TRUE(model->session().resuming());
     EXPECT_EQ(text(screen, "practice.interruptionTitle"), "正在恢复学习…");
     EXPECT_FALSE(enabled(screen, "practice.resume"));
 
@@ -148,7 +148,7 @@ TEST_F(PracticeScreenTest, BeforeAnyGradedAnswerTheScoreWaits)
 TEST_F(PracticeScreenTest, TheScorePanelEvaluatesTheSessionsAnswersOverTheSelectedChapters)
 {
     const auto session = openSession(choiceQuestion("q1", "c1"));
-    auto store = model->store();
+    auto store = model->records().store();
     store.attempts.push_back(Attempt::choice(session, choiceQuestion("q1", "c1"), 1, bed.clock->date));
     store.attempts.push_back(Attempt::choice(session, choiceQuestion("q2", "c1"), 0, bed.clock->date));
     auto written = generatedQuestion();

@@ -57,7 +57,7 @@ protected:
         settle();
     }
 
-    learnapp::PracticeView screen{*model};
+    learnapp::PracticeView screen{learnapp::practicePartsOf(*model)};
 };
 
 TEST_F(QuestionCardTest, HeaderNamesChapterNumberFormAndPoints)
@@ -133,8 +133,8 @@ TEST_F(QuestionCardTest, AChoiceEnablesSubmittingAndTheMarksFollowTheAnswer)
     answer(Attempt::choice(session, q, 1, bed.clock->date));
     EXPECT_EQ(text(screen, "question.markingStatus"), "答案已评分 · 2 / 2 分");
 
-    model->next();
-    ASSERT_TRUE(model->busy());
+    model->sessionFlow().next();
+    ASSERT_TRUE(model->session().busy());
     settle();
     EXPECT_EQ(text(screen, "question.submit"), "加载中…");
     EXPECT_FALSE(enabled(screen, "question.submit"));
@@ -192,8 +192,8 @@ TEST_F(QuestionCardTest, AWrittenAnswerCountsWordsAndNeedsTextOrADrawing)
     EXPECT_EQ(text(screen, "question.wordCount"), "1 words · 提交后保存，按分项评分细则批改");
 
     click(screen, "question.submit");
-    model->next();
-    ASSERT_TRUE(model->busy());
+    model->sessionFlow().next();
+    ASSERT_TRUE(model->session().busy());
     settle();
     EXPECT_FALSE(enabled(screen, "question.writtenAnswer"));
 }
@@ -247,7 +247,7 @@ TEST_F(QuestionCardTest, ASubmittedWrittenAnswerWaitsForMarkingWithItsCriteria)
     EXPECT_FALSE(shown(screen, "question.retryAI"));
 
     // Without the attempt's id the status still says it waits, and nothing AI is shown.
-    auto store = model->store();
+    auto store = model->records().store();
     store.attempts.back().earnedPoints = 3;
     store.attempts.back().aiGrade = learnkit::AIGrade{};
     model->records().load(store);
@@ -289,7 +289,7 @@ TEST_F(QuestionCardTest, AFailedAIMarkingOffersARetryWhileNothingIsBeingMarkedAn
         bool retryEnabled;
     };
     for (const auto& c : {Case{true, 0, true}, Case{false, 0, false}}) {
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = c.aiEnabled;
         model->ai().useConfiguration(configuration);
         settle();
@@ -297,13 +297,13 @@ TEST_F(QuestionCardTest, AFailedAIMarkingOffersARetryWhileNothingIsBeingMarkedAn
     }
 
     // The retry hands the failed answer back to the marking queue, which then holds it.
-    auto configuration = model->aiConfiguration();
+    auto configuration = model->ai().configuration();
     configuration.enabled = true;
     configuration.autoGrade = true;
     model->ai().useConfiguration(configuration);
     settle();
     click(screen, "question.retryAI");
-    EXPECT_EQ(model->gradingCount(), 1);
+    EXPECT_EQ(model->ai().gradingCount(), 1);
     EXPECT_FALSE(enabled(screen, "question.retryAI"));
 }
 

@@ -1,6 +1,6 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "login_first_root.hpp"
 #include "screen_fixture.hpp"
@@ -44,12 +44,12 @@ TEST_F(RootViewTest, ShowsTheScreenTheControllerStateCallsFor)
     EXPECT_EQ(screen(), "root.dashboard");
     openSession(testsupport::choiceQuestion());
     EXPECT_EQ(screen(), "root.practice");
-    auto store = model->store();
+    auto store = model->records().store();
     store.sessions.back().mock = learnkit::MockSession{};
     model->records().load(store);
     settle();
     EXPECT_EQ(screen(), "root.mock");
-    model->didUnlock();
+    model->sessionGuard().didUnlock();
     settle();
     EXPECT_EQ(screen(), "root.dashboard");
 }
@@ -70,7 +70,7 @@ TEST(RootViewEntry, TheLoginScreenComesFirstUntilLocalWorkIsChosen)
     }
     settle();
     click(root, "cloud.useLocal");
-    EXPECT_TRUE(model->cloudLocalMode());
+    EXPECT_TRUE(model->cloud().cloudLocalMode());
     EXPECT_EQ(root.currentWidget()->objectName(), "root.dashboard");
 }
 
@@ -86,7 +86,7 @@ TEST(RootViewEntry, AMemberWaitingForTheFirstRestoreSeesTheAccountUntilASyncBrin
     learnapp::RootView root(*model);
     root.show();
     settle();
-    ASSERT_TRUE(model->cloudRestoring());
+    ASSERT_TRUE(model->cloud().cloudRestoring());
     EXPECT_EQ(root.currentWidget()->objectName(), "root.login");
     EXPECT_EQ(text(root, "cloud.title"), "会员账号与云端备份");
     EXPECT_TRUE(shown(root, "cloud.member"));
@@ -94,7 +94,7 @@ TEST(RootViewEntry, AMemberWaitingForTheFirstRestoreSeesTheAccountUntilASyncBrin
 
     ASSERT_TRUE(sync(*model));
     settle();
-    EXPECT_FALSE(model->cloudRestoring());
+    EXPECT_FALSE(model->cloud().cloudRestoring());
     EXPECT_EQ(root.currentWidget()->objectName(), "root.dashboard");
 }
 
@@ -123,7 +123,7 @@ TEST_F(RootViewTest, TheDashboardShowsWhatChangedWhileASessionHidIt)
     openSession(testsupport::choiceQuestion());
     model->selection().chooseChapters({});
     settle();
-    model->didUnlock();
+    model->sessionGuard().didUnlock();
     settle();
     EXPECT_EQ(screen(), "root.dashboard");
     EXPECT_TRUE(shown(root, "dashboard.recentSessions"));
@@ -137,17 +137,17 @@ TEST_F(RootViewTest, AFailedAuditWriteShowsTheBannerAboveTheLockedScreenUntilARe
 
     bed.breakWrites(bed.recordsFile());
     model->appendAudit(learnkit::AuditKind::focusLost, "窗口失去焦点");
-    model->dismissMessage();
+    model->navigation().dismissMessage();
     settle();
-    ASSERT_TRUE(model->auditWriteFailure());
+    ASSERT_TRUE(model->records().auditWriteFailure());
     EXPECT_TRUE(shown(root, "root.auditBanner"));
-    EXPECT_EQ(text(root, "root.auditFailure"), QString::fromStdString(*model->auditWriteFailure()));
+    EXPECT_EQ(text(root, "root.auditFailure"), QString::fromStdString(*model->records().auditWriteFailure()));
     EXPECT_EQ(screen(), "root.practice");
     EXPECT_GT(root.currentWidget()->y(), 0) << "the screen sits below the banner";
 
     bed.repairWrites(bed.recordsFile());
     click(root, "root.retrySave");
-    EXPECT_FALSE(model->auditWriteFailure());
+    EXPECT_FALSE(model->records().auditWriteFailure());
     EXPECT_FALSE(shown(root, "root.auditBanner"));
     EXPECT_EQ(root.currentWidget()->y(), 0);
 }
@@ -156,22 +156,22 @@ TEST_F(RootViewTest, RetryingAfterTheFailureWasResolvedWritesNothing)
 {
     bed.breakWrites(bed.recordsFile());
     model->appendAudit(learnkit::AuditKind::focusLost, "窗口失去焦点");
-    model->dismissMessage();
+    model->navigation().dismissMessage();
     settle();
     ASSERT_TRUE(shown(root, "root.auditBanner"));
 
     // Resolved elsewhere before the banner was redrawn; writes would fail again.
     bed.repairWrites(bed.recordsFile());
-    model->persist();
+    model->records().saveWhole();
     bed.breakWrites(bed.recordsFile());
     find<QAbstractButton>(root, "root.retrySave")->click();
-    EXPECT_FALSE(model->auditWriteFailure());
+    EXPECT_FALSE(model->records().auditWriteFailure());
 }
 
 TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
 {
     openSession(testsupport::choiceQuestion());
-    model->requestExit(false);
+    model->sessionGuard().requestExit(false);
     settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "gate");
@@ -181,14 +181,14 @@ TEST_F(RootViewTest, ThePasswordSheetCoversTheScreenAndGoesWithTheGate)
     EXPECT_EQ(root.window()->focusWidget(), find(*sheet(), "gate.password"));
 
     click(*sheet(), "gate.cancel");
-    EXPECT_FALSE(model->gate());
+    EXPECT_FALSE(model->gateController().gate());
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(root.currentWidget()->isEnabled());
 
     // Closed by the controller just the same.
     openGate(AppModel::Gate::settings);
     ASSERT_NE(sheet(), nullptr);
-    model->closeGate();
+    model->gateController().close();
     settle();
     EXPECT_EQ(sheet(), nullptr);
 }
@@ -207,11 +207,11 @@ TEST_F(RootViewTest, EscapeClosesTheSheetExceptDuringAPasswordCheck)
     openGate(AppModel::Gate::exit);
     beginCheck("secret");
     pressEscape(find(*sheet(), "gate.password"));
-    EXPECT_EQ(model->gate(), AppModel::Gate::exit);
+    EXPECT_EQ(model->gateController().gate(), AppModel::Gate::exit);
 
     endCheck();
     pressEscape(find(*sheet(), "gate.password"));
-    EXPECT_FALSE(model->gate());
+    EXPECT_FALSE(model->gateController().gate());
     EXPECT_EQ(sheet(), nullptr);
 }
 
@@ -224,12 +224,12 @@ TEST_F(RootViewTest, TheAlertShowsTheMessageLiterallyAndClearsItHoweverItCloses)
     EXPECT_EQ(find<QLabel>(*alert(), "alert.text")->textFormat(), Qt::PlainText);
 
     click(*alert(), "alert.ok");
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
     EXPECT_EQ(alert(), nullptr);
 
     showMessage("已导入 3 道题。");
     pressEscape(alert());
-    EXPECT_FALSE(model->message());
+    EXPECT_FALSE(model->navigation().message());
     EXPECT_EQ(alert(), nullptr);
 }
 
@@ -241,7 +241,7 @@ TEST_F(RootViewTest, TheAlertStaysAboveAnOpenSheet)
     ASSERT_NE(alert(), nullptr);
     EXPECT_FALSE(sheet()->isEnabled());
     pressEscape(alert());
-    EXPECT_EQ(model->gate(), AppModel::Gate::exit) << "Escape closes the alert first";
+    EXPECT_EQ(model->gateController().gate(), AppModel::Gate::exit) << "Escape closes the alert first";
     EXPECT_TRUE(sheet()->isEnabled());
     EXPECT_EQ(root.window()->focusWidget(), find(*sheet(), "gate.password"));
 }
@@ -257,11 +257,11 @@ TEST_F(RootViewTest, TheSettingsSheetStaysWhileALongOperationRunsAndIsFreshEachT
     for (const auto& operation : longOperations()) {
         operation.begin();
         pressEscape(sheet());
-        ASSERT_TRUE(model->presented(AppModel::Sheet::settings)) << operation.name;
+        ASSERT_TRUE(model->navigation().presented(AppModel::Sheet::settings)) << operation.name;
         operation.end();
     }
     pressEscape(sheet());
-    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::settings));
     EXPECT_EQ(sheet(), nullptr);
 
     present(AppModel::Sheet::settings);
@@ -277,7 +277,7 @@ TEST_F(RootViewTest, TheAuditLogOpensWithOnlyTheAnomalies)
     EXPECT_TRUE(find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->isChecked());
     find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->setChecked(false);
     pressEscape(sheet());
-    EXPECT_FALSE(model->presented(AppModel::Sheet::audit));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::audit));
 
     present(AppModel::Sheet::audit);
     EXPECT_TRUE(find<QAbstractButton>(*sheet(), "audit.anomaliesOnly")->isChecked());
@@ -298,11 +298,11 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
         EXPECT_EQ(sheet()->size(), QSize(900, 690)) << c.sheet;
         EXPECT_LE((sheet()->geometry().center() - root.sheets().rect().center()).manhattanLength(), 2) << c.sheet;
         click(*sheet(), c.close);
-        EXPECT_FALSE(model->presented(c.shown)) << c.sheet;
+        EXPECT_FALSE(model->navigation().presented(c.shown)) << c.sheet;
         EXPECT_EQ(sheet(), nullptr) << c.sheet;
     }
 
-    model->present(AppModel::Sheet::cloud);
+    model->navigation().present(AppModel::Sheet::cloud);
     settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "cloud");
@@ -311,12 +311,12 @@ TEST_F(RootViewTest, SheetsOfOtherScreensOpenAndCloseThroughTheirFlags)
     EXPECT_FALSE(model->cloud().cloudVisible());
     EXPECT_EQ(sheet(), nullptr);
 
-    model->showCourseDetail("0580");
+    model->navigation().showCourseDetail("0580");
     settle();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "detail");
     pressEscape(sheet());
-    EXPECT_FALSE(model->detailCourseCode());
+    EXPECT_FALSE(model->navigation().detailCourseCode());
 }
 
 TEST_F(RootViewTest, TheLearningSheetsOpenAndCloseThroughTheirControllers)
@@ -334,14 +334,14 @@ TEST_F(RootViewTest, TheLearningSheetsOpenAndCloseThroughTheirControllers)
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->objectName(), "profile");
     click(*sheet(), "profile.close");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studentProfile));
 
     // The mandatory entry step cannot be dismissed.
-    model->prepareStudentEntry();
+    model->navigation().prepareStudentEntry();
     settle();
-    ASSERT_TRUE(model->studentEntryRequired());
+    ASSERT_TRUE(model->navigation().studentEntryRequired());
     pressEscape(sheet());
-    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
+    EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studentProfile));
     EXPECT_FALSE(shown(*sheet(), "profile.close"));
 }
 

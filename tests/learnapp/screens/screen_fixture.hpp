@@ -103,23 +103,23 @@ protected:
     }
     void showMessage(const std::string& text)
     {
-        model->showMessage(text);
+        model->navigation().showMessage(text);
         settle();
     }
     void dismissMessage()
     {
-        model->dismissMessage();
+        model->navigation().dismissMessage();
         settle();
     }
 
     void present(AppModel::Sheet sheet)
     {
-        model->present(sheet);
+        model->navigation().present(sheet);
         settle();
     }
     void dismiss(AppModel::Sheet sheet)
     {
-        model->dismiss(sheet);
+        model->navigation().dismiss(sheet);
         settle();
     }
 
@@ -167,8 +167,8 @@ protected:
              },
              [this, server] {
                  server->reset(); // the fetch fails
-                 EXPECT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
-                 model->dismissMessage();
+                 EXPECT_TRUE(waitUntil([&] { return !model->session().busy(); }, 20000));
+                 model->navigation().dismissMessage();
                  settle();
              }},
             aiOperation("calibrating", AIWork::calibrating),
@@ -186,13 +186,13 @@ protected:
     void beginCheck(const std::string& password)
     {
         *bed.checksHeld = true;
-        model->authenticate(password);
+        model->gateController().authenticate(password);
         settle();
     }
     void endCheck()
     {
         *bed.checksHeld = false;
-        EXPECT_TRUE(waitUntil([&] { return !model->verifying(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !model->gateController().verifying(); }, 20000));
         settle();
     }
     // Checks are paused for `seconds`, as after five wrong passwords.
@@ -211,7 +211,7 @@ protected:
     {
         useLock();
         testsupport::saveStrictMode(*model, true);
-        model->start();
+        model->sessionFlow().start();
         ASSERT_TRUE(waitUntil([&] { return model->practice().sessionID().has_value(); }));
         settle();
     }
@@ -224,11 +224,11 @@ protected:
         record.startedAt = bed.clock->date - secondsAgo;
         record.chapterIDs.assign(model->selection().selected().begin(), model->selection().selected().end());
         record.mode = "focus";
-        auto store = model->store();
+        auto store = model->records().store();
         store.sessions.push_back(record);
         model->records().load(store);
         model->practice().open(record.id, question);
-        model->didLock();
+        model->sessionGuard().didLock();
         settle();
         return record.id;
     }
@@ -236,7 +236,7 @@ protected:
     // Records an answer of the running session as submit() leaves it.
     learnkit::Attempt answer(learnkit::Attempt attempt)
     {
-        auto store = model->store();
+        auto store = model->records().store();
         store.attempts.push_back(attempt);
         model->records().load(store);
         model->practice().markSubmitted(attempt.id);

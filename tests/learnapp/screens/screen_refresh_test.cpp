@@ -1,6 +1,6 @@
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "login_first_root.hpp"
 #include "screen_fixture.hpp"
@@ -61,7 +61,7 @@ protected:
         session.id = learnkit::Uuid::random();
         session.startedAt = bed.clock->date - 600;
         session.endedAt = bed.clock->date - 10;
-        session.studentID = model->student().id;
+        session.studentID = model->views().student().id;
         session.mode = "focus";
         const auto question = choiceQuestion("c1", *model->selection().selected().begin());
         model->records().change([&](learnapp::RecordsEdit& s) {
@@ -97,10 +97,12 @@ TEST_F(ScreenRefreshTest, EachDashboardPartRedrawsOnceForTheChangesOfWhatItShows
         {"a chapter chosen",
          [&] { model->selection().toggleChapter(chapter.id); },
          {"dashboard.stateRefresh", "dashboard.metricsRefresh", "coverage.refresh"}},
-        {"the course detail opened", [&] { model->showCourseDetail("0580"); }, {"dashboard.stateRefresh"}},
-        {"the course detail closed", [&] { model->dismiss(AppModel::Sheet::courseDetail); }, {"dashboard.stateRefresh"}},
-        {"a message shown", [&] { model->showMessage("x"); }, {"dashboard.stateRefresh"}},
-        {"the message dismissed", [&] { model->dismissMessage(); }, {"dashboard.stateRefresh"}},
+        {"the course detail opened", [&] { model->navigation().showCourseDetail("0580"); }, {"dashboard.stateRefresh"}},
+        {"the course detail closed",
+         [&] { model->navigation().dismiss(AppModel::Sheet::courseDetail); },
+         {"dashboard.stateRefresh"}},
+        {"a message shown", [&] { model->navigation().showMessage("x"); }, {"dashboard.stateRefresh"}},
+        {"the message dismissed", [&] { model->navigation().dismissMessage(); }, {"dashboard.stateRefresh"}},
     };
     for (const auto& c : cases) {
         const auto before = draws();
@@ -124,7 +126,7 @@ TEST_F(ScreenRefreshTest, TodaysTargetsStartAgainWhenTheStudentsDayTurns)
     };
     const auto today = counts();
     ASSERT_TRUE(today.contains(QStringLiteral("1 / "))) << today.toStdString();
-    const auto day = model->student().calendar().day(bed.clock->date);
+    const auto day = model->views().student().calendar().day(bed.clock->date);
 
     auto before = draws();
     bed.clock->date = std::min(bed.clock->date + 60, day.end - 1);
@@ -185,7 +187,7 @@ TEST_F(ScreenRefreshTest, ADashboardUnderAPracticeSessionIsCurrentWhenTheSession
     settle();
     EXPECT_TRUE(drawnSince(before).empty());
 
-    model->didUnlock();
+    model->sessionGuard().didUnlock();
     settle();
     ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
     EXPECT_EQ(graded(), "2");
@@ -212,7 +214,7 @@ TEST_F(ScreenBuildingTest, AScreenBuiltWhenFirstCalledForShowsWhatIsCurrentAndTh
     // Built while nothing else waits: a turn at a time.
     EXPECT_TRUE(waitUntil([&] { return built("root.dashboard") && built("root.mock") && built("root.login"); }, 20000));
 
-    model->didUnlock();
+    model->sessionGuard().didUnlock();
     settle();
     ASSERT_EQ(root.currentWidget()->objectName(), "root.dashboard");
     EXPECT_EQ(text(*find(root, "dashboard.gradedMetric"), "metric.value"), "0");
@@ -228,7 +230,7 @@ TEST(ScreenBuildingEntry, ADashboardSwitchedToBeforeItIsMadeComesWholeOnceTheRec
         auto& [server, bed, model, root] = window;
         ASSERT_EQ(root.currentWidget()->objectName(), "root.login");
         ASSERT_EQ(root.findChild<QWidget*>("root.dashboard"), nullptr);
-        ASSERT_EQ(model->recordsUsable(), readable);
+        ASSERT_EQ(model->records().usable(), readable);
 
         model->cloud().useLocalRecords();
         ASSERT_TRUE(waitUntil([&] { return root.currentWidget()->objectName() == "root.dashboard"; })) << readable;

@@ -22,12 +22,12 @@ constexpr std::array<const char*, 4> thresholdFields{"settings.thresholdA", "set
 
 class SettingsSheetTest : public ScreenTest {
 protected:
-    SettingsSheetTest() { model->present(AppModel::Sheet::settings); }
+    SettingsSheetTest() { model->navigation().present(AppModel::Sheet::settings); }
 
     // A fresh sheet, as the root view makes one for each presentation.
     std::unique_ptr<learnapp::SettingsView> open()
     {
-        auto sheet = std::make_unique<learnapp::SettingsView>(*model);
+        auto sheet = std::make_unique<learnapp::SettingsView>(learnapp::settingsPartsOf(*model));
         sheet->show();
         settle();
         return sheet;
@@ -108,7 +108,7 @@ TEST_F(SettingsSheetTest, ARefusedSaveShowsTheControllersMessageAndKeepsTheForm)
         const auto where = testing::Message() << c.typed[0] << "/" << c.typed[1] << "/" << c.typed[2] << "/" << c.typed[3];
         EXPECT_TRUE(shown(*sheet, "settings.error")) << where;
         EXPECT_EQ(text(*sheet, "settings.error"), QString::fromUtf8(c.error)) << where;
-        EXPECT_TRUE(model->presented(AppModel::Sheet::settings)) << where;
+        EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::settings)) << where;
         EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale()) << where;
         EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage) << where;
         EXPECT_EQ(thresholds(*sheet)[2], QString::fromUtf8(c.typed[2])) << where;
@@ -125,7 +125,7 @@ TEST_F(SettingsSheetTest, ASavedFormReachesTheControllerAndTheStoredDefaultsAndC
     find<QLineEdit>(*sheet, "settings.endpoint")->setText(" https://bank.example.org/qb");
 
     click(*sheet, "settings.save");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::settings));
     EXPECT_EQ(model->settings().gradeScale(), scale(90, 75.5, 60, 45));
     EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::letters);
     EXPECT_TRUE(model->settings().strictMode());
@@ -143,12 +143,12 @@ TEST_F(SettingsSheetTest, CancelDiscardsTheFormAndTheNextSheetStartsFromTheContr
         find<QCheckBox>(*sheet, "settings.strict")->setChecked(true);
         click(*sheet, "settings.cancel");
     }
-    EXPECT_FALSE(model->presented(AppModel::Sheet::settings));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::settings));
     EXPECT_EQ(model->settings().gradeStyle(), GradeStyle::percentage);
     EXPECT_EQ(model->settings().gradeScale(), learnapp::SettingsController::defaultGradeScale());
     EXPECT_FALSE(model->settings().strictMode());
 
-    model->present(AppModel::Sheet::settings);
+    model->navigation().present(AppModel::Sheet::settings);
     const auto sheet = open();
     EXPECT_EQ(thresholds(*sheet), (std::array<QString, 4>{"80", "70", "60", "50"}));
     EXPECT_FALSE(lettersChosen(*sheet));
@@ -178,7 +178,7 @@ TEST_F(SettingsSheetTest, TheSyncButtonNeedsAnAddressAndWaitsWhileBusy)
     EXPECT_EQ(endpoint->text(), "x") << "the form survives a redraw";
 
     server.reset(); // the fetch fails
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, 20000));
     settle();
     EXPECT_EQ(text(*sheet, "settings.sync"), "通过 HTTPS 同步题库");
     EXPECT_TRUE(enabled(*sheet, "settings.sync"));
@@ -192,7 +192,7 @@ TEST_F(SettingsSheetTest, SyncHandsTheTypedAddressToTheControllerButOnlyASaveSto
     find<QLineEdit>(*sheet, "settings.endpoint")->setText("not a url");
     click(*sheet, "settings.sync");
     EXPECT_EQ(model->settings().bankEndpoint(), "not a url");
-    EXPECT_TRUE(model->presented(AppModel::Sheet::settings));
+    EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::settings));
 
     click(*sheet, "settings.cancel");
     EXPECT_EQ(model->settings().bankEndpoint(), "not a url");
@@ -206,11 +206,11 @@ TEST_F(SettingsSheetTest, NeitherCancelNorSaveWhileALongOperationRuns)
         operation.begin();
         EXPECT_FALSE(enabled(*sheet, "settings.cancel")) << operation.name;
         EXPECT_FALSE(enabled(*sheet, "settings.save")) << operation.name;
-        EXPECT_FALSE(learnapp::settingsDismissable(*model)) << operation.name;
+        EXPECT_FALSE(learnapp::settingsDismissable(model->session(), model->ai())) << operation.name;
         operation.end();
         EXPECT_TRUE(enabled(*sheet, "settings.cancel")) << operation.name;
         EXPECT_TRUE(enabled(*sheet, "settings.save")) << operation.name;
-        EXPECT_TRUE(learnapp::settingsDismissable(*model)) << operation.name;
+        EXPECT_TRUE(learnapp::settingsDismissable(model->session(), model->ai())) << operation.name;
     }
 }
 
@@ -243,7 +243,7 @@ TEST_F(SettingsSheetTest, TheBankPartShowsTheSourceAndReturnsToTheCurriculum)
     settle();
     EXPECT_EQ(text(*sheet, "settings.source"), "本地题库 · bank.json");
 
-    const auto bankFile = model->directory() / "bank.json";
+    const auto bankFile = model->records().directory() / "bank.json";
     AppModelTestBed::writeFile(bankFile, "{}");
     click(*sheet, "settings.restoreCambridge");
     EXPECT_FALSE(std::filesystem::exists(bankFile));
@@ -263,7 +263,7 @@ TEST_F(SettingsSheetTest, TheBankButtonsActThroughTheController)
     click(*sheet, "settings.exportSamples");
     EXPECT_EQ(bed.files->openQuestions, 1);
     EXPECT_EQ(bed.files->suggestedNames, std::vector<std::string>{"Cambridge-2027-practice-samples.json"});
-    EXPECT_EQ(model->message(), std::nullopt);
+    EXPECT_EQ(model->navigation().message(), std::nullopt);
 
     click(*sheet, "settings.resetDemo");
     EXPECT_FALSE(model->selection().usingCambridge());

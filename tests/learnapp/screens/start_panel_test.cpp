@@ -11,7 +11,7 @@ using learnapp::AppModel;
 class StartPanelTest : public testsupport::ScreenTest {
 protected:
     StartPanelTest() { panel.show(); }
-    learnapp::StartPanel panel{*model};
+    learnapp::StartPanel panel{learnapp::dashboardPartsOf(*model)};
 };
 
 TEST_F(StartPanelTest, TheStartButtonFollowsSelectionStartingAndBusy)
@@ -35,7 +35,7 @@ TEST_F(StartPanelTest, TheStartButtonFollowsSelectionStartingAndBusy)
         settle();
         expect("busy", "开始专注刷题", false, false);
     }
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, 20000));
     dismissMessage();
 
     startAwaitingLock();

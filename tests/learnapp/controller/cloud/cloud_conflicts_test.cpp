@@ -35,7 +35,7 @@ TEST(CloudConflicts, TwoMachinesConflictKeepBothCopiesAndResolveByKeepingThisMac
     const auto files = conflictFiles(*home);
     ASSERT_EQ(files.size(), 4u);
     EXPECT_EQ(std::count_if(files.begin(), files.end(), [](const std::string& f) { return f.ends_with("-local.json"); }), 2);
-    for (const auto& file : files) EXPECT_EQ(permissions(home->directory() / "conflicts" / file), 0600u) << file;
+    for (const auto& file : files) EXPECT_EQ(permissions(home->records().directory() / "conflicts" / file), 0600u) << file;
 
     // The other machine takes the kept version with its next cycle; nothing stops the cycles any more.
     ASSERT_TRUE(sync(*machines.school));
@@ -56,7 +56,7 @@ TEST(CloudConflicts, KeepingTheAccountsVersionPushesNothing)
     EXPECT_EQ(home.studentName(3), "学校改的");
     EXPECT_EQ(requests(machines.server, "PUT").size(), pushes);
     EXPECT_EQ(home.cloud().cloudBase()->revision, revision);
-    EXPECT_EQ(memberCache(*home).snapshot.learning.students.size(), home->store().students.size());
+    EXPECT_EQ(memberCache(*home).snapshot.learning.students.size(), home->records().store().students.size());
     EXPECT_EQ(memberCache(*home).conflicted, false);
 }
 
@@ -65,14 +65,14 @@ TEST(CloudConflicts, AFailedResolutionKeepsTheConflictAndTheRecords)
     TwoMachines machines;
     machines.conflict();
     auto& home = machines.home;
-    const auto store = json::encode(home->store());
+    const auto store = json::encode(home->records().store());
     machines.server.script(currentRevisionReply(machines.server));
     machines.server.script(serviceError(409, "revision_conflict", "云端资料已被其他设备更新"));
     home.cloud().resolveCloudConflict(true);
     ASSERT_TRUE(cloudIdle(*home));
     EXPECT_EQ(home.cloud().cloudStatus(), "云端资料已被其他设备更新");
     EXPECT_TRUE(home.cloud().cloudConflict());
-    EXPECT_EQ(json::encode(home->store()), store);
+    EXPECT_EQ(json::encode(home->records().store()), store);
     EXPECT_EQ(conflictFiles(*home).size(), 4u);
 }
 
@@ -113,10 +113,12 @@ TEST(CloudBackups, ABackupIsListedAndRestoredAsANewHeadKeepingWhatItReplaced)
     // The records replaced and the head they replaced are kept as a pair.
     const auto files = conflictFiles(*m);
     ASSERT_EQ(files.size(), 2u);
-    const auto cloudFile = json::decode<CloudRevision>(*learnapp::readFileIfPresent(m->directory() / "conflicts" / files[0]));
+    const auto cloudFile
+        = json::decode<CloudRevision>(*learnapp::readFileIfPresent(m->records().directory() / "conflicts" / files[0]));
     EXPECT_EQ(cloudFile.revision, head);
-    const auto localFile = json::decode<CloudSnapshot>(*learnapp::readFileIfPresent(m->directory() / "conflicts" / files[1]));
-    EXPECT_EQ(localFile.learning.students.size(), m->store().students.size() + 2);
+    const auto localFile
+        = json::decode<CloudSnapshot>(*learnapp::readFileIfPresent(m->records().directory() / "conflicts" / files[1]));
+    EXPECT_EQ(localFile.learning.students.size(), m->records().store().students.size() + 2);
 }
 
 TEST(CloudBackups, AFailedRestoreChangesNothingHereAndAFailedListKeepsTheOldOne)
@@ -136,14 +138,14 @@ TEST(CloudBackups, AFailedRestoreChangesNothingHereAndAFailedListKeepsTheOldOne)
     EXPECT_EQ(m.cloud().cloudStatus(), "服务维护中");
     EXPECT_EQ(m.cloud().cloudBackups(), backups);
 
-    const auto store = json::encode(m->store());
-    const auto cacheText = learnapp::readFileIfPresent(m->directory() / "account.json");
+    const auto store = json::encode(m->records().store());
+    const auto cacheText = learnapp::readFileIfPresent(m->records().directory() / "account.json");
     server.script(serviceError(404, "backup_not_found", "找不到这个备份。"));
     m.cloud().restoreCloudBackup(99);
     ASSERT_TRUE(cloudIdle(*m));
     EXPECT_EQ(m.cloud().cloudStatus(), "恢复失败，原资料保留：找不到这个备份。");
-    EXPECT_EQ(json::encode(m->store()), store);
-    EXPECT_EQ(learnapp::readFileIfPresent(m->directory() / "account.json"), cacheText);
+    EXPECT_EQ(json::encode(m->records().store()), store);
+    EXPECT_EQ(learnapp::readFileIfPresent(m->records().directory() / "account.json"), cacheText);
 }
 
 TEST(CloudBackups, TheListLoadsDuringPracticeButResolvingAndRestoringDoNothing)

@@ -42,10 +42,10 @@ TEST(CloudLogin, AFirstLoginInstallsTheAccountsRecordsAndKeepsTheSession)
     EXPECT_EQ(m.cloud().cloudSession()->account, fakeAccount());
     EXPECT_EQ(m.cloud().cloudEndpoint(), server.endpoint());
     EXPECT_EQ(m.bed.settings->text("cloudEndpoint"), server.endpoint());
-    EXPECT_EQ(m->directory(), memberFolder(m.bed, server));
-    EXPECT_EQ(permissions(m->directory()), 0700u);
-    EXPECT_EQ(m->store().sessions.size(), 1u);
-    EXPECT_EQ(m->store().attempts.front().id, fixedID(20));
+    EXPECT_EQ(m->records().directory(), memberFolder(m.bed, server));
+    EXPECT_EQ(permissions(m->records().directory()), 0700u);
+    EXPECT_EQ(m->records().store().sessions.size(), 1u);
+    EXPECT_EQ(m->records().store().attempts.front().id, fixedID(20));
     EXPECT_FALSE(m.cloud().cloudVisible());
     EXPECT_FALSE(m.cloud().cloudLocalMode());
     EXPECT_EQ(learnapp::readFileIfPresent(m.bed.recordsFile()), localText);
@@ -61,7 +61,7 @@ TEST(CloudLogin, ImportingTakesThisMachinesRecordsAlongAndTheSyncSendsThem)
     auto local = cloudSnapshot().learning;
     m.bed.writeRecords(local);
     ASSERT_TRUE(login(*m, server, true));
-    EXPECT_EQ(m->store().attempts.size(), 1u);
+    EXPECT_EQ(m->records().store().attempts.size(), 1u);
     const auto sent = json::decode<CloudSnapshot>(server.currentSnapshot());
     EXPECT_EQ(sent.learning.attempts.size(), 1u);
     EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(server.currentRevision()));
@@ -88,13 +88,13 @@ TEST(CloudLogin, AnImportThatContradictsTheAccountFailsAndChangesNothing)
     auto local = cloudSnapshot().learning;
     local.students.front().name = "另一个名字";
     m.bed.writeRecords(local);
-    const auto store = json::encode(m->store());
+    const auto store = json::encode(m->records().store());
 
     ASSERT_TRUE(login(*m, server, true));
     EXPECT_TRUE(m.cloud().cloudStatus().starts_with("登录未完成：")) << m.cloud().cloudStatus();
     EXPECT_TRUE(m.cloud().cloudStatus().ends_with("。原有本地资料未替换。"));
     EXPECT_FALSE(m.cloud().cloudSession());
-    EXPECT_EQ(json::encode(m->store()), store);
+    EXPECT_EQ(json::encode(m->records().store()), store);
     EXPECT_EQ(m.bed.credentials->session, std::nullopt);
 }
 
@@ -136,14 +136,14 @@ TEST(CloudLogin, AFailureAtAnyStepLeavesThePreviousStateInPlace)
         FakeCloudServer server;
         Member m(server);
         c.arrange(m);
-        const auto store = json::encode(m->store());
+        const auto store = json::encode(m->records().store());
         ASSERT_TRUE(login(*m, server)) << c.name;
         const auto& status = m.cloud().cloudStatus();
         EXPECT_TRUE(status.starts_with("登录未完成：" + c.description)) << c.name << ": " << status;
         EXPECT_TRUE(status.ends_with("。原有本地资料未替换。")) << c.name;
         EXPECT_FALSE(m.cloud().cloudSession()) << c.name;
-        EXPECT_EQ(m->directory(), m.bed.root) << c.name;
-        EXPECT_EQ(json::encode(m->store()), store) << c.name;
+        EXPECT_EQ(m->records().directory(), m.bed.root) << c.name;
+        EXPECT_EQ(json::encode(m->records().store()), store) << c.name;
         EXPECT_EQ(m.bed.credentials->session, std::nullopt) << c.name;
     }
 }
@@ -184,8 +184,8 @@ TEST(CloudLogin, AConflictAtLoginKeepsBothVersionsBeforeTakingOver)
     EXPECT_TRUE(files[0].ends_with("-cloud.json"));
     EXPECT_TRUE(files[1].ends_with("-local.json"));
     EXPECT_EQ(files[0].substr(0, 36), files[1].substr(0, 36));
-    EXPECT_EQ(permissions(m->directory() / "conflicts"), 0700u);
-    EXPECT_EQ(permissions(m->directory() / "conflicts" / files[0]), 0600u);
+    EXPECT_EQ(permissions(m->records().directory() / "conflicts"), 0700u);
+    EXPECT_EQ(permissions(m->records().directory() / "conflicts" / files[0]), 0600u);
     EXPECT_EQ(memberCache(*m).conflicted, true);
 
     // A cache marked conflicted is installed as it is on the next login too, and keeps both again.
@@ -201,7 +201,7 @@ TEST(CloudLogin, LogoutReturnsToThisMachinesRecordsOnceEverythingIsSent)
     auto local = cloudSnapshot().learning;
     m.bed.writeRecords(local);
     ASSERT_TRUE(login(*m, server));
-    const auto folder = m->directory();
+    const auto folder = m->records().directory();
 
     // Unsent records and the network down: refused.
     m.addStudent(5, "小红");
@@ -226,9 +226,9 @@ TEST(CloudLogin, LogoutReturnsToThisMachinesRecordsOnceEverythingIsSent)
     EXPECT_FALSE(m.cloud().cloudSession());
     EXPECT_EQ(m.bed.credentials->session, std::nullopt);
     EXPECT_EQ(requests(server, "POST").back().target, "/v1/auth/logout");
-    EXPECT_EQ(m->directory(), m.bed.root);
+    EXPECT_EQ(m->records().directory(), m.bed.root);
     EXPECT_TRUE(std::filesystem::exists(folder / "account.json"));
-    EXPECT_EQ(m->store().attempts.size(), local.attempts.size());
+    EXPECT_EQ(m->records().store().attempts.size(), local.attempts.size());
     EXPECT_EQ(m.studentName(5), "");
     EXPECT_TRUE(m->selection().usingCambridge());
     EXPECT_FALSE(m.cloud().cloudLocalMode());

@@ -67,9 +67,9 @@ TEST(CloudSync, AnUnchangedAccountIsPulledOnlyAndALocalChangeIsPushedOnThePulled
     EXPECT_EQ(memberCache(*m).base->revision, revision + 1);
     EXPECT_EQ(memberCache(*m).lastSync, m.cloud().cloudLastSync());
     EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(revision + 1));
-    EXPECT_EQ(permissions(m->directory() / "account.json"), 0600u);
-    EXPECT_EQ(permissions(m->directory()), 0700u);
-    EXPECT_EQ(permissions(m->directory().parent_path()), 0700u);
+    EXPECT_EQ(permissions(m->records().directory() / "account.json"), 0600u);
+    EXPECT_EQ(permissions(m->records().directory()), 0700u);
+    EXPECT_EQ(permissions(m->records().directory().parent_path()), 0700u);
 }
 
 // The launch's sync runs once at once; every tick of the minute ticker runs another.
@@ -79,7 +79,7 @@ TEST(CloudSync, AnIdleCycleOnlyPullsAndWritesNothing)
     FakeCloudServer server;
     Member m(server);
     ASSERT_TRUE(login(*m, server));
-    const auto cache = m->directory() / "account.json";
+    const auto cache = m->records().directory() / "account.json";
     const auto cacheText = learnapp::readFileIfPresent(cache);
     const auto pushes = requests(server, "PUT").size();
     const auto pulls = requests(server, "GET").size();
@@ -102,7 +102,7 @@ TEST(CloudSync, AnIdleCycleOnlyPullsAndWritesNothing)
     EXPECT_EQ(m.studentName(8), "小明");
     EXPECT_EQ(requests(server, "PUT").size(), pushes);
     EXPECT_EQ(memberCache(*m).base->revision, revision + 1);
-    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->store()));
+    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->records().store()));
 }
 
 TEST(CloudSync, TheScheduledSyncRunsAtOnceAndOnEveryTick)
@@ -150,12 +150,12 @@ TEST(CloudSync, LostRacesAreTriedTwiceMoreWithTheSameDeviceAndFreshMutationIDs)
     // A third lost race ends the cycle and changes nothing here.
     m.addStudent(6, "小刚");
     const auto base = m.cloud().cloudBase()->revision;
-    const auto cacheText = learnapp::readFileIfPresent(m->directory() / "account.json");
+    const auto cacheText = learnapp::readFileIfPresent(m->records().directory() / "account.json");
     scriptRaces(server, 3);
     ASSERT_TRUE(sync(*m));
     EXPECT_EQ(m.cloud().cloudStatus(), "同步暂未完成：" + raceMessage + "。本机记录保留，联网后重试。");
     EXPECT_EQ(m.cloud().cloudBase()->revision, base);
-    EXPECT_EQ(learnapp::readFileIfPresent(m->directory() / "account.json"), cacheText);
+    EXPECT_EQ(learnapp::readFileIfPresent(m->records().directory() / "account.json"), cacheText);
     EXPECT_EQ(m.studentName(6), "小刚");
 }
 
@@ -192,16 +192,16 @@ TEST(CloudSync, NothingLocalIsLostWhenTheServiceFailsAtAnyStep)
         Member m(server);
         ASSERT_TRUE(login(*m, server)) << c.name;
         m.addStudent(5, "小红");
-        const auto store = json::encode(m->store());
-        const auto cacheText = learnapp::readFileIfPresent(m->directory() / "account.json");
+        const auto store = json::encode(m->records().store());
+        const auto cacheText = learnapp::readFileIfPresent(m->records().directory() / "account.json");
         const auto base = m.cloud().cloudBase()->revision;
         for (int i = 0; i < c.pullsFirst; ++i) server.script(currentRevisionReply(server));
         server.script(c.failure);
         ASSERT_TRUE(sync(*m)) << c.name;
         EXPECT_TRUE(m.cloud().cloudStatus().starts_with("同步暂未完成：")) << c.name << ": " << m.cloud().cloudStatus();
         EXPECT_TRUE(m.cloud().cloudStatus().ends_with("。本机记录保留，联网后重试。")) << c.name;
-        EXPECT_EQ(json::encode(m->store()), store) << c.name;
-        EXPECT_EQ(learnapp::readFileIfPresent(m->directory() / "account.json"), cacheText) << c.name;
+        EXPECT_EQ(json::encode(m->records().store()), store) << c.name;
+        EXPECT_EQ(learnapp::readFileIfPresent(m->records().directory() / "account.json"), cacheText) << c.name;
         EXPECT_EQ(m.cloud().cloudBase()->revision, base) << c.name;
         EXPECT_TRUE(m.cloud().cloudDirty()) << c.name;
     }
@@ -229,7 +229,7 @@ TEST(CloudSync, APushWhoseReplyWasUnreadableIsTakenFromTheServicesHead)
     EXPECT_EQ(nlohmann::json::parse(requests(server, "PUT").back().body)["baseRevision"], before + 1);
     EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 2));
     const auto stored = json::decode<CloudSnapshot>(server.currentSnapshot());
-    EXPECT_TRUE(CloudMerge::same(stored, CloudSnapshot{1, m->store(), std::nullopt}));
+    EXPECT_TRUE(CloudMerge::same(stored, CloudSnapshot{1, m->records().store(), std::nullopt}));
     EXPECT_EQ(std::ranges::count_if(stored.learning.students, [](const auto& s) { return s.id == fixedID(5); }), 1);
     EXPECT_EQ(m.studentName(5), "小红红");
 }
@@ -247,7 +247,7 @@ TEST(CloudSync, RecordsSavedWhileTheCycleWaitsAreKeptAndSentNextTime)
     EXPECT_EQ(m.studentName(6), "小刚");
     EXPECT_EQ(m.cloud().cloudStatus(), "本机已保存 · 有新记录等待下一次同步");
     EXPECT_TRUE(m.cloud().cloudDirty());
-    EXPECT_EQ(memberCache(*m).snapshot.learning.students.size(), m->store().students.size());
+    EXPECT_EQ(memberCache(*m).snapshot.learning.students.size(), m->records().store().students.size());
 
     ASSERT_TRUE(sync(*m));
     EXPECT_FALSE(m.cloud().cloudDirty());
@@ -265,7 +265,7 @@ TEST(CloudSync, RecordsSavedWhileTheCycleWaitsAreKeptAndSentNextTime)
     EXPECT_EQ(m.studentName(9), "小丽");
     EXPECT_EQ(m.studentName(11), "小芳");
     EXPECT_NE(server.currentSnapshot().find("小强"), std::string::npos);
-    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->store()));
+    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->records().store()));
     ASSERT_TRUE(sync(*m));
     EXPECT_FALSE(m.cloud().cloudDirty());
     EXPECT_NE(server.currentSnapshot().find("小芳"), std::string::npos);
@@ -286,7 +286,7 @@ TEST(CloudSync, DuringPracticeAnotherMachinesRecordsWaitUntilTheSessionEnds)
     EXPECT_EQ(m.studentName(7), "");
 
     m->records().change([&](learnapp::RecordsEdit& s) { s.sessions[s.sessions.size() - 1].endedAt = m.bed.clock->date; });
-    m->didUnlock();
+    m->sessionGuard().didUnlock();
     ASSERT_TRUE(sync(*m));
     EXPECT_EQ(m.studentName(7), "小丽");
     EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(server.currentRevision()));
@@ -302,8 +302,8 @@ TEST(CloudSync, DuringPracticeLocalAnswersArePushedWithoutReplacingTheLiveRecord
     ASSERT_TRUE(sync(*m));
     EXPECT_EQ(server.currentRevision(), revision + 1);
     EXPECT_EQ(memberCache(*m).base->revision, revision + 1);
-    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->store()));
-    EXPECT_TRUE(m->active());
+    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->records().store()));
+    EXPECT_TRUE(m->session().running());
 }
 
 TEST(CloudSync, TheFirstRestoreAppliesTheMemberAIPresetAndEndsTheWait)
@@ -316,13 +316,13 @@ TEST(CloudSync, TheFirstRestoreAppliesTheMemberAIPresetAndEndsTheWait)
     bed.credentials->session
         = CloudSession{{*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}, "token", 1.9e9};
     const auto model = bed.launch();
-    ASSERT_TRUE(model->cloudRestoring());
+    ASSERT_TRUE(model->cloud().cloudRestoring());
     EXPECT_EQ(model->cloud().cloudStatus(), "正在等待首次恢复会员资料，请联网同步后开始学习");
 
     ASSERT_TRUE(sync(*model));
-    EXPECT_FALSE(model->cloudRestoring());
-    EXPECT_EQ(model->store().sessions.size(), 1u);
-    const auto& ai = model->aiConfiguration();
+    EXPECT_FALSE(model->cloud().cloudRestoring());
+    EXPECT_EQ(model->records().store().sessions.size(), 1u);
+    const auto& ai = model->ai().configuration();
     EXPECT_TRUE(ai.enabled);
     EXPECT_EQ(ai.endpoint, server.endpoint() + "/v1/ai/chat/completions");
     EXPECT_EQ(ai.model, "focus-tutor-1");
@@ -345,6 +345,6 @@ TEST(CloudSync, ASyncThatBringsAnOpenSessionClosesTheAccountSheetAndResumesIt)
     ASSERT_TRUE(practice->cloud().cloudVisible());
     ASSERT_TRUE(sync(*practice));
     EXPECT_FALSE(practice->cloud().cloudVisible());
-    EXPECT_TRUE(practice->active());
+    EXPECT_TRUE(practice->session().running());
     EXPECT_EQ(practice->practice().sessionID(), open.id);
 }

@@ -27,7 +27,7 @@ protected:
     // A fresh form, as the settings sheet makes one each time it opens.
     std::unique_ptr<AISettingsView> open()
     {
-        auto form = std::make_unique<AISettingsView>(*model);
+        auto form = std::make_unique<AISettingsView>(model->ai(), model->session());
         form->show();
         settle();
         return form;
@@ -136,7 +136,7 @@ TEST_F(AISettingsViewTest, OptionalFieldsStoreWhatWasTyped)
         const auto form = open();
         type(*form, "aiSettings.reasoningEffort", c.typed);
         click(*form, "aiSettings.save");
-        EXPECT_EQ(model->aiConfiguration().reasoningEffort, c.effort) << c.typed.toStdString();
+        EXPECT_EQ(model->ai().configuration().reasoningEffort, c.effort) << c.typed.toStdString();
     }
 
     model->ai().useConfiguration(stored());
@@ -153,7 +153,7 @@ TEST_F(AISettingsViewTest, OptionalFieldsStoreWhatWasTyped)
     expected.strictOutput = false;
     expected.autoGrade = true;
     expected.enabled = false;
-    EXPECT_EQ(model->aiConfiguration(), expected);
+    EXPECT_EQ(model->ai().configuration(), expected);
     EXPECT_EQ(text(*form, "aiSettings.status"), "AI 服务已关闭，使用本地题库");
 }
 
@@ -167,7 +167,7 @@ TEST_F(AISettingsViewTest, SavingStoresANewKeyAndKeepsAnEmptyOne)
     save(*form);
     EXPECT_EQ(storedKey(), "sk-first");
     EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "");
-    EXPECT_EQ(model->aiConfiguration().model, "author-m");
+    EXPECT_EQ(model->ai().configuration().model, "author-m");
     EXPECT_TRUE(shown(*form, "aiSettings.status"));
     EXPECT_EQ(text(*form, "aiSettings.status"), "已启用 OpenAI 兼容接口 · author-m");
 
@@ -189,7 +189,7 @@ TEST_F(AISettingsViewTest, SaveFailuresShowUnderTheButtonsAndKeepTheTypedKey)
     EXPECT_TRUE(shown(*form, "aiSettings.error"));
     EXPECT_EQ(text(*form, "aiSettings.error"), "请先进入管理员设置。");
     EXPECT_EQ(find<QLineEdit>(*form, "aiSettings.key")->text(), "sk-typed");
-    EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
+    EXPECT_EQ(model->ai().configuration(), AIConfiguration::remotePreset());
 
     // An enabled service needs a sound address.
     present(AppModel::Sheet::settings);
@@ -249,7 +249,7 @@ TEST_F(AISettingsViewTest, ButtonsWaitWhileALongOperationRuns)
         operation.begin();
         EXPECT_FALSE(enabled(*form, "aiSettings.test")) << operation.name;
         EXPECT_FALSE(enabled(*form, "aiSettings.save")) << operation.name;
-        if (model->aiTesting()) {
+        if (model->ai().testing()) {
             EXPECT_EQ(text(*form, "aiSettings.test"), "测试中…");
             EXPECT_EQ(text(*form, "aiSettings.status"), "正在测试模型 JSON 输出…");
         }
@@ -281,7 +281,7 @@ protected:
     void testAndWait(const QWidget& form)
     {
         click(form, "aiSettings.test");
-        ASSERT_TRUE(waitUntil([&] { return !model->aiTesting(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return !model->ai().testing(); }, 60000));
         settle();
     }
 
@@ -296,7 +296,7 @@ TEST_F(AIConnectionTestTest, TheTestTriesTheTypedSettingsWithoutSavingThem)
     EXPECT_EQ(text(*form, "aiSettings.status"), "连接成功，模型 JSON 输出有效。");
     EXPECT_EQ(service.lastRequest().header("Authorization"), "Bearer sk-typed");
     EXPECT_EQ(service.lastRequest().model(), "author-m");
-    EXPECT_EQ(model->aiConfiguration(), AIConfiguration::remotePreset());
+    EXPECT_EQ(model->ai().configuration(), AIConfiguration::remotePreset());
     EXPECT_EQ(storedKey(), "");
     EXPECT_FALSE(shown(*form, "aiSettings.error"));
 }

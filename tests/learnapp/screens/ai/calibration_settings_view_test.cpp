@@ -53,7 +53,7 @@ protected:
 
     void enableAI(bool on)
     {
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = on;
         model->ai().useConfiguration(configuration);
         settle();
@@ -67,7 +67,7 @@ protected:
         settle();
     }
 
-    CalibrationSettingsView panel{*model};
+    CalibrationSettingsView panel{model->ai(), model->papers(), model->records(), model->session()};
 };
 
 TEST_F(CalibrationViewTest, WithoutSamplesOrServiceThereIsNothingToRun)
@@ -113,7 +113,7 @@ TEST_F(CalibrationViewTest, ARunningCalibrationCanBeStoppedAndKeepsNoReport)
     const auto before = text(panel, "calibration.report");
     auto calibrating = aiOperation("calibrating", AIWork::calibrating);
     calibrating.begin();
-    ASSERT_TRUE(model->calibrating());
+    ASSERT_TRUE(model->ai().calibrating());
 
     EXPECT_EQ(text(panel, "calibration.run"), "校准中…");
     EXPECT_FALSE(enabled(panel, "calibration.run"));
@@ -123,11 +123,11 @@ TEST_F(CalibrationViewTest, ARunningCalibrationCanBeStoppedAndKeepsNoReport)
     EXPECT_TRUE(enabled(panel, "calibration.exportTemplate"));
 
     click(panel, "calibration.stop");
-    ASSERT_TRUE(waitUntil([&] { return !model->calibrating(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->ai().calibrating(); }, 60000));
     settle();
-    EXPECT_EQ(model->aiStatus(), "校准已停止，未保存不完整报告。");
+    EXPECT_EQ(model->ai().status(), "校准已停止，未保存不完整报告。");
     EXPECT_FALSE(shown(panel, "calibration.stop"));
-    EXPECT_EQ(model->store().calibrationReports.size(), 1u);
+    EXPECT_EQ(model->records().store().calibrationReports.size(), 1u);
     EXPECT_EQ(text(panel, "calibration.report"), before);
 }
 
@@ -138,7 +138,7 @@ TEST_F(CalibrationViewTest, APaperImportWaitsForOtherWorkButARunDoesNot)
     auto operations = longOperations();
     auto& fetch = operations.front(); // a bank fetch keeps the controller busy
     fetch.begin();
-    ASSERT_TRUE(model->busy());
+    ASSERT_TRUE(model->session().busy());
     EXPECT_FALSE(enabled(panel, "calibration.importPaper"));
     EXPECT_TRUE(enabled(panel, "calibration.importCases"));
     EXPECT_TRUE(enabled(panel, "calibration.run"));
@@ -148,7 +148,7 @@ TEST_F(CalibrationViewTest, APaperImportWaitsForOtherWorkButARunDoesNot)
 
 TEST_F(CalibrationViewTest, ImportsReportThroughTheAIStatusLine)
 {
-    learnapp::AISettingsView form(*model);
+    learnapp::AISettingsView form(model->ai(), model->session());
     form.show();
     const auto file = bed.root.parent_path() / "import.json";
     std::ofstream(file) << "[]";
@@ -184,15 +184,15 @@ TEST_F(CalibrationRunTest, ARunAddsAReportThatTheSummaryShows)
     model->records().change([](learnapp::RecordsEdit& s) {
         s.calibrationCases = std::vector{sample("a", 3), sample("b", 3), sample("c", 0)};
     });
-    CalibrationSettingsView view(*model);
+    CalibrationSettingsView view(model->ai(), model->papers(), model->records(), model->session());
     view.show();
     settle();
     EXPECT_FALSE(shown(view, "calibration.report"));
 
     click(view, "calibration.run");
-    ASSERT_TRUE(waitUntil([&] { return !model->calibrating(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !model->ai().calibrating(); }, 60000));
     settle();
-    ASSERT_EQ(model->store().calibrationReports.size(), 1u);
+    ASSERT_EQ(model->records().store().calibrationReports.size(), 1u);
     EXPECT_EQ(text(view, "calibration.report"), "author-m · 3 样本 · 容差内且无需复核 66% · 平均绝对误差 1.00 分");
     EXPECT_EQ(text(view, "calibration.run"), "运行 3 项评分校准");
 }

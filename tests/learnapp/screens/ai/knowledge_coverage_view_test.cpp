@@ -38,7 +38,7 @@ protected:
 
     std::unique_ptr<KnowledgeCoverageView> open()
     {
-        auto panel = std::make_unique<KnowledgeCoverageView>(*model);
+        auto panel = std::make_unique<KnowledgeCoverageView>(learnapp::dashboardPartsOf(*model));
         panel->show();
         settle();
         return panel;

@@ -35,7 +35,7 @@ protected:
 
     void enableAI()
     {
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = true;
         model->ai().useConfiguration(configuration);
         settle();
@@ -64,13 +64,13 @@ protected:
     {
         panel.reset();
         relaunch(std::move(engine));
-        panel = std::make_unique<MockSetupView>(*model);
+        panel = std::make_unique<MockSetupView>(learnapp::paperScreenPartsOf(*model));
         panel->show();
         settle();
     }
 
     std::vector<PaperBlueprint> components = ExamBlueprints::papers("0580", CourseTier::extended);
-    std::unique_ptr<MockSetupView> panel = std::make_unique<MockSetupView>(*model);
+    std::unique_ptr<MockSetupView> panel = std::make_unique<MockSetupView>(learnapp::paperScreenPartsOf(*model));
 };
 
 TEST_F(MockSetupViewTest, OffersTheRoutesComponentsAndGeneratesOnlyWithAServiceAndAChoice)
@@ -89,12 +89,12 @@ TEST_F(MockSetupViewTest, OffersTheRoutesComponentsAndGeneratesOnlyWithAServiceA
         EXPECT_FALSE(shown(*panel, absent)) << absent;
 
     choose(1);
-    EXPECT_EQ(model->selectedPaperID(), components[0].id);
+    EXPECT_EQ(model->papers().selectedPaperID(), components[0].id);
     EXPECT_FALSE(enabled(*panel, "mockSetup.generate")) << "the AI service is off";
     enableAI();
     EXPECT_TRUE(enabled(*panel, "mockSetup.generate"));
     choose(0);
-    EXPECT_EQ(model->selectedPaperID(), "");
+    EXPECT_EQ(model->papers().selectedPaperID(), "");
     EXPECT_FALSE(enabled(*panel, "mockSetup.generate"));
 
     // Another tier offers its own components.
@@ -108,7 +108,7 @@ TEST_F(MockSetupViewTest, AGenerationCanBeCancelledAndSavesNothing)
     enableAI();
     choose(1);
     click(*panel, "mockSetup.generate");
-    ASSERT_TRUE(model->busy());
+    ASSERT_TRUE(model->session().busy());
     EXPECT_EQ(text(*panel, "mockSetup.generate"), "正在生成并审核…");
     EXPECT_FALSE(enabled(*panel, "mockSetup.generate"));
     EXPECT_FALSE(enabled(*panel, "mockSetup.component"));
@@ -123,14 +123,14 @@ TEST_F(MockSetupViewTest, AGenerationCanBeCancelledAndSavesNothing)
     EXPECT_TRUE(shown(*panel, "mockSetup.cancel"));
     EXPECT_EQ(text(*panel, "paperProgress.message"), "正在取消远程请求…");
 
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, patience));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, patience));
     settle();
     EXPECT_EQ(text(*panel, "mockSetup.generate"), "生成新的完整模拟卷");
     EXPECT_TRUE(enabled(*panel, "mockSetup.generate"));
     EXPECT_FALSE(shown(*panel, "mockSetup.cancel"));
     EXPECT_TRUE(shown(*panel, "paperProgress")) << "the finished preparation stays until replaced";
     EXPECT_EQ(text(*panel, "paperProgress.message"), "已取消生成，未保存残缺试卷。");
-    EXPECT_TRUE(model->store().examPapers.empty());
+    EXPECT_TRUE(model->records().store().examPapers.empty());
     EXPECT_FALSE(shown(*panel, "mockSetup.prepared"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(MockSetupViewTest, AFailedGenerationShowsItsReasonInTheCard)
     choose(1);
     click(*panel, "mockSetup.generate");
     bed.engine->release(); // the service fails
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, patience));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, patience));
     settle();
     EXPECT_TRUE(text(*panel, "paperProgress.message").startsWith("生成失败：模型服务请求失败（503）"));
     EXPECT_FALSE(shown(*panel, "mockSetup.cancel"));
@@ -157,15 +157,16 @@ TEST_F(MockSetupViewTest, ProgressFollowsTheSlotsThenThePaperIsOffered)
     enableAI();
     choose(1);
     click(*panel, "mockSetup.generate");
-    ASSERT_TRUE(waitUntil([&] { return model->paperPreparation() && model->paperPreparation()->slots.size() == 2; }, patience));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model->papers().paperPreparation() && model->papers().paperPreparation()->slots.size() == 2; }, patience));
     settle();
     EXPECT_EQ(text(*panel, "paperProgress.count"), QStringLiteral("已通过审核 1 / %1 题").arg(blueprint.slots.size()));
     EXPECT_EQ(text(*panel, "paperProgress.message"), "正在出题与独立审核 · 同时处理 1 题；通过审核后计入完成。");
 
     engine->answer(filledPaper(blueprint));
-    ASSERT_TRUE(waitUntil([&] { return !model->busy(); }, patience));
+    ASSERT_TRUE(waitUntil([&] { return !model->session().busy(); }, patience));
     settle();
-    ASSERT_TRUE(model->preparedPaper());
+    ASSERT_TRUE(model->papers().preparedPaper());
     EXPECT_EQ(text(*panel, "paperProgress.count"), QStringLiteral("已通过审核 %1 / %1 题").arg(blueprint.slots.size()));
     EXPECT_FALSE(shown(*panel, "paperProgress.slots"));
     EXPECT_TRUE(shown(*panel, "mockSetup.prepared"));
@@ -192,8 +193,8 @@ TEST_F(MockSetupViewTest, OnlyFullPapersOfTheRouteAreOfferedAgainMostRecentFirst
         paper.id = learnkit::Uuid::random();
         store(paper);
     }
-    older = model->store().examPapers.at(0);
-    untiered = model->store().examPapers.at(2);
+    older = model->records().store().examPapers.at(0);
+    untiered = model->records().store().examPapers.at(2);
 
     EXPECT_TRUE(shown(*panel, "mockSetup.saved"));
     EXPECT_EQ(text(*panel, "mockSetup.saved"), "加载已保存模拟卷（可离线作答）");
@@ -204,15 +205,15 @@ TEST_F(MockSetupViewTest, OnlyFullPapersOfTheRouteAreOfferedAgainMostRecentFirst
     EXPECT_EQ(savedEntries(), (QStringList{entry(untiered), entry(older)}));
 
     // A prepared daily paper is not this panel's.
-    model->papers().useSavedPaper(model->store().examPapers.at(1).id);
+    model->papers().useSavedPaper(model->records().store().examPapers.at(1).id);
     settle();
-    ASSERT_TRUE(model->preparedPaper());
+    ASSERT_TRUE(model->papers().preparedPaper());
     EXPECT_FALSE(shown(*panel, "mockSetup.prepared"));
 
     find<QPushButton>(*panel, "mockSetup.saved")->menu()->actions().back()->trigger();
     settle();
-    ASSERT_TRUE(model->preparedPaper());
-    EXPECT_EQ(model->preparedPaper()->id, older.id);
+    ASSERT_TRUE(model->papers().preparedPaper());
+    EXPECT_EQ(model->papers().preparedPaper()->id, older.id);
     EXPECT_TRUE(shown(*panel, "mockSetup.prepared"));
     EXPECT_FALSE(shown(*panel, "paperProgress"));
 }
@@ -221,7 +222,7 @@ TEST_F(MockSetupViewTest, TheRouteScoreShowsOnceEveryComponentIsMarked)
 {
     const auto handIn = [&](const PaperBlueprint& blueprint) {
         learnkit::SessionRecord record({"c"}, "模拟考试", "focus", std::nullopt);
-        record.studentID = model->student().id;
+        record.studentID = model->views().student().id;
         record.endedAt = learnkit::Date(30);
         record.mock = learnkit::MockSession(filledPaper(blueprint), learnkit::Date(10));
         record.mock->completedAt = learnkit::Date(20);

@@ -16,7 +16,7 @@ class LearningOverviewViewTest : public ScreenTest {
 protected:
     std::unique_ptr<learnapp::LearningOverviewView> open()
     {
-        auto view = std::make_unique<learnapp::LearningOverviewView>(*model, model->students(), model->reports());
+        auto view = std::make_unique<learnapp::LearningOverviewView>(learnapp::dashboardPartsOf(*model));
         view->show();
         settle();
         return view;
@@ -65,7 +65,7 @@ TEST_F(LearningOverviewViewTest, TheRetryButtonAppearsOnlyForFailedMarking)
     EXPECT_FALSE(shown(*view, "overview.retry"));
     pendingAnswer("serviceFailed");
     EXPECT_TRUE(shown(*view, "overview.retry"));
-    auto ai = model->aiConfiguration();
+    auto ai = model->ai().configuration();
     ai.enabled = true;
     model->ai().useConfiguration(ai);
     settle();
@@ -79,8 +79,8 @@ TEST_F(LearningOverviewViewTest, ItsEntriesOpenTheirSheets)
 {
     const auto view = open();
     click(*view, "overview.profile");
-    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
-    EXPECT_FALSE(model->studentEntryRequired());
+    EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studentProfile));
+    EXPECT_FALSE(model->navigation().studentEntryRequired());
 
     click(*view, "overview.reports");
     EXPECT_TRUE(model->reports().reportsVisible());
@@ -98,7 +98,7 @@ TEST_F(LearningOverviewViewTest, ItsEntriesOpenTheirSheets)
     const auto code = cards.front()->property("courseCode").toString().toStdString();
     cards.front()->click(); // the redraw replaces the cards
     settle();
-    EXPECT_EQ(model->detailCourseCode(), code);
+    EXPECT_EQ(model->navigation().detailCourseCode(), code);
 }
 
 } // namespace

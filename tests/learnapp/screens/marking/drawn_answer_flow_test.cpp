@@ -28,7 +28,7 @@ constexpr int patience = 60000;
 
 // The answer block over the controller, as a question card builds it.
 struct AnswerBlock {
-    explicit AnswerBlock(AppModel& model) : view(learnapp::answerDrawing(model), true)
+    explicit AnswerBlock(AppModel& model) : view(learnapp::answerDrawing(model.practice()), true)
     {
         view.resize(520, 360);
         view.show();
@@ -73,7 +73,7 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
         drawn = *first->practice().drawingPNG();
         EXPECT_EQ(learnapp::decodeDrawing(drawn).size(), QSize(520, DrawingAnswerView::boardHeight));
     }
-    first->updateHeartbeat(first.bed.clock->date);
+    first->sessionFlow().updateHeartbeat(first.bed.clock->date);
     ASSERT_EQ(first.bed.readRecords()->sessions.back().practiceCheckpoint->drawingPNG, drawn);
 
     // The program ends without warning; the next launch resumes the question with its drawing.
@@ -86,7 +86,8 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     });
     auto& model = *second;
     model.recoverIfNeeded();
-    ASSERT_TRUE(waitUntil([&] { return model.practice().question() && !model.interrupted() && !model.resuming(); }, patience));
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.practice().question() && !model.session().interrupted() && !model.session().resuming(); }, patience));
     EXPECT_EQ(model.practice().question(), question);
     EXPECT_EQ(model.practice().drawingPNG(), drawn);
     AnswerBlock block(model);
@@ -98,11 +99,12 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     const auto submittedDrawing = model.practice().drawingPNG();
     ASSERT_TRUE(submittedDrawing);
     ASSERT_NE(submittedDrawing, drawn);
-    model.submit();
+    model.sessionFlow().submit();
     ASSERT_TRUE(model.practice().submitted());
     const auto id = *model.practice().currentAttemptID();
-    ASSERT_TRUE(waitUntil([&] { return model.gradingCount() == 0 && model.store().attempts.back().aiGrade; }, patience))
-        << model.aiStatus();
+    ASSERT_TRUE(
+        waitUntil([&] { return model.ai().gradingCount() == 0 && model.records().store().attempts.back().aiGrade; }, patience))
+        << model.ai().status();
     const auto stored = second.bed.readRecords()->attempts.back();
     EXPECT_EQ(stored.id, id);
     EXPECT_EQ(stored.drawingPNG, submittedDrawing);
@@ -120,8 +122,8 @@ TEST(DrawnAnswer, EachMockQuestionKeepsItsOwnDrawing)
     auto& model = *practice;
     const auto paper = filledPaper(ExamBlueprints::papers("0580", CourseTier::core).at(0));
     practice.beginMock(paper);
-    model.didLock();
-    const auto firstSlot = model.mockSession()->currentSlot;
+    model.sessionGuard().didLock();
+    const auto firstSlot = model.mockExam().mockSession()->currentSlot;
     const auto secondSlot = paper.blueprint.slots.at(1).id;
     AnswerBlock block(model);
 
@@ -131,7 +133,7 @@ TEST(DrawnAnswer, EachMockQuestionKeepsItsOwnDrawing)
 
     model.mockExam().navigateMock(secondSlot);
     settle();
-    ASSERT_EQ(model.mockSession()->currentSlot, secondSlot);
+    ASSERT_EQ(model.mockExam().mockSession()->currentSlot, secondSlot);
     EXPECT_FALSE(block.canvas().hasPicture()) << "another question starts on the empty grid";
     mouseStroke(block.canvas(), {{300, 40}, {300, 200}});
     const auto secondDrawing = model.practice().drawingPNG();

@@ -50,7 +50,7 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
     // Moving on saves the draft and brings Q2 with its own (empty) answer.
     slotRows().at(1)->click();
     settle();
-    EXPECT_EQ(model->mockSession()->currentSlot, "Q2");
+    EXPECT_EQ(model->mockExam().mockSession()->currentSlot, "Q2");
     EXPECT_TRUE(slotHasDraft(0));
     EXPECT_EQ(text(root, "mock.slotTitle"), "Q2 · 20 分");
     EXPECT_EQ(find<QPlainTextEdit>(root, "mock.writtenAnswer")->toPlainText(), "");
@@ -70,9 +70,9 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
 
     // Handing in with too few optional questions is refused with the controller's message.
     click(root, "mock.handIn");
-    EXPECT_EQ(model->message(), "请按要求选择选答题后交卷。");
-    EXPECT_FALSE(model->mockSession()->completedAt);
-    model->dismissMessage();
+    EXPECT_EQ(model->navigation().message(), "请按要求选择选答题后交卷。");
+    EXPECT_FALSE(model->mockExam().mockSession()->completedAt);
+    model->navigation().dismissMessage();
     settle();
     for (const std::size_t slot : {2u, 3u}) {
         slotRows().at(slot)->click();
@@ -83,20 +83,20 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
     slotRows().at(4)->click();
     settle();
     click(root, "mock.optionToggle");
-    EXPECT_EQ(model->message(), "请先取消本组其他选答题，再选择这道题。");
-    model->dismissMessage();
+    EXPECT_EQ(model->navigation().message(), "请先取消本组其他选答题，再选择这道题。");
+    model->navigation().dismissMessage();
     settle();
     EXPECT_EQ(slotStatus(4), "可选");
 
     click(root, "mock.handIn");
-    ASSERT_TRUE(model->mockSession()->completedAt);
+    ASSERT_TRUE(model->mockExam().mockSession()->completedAt);
     EXPECT_TRUE(shown(root, "mock.resultView"));
     EXPECT_FALSE(shown(root, "mock.exam"));
     EXPECT_EQ(text(root, "mock.time"), "已交卷");
     EXPECT_EQ(text(root, "mock.exit"), "返回学习计划");
     EXPECT_EQ(text(root, "mock.resultTitle"), "模拟考试已交卷");
     EXPECT_EQ(text(root, "mock.score"), "书面题正在批改或等待复核，完成评分后显示本卷分数。");
-    EXPECT_EQ(text(root, "mock.aiStatus"), QString::fromStdString(model->aiStatus()));
+    EXPECT_EQ(text(root, "mock.aiStatus"), QString::fromStdString(model->ai().status()));
     EXPECT_FALSE(shown(root, "mock.retryMarking"));
     EXPECT_FALSE(shown(root, "mock.voided"));
 
@@ -111,8 +111,8 @@ TEST_F(MockPracticeViewTest, APaperRunsFromStartThroughChoicesToHandInAndBackToT
 
     // Back to the plan without the password.
     click(root, "mock.finish");
-    EXPECT_FALSE(model->active());
-    EXPECT_FALSE(model->gate());
+    EXPECT_FALSE(model->session().running());
+    EXPECT_FALSE(model->gateController().gate());
     EXPECT_NE(root.currentWidget()->objectName(), "root.mock");
 }
 
@@ -134,14 +134,14 @@ TEST_F(MockPracticeViewTest, TheTimeDisplayCountsDownFromTheDeadlineAndNeverHand
         EXPECT_EQ(colourOf(time), c.orange ? learnapp::palette::orange() : learnapp::palette::accent()) << c.secondsLeft;
     }
     // Past the deadline the screen only shows the time; handing in is the exam clock's.
-    EXPECT_FALSE(model->mockSession()->completedAt);
+    EXPECT_FALSE(model->mockExam().mockSession()->completedAt);
     model->mockExam().tick();
     settle();
-    EXPECT_TRUE(model->mockSession()->completedAt);
+    EXPECT_TRUE(model->mockExam().mockSession()->completedAt);
     EXPECT_EQ(timeAt(-50)->text(), "已交卷");
     EXPECT_EQ(colourOf(timeAt(-50)), learnapp::palette::orange());
 
-    model->finishCompletedSession(false);
+    model->sessionEnd().finishCompletedSession(false);
     settle();
     EXPECT_FALSE(header->findChild<QTimer*>("mock.clockTicker")->isActive());
 }
@@ -162,9 +162,9 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     EXPECT_EQ(model->practice().choice(), 2);
     EXPECT_EQ(marked(2), "largecircle.fill.circle");
     EXPECT_EQ(marked(1), "circle");
-    EXPECT_EQ(model->mockSession()->answers.count("Q1"), 0u); // nothing saved yet
+    EXPECT_EQ(model->mockExam().mockSession()->answers.count("Q1"), 0u); // nothing saved yet
     click(root, "mock.saveDraft");
-    EXPECT_EQ(model->mockSession()->answers.at("Q1").choice, 2);
+    EXPECT_EQ(model->mockExam().mockSession()->answers.at("Q1").choice, 2);
 
     slotRows().at(1)->click();
     settle();
@@ -172,7 +172,7 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     options[0]->click();
     settle();
     click(root, "mock.handIn");
-    ASSERT_TRUE(model->mockSession()->completedAt);
+    ASSERT_TRUE(model->mockExam().mockSession()->completedAt);
 
     // One mark of forty.
     EXPECT_EQ(text(root, "mock.score"), "本卷得分：2.5 / 100");
@@ -185,9 +185,9 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     EXPECT_EQ(line(2, "mock.answerMarks"), "0 / 1 分");
 
     // The grade style changes only between sessions: the same answers again, handed in under letters.
-    model->finishCompletedSession(false);
+    model->sessionEnd().finishCompletedSession(false);
     settle();
-    ASSERT_FALSE(model->active());
+    ASSERT_FALSE(model->session().running());
     saveGradeStyle(learnkit::GradeStyle::letters);
     ASSERT_EQ(model->settings().gradeStyle(), learnkit::GradeStyle::letters);
     auto again = choicePaper();
@@ -200,7 +200,7 @@ TEST_F(MockPracticeViewTest, ChoiceRowsSetTheChoiceAndTheResultShowsEachAnswerAn
     all<QAbstractButton>(root, "mock.option").at(0)->click();
     settle();
     click(root, "mock.handIn");
-    ASSERT_TRUE(model->mockSession()->completedAt);
+    ASSERT_TRUE(model->mockExam().mockSession()->completedAt);
     EXPECT_EQ(text(root, "mock.score"), "本卷练习等级：E");
 }
 
@@ -232,15 +232,15 @@ TEST_F(MockPracticeViewTest, MaterialDrawingAndFocusWarningsShowOnlyWhenThereAre
     slotRows().at(2)->click();
     settle();
     EXPECT_FALSE(model->practice().drawingPNG());
-    EXPECT_EQ(model->mockSession()->answers.at("Q2").drawingPNG, drawn);
+    EXPECT_EQ(model->mockExam().mockSession()->answers.at("Q2").drawingPNG, drawn);
     EXPECT_TRUE(slotHasDraft(1));
     slotRows().at(1)->click();
     settle();
     EXPECT_EQ(model->practice().drawingPNG(), drawn);
 
     for (int episode = 0; episode < 2; ++episode) {
-        model->handleFocusLoss("窗口失去焦点", bed.clock->date);
-        model->handleFocusReturn(bed.clock->date);
+        model->sessionGuard().handleFocusLoss("窗口失去焦点", bed.clock->date);
+        model->sessionGuard().handleFocusReturn(bed.clock->date);
     }
     settle();
     EXPECT_TRUE(shown(root, "mock.focusWarning"));
@@ -248,7 +248,7 @@ TEST_F(MockPracticeViewTest, MaterialDrawingAndFocusWarningsShowOnlyWhenThereAre
 
     // A paper without shared material has no insert.
     model->mockExam().finishMock(true, bed.clock->date);
-    model->finishCompletedSession(false);
+    model->sessionEnd().finishCompletedSession(false);
     settle();
     startMock(optionalPaper());
     EXPECT_FALSE(shown(root, "mock.insert"));
@@ -259,13 +259,13 @@ TEST_F(MockPracticeViewTest, AnInterruptedSessionShowsThePracticeScreenUnderTheH
     startMock(choicePaper());
     lock.reportInterrupted("评估会话被系统中断");
     settle();
-    ASSERT_TRUE(model->interrupted());
+    ASSERT_TRUE(model->session().interrupted());
     EXPECT_TRUE(shown(root, "mock.header"));
     EXPECT_TRUE(shown(root, "mock.practice"));
     EXPECT_FALSE(shown(root, "mock.exam"));
 
     // Handed in while interrupted (the exam clock at the deadline): still the practice screen.
-    model->finishMock(true, model->mockSession()->deadline);
+    model->mockExam().finishMock(true, model->mockExam().mockSession()->deadline);
     settle();
     EXPECT_EQ(text(root, "mock.time"), "已交卷");
     EXPECT_TRUE(shown(root, "mock.practice"));
@@ -287,7 +287,7 @@ TEST_F(MockPracticeViewTest, VoidedSlotsAndFailedMarkingAreShownOnTheResult)
 {
     startMock(choicePaper());
     click(root, "mock.handIn");
-    auto store = model->store();
+    auto store = model->records().store();
     auto& mock = *store.sessions.back().mock;
     mock.voidedSlots = {"Q5", "Q2"};
     store.attempts.back().gradingStatus = std::string(learnkit::GradingStatus::serviceFailed);
@@ -303,7 +303,7 @@ TEST(MockPracticeViewAlone, IsEmptyWithoutAMock)
 {
     AppModelTestBed bed;
     const auto model = bed.launch();
-    learnapp::MockPracticeView view(*model, true);
+    learnapp::MockPracticeView view(learnapp::practicePartsOf(*model), true);
     view.show();
     settle();
     EXPECT_FALSE(shown(view, "mock.header"));

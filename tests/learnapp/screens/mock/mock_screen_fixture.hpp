@@ -2,8 +2,8 @@
 
 #include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/screens/mock/mock_header.hpp"
-#include "learnapp/screens/root_view.hpp"
 #include "learnapp/screens/screen_fixture.hpp"
+#include "learnapp/shell/root_view.hpp"
 #include "learnkit/records/exam_paper.hpp"
 
 #include <QLabel>
@@ -26,20 +26,20 @@ protected:
     {
         model->selection().selectCourse(paper.blueprint.courseCode);
         if (paper.blueprint.tier) model->selection().selectTier(*paper.blueprint.tier);
-        auto store = model->store();
+        auto store = model->records().store();
         store.examPapers.push_back(paper);
         model->records().load(store);
         model->papers().useSavedPaper(paper.id);
-        model->startMock();
+        model->mockExam().startMock(model->papers().preparedPaper());
         settle();
-        ASSERT_TRUE(model->active());
-        ASSERT_TRUE(model->mockSession());
+        ASSERT_TRUE(model->session().running());
+        ASSERT_TRUE(model->mockExam().mockSession());
     }
 
     // The time display as the next tick of its timeline draws it, `secondsLeft` before the deadline.
     QLabel* timeAt(double secondsLeft)
     {
-        bed.clock->date = model->mockSession()->deadline - secondsLeft;
+        bed.clock->date = model->mockExam().mockSession()->deadline - secondsLeft;
         dynamic_cast<learnapp::MockHeader*>(find(root, "mock.header"))->refreshClock();
         return find<QLabel>(root, "mock.time");
     }

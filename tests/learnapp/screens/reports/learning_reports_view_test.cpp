@@ -31,14 +31,14 @@ protected:
         return report;
     }
 
-    std::size_t reports() const { return model->store().reportSnapshots.size(); }
+    std::size_t reports() const { return model->records().store().reportSnapshots.size(); }
 };
 
 TEST_F(LearningReportsViewTest, OpeningWithoutAReportShowsAndStoresTodaysDailyReport)
 {
     const auto sheet = open();
     ASSERT_EQ(reports(), 1u);
-    const auto& report = model->store().reportSnapshots.front();
+    const auto& report = model->records().store().reportSnapshots.front();
     EXPECT_EQ(report.period, ReportPeriod::day);
     EXPECT_TRUE(text(*sheet, "reports.header").startsWith("日报 · "));
     EXPECT_EQ(text(*sheet, "reports.targetsHeading"), "每日小目标 · 0 / 6 科达标");
@@ -162,12 +162,12 @@ TEST_F(LearningReportsViewTest, TheSheetDrawsAgainOnlyForWhatItShows)
         int draws;
     };
     const Case cases[] = {
-        {"a message shown", [&] { model->showMessage("x"); }, 0},
-        {"the message dismissed", [&] { model->dismissMessage(); }, 0},
+        {"a message shown", [&] { model->navigation().showMessage("x"); }, 0},
+        {"the message dismissed", [&] { model->navigation().dismissMessage(); }, 0},
         {"the grade style", [&] { saveGradeStyle(learnkit::GradeStyle::letters); }, 1},
         {"the AI switched on",
          [&] {
-             auto ai = model->aiConfiguration();
+             auto ai = model->ai().configuration();
              ai.enabled = true;
              model->ai().useConfiguration(ai);
          },

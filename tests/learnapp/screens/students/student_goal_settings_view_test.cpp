@@ -36,7 +36,7 @@ protected:
         settle();
     }
 
-    std::size_t goals() const { return model->store().studyGoals.size(); }
+    std::size_t goals() const { return model->records().store().studyGoals.size(); }
     learnkit::Uuid studentID() const { return model->students().student().id; }
 };
 
@@ -95,7 +95,7 @@ TEST_F(StudentGoalSettingsViewTest, GoalsWithoutTierLoadPerCourseAndUntieredCour
     click(*form, "studentGoal.saveGoal");
     EXPECT_EQ(text(*form, "studentGoal.status"), "考试目标已保存，历史目标保留；不会改变临时练习选择。");
     ASSERT_EQ(goals(), before + 1);
-    EXPECT_FALSE(model->store().studyGoals.back().tier);
+    EXPECT_FALSE(model->records().store().studyGoals.back().tier);
 }
 
 TEST_F(StudentGoalSettingsViewTest, SelectingAllOfAnUnchangedGoalSavesNothing)

@@ -20,13 +20,13 @@ protected:
         other.id = fixedID(9);
         other.dailyCourseTargets = learnkit::StudentProfile::defaultDailyCourseTargets();
         model->records().change([&](learnapp::RecordsEdit& s) { s.students.push_back(other); });
-        model->present(AppModel::Sheet::studentProfile);
+        model->navigation().present(AppModel::Sheet::studentProfile);
         settle();
     }
 
     std::unique_ptr<learnapp::StudentProfileView> open()
     {
-        auto sheet = std::make_unique<learnapp::StudentProfileView>(*model, model->students());
+        auto sheet = std::make_unique<learnapp::StudentProfileView>(model->navigation(), model->cloud(), model->students());
         sheet->show();
         settle();
         return sheet;
@@ -45,16 +45,16 @@ protected:
 
 TEST_F(StudentProfileViewTest, TheEntryStepHasItsOwnTitleAndClosesOnlyAfterASave)
 {
-    model->prepareStudentEntry();
-    ASSERT_TRUE(model->studentEntryRequired());
+    model->navigation().prepareStudentEntry();
+    ASSERT_TRUE(model->navigation().studentEntryRequired());
     const auto sheet = open();
     EXPECT_EQ(text(*sheet, "profile.title"), "选择或创建我的资料");
     EXPECT_FALSE(shown(*sheet, "profile.close"));
     click(*sheet, "profile.create");
     find<QLineEdit>(*sheet, "profile.name")->setText("  新同学 ");
     click(*sheet, "profile.save");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
-    EXPECT_FALSE(model->studentEntryRequired());
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studentProfile));
+    EXPECT_FALSE(model->navigation().studentEntryRequired());
     EXPECT_EQ(model->students().student().name, "新同学");
 }
 
@@ -71,7 +71,7 @@ TEST_F(StudentProfileViewTest, ABlankNameKeepsSaveDisabledAndErrorsStayInTheShee
     find<QLineEdit>(*sheet, "profile.name")->setText("bo");
     click(*sheet, "profile.save");
     EXPECT_EQ(text(*sheet, "profile.error"), "已有同名资料，请选择已有资料或使用不同昵称。");
-    EXPECT_TRUE(model->presented(AppModel::Sheet::studentProfile));
+    EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studentProfile));
     click(*sheet, "profile.back");
     EXPECT_FALSE(shown(*sheet, "profile.error"));
 }
@@ -86,7 +86,7 @@ TEST_F(StudentProfileViewTest, PickingAnotherProfileHidesTheFormUntilItIsUsed)
     EXPECT_TRUE(shown(*sheet, "profile.pickNote"));
     click(*sheet, "profile.use");
     EXPECT_EQ(model->students().student().id, fixedID(9));
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studentProfile));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studentProfile));
 }
 
 TEST_F(StudentProfileViewTest, TheZonesKeepAStoredZoneSortedAndOnce)

@@ -57,7 +57,7 @@ protected:
         settle();
     }
 
-    learnapp::DailyPaperSetupView view{*model};
+    learnapp::DailyPaperSetupView view{learnapp::paperScreenPartsOf(*model)};
 };
 
 TEST_F(DailyPaperSetupViewTest, TheScopeLineShowsTheBudgetOfTheStudentsLength)
@@ -116,7 +116,7 @@ TEST_F(DailyPaperSetupViewTest, AGeneratedPaperBecomesThePreparedPaper)
     EXPECT_TRUE(shown(view, "paperProgress"));
     EXPECT_TRUE(text(view, "paperProgress.title").startsWith("每日小卷 · "));
 
-    const auto paper = filledPaper(model->dailyPaperPreparation()->blueprint);
+    const auto paper = filledPaper(model->papers().dailyPaperPreparation()->blueprint);
     engine->answer(paper);
     ASSERT_TRUE(preparationEnded());
     EXPECT_EQ(text(view, "dailyPaper.generate"), "生成每日小卷");
@@ -143,7 +143,7 @@ TEST_F(DailyPaperSetupViewTest, ACancelledOrFailedGenerationLeavesNoPaper)
     startGeneration();
     click(view, "dailyPaper.cancel");
     ASSERT_TRUE(preparationEnded());
-    EXPECT_EQ(model->dailyPaperPreparation()->status, learnapp::PaperPreparationState::Status::cancelled);
+    EXPECT_EQ(model->papers().dailyPaperPreparation()->status, learnapp::PaperPreparationState::Status::cancelled);
     EXPECT_EQ(text(view, "dailyPaper.generate"), "生成每日小卷");
     EXPECT_FALSE(shown(view, "dailyPaper.cancel"));
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
@@ -157,7 +157,7 @@ TEST_F(DailyPaperSetupViewTest, AFailedGenerationIsShownByTheControllerAndTheBut
     startGeneration();
     engine->fail(StudyError::service("模型服务请求失败（503）。"));
     ASSERT_TRUE(preparationEnded());
-    EXPECT_EQ(model->dailyPaperPreparation()->status, learnapp::PaperPreparationState::Status::failed);
+    EXPECT_EQ(model->papers().dailyPaperPreparation()->status, learnapp::PaperPreparationState::Status::failed);
     EXPECT_TRUE(enabled(view, "dailyPaper.generate"));
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
 }
@@ -177,15 +177,15 @@ TEST_F(DailyPaperSetupViewTest, SavedPapersOfThisCourseAndTierAreOfferedNewestFi
 
     find<QPushButton>(view, "dailyPaper.saved")->menu()->actions().at(1)->trigger();
     settle();
-    ASSERT_TRUE(model->preparedPaper());
-    EXPECT_EQ(model->preparedPaper()->blueprint, daily(30));
+    ASSERT_TRUE(model->papers().preparedPaper());
+    EXPECT_EQ(model->papers().preparedPaper()->blueprint, daily(30));
     EXPECT_TRUE(shown(view, "dailyPaper.prepared"));
 
     // A full paper prepared shows no mini-paper section.
-    model->papers().useSavedPaper(model->store().examPapers.at(3).id);
+    model->papers().useSavedPaper(model->records().store().examPapers.at(3).id);
     settle();
-    ASSERT_TRUE(model->preparedPaper());
-    EXPECT_FALSE(model->preparedPaper()->blueprint.isDailyPractice());
+    ASSERT_TRUE(model->papers().preparedPaper());
+    EXPECT_FALSE(model->papers().preparedPaper()->blueprint.isDailyPractice());
     EXPECT_FALSE(shown(view, "dailyPaper.prepared"));
 
     model->selection().selectTier(CourseTier::core);
@@ -214,7 +214,7 @@ TEST_F(DailyPaperSetupViewTest, TheLatestScoreIsTheLastFinishedMiniPaperOfThisCo
 TEST_F(DailyPaperSetupViewTest, TheGuideButtonOpensTheStudyGuide)
 {
     click(view, "dailyPaper.guide");
-    EXPECT_TRUE(model->presented(AppModel::Sheet::studyGuide));
+    EXPECT_TRUE(model->navigation().presented(AppModel::Sheet::studyGuide));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ class StudyGuideViewTest : public ScreenTest {
 protected:
     std::unique_ptr<learnapp::StudyGuideView> open(const QString& section = QStringLiteral("每天怎么学"))
     {
-        auto view = std::make_unique<learnapp::StudyGuideView>(*model, section, learnapp::studyGuideSections());
+        auto view = std::make_unique<learnapp::StudyGuideView>(model->navigation(), model->views(), section,
+                                                               learnapp::studyGuideSections());
         view->show();
         settle();
         return view;
@@ -160,7 +161,7 @@ TEST_F(StudyGuideViewTest, TheLinkOpensTheGuidanceReportAndCloseClearsTheSheet)
     EXPECT_TRUE(catcher.opened.front().path().endsWith("/education-evidence/guidance-reports/metacognition"));
 
     click(*view, "guide.close");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studyGuide));
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studyGuide));
 }
 
 } // namespace

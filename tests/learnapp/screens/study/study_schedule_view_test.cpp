@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<learnapp::StudyScheduleView> open()
     {
         present(AppModel::Sheet::studySchedule);
-        auto view = std::make_unique<learnapp::StudyScheduleView>(*model, false);
+        auto view = std::make_unique<learnapp::StudyScheduleView>(learnapp::paperScreenPartsOf(*model), false);
         view->show();
         settle();
         return view;
@@ -40,7 +40,7 @@ protected:
 
     std::vector<ScheduledPaperTask> today() const
     {
-        return StudySchedule::tasks(bed.clock->date, student(), model->store().studyGoals);
+        return StudySchedule::tasks(bed.clock->date, student(), model->records().store().studyGoals);
     }
     static QStringList texts(const QWidget& view, const char* name)
     {
@@ -212,11 +212,11 @@ TEST_F(StudyScheduleViewTest, CancellingStopsThePreparationAndKeepsNothing)
     settle();
     click(*view, "schedule.cancel");
     ASSERT_TRUE(preparationEnded());
-    EXPECT_EQ(model->paperPreparation()->status, learnapp::PaperPreparationState::Status::cancelled);
+    EXPECT_EQ(model->papers().paperPreparation()->status, learnapp::PaperPreparationState::Status::cancelled);
     EXPECT_FALSE(shown(*view, "schedule.cancel"));
     EXPECT_EQ(text(*view, "paperProgress.message"), "已取消生成，未保存残缺试卷。");
-    EXPECT_FALSE(model->preparedPaper());
-    EXPECT_TRUE(model->store().examPapers.empty());
+    EXPECT_FALSE(model->papers().preparedPaper());
+    EXPECT_TRUE(model->records().store().examPapers.empty());
 }
 
 TEST_F(StudyScheduleViewTest, StartingClosesTheSheetBeforeTheMockBegins)
@@ -228,14 +228,14 @@ TEST_F(StudyScheduleViewTest, StartingClosesTheSheetBeforeTheMockBegins)
     ASSERT_TRUE(preparationEnded());
     bool sheetWasClosed = false;
     QObject::connect(&*model, &AppModel::changed, [&] {
-        if (!model->store().sessions.empty() && model->store().sessions.back().mock)
-            sheetWasClosed = !model->presented(AppModel::Sheet::studySchedule);
+        if (!model->records().store().sessions.empty() && model->records().store().sessions.back().mock)
+            sheetWasClosed = !model->navigation().presented(AppModel::Sheet::studySchedule);
     });
     click(*row(*view, tasks[0]), "schedule.start");
-    EXPECT_FALSE(model->presented(AppModel::Sheet::studySchedule));
-    ASSERT_FALSE(model->store().sessions.empty());
-    ASSERT_TRUE(model->store().sessions.back().mock);
-    EXPECT_EQ(model->store().sessions.back().mock->paper.blueprint, tasks[0].blueprint);
+    EXPECT_FALSE(model->navigation().presented(AppModel::Sheet::studySchedule));
+    ASSERT_FALSE(model->records().store().sessions.empty());
+    ASSERT_TRUE(model->records().store().sessions.back().mock);
+    EXPECT_EQ(model->records().store().sessions.back().mock->paper.blueprint, tasks[0].blueprint);
     EXPECT_TRUE(sheetWasClosed);
 }
 

@@ -31,7 +31,7 @@ protected:
 
     void useAI(bool enabled)
     {
-        auto configuration = model->aiConfiguration();
+        auto configuration = model->ai().configuration();
         configuration.enabled = enabled;
         model->ai().useConfiguration(configuration);
         settle();

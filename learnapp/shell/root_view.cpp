@@ -1,8 +1,14 @@
-#include "learnapp/screens/root_view.hpp"
+#include "learnapp/shell/root_view.hpp"
 
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/mock/mock_exam_controller.hpp"
+#include "learnapp/controller/mock/paper_preparation_controller.hpp"
 #include "learnapp/controller/reports_controller.hpp"
+#include "learnapp/controller/session/session_end_controller.hpp"
+#include "learnapp/controller/session/session_flow_controller.hpp"
+#include "learnapp/controller/session/session_guard.hpp"
+#include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/audit/audit_banner.hpp"
 #include "learnapp/screens/audit/audit_log_view.hpp"
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
@@ -30,12 +36,14 @@
 namespace learnapp {
 
 RootView::RootView(AppModel& model, QWidget* parent)
-    : QStackedWidget(parent), model_(model), banner_(new AuditBanner(model_, this)), sheets_(new SheetHost(this))
+    : QStackedWidget(parent), model_(model), papers_(paperScreenPartsOf(model)), banner_(new AuditBanner(model_.records(), this)),
+      sheets_(new SheetHost(this))
 {
-    practice_ = {"root.practice", [this] { return new PracticeView(model_, this); }};
-    mock_ = {"root.mock", [this] { return new MockPracticeView(model_, true, this); }};
-    dashboard_ = {"root.dashboard", [this] { return new DashboardView(model_, this, DashboardView::Making::inParts); }};
-    login_ = {"root.login", [this] { return new CloudAccountView(model_, true, this); }};
+    practice_ = {"root.practice", [this] { return new PracticeView(practicePartsOf(model_), this); }};
+    mock_ = {"root.mock", [this] { return new MockPracticeView(practicePartsOf(model_), true, this); }};
+    dashboard_ = {"root.dashboard",
+                  [this] { return new DashboardView(dashboardPartsOf(model_), this, DashboardView::Making::inParts); }};
+    login_ = {"root.login", [this] { return new CloudAccountView(model_.cloud(), model_.records(), true, this); }};
     setObjectName("root");
     setMinimumSize(960, 680);
     setPalette(palette::darkScheme());
@@ -59,29 +67,40 @@ void RootView::addSheets()
 {
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
-            if (!model_.gate()) return std::nullopt;
-            return QString::fromUtf8(AppModel::rawValue(*model_.gate()));
+            if (!model_.gateController().gate()) return std::nullopt;
+            return QString::fromUtf8(GateController::rawValue(*model_.gateController().gate()));
         },
-        .make = [this](QWidget* host) { return new PasswordGate(model_, *model_.gate(), host); },
-        .close = [this] { model_.closeGate(); },
-        .closable = [this] { return !model_.verifying(); },
-        .dismissed = [this] { model_.gateDismissed(); },
+        .make =
+            [this](QWidget* host) {
+                return new PasswordGate(model_.gateController(), model_.session(), *model_.gateController().gate(), host);
+            },
+        .close = [this] { model_.gateController().close(); },
+        .closable = [this] { return !model_.gateController().verifying(); },
+        .dismissed = [this] { model_.navigation().gateDismissed(); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::settings),
-        .make = [this](QWidget* host) { return new SettingsView(model_, host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::settings); },
-        .closable = [this] { return settingsDismissable(model_); },
+        .make = [this](QWidget* host) { return new SettingsView(settingsPartsOf(model_), host); },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::settings); },
+        .closable = [this] { return settingsDismissable(model_.session(), model_.ai()); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::review),
-        .make = [this](QWidget* host) { return new AnswerReviewView(model_, host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::review); },
+        .make =
+            [this](QWidget* host) {
+                return new AnswerReviewView(
+                    {model_.views(), model_.review(), model_.ai(), model_.navigation(), model_.records(), model_.settings()},
+                    host);
+            },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::review); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::audit),
-        .make = [this](QWidget* host) { return new AuditLogView(model_, true, host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::audit); },
+        .make =
+            [this](QWidget* host) {
+                return new AuditLogView({model_.records(), model_.views(), model_.exports(), model_.navigation()}, true, host);
+            },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::audit); },
     });
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
@@ -93,55 +112,59 @@ void RootView::addSheets()
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studyGuide),
-        .make
-        = [this](QWidget* host) { return new StudyGuideView(model_, QStringLiteral("每天怎么学"), studyGuideSections(), host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::studyGuide); },
+        .make =
+            [this](QWidget* host) {
+                return new StudyGuideView(model_.navigation(), model_.views(), QStringLiteral("每天怎么学"), studyGuideSections(),
+                                          host);
+            },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::studyGuide); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studySchedule),
-        .make = [this](QWidget* host) { return new StudyScheduleView(model_, false, host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::studySchedule); },
+        .make = [this](QWidget* host) { return new StudyScheduleView(papers_, false, host); },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::studySchedule); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::studentProfile),
-        .make = [this](QWidget* host) { return new StudentProfileView(model_, model_.students(), host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::studentProfile); },
-        .closable = [this] { return !model_.studentEntryRequired(); },
+        .make
+        = [this](QWidget* host) { return new StudentProfileView(model_.navigation(), model_.cloud(), model_.students(), host); },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::studentProfile); },
+        .closable = [this] { return !model_.navigation().studentEntryRequired(); },
     });
     sheets_->addSheet({
         .presented = presentedWhile(AppModel::Sheet::cloud),
-        .make = [this](QWidget* host) { return new CloudAccountView(model_, false, host); },
-        .close = [this] { model_.dismiss(AppModel::Sheet::cloud); },
-        .closable = [this] { return !model_.cloudBusy(); },
+        .make = [this](QWidget* host) { return new CloudAccountView(model_.cloud(), model_.records(), false, host); },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::cloud); },
+        .closable = [this] { return !model_.cloud().cloudBusy(); },
     });
     sheets_->addSheet({
         .presented = [this]() -> std::optional<QString> {
-            if (!model_.detailCourseCode()) return std::nullopt;
-            return QString::fromStdString(*model_.detailCourseCode());
+            if (!model_.navigation().detailCourseCode()) return std::nullopt;
+            return QString::fromStdString(*model_.navigation().detailCourseCode());
         },
         .make =
             [this](QWidget* host) {
                 return new CourseDetailView(
-                    model_.students(), *model_.detailCourseCode(), [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
-                    host);
+                    model_.students(), *model_.navigation().detailCourseCode(),
+                    [this] { model_.navigation().dismiss(AppModel::Sheet::courseDetail); }, host);
             },
-        .close = [this] { model_.dismiss(AppModel::Sheet::courseDetail); },
+        .close = [this] { model_.navigation().dismiss(AppModel::Sheet::courseDetail); },
     });
 
     sheets_->setAlert({
         .presented = [this]() -> std::optional<QString> {
-            if (!model_.message()) return std::nullopt;
+            if (!model_.navigation().message()) return std::nullopt;
             return QStringLiteral("message");
         },
-        .make = [this](QWidget* host) { return new MessageAlert(model_, host); },
-        .close = [this] { model_.dismissMessage(); },
+        .make = [this](QWidget* host) { return new MessageAlert(model_.navigation(), host); },
+        .close = [this] { model_.navigation().dismissMessage(); },
     });
 }
 
 std::function<std::optional<QString>()> RootView::presentedWhile(AppModel::Sheet sheet) const
 {
     return [this, sheet]() -> std::optional<QString> {
-        if (!model_.presented(sheet)) return std::nullopt;
+        if (!model_.navigation().presented(sheet)) return std::nullopt;
         return QStringLiteral("shown");
     };
 }
@@ -207,7 +230,7 @@ QWidget* RootView::whole(Screen& screen)
 // as soon as the window is up, it would otherwise hold the window up for all of them in one turn.
 QWidget* RootView::switchedTo(Screen& screen)
 {
-    if (!isVisible() || model_.recordsUsable()) return whole(screen);
+    if (!isVisible() || model_.records().usable()) return whole(screen);
     QWidget* widget = built(screen);
     auto* parts = dynamic_cast<BuiltInParts*>(widget);
     if (parts && parts->buildNextPart()) buildAhead();
@@ -217,9 +240,9 @@ QWidget* RootView::switchedTo(Screen& screen)
 void RootView::follow()
 {
     Screen* screen = &login_;
-    if (model_.active())
-        screen = model_.mockSession() ? &mock_ : &practice_;
-    else if ((model_.cloudSession() || model_.cloudLocalMode()) && !model_.cloudRestoring())
+    if (model_.session().running())
+        screen = model_.mockExam().mockSession() ? &mock_ : &practice_;
+    else if ((model_.cloud().cloudSession() || model_.cloud().cloudLocalMode()) && !model_.cloud().cloudRestoring())
         screen = &dashboard_;
     setCurrentWidget(switchedTo(*screen));
 
@@ -236,7 +259,7 @@ void RootView::applyCover()
     banner_->setEnabled(!covered);
     for (const Screen* screen : {&practice_, &mock_, &login_})
         if (screen->widget) screen->widget->setEnabled(!covered);
-    if (dashboard_.widget) dashboard_.widget->setEnabled(!covered && !model_.cloudBusy());
+    if (dashboard_.widget) dashboard_.widget->setEnabled(!covered && !model_.cloud().cloudBusy());
 }
 
 void RootView::resizeEvent(QResizeEvent* event)

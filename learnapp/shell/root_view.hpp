@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/screens/common/paper_screen_parts.hpp"
 #include "learnapp/screens/common/turn_pacing.hpp"
 
 #include <QStackedWidget>
@@ -12,7 +13,6 @@
 
 namespace learnapp {
 
-class AppModel;
 class AuditBanner;
 class SheetHost;
 
@@ -57,6 +57,7 @@ private:
     std::function<std::optional<QString>()> presentedWhile(AppModel::Sheet sheet) const;
 
     AppModel& model_;
+    PaperScreenParts papers_;
     Screen practice_;
     Screen mock_;
     Screen dashboard_;
