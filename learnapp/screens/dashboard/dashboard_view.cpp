@@ -3,6 +3,7 @@
 #include "learnapp/controller/ai/ai_controller.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/exports/record_exports.hpp"
+#include "learnapp/controller/navigation/navigation_controller.hpp"
 #include "learnapp/controller/records/records_controller.hpp"
 #include "learnapp/controller/selection/course_selection_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
@@ -102,7 +103,8 @@ void DashboardView::followChanges()
                           ->follow(parts_.session, &SessionLifecycle::changed)
                           .follow(parts_.selection, &CourseSelectionController::changed)
                           .follow(parts_.views, &CurrentStudentViews::changed)
-                          .follow(parts_.ai, &AIController::changed),
+                          .follow(parts_.ai, &AIController::changed)
+                          .follow(parts_.navigation, &NavigationController::changed),
                       &TurnChanges::changed)
         .drawAfterShowing();
     (new VisibleRefresh(*this, "dashboard.cloudRefresh", [this] {
