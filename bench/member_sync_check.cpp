@@ -88,7 +88,7 @@ struct Rename {
 
     static Rename on(learnapp::AppModel& model)
     {
-        Rename rename{model.store().students.front().id};
+        Rename rename{model.records().store().students.front().id};
         model.records().change([&](learnapp::RecordsEdit& records) {
             for (std::size_t i = 0; i < records.students.size(); ++i)
                 if (records.students.at(i).id == rename.student) records.students[i].name = rename.name;
@@ -108,7 +108,7 @@ struct Practice {
 
     static Practice on(learnapp::AppModel& model)
     {
-        const auto& store = model.store();
+        const auto& store = model.records().store();
         const auto now = learnkit::Date::now();
         const auto practised = std::ranges::find_if(store.sessions.rbegin(), store.sessions.rend(),
                                                     [](const auto& s) { return !s.mock && s.studentID; });
@@ -140,8 +140,8 @@ struct Practice {
 // The service's current snapshot as a pull brings it, decoded and checked by the client's own reply decoder.
 LearningStore serviceRecords(testsupport::FakeCloudServer& service)
 {
-    const auto body = R"({"revision":)" + std::to_string(service.currentRevision()) + R"(,"snapshot":)"
-                      + service.currentSnapshot() + "}";
+    const auto body
+        = R"({"revision":)" + std::to_string(service.currentRevision()) + R"(,"snapshot":)" + service.currentSnapshot() + "}";
     auto revision = learnkit::cloudreply::pull(body);
     if (!revision.snapshot) throw std::runtime_error("the service holds no snapshot");
     return std::move(revision.snapshot->learning);
@@ -159,17 +159,15 @@ int run(int days)
 
     std::printf("     time  peak memory  held after (both installations and the service)\n");
     step("records generated (this machine's, for A)", [&] {
-        benchfixture::writeAtomically(file, learnkit::writeLearningStore(
-                                                benchfixture::recordsUntilYesterday(days, learnkit::Date::now())));
+        benchfixture::writeAtomically(
+            file, learnkit::writeLearningStore(benchfixture::recordsUntilYesterday(days, learnkit::Date::now())));
     });
     const auto fileSize = std::filesystem::file_size(file);
     std::printf("%d days of records: %.1f MB\n", days, static_cast<double>(fileSize) / megabyte);
 
-    const auto measured = [&](const char* name, const std::function<void()>& work) {
-        peak = std::max(peak, step(name, work));
-    };
+    const auto measured = [&](const char* name, const std::function<void()>& work) { peak = std::max(peak, step(name, work)); };
     measured("A reads its records", [&] { a.launch(); });
-    findings.expect(a.model().recordsUsable(), "A could not read the generated records");
+    findings.expect(a.model().records().usable(), "A could not read the generated records");
     measured("A signs in with \"导入\": the records uploaded", [&] {
         expectSynced(findings, "A's sign-in", a.signIn(endpoint, WalkMember::username, WalkMember::password, true));
     });
@@ -179,24 +177,23 @@ int run(int days)
         expectSynced(findings, "B's sign-in", b.signIn(endpoint, WalkMember::username, WalkMember::password, false));
     });
     using benchfixture::digestOf;
-    expectSame(findings, digestOf(a.model().store()), "A", digestOf(b.model().store()), "B", "after B's sign-in");
+    expectSame(findings, digestOf(a.model().records().store()), "A", digestOf(b.model().records().store()), "B",
+               "after B's sign-in");
 
     const auto rename = Rename::on(a.model());
     const auto practice = Practice::on(b.model());
     measured("A syncs: its rename sent", [&] { expectSynced(findings, "A's first sync", a.sync()); });
-    measured("B syncs: the rename merged with its practice, sent", [&] {
-        expectSynced(findings, "B's sync", b.sync());
-    });
+    measured("B syncs: the rename merged with its practice, sent", [&] { expectSynced(findings, "B's sync", b.sync()); });
     measured("A syncs: the practice brought in", [&] { expectSynced(findings, "A's second sync", a.sync()); });
 
     const std::array<std::pair<MemberInstallation*, std::string>, 2> both{{{&a, "A"}, {&b, "B"}}};
     for (const auto& [installation, who] : both) {
-        const auto& records = installation->model().store();
+        const auto& records = installation->model().records().store();
         findings.expect(rename.heldBy(records), who + " lacks A's rename of the student");
         findings.expect(practice.heldBy(records), who + " lacks B's practice session and its answer");
     }
-    const auto atTheEnd = digestOf(a.model().store());
-    expectSame(findings, atTheEnd, "A", digestOf(b.model().store()), "B", "in the end");
+    const auto atTheEnd = digestOf(a.model().records().store());
+    expectSame(findings, atTheEnd, "A", digestOf(b.model().records().store()), "B", "in the end");
     // The check's own reading: not the application's memory.
     step("the service's snapshot read as a pull reads it", [&] {
         const auto stored = serviceRecords(service);
@@ -210,7 +207,7 @@ int run(int days)
     for (const auto& [installation, who] : both) {
         const auto again = who + " launched again";
         findings.expect(installation->model().cloud().cloudSession().has_value(), again + " is signed out");
-        expectSame(findings, atTheEnd, "A", digestOf(installation->model().store()), again, "from the member cache");
+        expectSame(findings, atTheEnd, "A", digestOf(installation->model().records().store()), again, "from the member cache");
     }
 
     std::printf("peak memory over the steps: %.0f MB, %.2f times the records file (both installations and the service)\n",
