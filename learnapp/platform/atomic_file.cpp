@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace learnapp {
@@ -97,6 +98,13 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
+    auto pending = writeFileBeside(target, write, mode);
+    pending.place();
+    return pending.identity();
+}
+
+PendingFile writeFileBeside(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
+{
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + std::string(temporarySuffix))).string();
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -105,22 +113,46 @@ FileIdentity writeFileAtomically(const std::filesystem::path& target, const std:
     learnkit::FileDescriptor fd(::mkostemp(name.data(), O_CLOEXEC)); // created 0600
     if (fd.get() < 0) throw FileError("无法保存", target, errno);
     const std::filesystem::path temporary(name.data());
-    FileIdentity identity;
     try {
         if (mode != 0600 && ::fchmod(fd.get(), static_cast<mode_t>(mode)) != 0) throw FileError("无法保存", target, errno);
         write(fd.get());
         if (::fsync(fd.get()) != 0) throw FileError("无法保存", target, errno);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throw FileError("无法保存", target, errno);
-        identity = identityOf(info);
         if (fd.close() != 0) throw FileError("无法保存", target, errno);
-        if (::rename(temporary.c_str(), target.c_str()) != 0) throw FileError("无法保存", target, errno);
+        return PendingFile(target, temporary, identityOf(info));
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
-    syncFolder(folder);
-    return identity;
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_)
+{
+}
+
+PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+{
+    if (this != &other) {
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        target_ = std::move(other.target_);
+        temporary_ = std::exchange(other.temporary_, {});
+        identity_ = other.identity_;
+    }
+    return *this;
+}
+
+PendingFile::~PendingFile()
+{
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void PendingFile::place()
+{
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw FileError("无法保存", target_, errno);
+    temporary_.clear();
+    syncFolder(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."));
 }
 
 namespace {

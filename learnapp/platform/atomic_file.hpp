@@ -31,6 +31,32 @@ struct FileIdentity {
 // returns the identity of the new file.
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
                                  unsigned mode = 0600);
+// A new version of a file written beside it and flushed to disk, not yet in its place: what a
+// writer that must say something before the file is replaced (the change log) gets between the two.
+// Dropped without being placed, the temporary file is removed.
+class PendingFile {
+public:
+    PendingFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity)
+        : target_(std::move(target)), temporary_(std::move(temporary)), identity_(identity)
+    {
+    }
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&& other) noexcept;
+    PendingFile(const PendingFile&) = delete;
+    ~PendingFile();
+
+    const FileIdentity& identity() const { return identity_; }
+    // Renames it over the target, then flushes the folder. Throws FileError; the old file is then intact.
+    void place();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_; // empty once placed or moved from
+    FileIdentity identity_;
+};
+// writeFileAtomically up to the rename.
+PendingFile writeFileBeside(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode = 0600);
+
 // All of `bytes` into `fd`; `path` names the file in errors. Throws FileError.
 void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path);
 // `length` bytes of file `from` at `at` appended to `to`. Throws FileError.

@@ -53,14 +53,14 @@ learnkit::LearningStore launch(const fs::path& folder, std::unique_ptr<learnapp:
 
 // The log's launch: the records file with the changes beside it.
 learnkit::LearningStore launchWithLog(const fs::path& folder, std::unique_ptr<learnapp::InstanceLock>& lock,
-                                      learnkit::recordsLog::Replayed& replayed,
+                                      learnapp::LoggedChanges& replayed,
                                       std::optional<learnapp::RecordsStorage::FileAsRead>& asRead)
 {
     lock = std::make_unique<learnapp::InstanceLock>(folder / "session.lock");
     learnapp::removeStaleTemporaryFiles(folder);
     auto read = learnapp::readRecordsFile(folder / "learning.json", asRead);
     if (!read) throw std::runtime_error("no records file");
-    return *learnapp::withLoggedChanges(folder / "learning.json", std::move(read), &replayed);
+    return *learnapp::withLoggedChanges(folder / "learning.json", std::move(read), &replayed, &asRead);
 }
 
 constexpr std::string_view eventPrefix = "save ";
@@ -85,7 +85,7 @@ std::uint64_t versionOf(const learnkit::LearningStore& store)
 void changeForever(const fs::path& folder)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
-    learnkit::recordsLog::Replayed replayed;
+    learnapp::LoggedChanges replayed;
     std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
     auto store = launchWithLog(folder, lock, replayed, asRead);
     learnapp::RecordsStorage storage(folder / "learning.json");
@@ -119,7 +119,7 @@ void changeForever(const fs::path& folder)
 int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
-    learnkit::recordsLog::Replayed replayed;
+    learnapp::LoggedChanges replayed;
     std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
     const auto store = launchWithLog(folder, lock, replayed, asRead);
     const auto version = versionOf(store);

@@ -7,7 +7,10 @@
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
+#include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/records_log.hpp"
+#include "learnkit/support/crypto.hpp"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,65 @@ const std::string& validRecords()
 
 // The same records with `members` added at the start of the top-level object.
 std::string recordsWith(const std::string& members) { return "{" + members + "," + validRecords().substr(1); }
+
+// A change log entry of hand-made operations (see records_log.hpp).
+std::string logEntry(const std::string& payload)
+{
+    std::string entry;
+    for (std::size_t i = 0; i < 8; ++i) entry.push_back(static_cast<char>((payload.size() >> (8 * i)) & 0xff));
+    const auto digest = learnkit::sha256(payload);
+    return entry + std::string(reinterpret_cast<const char*>(digest.data()), 8) + payload;
+}
+
+std::string logNumber(std::uint64_t value)
+{
+    std::string out;
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+std::string logOperation(char kind, const std::string& field, const std::string& rest)
+{
+    return std::string(1, kind) + static_cast<char>(field.size()) + field + rest;
+}
+
+std::string logText(const std::string& text) { return logNumber(text.size()) + text; }
+
+// The log of the valid records: beside them, naming them.
+std::string logOfValidRecords() { return learnkit::recordsLog::start(learnkit::recordsLog::fileDigest(validRecords())); }
+
+// A log of another records file.
+std::string logOfAnotherFile()
+{
+    return learnkit::recordsLog::start(learnkit::recordsLog::fileDigest("{}")) + logEntry(logOperation('n', "sessions", logNumber(1)));
+}
+
+// An entry that replaces the audit events whole, then writes the first of the old ones.
+std::string writesIntoAReplacedList()
+{
+    const auto records = learnkit::readLearningStore(validRecords());
+    const auto event = learnkit::json::encode(records.auditEvents.at(0));
+    return logEntry(logOperation('w', "auditEvents", logText("{\"value\":[]}"))
+                    + logOperation('e', "auditEvents", logNumber(0) + logText(event)));
+}
+
+// Entries that extend the audit events by default ones as far as their bytes allow, until the
+// records would take some 1.2 GB.
+void writeGrowingLog(const std::filesystem::path& log)
+{
+    std::ofstream out(log, std::ios::binary);
+    out << logOfValidRecords();
+    auto count = learnkit::readLearningStore(validRecords()).auditEvents.size();
+    const std::string padding = [] {
+        std::string p;
+        for (int i = 0; i < 30'000; ++i) p += 'f' + std::string(32, '\0'); // operations that change nothing
+        return p;
+    }();
+    while (count < 12'000'000) {
+        count += (padding.size() + 21) / 20;
+        out << logEntry(logOperation('n', "auditEvents", logNumber(count)) + padding);
+    }
+}
 
 // What the user sees of a path without opening it: its kind, its link target or its bytes, its mode.
 std::string snapshot(const fs::path& path)
@@ -131,6 +193,7 @@ struct Case {
     const char* message; // in the program's message when the records cannot be used; none when they can
     std::function<void(const fs::path& folder)> check = [](const fs::path&) {};
     bool member = false; // a member is signed in: the records are in the member's folder
+    bool fileKept = true; // the records file stays as it was (not: the program may add to it)
 };
 
 const learnkit::CloudAccount& plantedAccount()
@@ -257,6 +320,41 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              fs::create_directory_symlink(madeElsewhere(folder), memberFolder(folder));
          },
          "符号链接", [](const fs::path& folder) { expectUntouched(folder); }, true},
+        {"change log writing into a list it replaced",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / "learning.json.log", logOfValidRecords() + writesIntoAReplacedList() + writesIntoAReplacedList());
+         },
+         "learning.json.log"},
+        {"change log of another records file",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / "learning.json.log", logOfAnotherFile());
+         },
+         "不属于当前的记录文件",
+         [](const fs::path& folder) {
+             EXPECT_EQ(readAll(folder / "learning.json.log.mismatched"), logOfAnotherFile());
+             EXPECT_EQ(learnkit::readLearningStore(readAll(folder / "learning.json")).sessions.size(),
+                       learnkit::readLearningStore(validRecords()).sessions.size());
+         },
+         false, false},
+        {"member's change log of another member cache",
+         [&](const fs::path& folder) {
+             learnkit::CloudLocalCache cache;
+             cache.snapshot.learning = learnkit::readLearningStore(validRecords());
+             fs::create_directories(memberFolder(folder));
+             writeAll(memberFolder(folder) / "account.json", learnkit::json::encode(cache));
+             writeAll(memberFolder(folder) / "account.json.log", logOfAnotherFile());
+         },
+         "不属于当前的记录文件",
+         [](const fs::path& folder) { EXPECT_EQ(readAll(memberFolder(folder) / "account.json.log.mismatched"), logOfAnotherFile()); },
+         true},
+        {"change log growing the records past what a launch reads",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeGrowingLog(folder / "learning.json.log");
+         },
+         "超过 1024 MB"},
         {"folder of the member folders linked elsewhere",
          [&](const fs::path& folder) { fs::create_directory_symlink(madeElsewhere(folder), folder / "accounts"); }, "符号链接",
          [](const fs::path& folder) { expectUntouched(folder); }, true},
@@ -281,7 +379,7 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
             EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
         else
             EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
-        EXPECT_EQ(snapshot(file(folder)), before);
+        if (c.fileKept) EXPECT_EQ(snapshot(file(folder)), before);
         c.check(folder);
         fs::remove_all(home);
     }

@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace learnapp {
 
@@ -32,14 +34,23 @@ public:
     const std::filesystem::path& file() const { return file_; }
     static std::filesystem::path logOf(const std::filesystem::path& file);
 
-    // The records file as a launch read it: a writer that knows where its records lie, and which file it was.
+    // The records file as a launch read it: a writer that knows where its records lie (when they
+    // were decoded), and which file it was.
     struct FileAsRead {
         learnkit::LearningStoreWriter writer;
         FileIdentity identity;
+        learnkit::recordsLog::FileDigest digest{};
+        std::uint64_t bytes = 0;
     };
     // The store is what the file and the first `logBytes` bytes of the log hold (as a launch read
     // them); with `read`, the next rewrite copies the file's bytes of what has not changed since.
     void adopt(const learnkit::LearningStore& store, std::size_t logBytes, std::optional<FileAsRead> read = std::nullopt);
+
+    // Says in the log, before the records file is replaced by one with identity `next` (written from
+    // the records the log holds so far), that the log extends that file too: a crash between the
+    // replacement and the restart of the log leaves a log that still names the file. For whoever
+    // replaces the file (recordsLog::fileDigest of the bytes written). Throws FileError.
+    void announceFile(const learnkit::recordsLog::FileDigest& next);
 
     // Appends the store's changes since the last append as one entry and flushes it. Throws
     // FileError naming the records file when it fails; the log is then as it was.
@@ -52,15 +63,17 @@ public:
     bool fileMissing() const;
 
     // A rewrite of the records file in three steps: begin (main thread: encodes what changed), write
-    // (any thread: the new file from those bytes and the old file's bytes of the rest), end (main
-    // thread: when it was written, restarts the log with the entries appended since the beginning).
+    // (any thread: the new file beside the old one from those bytes and the old file's bytes of the
+    // rest), end (main thread: when it was written, puts it in place and restarts the log with the
+    // entries appended since the beginning). The new file is never larger than a launch reads.
     struct Rewrite {
         std::filesystem::path file;
         learnkit::json::Splice splice;
         std::optional<FileIdentity> previous; // the file whose bytes the splice keeps
         bool written = false;
         bool previousChanged = false; // that file was replaced or changed meanwhile
-        FileIdentity identity;        // of the file written
+        std::optional<PendingFile> pending;     // the file written, not yet in place
+        learnkit::recordsLog::FileDigest digest{}; // of the file written
     };
     bool rewriting() const { return rewriting_; }
     // False when the file is written whole by other means, on this thread.
@@ -73,6 +86,11 @@ public:
     void rewriteNow(const learnkit::LearningStore& store);
 
 private:
+    // The records file as it is on disk now, its identity read only when it changed by other means.
+    learnkit::recordsLog::FileDigest currentFile();
+    // Writes `bytes` after the entries kept in the open log and flushes them; throws FileError with
+    // the log as it was.
+    void writeLog(int fd, std::string_view bytes, bool created);
     void restartLog();
 
     std::filesystem::path file_;
@@ -80,6 +98,12 @@ private:
     WholeWriter writeWhole_;
     learnkit::LearningStoreWriter writer_;
     std::optional<FileIdentity> writtenFile_; // the file writer_ knows
+    // The records file last read or written here, and its identity for the log.
+    struct KnownFile {
+        FileIdentity identity;
+        learnkit::recordsLog::FileDigest digest;
+    };
+    std::optional<KnownFile> known_;
     learnkit::RecordChanges::Mark logged_; // what the file and the log hold
     std::size_t logBytes_ = 0;             // 0: no log, or one to start afresh
     std::optional<std::chrono::steady_clock::time_point> firstEntry_;
@@ -89,17 +113,30 @@ private:
 };
 
 // The records in `file` (none: no file), the file mapped and read off the main thread's way; with
-// `asRead`, where they lie in it, for the next rewrite to copy the bytes of what has not changed.
-// Throws FileError.
+// `asRead`, which file it was and where the records lie in it, for the next rewrite to copy the
+// bytes of what has not changed. Throws FileError.
 std::optional<learnkit::LearningStore> readRecordsFile(const std::filesystem::path& file,
                                                        std::optional<RecordsStorage::FileAsRead>& asRead);
-// Applies the changes logged beside `file` to the records read from it (the log opened as the
-// records file is: no link, the user's own regular file, at most maxDataFileBytes). Throws FileError
-// for a log broken before its last entry, with `records` partly changed.
-learnkit::recordsLog::Replayed replayLogged(const std::filesystem::path& file, learnkit::LearningStore& records);
+// Which file `file` is (none: no file), for the log beside it. Throws FileError.
+std::optional<RecordsStorage::FileAsRead> identifyRecordsFile(const std::filesystem::path& file);
+
+// What a launch found beside the records file.
+struct LoggedChanges : learnkit::recordsLog::Replayed {
+    // The log named another records file: not applied, kept under this name.
+    std::filesystem::path setAside;
+};
+// Applies the changes logged beside `file` to the records read from it (`asRead`, identified here
+// when the launch did not), when the log names that file; a log naming another file is set aside.
+// The log is opened as the records file is: no link, the user's own regular file, at most
+// maxDataFileBytes. Throws FileError for a log broken before its last entry, or one that would take
+// the records past what a records file may hold, with `records` partly changed.
+LoggedChanges replayLogged(const std::filesystem::path& file, learnkit::LearningStore& records,
+                           std::optional<RecordsStorage::FileAsRead>& asRead);
+LoggedChanges replayLogged(const std::filesystem::path& file, learnkit::LearningStore& records);
 // The records a launch finds: `read` from the file (none: no file) with the changes logged beside it.
 std::optional<learnkit::LearningStore> withLoggedChanges(const std::filesystem::path& file,
                                                          std::optional<learnkit::LearningStore> read,
-                                                         learnkit::recordsLog::Replayed* replayed = nullptr);
+                                                         LoggedChanges* replayed = nullptr,
+                                                         std::optional<RecordsStorage::FileAsRead>* asRead = nullptr);
 
 } // namespace learnapp
