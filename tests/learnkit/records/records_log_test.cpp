@@ -85,7 +85,9 @@ TEST(RecordsLog, AnElementMustLieInItsListAsTheEntryLeavesIt)
         const auto replayed = recordsLog::replay(log, store);
         EXPECT_EQ(replayed.entries, c.applied ? 1u : 0u) << c.name;
         EXPECT_EQ(store.auditEvents.size(), c.events) << c.name;
-        if (!c.applied) EXPECT_EQ(store.auditEvents[0].detail, "kept") << c.name;
+        if (!c.applied) {
+            EXPECT_EQ(store.auditEvents[0].detail, "kept") << c.name;
+        }
     }
 }
 
@@ -116,7 +118,9 @@ TEST(RecordsLog, ALogIsReplayedOnlyOntoTheFileItNames)
         const auto replayed = recordsLog::replay(c.log, store, {mine, 100});
         EXPECT_EQ(replayed.otherFile, !c.applied) << c.name;
         EXPECT_EQ(store.auditEvents.size(), c.applied ? 2u : 1u) << c.name;
-        if (!c.applied) EXPECT_EQ(replayed.validBytes, 0u) << c.name;
+        if (!c.applied) {
+            EXPECT_EQ(replayed.validBytes, 0u) << c.name;
+        }
     }
 }
 
