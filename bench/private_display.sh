@@ -1,14 +1,15 @@
 # shellcheck shell=bash
 # Sourced by the benchmarks that run the application: `root`, a temporary folder, and a private Xvfb
 # display (DISPLAY set, no desktop bus; with "openbox", that window manager on it), all gone when the
-# script exits, with the application's process `app_pid` if one is set then.
+# script exits, with the application's process `app_pid` and a fake service's `service_pid` if set then.
 #   . bench/private_display.sh <name> <width>x<height> [openbox]
 root=$(mktemp -d "${FOCUSDESK_BENCH_DIR:-${TMPDIR:-/tmp}}/focusdesk-$1.XXXXXX")
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+service_pid=""
 cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "$service_pid" "$wm_pid" "$xvfb_pid"; do
     if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
   done
   rm -rf "$root"
@@ -25,8 +26,8 @@ if [ "${3:-}" = openbox ]; then
   sleep 1
 fi
 # A desktop's screen is drawn before any application starts; a fresh Xvfb's is memory never
-# written, and the first window drawn on it would wait for the server to fault it in (tens of
-# milliseconds at the window's showing, none of them the application's).
+# written, and the first window drawn on it would wait for the server to fault it in (a wait at
+# the window's showing that is none of the application's).
 xsetroot -solid '#303030'
 
 # A fresh home for the application: its data folder, settings and runtime folders.

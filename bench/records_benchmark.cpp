@@ -86,7 +86,7 @@ void RawWrite(benchmark::State& state)
 
 // The application reads the file once at launch and never frees a store while loading, so freeing the
 // result is left out of the time. One untimed read first: the first read after other work pays for
-// fresh heap pages, which made the medians of two reads differ by a third with no change between them.
+// fresh heap pages, which made the medians of two reads differ widely with no change between them.
 template <class Read>
 void timeReading(benchmark::State& state, Read read)
 {

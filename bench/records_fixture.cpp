@@ -3,11 +3,14 @@
 #include "bench/fixture_random.hpp"
 #include "bench/weekly_reports.hpp"
 
+#include "learnkit/ai/paper_points.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
 #include "learnkit/curriculum/study_schedule.hpp"
 #include "learnkit/insights/learning_reports.hpp"
+#include "learnkit/records/generated_conversion.hpp"
 #include "learnkit/support/calendar.hpp"
+#include "learnkit/support/study_error.hpp"
 
 #include <algorithm>
 #include <array>
@@ -99,25 +102,45 @@ private:
         return {course, c->syllabus, c->tiered ? std::optional(CourseTier::extended) : std::nullopt, unit,
                 "原创练习 · 考试难度待审核校准"};
     }
-    std::vector<MarkCriterion> rubric(const std::string& course, int count)
+    std::vector<MarkCriterion> rubric(int count)
     {
         std::vector<MarkCriterion> lines;
         lines.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             lines.push_back({"C" + std::to_string(i + 1), i % 2 ? "AO2" : "AO1", static_cast<double>(between(1, 3)),
-                             pick(criteria), pick(answers),
-                             std::vector<std::string>{course + "-" + std::to_string(between(1, 9)) + ".1:Core:Content:1"}});
+                             pick(criteria), pick(answers), std::nullopt});
         return lines;
     }
-    double total(const std::vector<MarkCriterion>& lines)
+    // The rubric a paper's slot asks for: its marks per assessment objective.
+    static std::vector<MarkCriterion> slotRubric(const ExamSlot& slot)
+    {
+        std::vector<MarkCriterion> lines;
+        for (const auto& [objective, marks] : slot.objectiveMarks)
+            lines.push_back({"C" + std::to_string(lines.size() + 1), objective.size() == 1 ? objective + "1" : objective, marks,
+                             criteria[lines.size() % criteria.size()], answers[lines.size() % answers.size()], std::nullopt});
+        return lines;
+    }
+    static double total(const std::vector<MarkCriterion>& lines)
     {
         double sum = 0;
         for (const auto& line : lines) sum += line.marks;
         return sum;
     }
+    static CourseTier tierOf(const std::string& course)
+    {
+        return CambridgeCurriculum::courseWithID(course)->tiered ? CourseTier::extended : CourseTier::core;
+    }
 
-    Question aiQuestion(const std::string& course, const std::string& chapter, Date at,
-                        std::optional<std::string> component = {});
+    // A draft the model could send back: a prompt no other question has, so ids stay distinct as the
+    // application's content-derived ids are.
+    GeneratedDraft draft(const KnowledgePoint& point, std::string kind, std::vector<MarkCriterion> lines);
+    // The draft made a question by the application's own conversion, dated when it was generated.
+    Question generated(const GeneratedDraft& draft, const KnowledgePoint& point, CourseTier tier,
+                       const std::optional<std::string>& component, const std::vector<Stimulus>& shared, Date at);
+    std::optional<Question> aiQuestion(const std::string& course, const std::string& chapter, Date at);
+    std::vector<Stimulus> material(const PaperBlueprint& blueprint);
+    std::optional<ExamPaper> preparedPaper(const PaperBlueprint& blueprint, Date at);
+
     Question writtenTask(const std::string& course, const std::string& chapter);
     Question numericQuestion(const std::string& course, const std::string& chapter);
     Question choiceQuestion(const std::string& course, const std::string& chapter);
@@ -139,33 +162,93 @@ private:
     WeeklyReports reports_{*this};
 };
 
-Question Generator::aiQuestion(const std::string& course, const std::string& chapter, Date at,
-                               std::optional<std::string> component)
+GeneratedDraft Generator::draft(const KnowledgePoint& point, std::string kind, std::vector<MarkCriterion> lines)
 {
-    GeneratedSpecification g;
-    g.knowledgeIDs = {course + "-" + std::to_string(between(1, 9)) + ".1"};
-    g.rubric = rubric(course, between(2, 5));
-    if (chance(0.3))
-        g.stimuli = {{"S1", "Source data", pick(prompts), {{"Month", "Sales"}, {"Jan", "3800"}, {"Feb", "4100"}}, {}, "", ""}};
-    g.requirementID = g.knowledgeIDs[0] + ":Core:Content:1";
-    g.componentID = std::move(component);
-    g.model = models[0];
-    g.reviewerModel = models[1];
-    g.review
-        = {true, true, true, true, true, {}, "Independent solution agrees with the mark scheme; demand matches the component."};
-    g.createdAt = at - uniform(5, 60);
-    g.referenceDigest = std::string(64, "0123456789abcdef"[questions_ % 16]);
-    Question q{"gen-" + std::to_string(++questions_),
-               chapter,
-               pick(prompts),
-               {},
-               -1,
-               pick(explanations),
-               total(g.rubric),
-               ResponseSpecification{ResponseKind::written, std::nullopt, std::nullopt, std::nullopt, {}},
-               context(course, chapter),
-               g};
+    GeneratedDraft d;
+    d.prompt = std::string(pick(prompts)) + " (" + std::to_string(++questions_) + ")";
+    d.kind = std::move(kind);
+    d.explanation = pick(explanations);
+    d.points = total(lines);
+    d.knowledgeIDs = {point.id};
+    d.rubric = std::move(lines);
+    if (d.kind == "multipleChoice") {
+        d.options = {"It increases", "It decreases", "It stays the same", "It cannot be determined"};
+        d.correctIndex = between(0, 3);
+    } else if (chance(0.3)) {
+        d.stimuli = {{"S1", "Source data", pick(prompts), {{"Month", "Sales"}, {"Jan", "3800"}, {"Feb", "4100"}}, {}, "", ""}};
+    }
+    return d;
+}
+
+Question Generator::generated(const GeneratedDraft& draft, const KnowledgePoint& point, CourseTier tier,
+                              const std::optional<std::string>& component, const std::vector<Stimulus>& shared, Date at)
+{
+    const ContentReview review{
+        true, true, true, true, true, {}, "Independent solution agrees with the mark scheme; demand matches the component."};
+    auto q = learnkit::question(draft, point, tier, component, models[0], models[1], review, point.title, shared);
+    q.generated.edit().createdAt = at - uniform(5, 60);
     return q;
+}
+
+// A written question generated for a point of the chapter, as AI practice archives it; none when the
+// catalogue has no point there.
+std::optional<Question> Generator::aiQuestion(const std::string& course, const std::string& chapter, Date at)
+{
+    const auto tier = tierOf(course);
+    const auto points = KnowledgeCatalog::eligible(course, tier, {chapter});
+    if (points.empty()) return std::nullopt;
+    const auto& point = points[static_cast<std::size_t>(between(0, static_cast<int>(points.size()) - 1))];
+    return generated(draft(point, "written", rubric(between(2, 5))), point, tier, std::nullopt, {}, at);
+}
+
+// Shared material of the length the component asks for: Text A/B/C for English reading, two data
+// tables for a business case.
+std::vector<Stimulus> Generator::material(const PaperBlueprint& blueprint)
+{
+    if (!blueprint.materialInstructions) return {};
+    const bool reading = blueprint.courseCode == "0500" && blueprint.id.ends_with("P1");
+    const bool businessCase = blueprint.courseCode == "0264" && blueprint.id.ends_with("P2");
+    const std::vector<std::string> ids = reading        ? std::vector<std::string>{"A", "B", "C"}
+                                         : businessCase ? std::vector<std::string>{"S1", "S2"}
+                                                        : std::vector<std::string>{"A"};
+    const auto& range = blueprint.materialWordRange;
+    const auto words = range && range->size() == 2 ? ((*range)[0] + (*range)[1]) / 2 : 400;
+    std::vector<Stimulus> shared;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto count
+            = words / static_cast<std::int64_t>(ids.size()) + (i == 0 ? words % static_cast<std::int64_t>(ids.size()) : 0);
+        std::string text;
+        for (std::int64_t w = 0; w < count; ++w) text += w == 0 ? "storm" : " storm";
+        std::vector<std::vector<std::string>> table;
+        if (businessCase) table = {{"Year", "Sales"}, {"2025", "3800"}, {"2026", "4100"}};
+        shared.push_back({ids[i], "Text " + ids[i], std::move(text), std::move(table), {}, "", ""});
+    }
+    return shared;
+}
+
+// The paper the application would prepare for the component: a point of its catalogue for each slot;
+// none when the catalogue has nothing for it.
+std::optional<ExamPaper> Generator::preparedPaper(const PaperBlueprint& blueprint, Date at)
+{
+    const auto tier = blueprint.tier.value_or(tierOf(blueprint.courseCode));
+    std::vector<KnowledgePoint> points;
+    try {
+        points = paperPoints(blueprint, tier);
+    } catch (const StudyError&) {
+        return std::nullopt;
+    }
+    ExamPaper paper;
+    paper.id = uuid();
+    paper.blueprint = blueprint;
+    paper.sharedStimuli = material(blueprint);
+    for (const auto& slot : blueprint.slots) {
+        const auto& point = points[static_cast<std::size_t>(between(0, static_cast<int>(points.size()) - 1))];
+        const auto kind = slot.kind == "multipleChoice" ? std::string("multipleChoice") : std::string("written");
+        paper.questions.emplace(
+            slot.id, generated(draft(point, kind, slotRubric(slot)), point, tier, blueprint.id, paper.sharedStimuli, at));
+    }
+    paper.createdAt = at;
+    return paper;
 }
 
 Question Generator::writtenTask(const std::string& course, const std::string& chapter)
@@ -217,9 +300,10 @@ Question Generator::practiceQuestion(const std::string& course, Date at)
     const auto chapter = chapterOf(course);
     const int kind = between(0, 99);
     if (kind < 25) {
-        auto q = aiQuestion(course, chapter, at);
-        store_.questionArchive.push_back(q);
-        return q;
+        if (auto q = aiQuestion(course, chapter, at)) {
+            store_.questionArchive.push_back(*q);
+            return *q;
+        }
     }
     if (kind < 60) return writtenTask(course, chapter);
     if (kind < 75) return numericQuestion(course, chapter);
@@ -332,19 +416,9 @@ void Generator::practiceSession(const std::string& course, Date start)
 
 void Generator::mockSession(const PaperBlueprint& blueprint, Date start)
 {
-    ExamPaper paper;
-    paper.id = uuid();
-    paper.blueprint = blueprint;
-    if (blueprint.materialInstructions)
-        paper.sharedStimuli = {{"A", "Text A", std::string(pick(prompts)) + " " + pick(answers), {}, {}, "", ""}};
-    for (const auto& slot : blueprint.slots) {
-        const auto chapter = blueprint.dailyChapterIDs ? blueprint.dailyChapterIDs->front() : chapterOf(blueprint.courseCode);
-        auto q = aiQuestion(blueprint.courseCode, chapter, start - 3600, blueprint.id);
-        q.points = slot.marks;
-        paper.questions.emplace(slot.id, std::move(q));
-    }
-    paper.createdAt = start - 3600;
-    store_.examPapers.push_back(paper);
+    auto prepared = preparedPaper(blueprint, start - 3600);
+    if (!prepared) return practiceSession(blueprint.courseCode, start);
+    const auto& paper = store_.examPapers.emplace_back(std::move(*prepared));
 
     SessionRecord session({}, (blueprint.isDailyPractice() ? "每日小卷 · " : "模拟考试 · ") + blueprint.id, "focus",
                           std::nullopt);
@@ -379,10 +453,11 @@ void Generator::weeklyReport(Date monday)
 
 void Generator::calibration(Date at)
 {
-    for (int i = 0; i < 40; ++i) {
-        auto q = aiQuestion("0580", chapterOf("0580"), at);
-        store_.calibrationCases.push_back(
-            {"case-" + std::to_string(i + 1), q, pick(answers), q.points - 1, 1, "教师批改样本 · 2025 年春季"});
+    while (store_.calibrationCases.size() < 40) {
+        const auto q = aiQuestion("0580", chapterOf("0580"), at);
+        if (!q) continue;
+        store_.calibrationCases.push_back({"case-" + std::to_string(store_.calibrationCases.size() + 1), *q, pick(answers),
+                                           q->points - 1, 1, "教师批改样本 · 2025 年春季"});
     }
     for (int r = 0; r < 12; ++r) {
         CalibrationReport report{uuid(), models[0], models[1], at + r * 86400.0 * 30, {}};

@@ -2,6 +2,7 @@
 
 #include "bench/process_figures.hpp"
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
 #include "learnapp/screens/root_view.hpp"
 #include "learnapp/shell/app_delegate.hpp"
@@ -110,11 +111,19 @@ void StudentWalk::run()
     auto shown = dashboardClick(launch());
     shown = reports(shown);
     shown = courseDetail(shown);
-    shown = practice("curriculum", shown);
+    const auto heartbeats = [this](const std::string& source) {
+        return [this, source](WalkClock::time_point since) {
+            liveThroughHeartbeats("practice (" + source + "): heartbeats", pace_.heartbeats, since);
+        };
+    };
+    shown = practice("curriculum", shown, heartbeats("curriculum"));
     shown = useDemoQuestions(shown);
-    shown = practice("demo", shown);
+    quit(practice("demo", shown, heartbeats("demo")));
+}
 
-    quitAt_ = after(shown);
+void StudentWalk::quit(Shown last)
+{
+    quitAt_ = after(last);
     driver_.waitUntil(quitAt_);
     // The quit command of the menu, by its shortcut; it ends the event loop.
     QTest::keyClick(&window_, Qt::Key_Q, Qt::ControlModifier);
@@ -122,7 +131,7 @@ void StudentWalk::run()
 
 WalkFigures& StudentWalk::finish(WalkClock::time_point ended)
 {
-    record("quit (the command → the event loop ended)", quitAt_, {ended, true});
+    if (quitAt_ != WalkClock::time_point()) record("quit (the command → the event loop ended)", quitAt_, {ended, true});
     for (const auto& keystroke : keystrokes_) {
         const bool inHeartbeat = std::any_of(figures_.heartbeats.begin(), figures_.heartbeats.end(), [&](const auto& heartbeat) {
             return keystroke.from < heartbeat.end + heartbeatAftermath && keystroke.to > heartbeat.start;
@@ -132,17 +141,35 @@ WalkFigures& StudentWalk::finish(WalkClock::time_point ended)
     figures_.peakResident = peakResidentBytes();
     figures_.writesUncounted = inMemoryFileSystem(model_.directory());
     std::error_code error;
-    figures_.fileSize = std::filesystem::file_size(model_.directory() / "learning.json", error);
+    if (syncs_)
+        finishMember();
+    else
+        figures_.fileSize = std::filesystem::file_size(model_.directory() / "learning.json", error);
     for (const auto& message : messages_) std::printf("message shown on the way: %s\n", message.c_str());
     return figures_;
 }
 
-StudentWalk::Shown StudentWalk::launch()
+std::string StudentWalk::shown() const
+{
+    const QWidget* open = sheet();
+    const auto& cloud = model_.cloud();
+    return "screen " + screen().toStdString() + (root_.currentWidget()->isEnabled() ? "" : " (greyed)") + ", sheet "
+           + (open ? open->objectName().toStdString() : std::string("none")) + ", message \"" + model_.message().value_or("")
+           + "\", account " + (cloud.cloudBusy() ? "busy" : "idle") + " \"" + cloud.cloudStatus() + "\"";
+}
+
+StudentWalk::Shown StudentWalk::loginScreen()
 {
     const auto login = driver_.waitShown(
         "launch: the login screen", [this] { return screen() == QLatin1String("root.login") && usable("cloud.useLocal"); },
         [this] { return root_.currentWidget(); }, launchLimit);
     record("launch: exec → login screen", started_, login);
+    return login;
+}
+
+StudentWalk::Shown StudentWalk::launch()
+{
+    const auto login = loginScreen();
 
     const auto profile = driver_.act(
         "launch: local records → profile choice", login.at, clicking("launch", "cloud.useLocal"),
@@ -224,24 +251,29 @@ StudentWalk::Shown StudentWalk::courseDetail(Shown before)
     return closed;
 }
 
-StudentWalk::Shown StudentWalk::practice(const std::string& source, Shown before)
+StudentWalk::Shown StudentWalk::practice(const std::string& source, Shown before,
+                                         const std::function<void(WalkClock::time_point)>& meanwhile)
 {
     const auto practiceScreen = [this] { return root_.currentWidget(); };
     const std::string step = "practice (" + source + "): start → first question";
     const auto startedAt = after(before);
+    driver_.waitUntil(startedAt);
+    const auto bytesBefore = bytesWritten();
     auto shown = driver_.act(
         step, startedAt, clicking(step, "start.start"), [this] { return questionShown(); }, practiceScreen, stepLimit);
-    figures_.practices.push_back({source, record(step, startedAt, shown).time, {}});
+    figures_.practices.push_back({source, record(step, startedAt, shown).time, {}, startedAt, {}, 0});
 
     for (int i = 1; i <= pace_.answers; ++i)
         shown = answer("practice (" + source + "): answer " + std::to_string(i), shown, figures_.practices.back());
-    liveThroughHeartbeats("practice (" + source + "): heartbeats", pace_.heartbeats, startedAt);
+    meanwhile(startedAt);
 
     const std::string end = "practice (" + source + "): end → password sheet";
     const auto endAt = WalkClock::now() + pace_.pause;
     const auto gate = driver_.act(
         end, endAt, clicking(end, "practice.end"), [this] { return sheetShown("gate") && usable("gate.password"); },
         [this] { return sheet(); }, stepLimit);
+    figures_.practices.back().to = endAt;
+    figures_.practices.back().bytes = bytesWritten() - bytesBefore;
     record(end, endAt, gate);
     return enterPassword(
         "practice (" + source + "): password → dashboard", gate, [this] { return onDashboard(); },
@@ -292,16 +324,12 @@ void StudentWalk::type(const std::string& step, const char* field, const std::st
     }
 }
 
-void StudentWalk::liveThroughHeartbeats(const std::string& step, int count, WalkClock::time_point since)
+void StudentWalk::keepAnswering(const std::string& step, const std::function<bool()>& enough, WalkClock::duration limit,
+                                const std::string& missing)
 {
-    const auto lived = [&] {
-        return std::count_if(figures_.heartbeats.begin(), figures_.heartbeats.end(),
-                             [&](const auto& heartbeat) { return heartbeat.start >= since; });
-    };
-    const auto deadline = WalkClock::now() + std::chrono::seconds(16 * count);
-    // The student keeps answering the question on screen.
-    while (lived() < count) {
-        if (WalkClock::now() > deadline) throw WalkFailure(step, "fewer than " + std::to_string(count) + " heartbeats");
+    const auto deadline = WalkClock::now() + limit;
+    while (!enough()) {
+        if (WalkClock::now() > deadline) throw WalkFailure(step, missing);
         const auto until = WalkClock::now() + 1s;
         if (driver_.find("question.writtenAnswer"))
             type(step, "question.writtenAnswer", " and so on", until);
@@ -309,6 +337,17 @@ void StudentWalk::liveThroughHeartbeats(const std::string& step, int count, Walk
             type(step, "question.numericAnswer", "3", until);
         driver_.waitUntil(until);
     }
+}
+
+void StudentWalk::liveThroughHeartbeats(const std::string& step, int count, WalkClock::time_point since)
+{
+    const auto lived = [&] {
+        return std::count_if(figures_.heartbeats.begin(), figures_.heartbeats.end(),
+                             [&](const auto& heartbeat) { return heartbeat.start >= since; });
+    };
+    keepAnswering(
+        step, [&] { return lived() >= count; }, std::chrono::seconds(16 * count),
+        "fewer than " + std::to_string(count) + " heartbeats");
 }
 
 StudentWalk::Shown StudentWalk::enterPassword(const std::string& step, Shown gate, ScreenDriver::Condition then,

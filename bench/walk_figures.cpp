@@ -1,5 +1,7 @@
 #include "bench/walk_figures.hpp"
 
+#include "bench/figure_lines.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,54 +12,11 @@ namespace {
 
 using Figures = WalkFigures;
 
-const char* verdict(bool met) { return met ? "met" : "missed"; }
-
-void printTime(const char* name, const std::optional<Milliseconds>& time, double goal)
-{
-    if (!time) return std::printf("%s: not measured (goal: at most %.0f ms): missed\n", name, goal), void();
-    std::printf("%s = %.0f ms (goal: at most %.0f ms): %s\n", name, time->count(), goal, verdict(time->count() <= goal));
-}
-
-Milliseconds median(std::vector<Milliseconds> values)
-{
-    if (values.empty()) return Milliseconds(0);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The worst of `values` against `goal` (milliseconds), with the median and how many there were.
-void printWorst(const std::string& name, const std::vector<Milliseconds>& values, double goal, const char* of)
-{
-    if (values.empty()) return std::printf("%s: none measured (goal: at most %.0f ms): missed\n", name.c_str(), goal), void();
-    const auto worst = *std::max_element(values.begin(), values.end());
-    std::printf("%s (worst of %zu %s; median %.0f ms) = %.0f ms (goal: at most %.0f ms): %s\n", name.c_str(), values.size(), of,
-                median(values).count(), worst.count(), goal, verdict(worst.count() <= goal));
-}
-
 // Something the student did in the time a heartbeat's writes are counted over.
 bool overlaps(WalkClock::time_point from, WalkClock::time_point to, const Figures::Heartbeat& heartbeat, Milliseconds window)
 {
     const auto windowEnd = heartbeat.start + std::chrono::duration_cast<WalkClock::duration>(window);
     return from < windowEnd && to > heartbeat.start;
-}
-
-constexpr double megabyte = 1e6;
-
-void printBytes(const char* name, const std::vector<std::uint64_t>& bytes, const char* of, bool uncounted)
-{
-    if (uncounted) return std::printf("%s: not measurable, the data folder is on tmpfs\n", name), void();
-    if (bytes.empty()) return std::printf("%s: none measured (goal: at most 1 MB): missed\n", name), void();
-    const auto worst = static_cast<double>(*std::max_element(bytes.begin(), bytes.end()));
-    std::printf("%s (worst of %zu %s) = %.3f MB (goal: at most 1 MB): %s\n", name, bytes.size(), of, worst / megabyte,
-                verdict(worst <= megabyte));
-}
-
-void printSteps(const Figures& figures)
-{
-    std::printf("%-56s %10s %15s\n", "step", "time", "longest stall");
-    for (const auto& step : figures.steps)
-        std::printf("%-56s %7.0f ms %12.0f ms%s\n", step.name.c_str(), step.time.count(), step.stall.count(),
-                    step.painted ? "" : "  (no paint seen)");
 }
 
 // The steps whose goals hold a stall too: the launch up to the dashboard answering, the reports
@@ -85,9 +44,18 @@ void printStepStalls(const Figures& figures)
 
 } // namespace
 
+void printSteps(const Figures& figures)
+{
+    std::printf("%-56s %10s %15s\n", "step", "time", "longest stall");
+    for (const auto& step : figures.steps)
+        std::printf("%-56s %7.0f ms %12.0f ms%s\n", step.name.c_str(), step.time.count(), step.stall.count(),
+                    step.painted ? "" : "  (no paint seen)");
+}
+
 void printWalk(const Figures& figures)
 {
     printSteps(figures);
+    if (figures.member) return printMemberWalk(figures);
 
     std::printf("DashboardUsable = %.3f s after exec (goal: at most 1.500 s): %s\n", figures.dashboardUsable,
                 verdict(figures.dashboardUsable <= 1.5));
@@ -100,7 +68,7 @@ void printWalk(const Figures& figures)
     std::vector<Milliseconds> submitStalls;
     std::vector<std::uint64_t> answerBytes;
     for (const auto& practice : figures.practices) {
-        printTime(("PracticeStart (" + practice.source + ")").c_str(), practice.start, 300);
+        printTime("PracticeStart (" + practice.source + ")", practice.start, 300);
         std::vector<Milliseconds> feedback, next;
         for (const auto& answer : practice.answers) {
             feedback.push_back(answer.feedback);
@@ -131,9 +99,7 @@ void printWalk(const Figures& figures)
     printBytes("BytesWritten per answer", answerBytes, "answers without a heartbeat", figures.writesUncounted);
     printBytes("BytesWritten per heartbeat", heartbeatBytes, "heartbeats alone", figures.writesUncounted);
 
-    const double ratio = figures.fileSize ? static_cast<double>(figures.peakResident) / static_cast<double>(figures.fileSize) : 0;
-    std::printf("PeakMemory / FileSize = %.2f (%.0f MB; goal: at most 1.60): %s\n", ratio,
-                static_cast<double>(figures.peakResident) / megabyte, verdict(ratio <= 1.6));
+    printPeakMemory(figures.peakResident, figures.fileSize, 1.6);
 }
 
 } // namespace benchfixture

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bench/main_thread_probe.hpp"
+#include "bench/member_figures.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -40,6 +41,10 @@ struct WalkFigures {
         std::string source;
         Milliseconds start;
         std::vector<Answer> answers;
+        // From the click on its start to the click on its end, and what was written meanwhile.
+        WalkClock::time_point from;
+        WalkClock::time_point to;
+        std::uint64_t bytes = 0;
     };
 
     std::vector<Step> steps;
@@ -56,8 +61,11 @@ struct WalkFigures {
     std::uint64_t fileSize = 0;
     // The data folder is on tmpfs, where writes cannot be counted.
     bool writesUncounted = false;
+    // The member walk's own figures; the steps above are its steps.
+    std::optional<MemberFigures> member;
 };
 
+void printSteps(const WalkFigures& figures);
 // Prints every step, then each figure with its goal and whether it was met.
 void printWalk(const WalkFigures& figures);
 

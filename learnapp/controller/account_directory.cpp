@@ -24,6 +24,16 @@ bool memberSignedInBefore(const std::filesystem::path& root, std::string_view en
     return !std::filesystem::is_empty(serviceAccountsDirectory(root, endpoint), ignored) && !ignored;
 }
 
+bool memberFoldersPresent(const std::filesystem::path& root)
+{
+    const auto folders = root / "accounts";
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(folders, error);
+    if (error || !std::filesystem::exists(status)) return false;
+    // Anything but an empty folder is left to the records to judge once the keyring has been read.
+    return !std::filesystem::is_directory(status) || !std::filesystem::is_empty(folders, error) || error;
+}
+
 std::filesystem::path rootOfAccountDirectory(const std::filesystem::path& memberFolder)
 {
     return memberFolder.parent_path().parent_path().parent_path();

@@ -20,4 +20,8 @@ std::filesystem::path serviceAccountsDirectory(const std::filesystem::path& root
 // A member of the service has signed in on this machine: a member folder exists. Known without the keyring.
 bool memberSignedInBefore(const std::filesystem::path& root, std::string_view endpoint);
 
+// Something stands where the member folders of any service go (a link too): a member may have
+// signed in on this machine. Known without the keyring.
+bool memberFoldersPresent(const std::filesystem::path& root);
+
 } // namespace learnapp

@@ -29,11 +29,15 @@ AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(pa
         showMessage("异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。");
         publish();
     });
-    records_->keepInMemberCache([this] { return cloud_ && cloudSession().has_value(); },
-                                [this](const learnkit::LearningStore&) {
-                                    if (!cloud_) throw std::logic_error("the member cache is gone");
-                                    cloud_->saveCloudCache();
-                                });
+    records_->keepInMemberCache(
+        [this] { return cloud_ && cloudSession().has_value(); },
+        [this](const learnkit::LearningStore&) {
+            if (!cloud_) throw std::logic_error("the member cache is gone");
+            return cloud_->prepareLiveCache();
+        },
+        [this] {
+            if (cloud_) cloud_->saveCloudCacheInBackground();
+        });
     wireNavigation();
     launch(environment);
     wireGate();
@@ -56,7 +60,15 @@ ReportsController& AppModel::reports() { return learning->reports(); }
 Activity AppModel::activity() const
 {
     const bool explaining = learning && learning->reports().explainingReportID().has_value();
-    return {active(), starting(), busy(), calibrating(), cloudBusy(), recordsUsable(), gradingCount(), explaining};
+    return {.active = active(),
+            .starting = starting(),
+            .busy = busy(),
+            .calibrating = calibrating(),
+            .cloudBusy = cloudBusy(),
+            .storageHealthy = recordsUsable(),
+            .gradingCount = gradingCount(),
+            .explainingReport = explaining,
+            .recordsLoading = recordsLoading()};
 }
 
 PaperPreparationController& AppModel::papers() { return mockWiring->papers(); }

@@ -1,4 +1,5 @@
 // Launch: the components built and wired, the settings read, then the records (records/records_loader).
+#include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/ai/ai_wiring.hpp"
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/controller/cloud_wiring.hpp"
@@ -41,12 +42,15 @@ void AppModel::launch(const Environment& environment)
     cloud_ = std::make_unique<CloudAccountController>(
         *cloudWiring, CloudAccountController::Environment{defaults, environment.cloudCredentials, environment.httpSession}, this);
     connect(cloud_.get(), &CloudAccountController::changed, this, &AppModel::publish);
-    // Read in the background, the member session comes from the keyring off the main thread, just before the records,
-    // which are read before the main thread has taken it in.
-    const bool memberInBackground = !environment.localRecords && environment.loadRecordsInBackground;
+    // The keyring is asked (which may start its service on the session bus) only on a computer where a member
+    // signed in before: a member folder, or the service address a login saved. Read in the background, the member
+    // session comes from the keyring off the main thread, just before the records, which are read before the main
+    // thread has taken it in.
+    const bool memberKnown = memberFoldersPresent(environment.dataDirectory) || defaults->text("cloudEndpoint");
+    const bool memberInBackground = !environment.localRecords && memberKnown && environment.loadRecordsInBackground;
     if (environment.localRecords)
         cloud_->startInLocalMode();
-    else if (!memberInBackground)
+    else if (memberKnown && !memberInBackground)
         cloud_->loadMemberSession();
     readSettings(environment.curriculumEnabled && !environment.questionProvider);
 

@@ -1,6 +1,7 @@
 // The practice session's flows live in the session components; the controller forwards its public
 // names.
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/session/session_wiring.hpp"
 
 namespace learnapp {
@@ -33,7 +34,13 @@ void AppModel::decorateAttempt(learnkit::Attempt& attempt) const { sessionWiring
 
 void AppModel::finishCompletedSession(bool quit) { sessionWiring->end().finishCompletedSession(quit); }
 
-void AppModel::recoverIfNeeded() { sessionGuard().recoverIfNeeded(); }
+void AppModel::recoverIfNeeded()
+{
+    sessionGuard().recoverIfNeeded();
+    // A session left open while signed out was on this machine's records: the student works with them
+    // in this run, and the session ends on the dashboard as one started here does.
+    if (active() && !cloudSession()) cloud_->startInLocalMode();
+}
 
 void AppModel::requestExit(bool quit) { sessionGuard().requestExit(quit); }
 

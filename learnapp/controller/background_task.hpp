@@ -95,6 +95,13 @@ TaskHandle runInBackground(QObject* receiver, std::function<T(std::stop_token)> 
     return TaskHandle(source);
 }
 
+// Frees `value` on a pool thread: a large history takes long to free, and the main thread need not wait.
+template <class T>
+void releaseInBackground(T value)
+{
+    backgroundPool().start([owned = std::make_shared<T>(std::move(value))]() mutable { owned.reset(); });
+}
+
 // Runs `work` on the main thread in a later turn of the event loop, unless `receiver` was
 // destroyed or the handle cancelled by then.
 inline TaskHandle runOnMainThread(QObject* receiver, std::function<void()> work)

@@ -23,9 +23,9 @@ void CloudWiring::useDirectory(const std::filesystem::path& directory)
     model_.records_->setFolders(model_.rootDirectory(), directory);
 }
 
-void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
+void CloudWiring::installSnapshot(const CloudSnapshot& snapshot, const WrittenFile& cache)
 {
-    model_.records_->load(snapshot.learning);
+    model_.records_->load(snapshot.learning, cache);
     model_.papers().forgetPapers();
     model_.selection().setPracticeTarget(std::nullopt);
     // Without a bank the course's tier comes from the student's goal, as a course choice sets it.
@@ -33,7 +33,15 @@ void CloudWiring::installSnapshot(const CloudSnapshot& snapshot)
     useSnapshotBank(snapshot.bank);
 }
 
-void CloudWiring::replaceRecords(LearningStore records) { model_.records_->load(std::move(records)); }
+void CloudWiring::readRecordsInBackground(std::function<void(std::stop_token)> work)
+{
+    model_.records_->readInBackground(std::move(work));
+}
+
+bool CloudWiring::replaceRecordsFile(PreparedFile cache, RecordChanges::Mark basedOn, std::optional<LearningStore> records)
+{
+    return model_.records_->replaceFile(std::move(cache), basedOn, std::move(records));
+}
 
 void CloudWiring::useSnapshotBank(const std::optional<QuestionBank>& bank)
 {

@@ -18,8 +18,10 @@ public:
     const std::filesystem::path& rootDirectory() const override;
     const std::filesystem::path& directory() const override;
     void useDirectory(const std::filesystem::path& directory) override;
-    void installSnapshot(const learnkit::CloudSnapshot& snapshot) override;
-    void replaceRecords(learnkit::LearningStore records) override;
+    void installSnapshot(const learnkit::CloudSnapshot& snapshot, const WrittenFile& cache) override;
+    void readRecordsInBackground(std::function<void(std::stop_token)> work) override;
+    bool replaceRecordsFile(PreparedFile cache, learnkit::RecordChanges::Mark basedOn,
+                            std::optional<learnkit::LearningStore> records) override;
     void useSnapshotBank(const std::optional<learnkit::QuestionBank>& bank) override;
     void installLocalRecords(learnkit::LearningStore records) override;
     learnkit::AIConfiguration aiConfiguration() const override;

@@ -45,6 +45,7 @@ struct Activity {
     bool storageHealthy = true;    // the records are loaded and could be set up
     std::int64_t gradingCount = 0; // written answers waiting for AI marking
     bool explainingReport = false; // a report explanation runs
+    bool recordsLoading = false;   // launch still reads the records
 };
 
 } // namespace learnapp

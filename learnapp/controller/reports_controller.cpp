@@ -64,7 +64,8 @@ void ReportsController::hashDigestAhead()
 void ReportsController::openReports(std::optional<Uuid> id)
 {
     const auto a = host_.activity();
-    if (a.active || a.starting) return;
+    // While the records are read there is no student to report on yet, nor a storage problem.
+    if (a.active || a.starting || a.recordsLoading) return;
     if (id && !LearningReports::find(records_.store().reportSnapshots, *id, students_.student().id)) return;
     reportToOpenID_ = id;
     reportsVisible_ = true;

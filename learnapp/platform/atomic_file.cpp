@@ -3,6 +3,7 @@
 
 #include "learnapp/platform/file_error.hpp"
 #include "learnkit/support/file_descriptor.hpp"
+#include "learnkit/support/mapped_file.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -24,6 +25,16 @@ namespace {
 constexpr std::string_view temporarySuffix = ".XXXXXX";
 
 bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The digest of the bytes as they reached the file, whichever way they were written into it.
+learnkit::Sha256Digest digestOf(int fd, const std::filesystem::path& target)
+{
+    try {
+        return learnkit::sha256(learnkit::MappedFile(fd).text());
+    } catch (const std::system_error& e) {
+        throw FileError("无法保存", target, e.code().value());
+    }
+}
 
 } // namespace
 
@@ -98,12 +109,10 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
-    auto pending = writeFileBeside(target, write, mode);
-    pending.place();
-    return pending.identity();
+    return prepareFileReplacement(target, write, mode).commit().identity;
 }
 
-PendingFile writeFileBeside(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
+PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     std::string pattern = (folder / ("." + target.filename().string() + std::string(temporarySuffix))).string();
@@ -119,40 +128,55 @@ PendingFile writeFileBeside(const std::filesystem::path& target, const std::func
         if (::fsync(fd.get()) != 0) throw FileError("无法保存", target, errno);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throw FileError("无法保存", target, errno);
+        WrittenFile written{identityOf(info), digestOf(fd.get(), target)};
         if (fd.close() != 0) throw FileError("无法保存", target, errno);
-        return PendingFile(target, temporary, identityOf(info));
+        return PreparedFile(target, temporary, written);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
 }
 
-PendingFile::PendingFile(PendingFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_)
+PreparedFile::PreparedFile(std::filesystem::path target, std::filesystem::path temporary, WrittenFile written)
+    : target_(std::move(target)), temporary_(std::move(temporary)), written_(written)
 {
 }
 
-PendingFile& PendingFile::operator=(PendingFile&& other) noexcept
+PreparedFile::PreparedFile(PreparedFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), written_(other.written_)
+{
+}
+
+PreparedFile& PreparedFile::operator=(PreparedFile&& other) noexcept
 {
     if (this != &other) {
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        discard();
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
-        identity_ = other.identity_;
+        written_ = other.written_;
     }
     return *this;
 }
 
-PendingFile::~PendingFile()
+PreparedFile::~PreparedFile() { discard(); }
+
+void PreparedFile::discard() noexcept
 {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
 }
 
-void PendingFile::place()
+WrittenFile PreparedFile::commit()
 {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw FileError("无法保存", target_, errno);
-    temporary_.clear();
+    if (temporary_.empty()) throw FileError(target_, "已写入或已放弃");
+    const auto temporary = std::exchange(temporary_, {});
+    if (::rename(temporary.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw FileError("无法保存", target_, error);
+    }
     syncFolder(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."));
+    return written_;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/support/crypto.hpp"
 #include "learnkit/support/file_descriptor.hpp"
 
 #include <cstddef>
@@ -27,36 +28,46 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A file as it was put in place: which file it is on disk, and the SHA-256 of the bytes written, by
+// which a change log names the file it extends.
+struct WrittenFile {
+    FileIdentity identity;
+    learnkit::Sha256Digest digest{};
+};
+
 // The same with the bytes written into the temporary file by `write` (writeBytes, copyBytes);
 // returns the identity of the new file.
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
                                  unsigned mode = 0600);
-// A new version of a file written beside it and flushed to disk, not yet in its place: what a
-// writer that must say something before the file is replaced (the change log) gets between the two.
-// Dropped without being placed, the temporary file is removed.
-class PendingFile {
-public:
-    PendingFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity)
-        : target_(std::move(target)), temporary_(std::move(temporary)), identity_(identity)
-    {
-    }
-    PendingFile(PendingFile&& other) noexcept;
-    PendingFile& operator=(PendingFile&& other) noexcept;
-    PendingFile(const PendingFile&) = delete;
-    ~PendingFile();
 
-    const FileIdentity& identity() const { return identity_; }
-    // Renames it over the target, then flushes the folder. Throws FileError; the old file is then intact.
-    void place();
+// The first half of writeFileAtomically(): the new file written and flushed beside the target, not yet
+// in its place, so that a long write can run on one thread and the replacement happen on another, at a
+// moment of its choosing. Dropped uncommitted, the temporary file is removed.
+class PreparedFile {
+public:
+    PreparedFile(std::filesystem::path target, std::filesystem::path temporary, WrittenFile written);
+    PreparedFile(PreparedFile&& other) noexcept;
+    PreparedFile& operator=(PreparedFile&& other) noexcept;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+    ~PreparedFile();
+
+    const std::filesystem::path& target() const { return target_; }
+    // The SHA-256 of the bytes written.
+    const learnkit::Sha256Digest& digest() const { return written_.digest; }
+    // Renames the new file over the target and flushes the folder. Throws FileError; the temporary file
+    // is gone either way.
+    WrittenFile commit();
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path temporary_; // empty once placed or moved from
-    FileIdentity identity_;
-};
-// writeFileAtomically up to the rename.
-PendingFile writeFileBeside(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode = 0600);
+    void discard() noexcept;
 
+    std::filesystem::path target_;
+    std::filesystem::path temporary_; // empty once committed or discarded
+    WrittenFile written_;
+};
+PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write,
+                                    unsigned mode = 0600);
 // All of `bytes` into `fd`; `path` names the file in errors. Throws FileError.
 void writeBytes(int fd, std::string_view bytes, const std::filesystem::path& path);
 // `length` bytes of file `from` at `at` appended to `to`. Throws FileError.

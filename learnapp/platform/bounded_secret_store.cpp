@@ -30,10 +30,11 @@ std::optional<std::string> BoundedSecretStore::read(const std::string& service, 
         limits_.read, [service, account](SecretStore& keyring) { return keyring.read(service, account); });
 }
 
-void BoundedSecretStore::write(const std::string& service, const std::string& account, std::string_view secret)
+void BoundedSecretStore::write(const std::string& service, const std::string& account, std::string_view secret,
+                               const std::string& label)
 {
-    within<void>(limits_.write, [service, account, secret = std::string(secret)](SecretStore& keyring) {
-        keyring.write(service, account, secret);
+    within<void>(limits_.write, [service, account, secret = std::string(secret), label](SecretStore& keyring) {
+        keyring.write(service, account, secret, label);
     });
 }
 

@@ -21,7 +21,8 @@ public:
     BoundedSecretStore(std::shared_ptr<SecretStore> keyring, Limits limits);
 
     std::optional<std::string> read(const std::string& service, const std::string& account) override;
-    void write(const std::string& service, const std::string& account, std::string_view secret) override;
+    void write(const std::string& service, const std::string& account, std::string_view secret,
+               const std::string& label) override;
     void remove(const std::string& service, const std::string& account) override;
 
 private:

@@ -7,7 +7,8 @@ namespace learnapp {
 
 namespace {
 const std::string account = "member-session";
-}
+const std::string label = "FocusDesk 会员登录";
+} // namespace
 
 CloudCredentialStore::CloudCredentialStore(std::string service, std::shared_ptr<SecretStore> secrets)
     : service(std::move(service)), secrets(std::move(secrets))
@@ -38,7 +39,7 @@ void CloudCredentialStore::save(const std::optional<learnkit::CloudSession>& ses
     }
     const auto encoded = learnkit::json::encode(*session);
     try {
-        secrets->write(service, account, encoded);
+        secrets->write(service, account, encoded, label);
     } catch (const SecretStoreError& e) {
         throw learnkit::StudyError::storage(keyringFailureMessage("无法保存会员登录凭据", e));
     }

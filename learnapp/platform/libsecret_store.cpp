@@ -1,5 +1,7 @@
 #include "learnapp/platform/libsecret_store.hpp"
 
+#include "learnapp/platform/libsecret_failure.hpp"
+
 // GLib names a struct field "signals", which Qt defines as a macro.
 #pragma push_macro("signals")
 #undef signals
@@ -38,48 +40,9 @@ const SecretSchema& schema()
     return value;
 }
 
-KeyringFailure failureOf(const GError* error)
-{
-    if (error->domain == SECRET_ERROR)
-        return error->code == SECRET_ERROR_IS_LOCKED ? KeyringFailure::locked : KeyringFailure::failed;
-    if (error->domain == G_SPAWN_ERROR) return KeyringFailure::noService;
-    if (error->domain == G_DBUS_ERROR) {
-        switch (error->code) {
-        case G_DBUS_ERROR_NO_REPLY:
-        case G_DBUS_ERROR_TIMEOUT:
-        case G_DBUS_ERROR_TIMED_OUT: return KeyringFailure::timedOut;
-        case G_DBUS_ERROR_ACCESS_DENIED:
-        case G_DBUS_ERROR_AUTH_FAILED: return KeyringFailure::refused;
-        case G_DBUS_ERROR_SERVICE_UNKNOWN:
-        case G_DBUS_ERROR_NAME_HAS_NO_OWNER:
-        case G_DBUS_ERROR_NO_SERVER:
-        case G_DBUS_ERROR_DISCONNECTED:
-        case G_DBUS_ERROR_FILE_NOT_FOUND: return KeyringFailure::noService;
-        default:
-            return error->code >= G_DBUS_ERROR_SPAWN_EXEC_FAILED && error->code <= G_DBUS_ERROR_SPAWN_NO_MEMORY
-                       ? KeyringFailure::noService
-                       : KeyringFailure::failed;
-        }
-    }
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-        case G_IO_ERROR_TIMED_OUT: return KeyringFailure::timedOut;
-        case G_IO_ERROR_CANCELLED: // a dismissed prompt
-        case G_IO_ERROR_PERMISSION_DENIED: return KeyringFailure::refused;
-        case G_IO_ERROR_NOT_FOUND:
-        case G_IO_ERROR_CONNECTION_REFUSED:
-        case G_IO_ERROR_NOT_CONNECTED:
-        case G_IO_ERROR_CLOSED:
-        case G_IO_ERROR_BROKEN_PIPE: return KeyringFailure::noService;
-        default: return KeyringFailure::failed;
-        }
-    }
-    return KeyringFailure::failed;
-}
-
 [[noreturn]] void fail(GError* error)
 {
-    SecretStoreError failure(failureOf(error), error->code, error->message ? error->message : "");
+    SecretStoreError failure(keyringFailureOf(*error), error->code, error->message ? error->message : "");
     g_error_free(error);
     throw failure;
 }
@@ -128,15 +91,19 @@ std::optional<std::string> LibsecretStore::read(const std::string& service, cons
     });
 }
 
-void LibsecretStore::write(const std::string& service, const std::string& account, std::string_view secret)
+void LibsecretStore::write(const std::string& service, const std::string& account, std::string_view secret,
+                           const std::string& label)
 {
     keyringCall([&] {
         const std::string value(secret);
-        const std::string label = "FocusDesk " + service + " " + account;
         GError* error = nullptr;
-        secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error, "service",
-                                   service.c_str(), "account", account.c_str(), nullptr);
+        const gboolean stored
+            = secret_password_store_sync(&schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &error,
+                                         "service", service.c_str(), "account", account.c_str(), nullptr);
         if (error) fail(error);
+        // A prompt of the keyring (its password, or making the first keyring) that was dismissed ends
+        // the call without an error.
+        if (!stored) throw SecretStoreError(KeyringFailure::dismissed, 0, "keyring prompt dismissed");
     });
 }
 

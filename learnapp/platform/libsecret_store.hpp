@@ -9,7 +9,8 @@ namespace learnapp {
 class LibsecretStore final : public SecretStore {
 public:
     std::optional<std::string> read(const std::string& service, const std::string& account) override;
-    void write(const std::string& service, const std::string& account, std::string_view secret) override;
+    void write(const std::string& service, const std::string& account, std::string_view secret,
+               const std::string& label) override;
     void remove(const std::string& service, const std::string& account) override;
 };
 

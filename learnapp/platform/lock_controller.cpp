@@ -79,7 +79,11 @@ bool LockController::isPracticeForeground() const
 void LockController::enterFocus()
 {
     if (focusApplied_) return;
-    savedGeometry_ = window_.geometry();
+    // Where the frame is. Before the window manager has framed the window (a session resumed at launch)
+    // the client geometry still holds the frame's place: restored as the client's, it would push the
+    // title bar off the top of the screen.
+    savedPlace_ = window_.frameGeometry().topLeft();
+    savedSize_ = window_.size();
     savedFlags_ = window_.windowFlags();
     savedState_ = window_.windowState();
     QMenuBar* menuBar = menuBarOf(window_);
@@ -261,10 +265,11 @@ void LockController::restore()
     if (savedFlags_) applyWindowFlags(*savedFlags_);
     if (window_.windowHandle()) x11::setOnAllDesktops(*window_.windowHandle(), false);
     window_.setWindowState(savedState_);
-    if (savedGeometry_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        window_.setGeometry(*savedGeometry_);
+    if (savedSize_ && !(savedState_ & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        window_.resize(*savedSize_);
+        placeFrame(window_, savedPlace_);
         // The screens may have changed during the session.
-        if (!fitsOnScreen(window_)) fitOnScreen(window_, savedGeometry_->size(), window_.minimumSize());
+        if (!fitsOnScreen(window_)) fitOnScreen(window_, *savedSize_, window_.minimumSize());
     }
     window_.update();
     focusApplied_ = false;

@@ -80,7 +80,8 @@ private:
     QWidget& window_;
     std::unique_ptr<AssessmentBackend> backend_;
 
-    std::optional<QRect> savedGeometry_;
+    QPoint savedPlace_;
+    std::optional<QSize> savedSize_;
     std::optional<Qt::WindowFlags> savedFlags_;
     Qt::WindowStates savedState_;
     bool savedMenuBarVisible_ = false;

@@ -10,7 +10,7 @@ std::optional<std::string> MemorySecretStore::read(const std::string& service, c
     return it->second;
 }
 
-void MemorySecretStore::write(const std::string& service, const std::string& account, std::string_view secret)
+void MemorySecretStore::write(const std::string& service, const std::string& account, std::string_view secret, const std::string&)
 {
     const std::lock_guard guard(mutex);
     secrets[{service, account}] = std::string(secret);

@@ -27,7 +27,7 @@ void ModelCredentialStore::save(const std::string& key) const
 {
     checkKey(key);
     try {
-        secrets_->write(service, account, key);
+        secrets_->write(service, account, key, label);
     } catch (const SecretStoreError& e) {
         throw learnkit::StudyError::storage(keyringFailureMessage("无法保存模型服务密钥", e));
     }

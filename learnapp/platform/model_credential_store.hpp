@@ -13,6 +13,8 @@ namespace learnapp {
 class ModelCredentialStore {
 public:
     static constexpr const char* account = "model-api-key";
+    // What a password manager shows for it.
+    static constexpr const char* label = "FocusDesk 模型服务密钥";
 
     ModelCredentialStore(std::string service, std::shared_ptr<SecretStore> secrets);
 

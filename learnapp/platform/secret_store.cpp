@@ -11,6 +11,7 @@ std::string describeKeyringFailure(KeyringFailure failure)
     case KeyringFailure::noService: return "没有可用的系统密钥环服务";
     case KeyringFailure::refused: return "系统密钥环拒绝了访问";
     case KeyringFailure::timedOut: return "系统密钥环没有响应";
+    case KeyringFailure::dismissed: return "系统密钥环的提示窗口已被关闭";
     case KeyringFailure::failed: break;
     }
     return "系统密钥环出错";

@@ -13,6 +13,7 @@ enum class KeyringFailure {
     noService, // no session bus or no Secret Service on it
     refused,   // the keyring or the user refused the access
     timedOut,  // the keyring did not answer in time
+    dismissed, // the keyring's own prompt (its password, a new keyring) was dismissed
     failed,    // anything else
 };
 
@@ -47,8 +48,9 @@ public:
 
     // Absent when no secret is stored for the pair.
     virtual std::optional<std::string> read(const std::string& service, const std::string& account) = 0;
-    // Stores or replaces the secret.
-    virtual void write(const std::string& service, const std::string& account, std::string_view secret) = 0;
+    // Stores or replaces the secret; `label` is what a password manager shows for it.
+    virtual void write(const std::string& service, const std::string& account, std::string_view secret, const std::string& label)
+        = 0;
     // Deleting a missing secret succeeds.
     virtual void remove(const std::string& service, const std::string& account) = 0;
 };

@@ -7,6 +7,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace learnapp {
 namespace {
@@ -37,31 +39,43 @@ void apply(QWidget& window, QSize wanted, QSize minimum)
     window.move(placement.frame.topLeft()); // a top-level window's position is its frame's
 }
 
-// Corrects the first placement once the window manager has framed the window, then goes away.
+// Corrects a placement once the window manager has framed the window, then goes away.
 class FramedCorrection final : public QObject {
 public:
-    FramedCorrection(QWidget& window, QSize wanted, QSize minimum)
-        : QObject(&window), window_(&window), wanted_(wanted), minimum_(minimum)
+    FramedCorrection(QWidget& window, std::function<void(QWidget&)> correct)
+        : QObject(&window), window_(&window), handle_(window.windowHandle()), correct_(std::move(correct))
     {
         window.installEventFilter(this);
+        if (handle_) handle_->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        const bool moved = event->type() == QEvent::Move || event->type() == QEvent::Resize;
-        if (watched != window_ || !moved || !window_->isVisible() || !window_->windowHandle()) return false;
+        // A frame put around a window that stays where it is moves nothing: its exposure or painting tells.
+        const auto type = event->type();
+        const bool telling = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose || type == QEvent::Paint
+                             || type == QEvent::WindowActivate;
+        if (!window_ || (watched != window_ && watched != handle_) || !telling) return false;
+        if (!window_->isVisible() || !window_->windowHandle()) return false;
         if (window_->windowHandle()->frameMargins().isNull()) return false; // not framed yet
         window_->removeEventFilter(this);
-        if (!fitsOnScreen(*window_)) apply(*window_, wanted_, minimum_);
+        if (handle_) handle_->removeEventFilter(this);
+        // Not while the event is being handled (a paint, say).
+        QMetaObject::invokeMethod(
+            window_,
+            [window = window_, correct = correct_] {
+                if (window) correct(*window);
+            },
+            Qt::QueuedConnection);
         deleteLater();
         return false;
     }
 
 private:
     QPointer<QWidget> window_;
-    QSize wanted_;
-    QSize minimum_;
+    QPointer<QWindow> handle_;
+    std::function<void(QWidget&)> correct_;
 };
 
 } // namespace
@@ -83,7 +97,21 @@ WindowPlacement placeWindow(QSize wanted, QSize minimum, QMargins frame, const Q
 void fitOnScreen(QWidget& window, QSize wanted, QSize minimum)
 {
     apply(window, wanted, minimum);
-    if (!window.isVisible()) new FramedCorrection(window, wanted, minimum);
+    if (!window.isVisible())
+        new FramedCorrection(window, [wanted, minimum](QWidget& framed) {
+            if (!fitsOnScreen(framed)) apply(framed, wanted, minimum);
+        });
+}
+
+void placeFrame(QWidget& window, QPoint topLeft)
+{
+    window.move(topLeft);
+    const QWindow* handle = window.windowHandle();
+    if (handle && !handle->frameMargins().isNull()) return;
+    // Without a frame yet the place is taken as the client's: once framed, the frame goes there.
+    new FramedCorrection(window, [topLeft](QWidget& framed) {
+        if (framed.frameGeometry().topLeft() != topLeft) framed.move(topLeft);
+    });
 }
 
 bool fitsOnScreen(const QWidget& window)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -23,6 +24,10 @@ WindowPlacement placeWindow(QSize wanted, QSize minimum, QMargins frame, const Q
 // manager has framed the shown window: until then a typical title bar is assumed, and the first
 // move or resize after showing corrects the guess when the real frame does not fit.
 void fitOnScreen(QWidget& window, QSize wanted, QSize minimum);
+
+// Puts the frame's top left corner at `topLeft`; when the window manager has not framed the window
+// (again) yet, once it has.
+void placeFrame(QWidget& window, QPoint topLeft);
 
 // The frame lies inside the free area of the window's screen.
 bool fitsOnScreen(const QWidget& window);

@@ -7,6 +7,7 @@
 #include "learnapp/screens/audit/audit_log_view.hpp"
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
 #include "learnapp/screens/common/built_in_parts.hpp"
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnapp/screens/common/message_alert.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/sheet_host.hpp"
@@ -38,6 +39,7 @@ RootView::RootView(AppModel& model, QWidget* parent)
     setObjectName("root");
     setMinimumSize(960, 680);
     setPalette(palette::darkScheme());
+    setLocale(interfaceLocale()); // every screen and sheet inherits it
     setAutoFillBackground(true);
     setStyleSheet(style::windowSheet());
     addSheets();

@@ -29,7 +29,8 @@ void addEditItem(QMenu& menu, const QString& title, const char* slot, QKeySequen
 
 void showAbout()
 {
-    auto* box = new QDialog;
+    // A message, not a window to work in: a title and a close button, neither minimised nor resized.
+    auto* box = new QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     box->setObjectName("about");
     box->setWindowTitle(QStringLiteral("关于 FocusDesk"));
     // Wide enough for the window manager to show the whole title.
@@ -52,6 +53,7 @@ void showAbout()
     column->addWidget(version);
     column->addSpacing(8);
     column->addWidget(ok, 0, Qt::AlignRight);
+    box->setFixedSize(box->sizeHint().expandedTo(box->minimumSize()));
     openDialog(*box, [](QWidget& dialog) { style::dressDialog(dialog); });
 }
 
@@ -61,8 +63,6 @@ void installMenus(QMainWindow& window, std::function<void()> quitRequested)
     bar->clear();
 
     QMenu* application = bar->addMenu(QStringLiteral("FocusDesk"));
-    application->addAction(QStringLiteral("关于 FocusDesk"), &window, [] { showAbout(); });
-    application->addSeparator();
     QAction* quit = application->addAction(QStringLiteral("退出 FocusDesk"), std::move(quitRequested));
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -73,6 +73,10 @@ void installMenus(QMainWindow& window, std::function<void()> quitRequested)
     addEditItem(*edit, QStringLiteral("复制"), "copy", QKeySequence::Copy);
     addEditItem(*edit, QStringLiteral("粘贴"), "paste", QKeySequence::Paste);
     addEditItem(*edit, QStringLiteral("全选"), "selectAll", QKeySequence::SelectAll);
+
+    // Where a Linux desktop application keeps its About item.
+    QMenu* help = bar->addMenu(QStringLiteral("帮助"));
+    help->addAction(QStringLiteral("关于 FocusDesk"), &window, [] { showAbout(); });
 }
 
 } // namespace learnapp

@@ -1,5 +1,6 @@
 #include "learnapp/shell/application_launch.hpp"
 
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnapp/shell/qt_translations.hpp"
 
 #include <QApplication>
@@ -18,10 +19,14 @@ std::unique_ptr<QTranslator> prepareApplication()
     // The window never closes; the application ends only through the quit guard.
     QApplication::setQuitOnLastWindowClosed(false);
     // Qt's painter splits each large fill among the threads of Qt's global pool and waits for them.
-    // A window's fills are small: waking several threads costs more than the split saves (about a
-    // fifth of the painting time in the walk). Our own work runs on a pool of its own.
+    // A window's fills are small: waking several threads costs more than the split saves. Our own
+    // work runs on a pool of its own.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    return installQtTranslations();
+    // Qt's texts in the user's Chinese variant, if any; then also the windows of their own (About,
+    // the file dialogs) write dates and numbers as the interface does.
+    auto qtTexts = installQtTranslations();
+    QLocale::setDefault(interfaceLocale());
+    return qtTexts;
 }
 
 // The window shows at once; a long history is read and decoded meanwhile.

@@ -2,6 +2,7 @@
 
 #include "learnkit/ai/ai_wire_format.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnkit/support/user_agent.hpp"
 
 #include <chrono>
 
@@ -48,7 +49,7 @@ std::string AIHTTPClient::send(const std::string& system, const std::string& use
     request.method = "POST";
     request.url = url.text;
     request.headers
-        = {{"Content-Type", "application/json"}, {"User-Agent", "Mozilla/5.0 FocusDesk/0.12.2"}, {"Accept", "application/json"}};
+        = {{"Content-Type", "application/json"}, {"User-Agent", userAgent()}, {"Accept", "application/json"}};
     if (!apiKey_.empty()) request.headers.push_back({"Authorization", "Bearer " + apiKey_});
     request.body = aiwire::requestBody(configuration_, {system, user, model, image, shape});
     request.timeout = std::chrono::seconds(300);

@@ -4,6 +4,7 @@
 #include "learnkit/support/numbers.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
+#include "learnkit/support/user_agent.hpp"
 
 #include <algorithm>
 #include <set>
@@ -62,7 +63,7 @@ std::string OfficialSyllabusSource::download(const std::string& url, const std::
 {
     http::Request request;
     request.url = url;
-    request.headers = {{"User-Agent", "Mozilla/5.0 FocusDesk/0.6"}};
+    request.headers = {{"User-Agent", userAgent()}};
     request.timeout = std::chrono::seconds(60);
     request.deadline = std::chrono::minutes(5); // up to 15 MB
     request.maxBodyBytes = maxDownloadBytes;

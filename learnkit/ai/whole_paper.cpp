@@ -1,6 +1,7 @@
 #include "learnkit/ai/ai_study_engine.hpp"
 #include "learnkit/ai/insert_material.hpp"
 #include "learnkit/ai/paper_points.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/support/cancellation.hpp"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ ExamPaper AIStudyEngine::paper(const PaperBlueprint& blueprint, CourseTier tier,
     throwIfCancelled(stop);
     updates({Stage::validating, std::nullopt, 1});
     ExamPaper paper{Uuid::random(), blueprint, shared, std::move(questions), Date::now()};
-    paper.validated();
+    validatedPaper(paper);
     return paper;
 }
 

@@ -5,6 +5,8 @@
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
 
+#include <algorithm>
+
 namespace learnkit {
 
 namespace {
@@ -38,11 +40,29 @@ void fields(V& v, Credentials& c)
 
 StudyError invalidReply() { return StudyError::service("云端响应无效，未更改本地资料。"); }
 
+std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// A reply refused at its cap: its size when it announced one (rounded up, so it never reads as the cap itself).
+StudyError oversizedReply(std::optional<std::uint64_t> announced, std::size_t cap)
+{
+    if (announced && *announced > cap)
+        return StudyError::service("云端响应大小 " + megabytes(*announced + (1U << 20) - 1) + "，超过上限 " + megabytes(cap)
+                                   + "，未更改本地资料。");
+    return StudyError::service("云端响应超过上限 " + megabytes(cap) + "，未更改本地资料。");
+}
+
 bool usableToken(const std::string& token) { return !token.empty() && token.find_first_of("\r\n") == std::string::npos; }
 
 } // namespace
 
-CloudAPIClient::CloudAPIClient(std::string_view endpoint, http::Session session) : session_(std::move(session))
+std::size_t CloudAPIClient::snapshotReplyCap(std::size_t snapshotBytes, std::size_t ceiling)
+{
+    const auto scaled = snapshotBytes > ceiling / 4 ? ceiling : std::max(maxReplyBytes, snapshotBytes * 4);
+    return std::min(scaled, ceiling);
+}
+
+CloudAPIClient::CloudAPIClient(std::string_view endpoint, http::Session session, std::size_t snapshotReplyBytes)
+    : session_(std::move(session)), snapshotReplyBytes_(snapshotReplyBytes)
 {
     auto accepted = acceptedCloudEndpoint(endpoint);
     if (!accepted)
@@ -53,7 +73,7 @@ CloudAPIClient::CloudAPIClient(std::string_view endpoint, http::Session session)
 }
 
 std::string CloudAPIClient::exchange(std::string_view path, const std::string& method, const std::string* token,
-                                     const std::string* body, const std::stop_token& stop) const
+                                     const std::string* body, std::size_t maxBytes, const std::stop_token& stop) const
 {
     if (token && !usableToken(*token)) throw StudyError::service("登录凭据无效，请重新登录。");
 
@@ -68,13 +88,13 @@ std::string CloudAPIClient::exchange(std::string_view path, const std::string& m
     if (token) request.headers.push_back({"Authorization", "Bearer " + *token});
     request.timeout = std::chrono::seconds(60);
     request.deadline = std::chrono::seconds(120); // a whole snapshot, up or down
-    request.maxBodyBytes = maxReplyBytes;
+    request.maxBodyBytes = maxBytes;
 
     http::Response response;
     try {
         response = http::send(request, session_, stop);
     } catch (const http::Error& e) {
-        if (e.kind() == http::Error::Kind::tooLarge) throw invalidReply();
+        if (e.kind() == http::Error::Kind::tooLarge) throw oversizedReply(e.announcedBytes(), maxBytes);
         throw;
     }
     if (response.url.text != request.url) throw invalidReply();
@@ -85,19 +105,19 @@ std::string CloudAPIClient::exchange(std::string_view path, const std::string& m
 CloudSession CloudAPIClient::login(const std::string& username, const std::string& password, std::stop_token stop) const
 {
     const auto body = json::encode(Credentials{username, password});
-    return cloudreply::login(exchange("v1/auth/login", "POST", nullptr, &body, stop));
+    return cloudreply::login(exchange("v1/auth/login", "POST", nullptr, &body, maxReplyBytes, stop));
 }
 
 void CloudAPIClient::logout(const std::string& token, std::stop_token stop) const
 {
     const std::string body = "{}";
-    cloudreply::logout(exchange("v1/auth/logout", "POST", &token, &body, stop));
+    cloudreply::logout(exchange("v1/auth/logout", "POST", &token, &body, maxReplyBytes, stop));
 }
 
 CloudRevision CloudAPIClient::pull(const std::string& token, std::optional<std::int64_t> revision, std::stop_token stop) const
 {
     const auto path = revision ? "v1/backups/" + std::to_string(*revision) : std::string("v1/snapshot");
-    return cloudreply::pull(exchange(path, "GET", &token, nullptr, stop));
+    return cloudreply::pull(exchange(path, "GET", &token, nullptr, snapshotReplyBytes_, stop));
 }
 
 CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRevision, const CloudSnapshot& snapshot,
@@ -105,17 +125,17 @@ CloudRevision CloudAPIClient::push(const std::string& token, std::int64_t baseRe
 {
     snapshot.validated();
     const auto body = json::encode(Update{baseRevision, &snapshot, deviceID, mutationID});
-    return cloudreply::push(exchange("v1/snapshot", "PUT", &token, &body, stop));
+    return cloudreply::push(exchange("v1/snapshot", "PUT", &token, &body, snapshotReplyBytes_, stop));
 }
 
 std::vector<CloudBackup> CloudAPIClient::backups(const std::string& token, std::stop_token stop) const
 {
-    return cloudreply::backups(exchange("v1/backups", "GET", &token, nullptr, stop));
+    return cloudreply::backups(exchange("v1/backups", "GET", &token, nullptr, maxReplyBytes, stop));
 }
 
 CloudServices CloudAPIClient::services(const std::string& token, std::stop_token stop) const
 {
-    return cloudreply::services(exchange("v1/services", "GET", &token, nullptr, stop));
+    return cloudreply::services(exchange("v1/services", "GET", &token, nullptr, maxReplyBytes, stop));
 }
 
 } // namespace learnkit

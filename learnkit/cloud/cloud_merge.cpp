@@ -18,20 +18,26 @@ namespace {
 using Json = nlohmann::json;
 using Version = const Json*; // null: the side has no such record
 
-std::string canonical(const std::optional<CloudSnapshot>& snapshot)
+std::string canonical(const Json& object)
 {
-    if (!snapshot) return "null";
     json::Writer writer(json::Form::canonical);
-    writer.raw(normalizedSnapshotValue(json::parse(json::encode(*snapshot))));
+    writer.raw(normalizedSnapshotValue(object));
     return writer.take();
 }
 
 Json objectOf(const CloudSnapshot& snapshot) { return json::parse(json::encode(snapshot)); }
 
-Json learningOf(const Json& top)
+std::optional<Json> objectOf(const std::optional<CloudSnapshot>& snapshot)
 {
+    if (!snapshot) return std::nullopt;
+    return objectOf(*snapshot);
+}
+
+const Json& learningOf(const Json& top)
+{
+    static const Json none = Json::object();
     const auto learning = top.find("learning");
-    return learning != top.end() && learning->is_object() ? *learning : Json::object();
+    return learning != top.end() && learning->is_object() ? *learning : none;
 }
 
 bool arrayOfObjects(const Json* value)
@@ -139,31 +145,30 @@ Version optionalMember(const Json& object, const std::string& key)
     return value && !value->is_null() ? value : nullptr;
 }
 
-} // namespace
-
-bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapshot>& b) { return canonical(a) == canonical(b); }
-
-CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapshot& local,
-                    const std::optional<CloudSnapshot>& remote)
+// The three-way merge over the snapshots' object forms.
+CloudSnapshot mergeObjects(const std::optional<Json>& base, Json local, const std::optional<Json>& remote)
 {
     if (!remote) {
         if (base) throw StudyError::storage("云端历史版本意外消失，已暂停同步。");
-        local.validated();
-        return local;
+        auto snapshot = json::fromValue<CloudSnapshot>(local);
+        snapshot.validated();
+        return snapshot;
     }
-    const Json baseTop = base ? objectOf(*base) : Json::object();
-    Json result = objectOf(local);
-    const Json remoteTop = objectOf(*remote);
-    const Json baseLearning = learningOf(baseTop);
-    const Json localLearning = learningOf(result);
-    const Json remoteLearning = learningOf(remoteTop);
+    static const Json noBase = Json::object();
+    const Json& baseTop = base ? *base : noBase;
+    Json result = std::move(local);
+    const Json& remoteTop = *remote;
+    const Json& baseLearning = learningOf(baseTop);
+    const Json& localLearning = learningOf(result);
+    const Json& remoteLearning = learningOf(remoteTop);
 
     std::set<std::string> keys;
     for (const auto* learning : {&localLearning, &remoteLearning})
         for (const auto& [key, value] : learning->items())
             if (key != "activeStudentID") keys.insert(key);
 
-    Json merged = localLearning;
+    // Every key of the local records is merged below, so none needs copying first.
+    Json merged = Json::object();
     for (const auto& key : keys) {
         const auto* localRecords = member(localLearning, key);
         const auto* remoteRecords = member(remoteLearning, key);
@@ -191,6 +196,39 @@ CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapsho
     auto snapshot = json::fromValue<CloudSnapshot>(result);
     snapshot.validated();
     return snapshot;
+}
+
+} // namespace
+
+bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapshot>& b)
+{
+    if (!a || !b) return !a && !b;
+    return same(json::encode(*a), b);
+}
+
+bool same(std::string_view aText, const std::optional<CloudSnapshot>& b)
+{
+    if (!b) return false;
+    // Equal stored forms are equal in every respect; only different ones need the normal form.
+    const auto bText = json::encode(*b);
+    return aText == bText || canonical(json::parse(aText)) == canonical(json::parse(bText));
+}
+
+CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapshot& local,
+                    const std::optional<CloudSnapshot>& remote)
+{
+    return mergeObjects(objectOf(base), objectOf(local), objectOf(remote));
+}
+
+CloudSnapshot merge(const std::optional<CloudSnapshot>& base, std::string_view localText,
+                    const std::optional<CloudSnapshot>& remote)
+{
+    return mergeObjects(objectOf(base), json::parse(localText), objectOf(remote));
+}
+
+CloudSnapshot merge(std::string_view baseText, std::string_view localText, const std::optional<CloudSnapshot>& remote)
+{
+    return mergeObjects(json::parse(baseText), json::parse(localText), objectOf(remote));
 }
 
 } // namespace learnkit::CloudMerge

@@ -3,6 +3,7 @@
 #include "learnkit/cloud/cloud_records.hpp"
 
 #include <optional>
+#include <string_view>
 
 // Snapshot comparison and three-way merge by record id, over the snapshots' JSON form so that every field of every
 // record takes part. Pure functions: no state, any thread.
@@ -18,5 +19,12 @@ bool same(const std::optional<CloudSnapshot>& a, const std::optional<CloudSnapsh
 // decoding and validation errors.
 CloudSnapshot merge(const std::optional<CloudSnapshot>& base, const CloudSnapshot& local,
                     const std::optional<CloudSnapshot>& remote);
+
+// The same with a side already in its stored JSON form (encodeCloudSnapshot()), so that records encoded
+// where they live need not be copied into a snapshot first.
+bool same(std::string_view aText, const std::optional<CloudSnapshot>& b);
+CloudSnapshot merge(const std::optional<CloudSnapshot>& base, std::string_view localText,
+                    const std::optional<CloudSnapshot>& remote);
+CloudSnapshot merge(std::string_view baseText, std::string_view localText, const std::optional<CloudSnapshot>& remote);
 
 } // namespace learnkit::CloudMerge

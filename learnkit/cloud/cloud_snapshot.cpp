@@ -1,5 +1,6 @@
 #include "learnkit/cloud/cloud_records.hpp"
 
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/support/distinct.hpp"
 #include "learnkit/support/study_error.hpp"
 
@@ -72,9 +73,9 @@ const CloudSnapshot& CloudSnapshot::validated() const
     if (!ownershipHolds(learning)) throw StudyError::storage(brokenOwnership);
     for (const auto& student : learning.students) student.validated();
     for (const auto& goal : learning.studyGoals) goal.validated();
-    for (const auto& paper : learning.examPapers) paper.validated();
+    for (const auto& paper : learning.examPapers) validatedPaper(paper);
     for (const auto& session : learning.sessions)
-        if (session.mock) session.mock->paper.validated();
+        if (session.mock) validatedPaper(session.mock->paper);
     if (bank) bank->validated();
     return *this;
 }

@@ -94,7 +94,7 @@ namespace {
 // A mock's paper makes a session long: a few sessions to a thread.
 constexpr std::size_t sessionsPerRun = 16;
 // A time span or a goal is a few dozen bytes: a thread started for a few of them costs more than
-// encoding them (a week's thousand spans took 15 ms in runs of 16).
+// encoding them, and a week's spans in short runs started dozens of threads.
 constexpr std::size_t smallElementsPerRun = 512;
 
 // Feeds bytes to the hash in pieces of about a megabyte; long ones go straight through.

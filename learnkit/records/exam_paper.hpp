@@ -23,10 +23,6 @@ struct ExamPaper {
     std::map<std::string, Question> questions; // keyed by slot id
     Date createdAt;
 
-    // Returns the paper unchanged, or throws StudyError::service naming the failed check. Papers arrive
-    // from a model, a file or another machine, so the blueprint must be one this program lays out.
-    const ExamPaper& validated() const;
-
     bool operator==(const ExamPaper&) const = default;
 };
 

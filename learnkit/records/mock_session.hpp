@@ -27,7 +27,7 @@ struct MockSession {
     std::set<std::string> voidedSlots; // a voided slot earns nothing
 
     MockSession() = default;
-    // A running mock on the paper's first slot. The paper has passed ExamPaper::validated(), so it has a slot.
+    // A running mock on the paper's first slot. The paper has passed validatedPaper(), so it has a slot.
     MockSession(ExamPaper paper, Date startedAt);
 
     // The compulsory slots and the chosen optional ones, in slot order.

@@ -63,7 +63,7 @@ private:
     std::unique_ptr<icu::Calendar> working() const;
     std::unique_ptr<icu::Calendar> at(Date date) const;
     // The locale's medium date with the given time style (an icu::DateFormat::EStyle), by a formatter
-    // kept per thread under `key`, the locale and the zone: making one takes about a millisecond.
+    // kept per thread under `key`, the locale and the zone: making one costs far more than formatting.
     std::string formatStyled(Date date, std::string_view locale, int timeStyle, std::string key) const;
 
     std::string timeZoneID_;

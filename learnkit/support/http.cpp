@@ -291,8 +291,12 @@ Response perform(const Hop& hop, const Request& request, const Session& session,
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (transfer.cancelled) throw Cancelled{};
     if (code != CURLE_OK) {
-        const auto kind = transfer.overCap ? Error::Kind::tooLarge : failureKind(code);
-        throw Error(kind, status > 0 ? std::optional<long>(status) : std::nullopt);
+        const auto replyStatus = status > 0 ? std::optional<long>(status) : std::nullopt;
+        if (!transfer.overCap) throw Error(failureKind(code), replyStatus);
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        throw Error(Error::Kind::tooLarge, replyStatus,
+                    announced >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(announced)) : std::nullopt);
     }
 
     Response response{status, hop.target.url, std::move(transfer.headers), std::move(transfer.body)};
@@ -343,7 +347,10 @@ const char* describe(Error::Kind kind)
 
 } // namespace
 
-Error::Error(Kind kind, std::optional<long> status) : std::runtime_error(describe(kind)), kind_(kind), status_(status) {}
+Error::Error(Kind kind, std::optional<long> status, std::optional<std::uint64_t> announcedBytes)
+    : std::runtime_error(describe(kind)), kind_(kind), status_(status), announcedBytes_(announcedBytes)
+{
+}
 
 std::optional<Url> parseUrl(std::string_view text)
 {

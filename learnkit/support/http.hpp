@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -86,15 +87,18 @@ class Error : public std::runtime_error {
 public:
     enum class Kind { invalidRequest, connection, certificate, timeout, tooLarge, tooManyRedirects, failed };
 
-    Error(Kind kind, std::optional<long> status = std::nullopt);
+    Error(Kind kind, std::optional<long> status = std::nullopt, std::optional<std::uint64_t> announcedBytes = std::nullopt);
 
     Kind kind() const noexcept { return kind_; }
     // The HTTP status of the reply being received when the failure happened, if one had begun.
     std::optional<long> status() const noexcept { return status_; }
+    // For a reply refused as too large: the body length its Content-Length announced, if it sent one.
+    std::optional<std::uint64_t> announcedBytes() const noexcept { return announcedBytes_; }
 
 private:
     Kind kind_;
     std::optional<long> status_;
+    std::optional<std::uint64_t> announcedBytes_;
 };
 
 // Sends the request and waits for the whole reply, following redirects as the session says.

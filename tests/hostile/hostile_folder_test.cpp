@@ -11,6 +11,7 @@
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/records/records_log.hpp"
 #include "learnkit/support/crypto.hpp"
+#include "support/command_output.hpp"
 
 #include <gtest/gtest.h>
 
@@ -132,16 +133,7 @@ struct Outcome {
     std::string log;
 };
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
+using testsupport::commandOutput;
 
 // Starts the program on `home`, waits for its window and for `message` in its log (the records are
 // read once the window shows), checks it is alive a moment later, ends it. With `keyring`, the program
@@ -163,7 +155,7 @@ Outcome launch(const fs::path& home, const char* message, bool keyring)
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     int status = 0;
     while (Clock::now() < deadline && ::waitpid(pid, &status, WNOHANG) == 0) {
-        if (!run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null").empty()) {
+        if (!commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null").empty()) {
             outcome.windowShown = true;
             break;
         }

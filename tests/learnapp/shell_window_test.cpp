@@ -31,7 +31,7 @@ TEST(MainWindow, HasItsSizeAndTitleAndNeverClosesItself)
     EXPECT_EQ(closeRequests, 1);
 }
 
-TEST(AppMenus, QuitGoesToTheGuardAndEditItemsActOnTheFocusedField)
+TEST(AppMenus, QuitGoesToTheGuardEditItemsActOnTheFocusedFieldAndAboutIsUnderHelp)
 {
     int quits = 0;
     learnapp::MainWindow window([] {});
@@ -48,15 +48,18 @@ TEST(AppMenus, QuitGoesToTheGuardAndEditItemsActOnTheFocusedField)
         const char* title;
         QKeySequence key;
     };
-    for (const auto& e :
-         {Expected{"FocusDesk", "关于 FocusDesk", {}}, Expected{"FocusDesk", "退出 FocusDesk", QKeySequence("Ctrl+Q")},
-          Expected{"编辑", "撤销", QKeySequence::Undo}, Expected{"编辑", "剪切", QKeySequence::Cut},
-          Expected{"编辑", "复制", QKeySequence::Copy}, Expected{"编辑", "粘贴", QKeySequence::Paste},
-          Expected{"编辑", "全选", QKeySequence::SelectAll}}) {
+    for (const auto& e : {Expected{"FocusDesk", "退出 FocusDesk", QKeySequence("Ctrl+Q")},
+                          Expected{"编辑", "撤销", QKeySequence::Undo}, Expected{"编辑", "剪切", QKeySequence::Cut},
+                          Expected{"编辑", "复制", QKeySequence::Copy}, Expected{"编辑", "粘贴", QKeySequence::Paste},
+                          Expected{"编辑", "全选", QKeySequence::SelectAll}, Expected{"帮助", "关于 FocusDesk", {}}}) {
         QAction* action = item(window, e.menu, e.title);
         ASSERT_NE(action, nullptr) << e.title;
         EXPECT_EQ(action->shortcut(), e.key) << e.title;
     }
+
+    // The About item lives in the help menu, last in the bar, as on a Linux desktop.
+    EXPECT_EQ(item(window, "FocusDesk", "关于 FocusDesk"), nullptr);
+    EXPECT_EQ(window.menuBar()->actions().back()->text(), QStringLiteral("帮助"));
 
     item(window, "FocusDesk", "退出 FocusDesk")->trigger();
     EXPECT_EQ(quits, 1);

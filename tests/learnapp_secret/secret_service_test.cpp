@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+#include <vector>
 
 using namespace learnapp;
 
@@ -22,8 +24,9 @@ namespace {
 const std::string service = "com.focusdesk.test";
 const std::string memberService = "com.focusdesk.mac.cloud";
 
-// How many keyring items carry the attributes of `account` of `service`.
-int itemsOf(const std::string& service, const std::string& account)
+// The labels of the keyring items that carry the attributes of `account` of `service`, as a password
+// manager lists them.
+std::vector<std::string> labelsOf(const std::string& service, const std::string& account)
 {
     GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
     g_hash_table_insert(attributes, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
@@ -34,11 +37,16 @@ int itemsOf(const std::string& service, const std::string& account)
     if (error) {
         ADD_FAILURE() << error->message;
         g_error_free(error);
-        return -1;
+        return {"(search failed)"};
     }
-    const int count = static_cast<int>(g_list_length(items));
+    std::vector<std::string> labels;
+    for (GList* item = items; item; item = item->next) {
+        gchar* label = secret_item_get_label(SECRET_ITEM(item->data));
+        labels.emplace_back(label ? label : "");
+        g_free(label);
+    }
     g_list_free_full(items, g_object_unref);
-    return count;
+    return labels;
 }
 } // namespace
 
@@ -48,8 +56,8 @@ TEST(SecretService, StoresReadsReplacesAndDeletes)
     store.remove(service, "key");
     EXPECT_EQ(store.read(service, "key"), std::nullopt);
 
-    store.write(service, "key", "first");
-    store.write(service, "key", "sk-秘密");
+    store.write(service, "key", "first", "FocusDesk test");
+    store.write(service, "key", "sk-秘密", "FocusDesk test");
     EXPECT_EQ(store.read(service, "key"), "sk-秘密");
     EXPECT_EQ(store.read(service, "other"), std::nullopt);
     EXPECT_EQ(store.read("com.focusdesk.elsewhere", "key"), std::nullopt);
@@ -85,7 +93,7 @@ TEST(SecretService, MemberSessionIsOneCompactItemPerServiceName)
     store.save(learnkit::CloudSession{{id, "mei"}, "first-token", 1.9e9});
     const learnkit::CloudSession second{{id, "mei"}, "second-token", 1893456000.5};
     store.save(second);
-    EXPECT_EQ(itemsOf(memberService, "member-session"), 1);
+    EXPECT_EQ(labelsOf(memberService, "member-session"), std::vector<std::string>{"FocusDesk 会员登录"});
     EXPECT_EQ(store.load(), second);
     EXPECT_EQ(secrets->read(memberService, "member-session"),
               R"({"account":{"id":"5C3E0D8A-7B41-4F2A-9E6D-1A2B3C4D5E6F","username":"mei"},"token":"second-token",)"
@@ -97,14 +105,14 @@ TEST(SecretService, MemberSessionIsOneCompactItemPerServiceName)
     EXPECT_EQ(store.load(), second);
 
     store.save(std::nullopt);
-    EXPECT_EQ(itemsOf(memberService, "member-session"), 0);
+    EXPECT_EQ(labelsOf(memberService, "member-session"), std::vector<std::string>{});
     EXPECT_EQ(store.load(), std::nullopt);
 }
 
 TEST(SecretService, DamagedMemberSessionFailsWithTheDecoderError)
 {
     auto secrets = std::make_shared<LibsecretStore>();
-    secrets->write(memberService, "member-session", "not a session");
+    secrets->write(memberService, "member-session", "not a session", "FocusDesk test");
     CloudCredentialStore store(memberService, secrets);
     EXPECT_THROW(store.load(), learnkit::json::Error);
     // The next login overwrites the damaged item.
@@ -122,7 +130,7 @@ TEST(SecretService, ModelKeyIsOneItemWithTheFixedAccount)
     EXPECT_EQ(store.load(), "");
     store.save("sk-first");
     store.save(" sk-秘密 ");
-    EXPECT_EQ(itemsOf(keyService, "model-api-key"), 1);
+    EXPECT_EQ(labelsOf(keyService, "model-api-key"), std::vector<std::string>{"FocusDesk 模型服务密钥"});
     EXPECT_EQ(store.load(), " sk-秘密 ");
     EXPECT_THROW(store.save("sk-new\n"), learnkit::StudyError);
     EXPECT_EQ(store.load(), " sk-秘密 ");

@@ -6,6 +6,7 @@
 #include "learnapp/shell/app_menus.hpp"
 #include "learnapp/shell/main_window.hpp"
 
+#include "support/command_output.hpp"
 #include "support/qt_wait.hpp"
 #include "support/readable_screen.hpp"
 #include "support/screenshots.hpp"
@@ -58,7 +59,7 @@ protected:
     learnapp::MainWindow window{[] {}};
 };
 
-TEST_F(DialogsTest, TheAboutBoxIsDarkAndWideEnoughForItsTitle)
+TEST_F(DialogsTest, TheAboutBoxIsDarkWideEnoughForItsTitleAndNeitherMaximisedNorResized)
 {
     learnapp::showAbout();
     auto* box = openTopLevel<QDialog>();
@@ -67,6 +68,14 @@ TEST_F(DialogsTest, TheAboutBoxIsDarkAndWideEnoughForItsTitle)
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowTitle(), "关于 FocusDesk");
     EXPECT_GE(box->width(), 360);
+    // A message box: the window manager offers to close and move it, not to maximise or resize it.
+    std::string allowed;
+    ASSERT_TRUE(waitUntil([&] {
+        allowed = testsupport::commandOutput("xprop -id " + std::to_string(box->winId()) + " _NET_WM_ALLOWED_ACTIONS");
+        return allowed.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+    })) << allowed;
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_EQ(allowed.find(action), std::string::npos) << action << " in " << allowed;
     testsupport::spin(500);
     testsupport::saveScreenScreenshot("about-box-screen");
     testsupport::expectReadable(*box, nullptr, "about-box");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/app_model.hpp"
+#include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
@@ -74,6 +75,10 @@ struct AppModelTestBed {
         environment.instanceLock = learnapp::InstanceLock::take;
         environment.curriculumEnabled = curriculumEnabled;
         environment.cloudCredentials = credentials ? credentials : std::make_shared<ScriptedCredentials>();
+        // A member's session in the keyring: the member signed in on this computer, whose settings keep
+        // the service's address since (the keyring is read only then).
+        if (credentials && credentials->session && !settings->text("cloudEndpoint"))
+            settings->setText("cloudEndpoint", learnapp::CloudAccountController::builtInEndpoint());
         environment.localRecords = !credentials;
         environment.clock = clock;
         environment.questionProvider = provider;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/support/json.hpp"
@@ -20,9 +21,13 @@
 // What the cloud tests look at: the member cache, the service's log, file permissions.
 namespace testsupport {
 
+// The member cache as the next launch reads it: the file with the changes logged beside it.
 inline learnkit::CloudLocalCache memberCache(const learnapp::AppModel& model)
 {
-    return learnkit::json::decode<learnkit::CloudLocalCache>(*learnapp::readFileIfPresent(model.directory() / "account.json"));
+    const auto file = model.directory() / "account.json";
+    auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(*learnapp::readFileIfPresent(file));
+    learnapp::replayLogged(file, cache.snapshot.learning);
+    return cache;
 }
 
 inline std::vector<RequestLog::Entry> requests(FakeCloudServer& server, const std::string& method)

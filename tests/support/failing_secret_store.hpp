@@ -20,7 +20,7 @@ public:
     {
         throw learnapp::SecretStoreError(learnapp::KeyringFailure::noService, -7, "no keyring");
     }
-    void write(const std::string&, const std::string&, std::string_view) override
+    void write(const std::string&, const std::string&, std::string_view, const std::string&) override
     {
         ++writes;
         throw learnapp::SecretStoreError(learnapp::KeyringFailure::locked, 4, "locked");

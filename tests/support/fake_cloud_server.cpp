@@ -4,7 +4,10 @@
 
 namespace testsupport {
 
-FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix) : prefix_(std::move(prefix)), server_(scheme)
+FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix) : FakeCloudServer(scheme, std::move(prefix), Member{}) {}
+
+FakeCloudServer::FakeCloudServer(Scheme scheme, std::string prefix, Member member)
+    : prefix_(std::move(prefix)), member_(std::move(member)), server_(scheme)
 {
     const auto handler = [this](const httplib::Request& request, httplib::Response& out) {
         while (held_) server_.hold(std::chrono::milliseconds(10));
@@ -38,6 +41,12 @@ void FakeCloudServer::script(Reply reply)
     scripted_.push_back(std::move(reply));
 }
 
+void FakeCloudServer::cutNextReplyTo(std::string method)
+{
+    const std::lock_guard lock(mutex_);
+    cutMethod_ = std::move(method);
+}
+
 void FakeCloudServer::acceptToken(const std::string& token)
 {
     const std::lock_guard lock(mutex_);
@@ -69,9 +78,11 @@ FakeCloudServer::Reply FakeCloudServer::failure(int status, const std::string& c
     return {status, nlohmann::json{{"code", code}, {"message", message}}.dump()};
 }
 
-nlohmann::json FakeCloudServer::revisionObject(const Revision& revision)
+FakeCloudServer::Reply FakeCloudServer::revisionReply(const Revision& revision)
 {
-    return {{"revision", revision.number}, {"snapshot", revision.snapshot}, {"updatedAt", revision.updatedAt}};
+    // Written around the snapshot's own text: a copy of a large snapshot's tree would double the fake's memory.
+    return {200, R"({"revision":)" + std::to_string(revision.number) + R"(,"snapshot":)" + revision.snapshot.dump()
+                     + R"(,"updatedAt":)" + nlohmann::json(revision.updatedAt).dump() + "}"};
 }
 
 FakeCloudServer::Reply FakeCloudServer::handle(const httplib::Request& request)
@@ -83,7 +94,12 @@ FakeCloudServer::Reply FakeCloudServer::handle(const httplib::Request& request)
         return reply;
     }
     if (!request.path.starts_with(prefix_ + "/")) return failure(404, "not_found", "找不到这个接口。");
-    return route(request.method, request.path.substr(prefix_.size()), request);
+    auto reply = route(request.method, request.path.substr(prefix_.size()), request);
+    if (cutMethod_ == request.method) {
+        reply.body.resize(reply.body.size() / 2);
+        cutMethod_.reset();
+    }
+    return reply;
 }
 
 FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const std::string& path, const httplib::Request& request)
@@ -93,11 +109,11 @@ FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const s
 
     if (method == "POST" && path == "/v1/auth/login") {
         const auto body = nlohmann::json::parse(request.body, nullptr, false);
-        if (!body.is_object() || body.value("username", "") != username || body.value("password", "") != password)
+        if (!body.is_object() || body.value("username", "") != member_.username || body.value("password", "") != member_.password)
             return failure(401, "invalid_credentials", "用户名或密码错误。");
         const auto token = "token-" + std::to_string(++issued_);
         tokens_.insert(token);
-        return ok({{"account", {{"id", accountID}, {"username", username}}}, {"token", token}, {"expiresAt", 1.9e9}});
+        return ok({{"account", {{"id", accountID}, {"username", member_.username}}}, {"token", token}, {"expiresAt", 1.9e9}});
     }
 
     const auto authorization = request.get_header_value("Authorization");
@@ -109,15 +125,14 @@ FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const s
         tokens_.erase(token);
         return ok({{"ok", true}});
     }
-    if (method == "GET" && path == "/v1/snapshot")
-        return ok(current_ ? revisionObject(*current_) : nlohmann::json{{"revision", 0}});
+    if (method == "GET" && path == "/v1/snapshot") return current_ ? revisionReply(*current_) : ok({{"revision", 0}});
     if (method == "PUT" && path == "/v1/snapshot") {
-        const auto body = nlohmann::json::parse(request.body, nullptr, false);
+        auto body = nlohmann::json::parse(request.body, nullptr, false);
         if (!body.is_object() || !body.contains("baseRevision") || !body.contains("snapshot")) return malformed();
         if (body["baseRevision"] != (current_ ? current_->number : 0))
             return failure(409, "revision_conflict", "云端资料已被其他设备更新，请重新同步。");
-        storeLocked(body["snapshot"]);
-        return ok(revisionObject(*current_));
+        storeLocked(std::move(body["snapshot"]));
+        return revisionReply(*current_);
     }
     if (method == "GET" && path == "/v1/backups") {
         auto list = nlohmann::json::array();
@@ -128,10 +143,10 @@ FakeCloudServer::Reply FakeCloudServer::route(const std::string& method, const s
     std::smatch match;
     if (method == "GET" && std::regex_match(path, match, backupPath)) {
         for (const auto& backup : backups_)
-            if (std::to_string(backup.number) == match[1].str()) return ok(revisionObject(backup));
+            if (std::to_string(backup.number) == match[1].str()) return revisionReply(backup);
         return failure(404, "backup_not_found", "找不到这个备份。");
     }
-    if (method == "GET" && path == "/v1/services") return ok({{"aiEnabled", true}, {"model", "focus-tutor-1"}});
+    if (method == "GET" && path == "/v1/services") return ok({{"aiEnabled", member_.aiEnabled}, {"model", "focus-tutor-1"}});
     return failure(404, "not_found", "找不到这个接口。");
 }
 

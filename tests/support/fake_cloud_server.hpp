@@ -40,8 +40,17 @@ public:
     static constexpr const char* username = "mei";
     static constexpr const char* password = "p@ss word";
 
+    // Who may sign in (the one member; `username` and `password` unless told otherwise), and whether the
+    // service offers them its AI.
+    struct Member {
+        std::string username = FakeCloudServer::username;
+        std::string password = FakeCloudServer::password;
+        bool aiEnabled = true;
+    };
+
     // Requests are served below `prefix` (such as "/api"); anything else is 404.
     explicit FakeCloudServer(Scheme scheme = Scheme::https, std::string prefix = "");
+    FakeCloudServer(Scheme scheme, std::string prefix, Member member);
     ~FakeCloudServer();
 
     std::string endpoint() const; // scheme, 127.0.0.1, port and prefix
@@ -49,6 +58,9 @@ public:
 
     // The next requests are answered with these replies, in order, whatever they ask.
     void script(Reply reply);
+    // The next request of `method` is served as usual (a push is stored), but its reply arrives cut in half, as a
+    // client can receive a reply it cannot read.
+    void cutNextReplyTo(std::string method);
     // Makes a token valid without logging in.
     void acceptToken(const std::string& token);
     // Stores a snapshot (JSON text) as a new current revision, as another machine's push would.
@@ -71,12 +83,14 @@ private:
     Reply route(const std::string& method, const std::string& path, const httplib::Request& request);
     std::int64_t storeLocked(nlohmann::json snapshot);
     static Reply failure(int status, const std::string& code, const std::string& message);
-    static nlohmann::json revisionObject(const Revision& revision);
+    static Reply revisionReply(const Revision& revision);
 
     std::string prefix_;
+    Member member_;
     RequestLog log_;
     mutable std::mutex mutex_;
     std::deque<Reply> scripted_;
+    std::optional<std::string> cutMethod_;
     std::set<std::string> tokens_;
     int issued_ = 0;
     std::optional<Revision> current_;

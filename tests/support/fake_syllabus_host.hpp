@@ -12,7 +12,7 @@ namespace testsupport {
 
 // The exam board's website answered from 127.0.0.1 over HTTPS: GET replies scripted per path,
 // reached through a session that sends the board's host to this server and trusts the test
-// authority. Counts the requests it receives.
+// authority. Keeps the requests it receives.
 class FakeSyllabusHost {
 public:
     struct Reply {
@@ -24,8 +24,8 @@ public:
     FakeSyllabusHost()
     {
         server_.routes().Get(".*", [this](const httplib::Request& request, httplib::Response& out) {
+            log_.record(request);
             const std::lock_guard lock(mutex_);
-            ++requests_;
             const auto found = replies_.find(request.path);
             if (found == replies_.end()) {
                 out.status = 404;
@@ -50,11 +50,8 @@ public:
         const std::lock_guard lock(mutex_);
         replies_[path] = std::move(reply);
     }
-    int requests() const
-    {
-        const std::lock_guard lock(mutex_);
-        return requests_;
-    }
+    int requests() const { return log_.count(); }
+    const RequestLog& log() const { return log_; }
 
     learnkit::http::Session session() const
     {
@@ -68,7 +65,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, Reply> replies_;
-    int requests_ = 0;
+    RequestLog log_;
     LoopbackServer server_{LoopbackServer::Scheme::https}; // last: stopped first
 };
 

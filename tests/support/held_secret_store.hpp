@@ -31,7 +31,7 @@ public:
     // Stores a secret at once, as if saved before.
     void preset(const std::string& service, const std::string& account, const std::string& secret)
     {
-        memory_.write(service, account, secret);
+        memory_.write(service, account, secret, "preset");
     }
     std::optional<std::string> stored(const std::string& service, const std::string& account)
     {
@@ -43,10 +43,10 @@ public:
         answerWhenReleased();
         return memory_.read(service, account);
     }
-    void write(const std::string& service, const std::string& account, std::string_view secret) override
+    void write(const std::string& service, const std::string& account, std::string_view secret, const std::string& label) override
     {
         answerWhenReleased();
-        memory_.write(service, account, secret);
+        memory_.write(service, account, secret, label);
     }
     void remove(const std::string& service, const std::string& account) override
     {

@@ -29,6 +29,7 @@ CloudAccountController::~CloudAccountController()
     syncTicker_.reset();
     if (firstSync_) firstSync_->cancel();
     if (work_) work_->cancel();
+    if (cacheWork_) cacheWork_->cancel();
 }
 
 std::string CloudAccountController::cloudDeviceID()
@@ -114,7 +115,7 @@ std::optional<CloudSnapshot> CloudAccountController::useMemberCache(std::optiona
         status_ = "正在等待首次恢复会员资料，请联网同步后开始学习";
         return std::nullopt;
     }
-    base_ = std::move(cache->base);
+    if (cache->base) base_ = std::make_shared<const CloudRevision>(std::move(*cache->base));
     lastSync_ = cache->lastSync;
     conflict_ = cache->conflicted.value_or(false);
     if (cache->aiConfiguration) host_.setAIConfiguration(*cache->aiConfiguration);
@@ -129,15 +130,6 @@ void CloudAccountController::startCloudSync()
 }
 
 CloudSnapshot CloudAccountController::liveSnapshot() const { return CloudSnapshot{1, host_.store(), host_.bank()}; }
-
-void CloudAccountController::saveCloudCache() { writeCache(liveSnapshot(), base_, lastSync_, std::nullopt); }
-
-void CloudAccountController::writeCache(const CloudSnapshot& snapshot, const std::optional<CloudRevision>& base,
-                                        std::optional<Date> lastSync, std::optional<bool> conflicted)
-{
-    writeCloudCache(host_.directory(),
-                    CloudLocalCache{snapshot, base, lastSync, host_.aiConfiguration(), conflicted.value_or(conflict_)});
-}
 
 void CloudAccountController::recordsSaved()
 {
@@ -173,6 +165,8 @@ void CloudAccountController::useLocalRecords()
 
 void CloudAccountController::begin(const std::string& text)
 {
+    // The operation writes the cache itself: one begun before must not put an older one in place.
+    ++cacheGeneration_;
     busy_ = true;
     status_ = text;
     publish();

@@ -2,6 +2,7 @@
 
 #include "learnapp/controller/background_task.hpp"
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
+#include "learnapp/controller/cloud/cloud_sync_steps.hpp"
 #include "learnapp/controller/records_access.hpp"
 #include "learnapp/platform/clock.hpp"
 #include "learnkit/ai/ai_configuration.hpp"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace learnapp {
@@ -47,11 +49,16 @@ public:
         virtual const std::filesystem::path& directory() const = 0;
         // The records now live in this folder (the root while signed out, the member folder signed in).
         virtual void useDirectory(const std::filesystem::path& directory) = 0;
-        // Makes these the live records, question source and course, dropping any prepared paper
-        // (nothing is written).
-        virtual void installSnapshot(const learnkit::CloudSnapshot& snapshot) = 0;
-        // Replaces the live records only (nothing is written).
-        virtual void replaceRecords(learnkit::LearningStore records) = 0;
+        // Makes these the live records, question source and course, dropping any prepared paper; the
+        // member cache just written as `cache` holds them, and the change log restarts from it.
+        virtual void installSnapshot(const learnkit::CloudSnapshot& snapshot, const WrittenFile& cache) = 0;
+        // Work that only reads store() on another thread; every change of the records stops it first.
+        virtual void readRecordsInBackground(std::function<void(std::stop_token)> work) = 0;
+        // The member cache written from the records as they stood at `basedOn` takes the file's place
+        // while they still stand so, `records` (when given) becoming the live records at that moment.
+        // False when they changed meanwhile (nothing happens); throws what failed.
+        virtual bool replaceRecordsFile(PreparedFile cache, learnkit::RecordChanges::Mark basedOn,
+                                        std::optional<learnkit::LearningStore> records) = 0;
         // The question source follows the bank: the member bank, or the curriculum without one.
         virtual void useSnapshotBank(const std::optional<learnkit::QuestionBank>& bank) = 0;
         // Returns to this machine's records with the curriculum source.
@@ -92,7 +99,7 @@ public:
     bool cloudVisible() const { return visible_; }
     bool cloudLocalMode() const { return localMode_; }
     bool cloudRestoring() const { return restoring_; }
-    const std::optional<learnkit::CloudRevision>& cloudBase() const { return base_; }
+    const SharedRevision& cloudBase() const { return base_; }
     bool cloudDirty() const { return dirty_; }
     bool cloudSyncScheduled() const { return syncTicker_ != nullptr; }
     // Identifies this installation to the service; made and saved on first use.
@@ -124,6 +131,11 @@ public:
     // ---------------------------------------------------------------- records
     // Writes the live records into the member cache; throws what failed.
     void saveCloudCache();
+    // The same written beside the cache in place, for the records to put in its place.
+    PreparedFile prepareLiveCache() const;
+    // The same on other threads; it takes the file's place only if the records are still those it
+    // holds and no cloud operation began meanwhile (the change log keeps them until the next try).
+    void saveCloudCacheInBackground();
     // A write of the records reached the disk.
     void recordsSaved();
 
@@ -147,13 +159,30 @@ Q_SIGNALS:
 
 private:
     void useMemberSession(TaskResult<std::optional<learnkit::CloudSession>> read);
-    void writeCache(const learnkit::CloudSnapshot& snapshot, const std::optional<learnkit::CloudRevision>& base,
-                    std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
+    // The member cache holding `snapshot`, in place of the one there; for installSnapshot().
+    WrittenFile writeCache(const learnkit::CloudSnapshot& snapshot, const learnkit::CloudRevision* base,
+                           std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
+    // The cache's fields beside the records and their base, as written now.
+    learnkit::CloudLocalCache cacheBesideRecords(std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted) const;
     learnkit::CloudSnapshot liveSnapshot() const;
     bool syncAllowed() const;
     void begin(const std::string& text);
     void finish(const std::string& text);
-    void finishSync(const learnkit::CloudSnapshot& local, SyncOutcome outcome);
+    // The steps of a sync cycle on the main thread, each after the work it waited for.
+    struct SyncCycle;
+    void pull(const std::shared_ptr<SyncCycle>& cycle);
+    void afterPull(const std::shared_ptr<SyncCycle>& cycle, TaskResult<SyncPull>& result);
+    void exchange(const std::shared_ptr<SyncCycle>& cycle, SharedRevision remote);
+    void afterExchange(const std::shared_ptr<SyncCycle>& cycle, TaskResult<SyncExchange>& result);
+    void install(const std::shared_ptr<SyncCycle>& cycle, const RecordsText& current);
+    void finishSync(const std::shared_ptr<SyncCycle>& cycle, const RecordsText& current, SyncInstall& prepared,
+                    learnkit::Date now);
+    void finishUnchanged(const std::shared_ptr<SyncCycle>& cycle, SharedRevision remote);
+    void endSync(const std::shared_ptr<SyncCycle>& cycle, const std::string& text);
+    void endSync(const std::shared_ptr<SyncCycle>& cycle, const std::exception_ptr& failure);
+    std::function<void(std::exception_ptr)> failedCycle(const std::shared_ptr<SyncCycle>& cycle);
+    // The live records and bank in their stored form, encoded by a reader (again when a change stops it).
+    void encodeLiveRecords(std::function<void(RecordsText)> use, std::function<void(std::exception_ptr)> failed);
     void finishLogin(LoginOutcome outcome, const std::optional<learnkit::CloudSession>& previous);
     void startChoice(std::function<ChoiceOutcome(const ChoiceRequest&, std::stop_token)> exchange,
                      std::function<std::string(const ChoiceOutcome&)> doneText, std::string failurePrefix);
@@ -186,13 +215,16 @@ private:
     bool visible_ = false;
     bool localMode_ = false;
     bool restoring_ = false;
-    std::optional<learnkit::CloudRevision> base_;
+    SharedRevision base_;
     bool dirty_ = false;
     bool readingSession_ = false; // launch still waits for the keyring to say who is signed in
 
     std::unique_ptr<Ticker> syncTicker_;
     std::optional<TaskHandle> firstSync_;
     std::optional<TaskHandle> work_;
+    std::optional<TaskHandle> cacheWork_; // a background write of the member cache
+    bool cacheWriting_ = false;
+    std::uint64_t cacheGeneration_ = 0; // a write begun before the current one is not put in place
 };
 
 } // namespace learnapp

@@ -74,9 +74,9 @@ void CloudAccountController::finishChoice(const CloudSnapshot& captured, const C
     }
     const auto installed = carriedOver(captured, outcome.chosen);
     const auto now = host_.now();
-    writeCache(installed, outcome.base, now, false);
-    host_.installSnapshot(installed);
-    base_ = outcome.base;
+    const auto cache = writeCache(installed, &outcome.base, now, false);
+    host_.installSnapshot(installed, cache);
+    base_ = std::make_shared<const CloudRevision>(outcome.base);
     lastSync_ = now;
     conflict_ = false;
     dirty_ = !CloudMerge::same(installed, outcome.base.snapshot);

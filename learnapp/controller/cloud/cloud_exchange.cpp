@@ -1,6 +1,7 @@
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
 
 #include "learnapp/controller/account_directory.hpp"
+#include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_api_error.hpp"
@@ -19,28 +20,36 @@ std::optional<CloudSnapshot> snapshotOf(const std::optional<CloudRevision>& revi
     return revision ? revision->snapshot : std::nullopt;
 }
 
-// A snapshot repaired the way loaded records are, then checked before it is trusted.
-CloudSnapshot repaired(CloudSnapshot snapshot)
+} // namespace
+
+std::string newMutationID() { return Uuid::random().string(); }
+
+std::size_t snapshotReplyCap(const std::filesystem::path& memberFolder)
+{
+    std::error_code error;
+    const auto cached = std::filesystem::file_size(memberFolder / "account.json", error);
+    if (error) return maxDataFileBytes;
+    return CloudAPIClient::snapshotReplyCap(static_cast<std::size_t>(cached), maxDataFileBytes);
+}
+
+std::optional<CloudRevision> storedDespiteReply(const CloudAPIClient& client, const std::string& token, const CloudSnapshot& sent,
+                                                std::int64_t baseRevision, const std::stop_token& stop)
+{
+    try {
+        auto head = client.pull(token, std::nullopt, stop);
+        if (head.revision > baseRevision && CloudMerge::same(head.snapshot, sent)) return head;
+    } catch (...) {
+        // The head could not be read either: the push's own failure stands.
+    }
+    return std::nullopt;
+}
+
+CloudSnapshot repairedSnapshot(CloudSnapshot snapshot)
 {
     snapshot.learning.bootstrapInsights();
     snapshot.validated();
     return snapshot;
 }
-
-bool lostRace(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const CloudAPIError& e) {
-        return e.code() == "revision_conflict";
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
-std::string newMutationID() { return Uuid::random().string(); }
 
 std::string endpointKey(const std::string& clientEndpoint)
 {
@@ -65,48 +74,6 @@ AIConfiguration memberAIPreset(const std::string& serviceEndpoint, const std::st
     return preset;
 }
 
-SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop)
-{
-    SyncOutcome outcome;
-    try {
-        const CloudAPIClient client(request.endpoint, request.http);
-        if (request.restoring) {
-            outcome.services = client.services(request.token, stop);
-            outcome.serviceEndpoint = client.endpoint();
-        }
-        for (int attempt = 0;; ++attempt) {
-            outcome.remote = client.pull(request.token, std::nullopt, stop);
-            if (request.practising && !CloudMerge::same(outcome.remote.snapshot, request.base)) {
-                outcome.kind = SyncOutcome::Kind::newerElsewhere;
-                return outcome;
-            }
-            CloudSnapshot merged;
-            try {
-                merged = CloudMerge::merge(request.base, request.local, outcome.remote.snapshot);
-            } catch (const StudyError& e) {
-                outcome.kind = SyncOutcome::Kind::conflict;
-                outcome.conflictMessage = e.what();
-                return outcome;
-            }
-            if (request.restoring) merged = repaired(std::move(merged));
-            outcome.pushed = outcome.remote;
-            if (CloudMerge::same(merged, outcome.remote.snapshot)) break;
-            try {
-                outcome.pushed
-                    = client.push(request.token, outcome.remote.revision, merged, request.deviceID, newMutationID(), stop);
-                break;
-            } catch (const CloudAPIError&) {
-                if (attempt < 2 && lostRace(std::current_exception())) continue;
-                throw;
-            }
-        }
-        outcome.kind = SyncOutcome::Kind::pushed;
-    } catch (...) {
-        outcome.failure = std::current_exception();
-    }
-    return outcome;
-}
-
 LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
 {
     // Slashes typed after the address neither reach the requests nor name another member folder.
@@ -123,7 +90,8 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
             out.records = CloudMerge::merge(std::nullopt, out.records, local);
         }
     }
-    out.remote = client.pull(out.session.token, std::nullopt, stop);
+    out.remote = CloudAPIClient(client.endpoint(), request.http, snapshotReplyCap(out.folder))
+                     .pull(out.session.token, std::nullopt, stop);
     const auto services = client.services(out.session.token, stop);
 
     if (out.cache && out.cache->conflicted.value_or(false)) {
@@ -140,7 +108,7 @@ LoginOutcome exchangeLogin(const LoginRequest& request, std::stop_token stop)
             out.conflict = true;
         }
     }
-    out.installed = repaired(std::move(out.installed));
+    out.installed = repairedSnapshot(std::move(out.installed));
     if (services.aiEnabled)
         out.ai = memberAIPreset(client.endpoint(), services.model);
     else if (out.cache)
@@ -165,7 +133,7 @@ LearningStore exchangeLogout(const std::string& endpoint, const http::Session& h
 
 ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto remote = client.pull(request.token, std::nullopt, stop);
     preserveCloudVersions(request.memberFolder, request.live, remote);
     ChoiceOutcome out;
@@ -182,7 +150,7 @@ ChoiceOutcome exchangeResolution(const ChoiceRequest& request, bool useLocal, st
 
 ChoiceOutcome exchangeRestore(const ChoiceRequest& request, std::int64_t revision, std::stop_token stop)
 {
-    const CloudAPIClient client(request.endpoint, request.http);
+    const CloudAPIClient client(request.endpoint, request.http, snapshotReplyCap(request.memberFolder));
     const auto backup = client.pull(request.token, revision, stop);
     const auto current = client.pull(request.token, std::nullopt, stop);
     ChoiceOutcome out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "learnapp/controller/cloud/cloud_files.hpp"
+#include "learnkit/cloud/cloud_api_client.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/support/http.hpp"
 
@@ -19,33 +20,6 @@ class CloudCredentialStorage;
 // The parts of the cloud operations that wait on the network, the keyring or the disk. Each runs on
 // a worker thread over copies it was given and touches no controller state; the controller applies
 // what they return on the main thread.
-
-// What one sync cycle needs to know.
-struct SyncRequest {
-    std::string endpoint;
-    learnkit::http::Session http;
-    std::string token;
-    bool restoring = false;
-    bool practising = false;
-    learnkit::CloudSnapshot local; // this machine's records when the cycle began
-    std::optional<learnkit::CloudSnapshot> base;
-    std::string deviceID;
-};
-
-struct SyncOutcome {
-    enum class Kind { newerElsewhere, conflict, pushed };
-    // Read while restoring; applied even when a later step failed.
-    std::optional<learnkit::CloudServices> services;
-    std::string serviceEndpoint;
-    Kind kind = Kind::pushed;
-    learnkit::CloudRevision remote;
-    std::string conflictMessage;
-    learnkit::CloudRevision pushed;
-    std::exception_ptr failure;
-};
-
-// Pull, merge and push, with up to two more tries when another push came first.
-SyncOutcome exchangeSync(const SyncRequest& request, std::stop_token stop);
 
 struct LoginRequest {
     std::string endpoint;
@@ -105,5 +79,15 @@ learnkit::AIConfiguration memberAIPreset(const std::string& serviceEndpoint, con
 std::string endpointKey(const std::string& clientEndpoint);
 // A fresh upper-case UUID text.
 std::string newMutationID();
+// The member's snapshot replies may be four times the cache this machine keeps of the member (the records and
+// the last synced snapshot); with no cache here yet, anything the data folder could hold.
+std::size_t snapshotReplyCap(const std::filesystem::path& memberFolder);
+// A push whose reply was lost or unreadable may have been stored all the same: the service's head then holds
+// exactly what was sent, and is taken as the push's reply. Nothing when it does not, or cannot be read.
+std::optional<learnkit::CloudRevision> storedDespiteReply(const learnkit::CloudAPIClient& client, const std::string& token,
+                                                          const learnkit::CloudSnapshot& sent, std::int64_t baseRevision,
+                                                          const std::stop_token& stop);
+// A snapshot repaired the way loaded records are, then checked before it is trusted. Throws.
+learnkit::CloudSnapshot repairedSnapshot(learnkit::CloudSnapshot snapshot);
 
 } // namespace learnapp

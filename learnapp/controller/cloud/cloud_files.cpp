@@ -4,6 +4,7 @@
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/file_error.hpp"
+#include "learnkit/cloud/cloud_snapshot_text.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/uuid.hpp"
@@ -28,10 +29,22 @@ std::optional<T> readIfPresent(const std::filesystem::path& file, Decode decode)
 
 } // namespace
 
-void writeCloudCache(const std::filesystem::path& memberFolder, const CloudLocalCache& cache)
+WrittenFile writeCloudCache(const std::filesystem::path& memberFolder, const CloudLocalCache& cache)
 {
     createFoldersInside(rootOfAccountDirectory(memberFolder), memberFolder);
-    writeFileAtomically(memberFolder / "account.json", json::encode(cache), 0600);
+    const auto file = memberFolder / "account.json";
+    const auto text = json::encode(cache);
+    return prepareFileReplacement(file, [&](int fd) { writeBytes(fd, text, file); }).commit();
+}
+
+PreparedFile prepareCloudCache(const std::filesystem::path& memberFolder, std::string_view snapshotText,
+                               const CloudRevision* base, const CloudLocalCache& rest)
+{
+    createFoldersInside(rootOfAccountDirectory(memberFolder), memberFolder);
+    const auto file = memberFolder / "account.json";
+    return prepareFileReplacement(file, [&](int fd) {
+        learnkit::writeCloudCache(snapshotText, base, rest, [&](std::string_view bytes) { writeBytes(fd, bytes, file); });
+    });
 }
 
 std::optional<CloudLocalCache> readCloudCache(const std::filesystem::path& memberFolder)
@@ -43,10 +56,16 @@ std::optional<CloudLocalCache> readCloudCache(const std::filesystem::path& membe
 std::string preserveCloudVersions(const std::filesystem::path& memberFolder, const CloudSnapshot& local,
                                   const CloudRevision& remote)
 {
+    return preserveCloudVersions(memberFolder, json::encode(local), remote);
+}
+
+std::string preserveCloudVersions(const std::filesystem::path& memberFolder, std::string_view localText,
+                                  const CloudRevision& remote)
+{
     const auto folder = memberFolder / "conflicts";
     createFoldersInside(rootOfAccountDirectory(memberFolder), folder);
     auto name = Uuid::random().string();
-    writeFileAtomically(folder / (name + "-local.json"), json::encode(local), 0600);
+    writeFileAtomically(folder / (name + "-local.json"), localText, 0600);
     writeFileAtomically(folder / (name + "-cloud.json"), json::encode(remote), 0600);
     return name;
 }

@@ -34,12 +34,13 @@ void CloudAccountController::loginCloud(const std::string& endpoint, const std::
 void CloudAccountController::finishLogin(LoginOutcome outcome, const std::optional<CloudSession>& previous)
 {
     auto installed = outcome.installed;
+    WrittenFile cache;
     try {
         // The same member again: records saved here while the login waited are kept.
         if (session_ && outcome.cache && host_.directory() == outcome.folder)
             installed = carriedOver(outcome.cache->snapshot, installed);
         std::optional<Date> lastSync = outcome.cache ? outcome.cache->lastSync : std::nullopt;
-        writeCloudCache(outcome.folder, CloudLocalCache{installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
+        cache = writeCloudCache(outcome.folder, CloudLocalCache{installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
         // Both versions are on disk before anything is taken over.
         if (outcome.conflict) preserveCloudVersions(outcome.folder, outcome.records, outcome.remote);
     } catch (...) {
@@ -58,10 +59,10 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, const std::option
     environment_.defaults->setText("cloudEndpoint", endpoint_);
     session_ = outcome.session;
     host_.useDirectory(outcome.folder);
-    base_ = outcome.remote;
+    base_ = std::make_shared<const CloudRevision>(outcome.remote);
     lastSync_ = outcome.cache ? outcome.cache->lastSync : std::nullopt;
     if (outcome.ai) host_.setAIConfiguration(*outcome.ai);
-    host_.installSnapshot(installed);
+    host_.installSnapshot(installed, cache);
     dirty_ = true;
     conflict_ = outcome.conflict;
     localMode_ = false;
@@ -111,7 +112,7 @@ void CloudAccountController::afterFinalSync()
 void CloudAccountController::finishLogout(LearningStore records)
 {
     session_ = std::nullopt;
-    base_ = std::nullopt;
+    releaseInBackground(std::exchange(base_, nullptr));
     lastSync_ = std::nullopt;
     backups_.clear();
     host_.useDirectory(host_.rootDirectory());

@@ -2,6 +2,7 @@
 // a copy and writes it back all or nothing, so a failed save leaves the records as they were.
 #include "learnapp/controller/mock/mock_exam_controller.hpp"
 
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/records/record_queries.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "learnkit/support/text.hpp"
@@ -121,7 +122,7 @@ void MockExamController::startMock(const std::optional<ExamPaper>& prepared)
     }
     SessionRecord record;
     try {
-        const auto& paper = prepared->validated();
+        const auto& paper = validatedPaper(*prepared);
         std::set<std::string> chapters;
         for (const auto& [slot, question] : paper.questions) chapters.insert(question.chapterID);
         record = SessionRecord({chapters.begin(), chapters.end()}, chapterSource(paper.blueprint),

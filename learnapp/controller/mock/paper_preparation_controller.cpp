@@ -8,6 +8,7 @@
 #include "learnkit/ai/study_ai_engine.hpp"
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
@@ -288,7 +289,7 @@ void PaperPreparationController::useSavedPaper(const Uuid& paperID)
     });
     if (found == papers.end()) return;
     try {
-        prepared_ = found->validated();
+        prepared_ = validatedPaper(*found);
     } catch (const std::exception& e) {
         host_.showMessage(e.what());
         return;
@@ -336,7 +337,7 @@ void PaperPreparationController::importPaper(const std::filesystem::path& file)
     try {
         const auto text = readFileUpTo(file, maxPaperFileBytes);
         if (!text) throw StudyError::service("模拟卷不能超过 10 MB。");
-        const auto paper = json::decode<ExamPaper>(*text).validated();
+        const auto paper = validatedPaper(json::decode<ExamPaper>(*text));
         const auto& papers = records_.store().examPapers;
         if (std::any_of(papers.begin(), papers.end(), [&](const ExamPaper& p) { return p.id == paper.id; }))
             throw StudyError::service("这份模拟卷已经保存。");

@@ -2,6 +2,7 @@
 // records file is rewritten from the store in the background and once more at the end.
 #include "learnapp/controller/records/records_controller.hpp"
 
+#include "learnapp/controller/background_task.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/instance_lock.hpp"
@@ -10,6 +11,7 @@
 #include <QMetaObject>
 
 #include <iterator>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -36,10 +38,11 @@ void RecordsController::setFolders(std::filesystem::path root, std::filesystem::
     directory_ = std::move(directory);
 }
 
-void RecordsController::keepInMemberCache(InMemberCache inUse, Writer writer)
+void RecordsController::keepInMemberCache(InMemberCache inUse, Writer writer, std::function<void()> writeInBackground)
 {
     inMemberCache_ = std::move(inUse);
     memberWriter_ = std::move(writer);
+    memberBackgroundWriter_ = std::move(writeInBackground);
 }
 
 RecordsStorage& RecordsController::storage()
@@ -97,8 +100,34 @@ void RecordsController::readInBackground(std::function<void(std::stop_token)> wo
 void RecordsController::load(learnkit::LearningStore records)
 {
     stopReaders();
-    store_ = std::move(records);
+    releaseInBackground(std::exchange(store_, std::move(records)));
     Q_EMIT changed();
+}
+
+bool RecordsController::replaceFile(PreparedFile file, learnkit::RecordChanges::Mark basedOn,
+                                    std::optional<learnkit::LearningStore> records)
+{
+    if (loading()) throw std::runtime_error("学习记录仍在读取，暂不能保存");
+    if (notRead()) throw std::runtime_error("学习记录未能读取，暂不能保存");
+    if (store_.changes.mark() != basedOn) return false;
+    auto& storage = this->storage();
+    if (file.target() != storage.file() || storage.rewriting())
+        throw std::logic_error("a records file written for another file or during a rewrite");
+    // The file holds the records the log holds unless it brings others.
+    const auto written = storage.place(std::move(file), !records);
+    if (records) {
+        stopReaders();
+        releaseInBackground(std::exchange(store_, std::move(*records)));
+    }
+    storage.fileReplaced(store_, written);
+    if (records) Q_EMIT changed();
+    return true;
+}
+
+void RecordsController::load(learnkit::LearningStore records, const WrittenFile& file)
+{
+    load(std::move(records));
+    storage().fileReplaced(store_, file);
 }
 
 bool RecordsController::install(Read read)
@@ -160,7 +189,8 @@ void RecordsController::consolidate()
     auto& records = storage();
     if (!records.hasLog()) return;
     try {
-        if (!records.rewritesInBackground()) return records.rewriteNow(store_);
+        if (!records.rewritesInBackground())
+            return memberBackgroundWriter_ ? memberBackgroundWriter_() : records.rewriteNow(store_);
         auto rewrite = records.beginRewrite(store_);
         rewrite_ = std::async(std::launch::async, [this, rewrite = std::move(rewrite)]() mutable {
             try {

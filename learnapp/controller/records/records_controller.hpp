@@ -44,8 +44,8 @@ class RecordsController : public QObject {
     Q_OBJECT
 
 public:
-    // Writes the whole store somewhere; throws what failed.
-    using Writer = std::function<void(const learnkit::LearningStore&)>;
+    // Writes the whole store beside the records file, not yet in its place; throws what failed.
+    using Writer = RecordsStorage::WholeWriter;
     // Signed in: the records are kept in the member cache.
     using InMemberCache = std::function<bool()>;
     // Takes the single-instance lock on a file; held while the result lives. Throws when refused.
@@ -89,10 +89,22 @@ public:
     bool notRead() const { return state_ == State::notRead; }
 
     // Signed in (`inUse`), the records are kept in the member cache ("account.json"), which `writer`
-    // writes whole; otherwise in "learning.json".
-    void keepInMemberCache(InMemberCache inUse, Writer writer);
+    // writes whole on this thread and `writeInBackground` starts writing whole on another (ending with
+    // replaceFile()); otherwise in "learning.json".
+    void keepInMemberCache(InMemberCache inUse, Writer writer, std::function<void()> writeInBackground);
     // Replaces the records with what was read from disk (launch, member restore); nothing is written.
     void load(learnkit::LearningStore records);
+    // Replaces the records with those the records file just written whole as `file` holds (a login, a
+    // conflict choice, a restore): the change log restarts from that file. Throws what removing the
+    // log failed with.
+    void load(learnkit::LearningStore records, const WrittenFile& file);
+    // A new records file written elsewhere, whole, from the records as they stood at `basedOn` (the
+    // member cache, written by the cloud component). While the records are still as they were, it takes
+    // the file's place and the change log restarts empty; `records`, when given, become the store at
+    // that moment (the file holds them). False when the records changed meanwhile: the file is dropped
+    // and nothing changes. Throws what the replacement failed with.
+    bool replaceFile(PreparedFile file, learnkit::RecordChanges::Mark basedOn,
+                     std::optional<learnkit::LearningStore> records = std::nullopt);
 
     // Launch reading the file off the main thread: until install() the store in memory is only a
     // stand-in, so nothing may be written (save() throws, saveKeeping() keeps quiet) and the audit
@@ -198,6 +210,7 @@ private:
     std::unique_ptr<RecordsJournal> journal_; // while a change runs
     InMemberCache inMemberCache_;
     Writer memberWriter_;
+    std::function<void()> memberBackgroundWriter_;
     std::unique_ptr<RecordsStorage> storage_;                     // of the folder and file in use
     std::optional<std::future<RecordsStorage::Rewrite>> rewrite_; // running in the background
     bool healthy_ = true;

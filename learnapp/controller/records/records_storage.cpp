@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <future>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -148,7 +150,7 @@ void RecordsStorage::adopt(const LearningStore& store, std::size_t logBytes, std
     firstEntry_.reset();
     if (logBytes_) firstEntry_ = std::chrono::steady_clock::now();
     known_.reset();
-    if (read) known_ = KnownFile{read->identity, read->digest};
+    if (read) known_ = WrittenFile{read->identity, read->digest};
     if (read && read->writer.knowsFile()) {
         writer_ = std::move(read->writer);
         writtenFile_ = read->identity;
@@ -166,7 +168,7 @@ recordsLog::FileDigest RecordsStorage::currentFile()
     // Written by other means (the member cache's own writer) or by another program.
     const auto found = identifyRecordsFile(file_);
     if (!found) return recordsLog::noFile;
-    known_ = KnownFile{found->identity, found->digest};
+    known_ = WrittenFile{found->identity, found->digest};
     return found->digest;
 }
 
@@ -256,13 +258,13 @@ void RecordsStorage::writeRewrite(Rewrite& rewrite)
             throw FileError(file, "在保存期间被其他程序改动");
         }
     }
-    rewrite.pending = writeFileBeside(file, [&](int fd) {
+    rewrite.pending = prepareFileReplacement(file, [&](int fd) {
         rewrite.splice.emit([&](std::size_t from, std::size_t length) { copyBytes(old->get(), from, length, fd, file); },
                             [&](std::string_view bytes) { writeBytes(fd, bytes, file); });
         // A launch would refuse it: the records stay in the old file and the log.
-        const MappedFile written(fd);
-        if (written.text().size() > maxDataFileBytes) throw FileError("无法保存", file, EFBIG);
-        rewrite.digest = recordsLog::fileDigest(written.text());
+        struct stat written {};
+        if (::fstat(fd, &written) != 0) throw FileError("无法保存", file, errno);
+        if (static_cast<std::uint64_t>(written.st_size) > maxDataFileBytes) throw FileError("无法保存", file, EFBIG);
     });
     rewrite.written = true;
 }
@@ -272,16 +274,14 @@ void RecordsStorage::endRewrite(Rewrite rewrite)
     rewriting_ = false;
     if (rewrite.written) {
         try {
-            announceFile(rewrite.digest);
-            rewrite.pending->place();
+            known_ = place(std::move(*rewrite.pending), true);
         } catch (...) {
             writer_.notWritten();
             appendedMeanwhile_.clear();
             throw;
         }
         writer_.written();
-        writtenFile_ = rewrite.pending->identity();
-        known_ = KnownFile{*writtenFile_, rewrite.digest};
+        writtenFile_ = known_->identity;
         restartLog();
     } else if (rewrite.previousChanged) {
         // Someone else's file: the next rewrite writes the records whole over it.
@@ -299,16 +299,15 @@ void RecordsStorage::rewriteNow(const LearningStore& store)
         append(store);
         rewriting_ = true;
         appendedMeanwhile_.clear();
+        std::optional<WrittenFile> written;
         try {
-            writeWhole_(store);
+            written = place(writeWhole_(store), true);
         } catch (...) {
             rewriting_ = false;
             throw;
         }
         rewriting_ = false;
-        // Written by other means: its identity is read when a log next goes on from it.
-        known_.reset();
-        restartLog();
+        fileReplaced(store, *written);
         return;
     }
     auto rewrite = beginRewrite(store);
@@ -319,6 +318,23 @@ void RecordsStorage::rewriteNow(const LearningStore& store)
         throw;
     }
     endRewrite(std::move(rewrite));
+}
+
+WrittenFile RecordsStorage::place(PreparedFile file, bool holdsLog)
+{
+    if (file.target() != file_) throw std::logic_error("a file written for another records file");
+    if (holdsLog) announceFile(file.digest());
+    return file.commit();
+}
+
+void RecordsStorage::fileReplaced(const LearningStore& store, const WrittenFile& file)
+{
+    logged_ = store.changes.mark();
+    writer_.clear();
+    writtenFile_.reset();
+    known_ = file;
+    appendedMeanwhile_.clear();
+    restartLog();
 }
 
 void RecordsStorage::restartLog()

@@ -24,8 +24,8 @@ namespace learnapp {
 // Not thread-safe: one thread (the main one) uses it; only writeRewrite() runs elsewhere.
 class RecordsStorage {
 public:
-    // Writes the store whole into the records file by other means (the member cache).
-    using WholeWriter = std::function<void(const learnkit::LearningStore&)>;
+    // Writes the store whole beside the records file by other means (the member cache), not yet in its place.
+    using WholeWriter = std::function<PreparedFile(const learnkit::LearningStore&)>;
 
     explicit RecordsStorage(std::filesystem::path file, WholeWriter writeWhole = {});
     RecordsStorage(const RecordsStorage&) = delete;
@@ -45,12 +45,6 @@ public:
     // The store is what the file and the first `logBytes` bytes of the log hold (as a launch read
     // them); with `read`, the next rewrite copies the file's bytes of what has not changed since.
     void adopt(const learnkit::LearningStore& store, std::size_t logBytes, std::optional<FileAsRead> read = std::nullopt);
-
-    // Says in the log, before the records file is replaced by one with identity `next` (written from
-    // the records the log holds so far), that the log extends that file too: a crash between the
-    // replacement and the restart of the log leaves a log that still names the file. For whoever
-    // replaces the file (recordsLog::fileDigest of the bytes written). Throws FileError.
-    void announceFile(const learnkit::recordsLog::FileDigest& next);
 
     // Appends the store's changes since the last append as one entry and flushes it. Throws
     // FileError naming the records file when it fails; the log is then as it was.
@@ -72,8 +66,7 @@ public:
         std::optional<FileIdentity> previous; // the file whose bytes the splice keeps
         bool written = false;
         bool previousChanged = false; // that file was replaced or changed meanwhile
-        std::optional<PendingFile> pending;     // the file written, not yet in place
-        learnkit::recordsLog::FileDigest digest{}; // of the file written
+        std::optional<PreparedFile> pending; // the file written, not yet in place
     };
     bool rewriting() const { return rewriting_; }
     // False when the file is written whole by other means, on this thread.
@@ -84,8 +77,20 @@ public:
 
     // A rewrite on this thread, waiting for it (member cache, quit). Throws what failed.
     void rewriteNow(const learnkit::LearningStore& store);
+    // Puts `file`, written whole by other means, in the records file's place. When it holds every
+    // record the log holds (`holdsLog`), the log first says that it extends that file too; otherwise a
+    // crash before fileReplaced() leaves a log naming the file replaced, which a launch sets aside.
+    // Throws FileError; the old file is then in place.
+    WrittenFile place(PreparedFile file, bool holdsLog);
+    // The records file was just replaced whole by `file`, holding exactly `store`: the log restarts
+    // empty, naming that file. Throws what removing the log failed with.
+    void fileReplaced(const learnkit::LearningStore& store, const WrittenFile& file);
 
 private:
+    // Says in the log, before the records file is replaced by one with identity `next` (written from
+    // the records the log holds so far), that the log extends that file too: a crash between the
+    // replacement and the restart of the log leaves a log that still names the file. Throws FileError.
+    void announceFile(const learnkit::recordsLog::FileDigest& next);
     // The records file as it is on disk now, its identity read only when it changed by other means.
     learnkit::recordsLog::FileDigest currentFile();
     // Writes `bytes` after the entries kept in the open log and flushes them; throws FileError with
@@ -99,11 +104,7 @@ private:
     learnkit::LearningStoreWriter writer_;
     std::optional<FileIdentity> writtenFile_; // the file writer_ knows
     // The records file last read or written here, and its identity for the log.
-    struct KnownFile {
-        FileIdentity identity;
-        learnkit::recordsLog::FileDigest digest;
-    };
-    std::optional<KnownFile> known_;
+    std::optional<WrittenFile> known_;
     learnkit::RecordChanges::Mark logged_; // what the file and the log hold
     std::size_t logBytes_ = 0;             // 0: no log, or one to start afresh
     std::optional<std::chrono::steady_clock::time_point> firstEntry_;

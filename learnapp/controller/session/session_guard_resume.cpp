@@ -12,6 +12,7 @@
 #include "learnapp/controller/session/session_flow_controller.hpp"
 #include "learnapp/controller/session/session_lifecycle.hpp"
 #include "learnapp/platform/clock.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/records/course_catalog.hpp"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ void SessionGuard::resume(const Uuid& token)
         const SessionRecord* record = index ? &records_.store().sessions[*index] : nullptr;
         if (record && record->mock) {
             const auto& mock = *record->mock;
-            mock.paper.validated();
+            validatedPaper(mock.paper);
             if (!mock.completedAt) {
                 const auto slotQuestion = mock.paper.questions.find(mock.currentSlot);
                 const auto answer = mock.answers.find(mock.currentSlot);

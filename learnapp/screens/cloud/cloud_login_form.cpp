@@ -39,7 +39,6 @@ CloudLoginForm::CloudLoginForm(AppModel& model, bool entry, QWidget* parent)
         QStringLiteral("只有确认这些本地资料属于当前会员时才勾选。原始本地文件会保留；未勾选时只读取该会员的云端资料。"));
     endpointGroup_->content().addWidget(endpoint_);
     column->addWidget(endpointGroup_);
-    login_->setText(QStringLiteral("登录并同步资料"));
     column->addWidget(login_, 0, Qt::AlignLeft);
     column->addWidget(status_);
     if (useLocal_) {
@@ -73,14 +72,17 @@ void CloudLoginForm::refresh()
     for (QWidget* field : {static_cast<QWidget*>(username_), static_cast<QWidget*>(password_),
                            static_cast<QWidget*>(importLocal_), static_cast<QWidget*>(endpoint_)})
         field->setEnabled(!busy);
-    login_->setEnabled(loginValid() && !busy);
+    // Until this machine's records are read the login waits rather than being refused.
+    const bool loading = model_.recordsLoading();
+    login_->setEnabled(loginValid() && !busy && !loading);
+    login_->setText(loading ? QStringLiteral("正在读取学习记录…") : QStringLiteral("登录并同步资料"));
     status_->setText(QString::fromStdString(cloud.cloudStatus()));
     if (useLocal_) useLocal_->setEnabled(!busy);
 }
 
 void CloudLoginForm::login()
 {
-    const auto password = takePassword(*password_);
+    const auto password = takePassword(*password_, model_.cloud().canChangeCloudAccount());
     model_.cloud().loginCloud(endpoint_->text().toStdString(), username_->text().toStdString(), password,
                               importLocal_->isChecked());
 }

@@ -172,7 +172,7 @@ void CloudMemberPanel::relogin()
 {
     auto& cloud = model_.cloud();
     if (!cloud.cloudSession()) return;
-    const auto password = takePassword(*password_);
+    const auto password = takePassword(*password_, cloud.canChangeCloudAccount());
     cloud.loginCloud(cloud.cloudEndpoint(), cloud.cloudSession()->account.username, password, false);
 }
 

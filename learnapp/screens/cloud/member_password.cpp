@@ -26,10 +26,10 @@ QLineEdit* passwordField(const char* objectName, const QString& placeholder)
 
 bool memberPasswordLongEnough(const QString& password) { return learnkit::text::graphemeCount(password.toStdString()) >= 10; }
 
-std::string takePassword(QLineEdit& field)
+std::string takePassword(QLineEdit& field, bool loginCanBegin)
 {
     auto password = field.text().toStdString();
-    field.clear();
+    if (loginCanBegin) field.clear();
     return password;
 }
 

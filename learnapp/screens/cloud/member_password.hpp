@@ -13,7 +13,8 @@ QLineEdit* textField(const char* objectName, const QString& placeholder);
 QLineEdit* passwordField(const char* objectName, const QString& placeholder);
 // At least ten user-perceived characters.
 bool memberPasswordLongEnough(const QString& password);
-// The typed password, emptying the field before anything is sent.
-std::string takePassword(QLineEdit& field);
+// The typed password, emptying the field before anything is sent; a login that cannot begin (and is refused)
+// leaves what was typed.
+std::string takePassword(QLineEdit& field, bool loginCanBegin);
 
 } // namespace learnapp

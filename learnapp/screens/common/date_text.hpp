@@ -11,8 +11,8 @@ enum class TimeStyle {
     standard,  // with seconds
 };
 
-// A moment as the user reads dates: the abbreviated date style ("2026年12月14日", "Dec 14, 2026")
-// and the given time style, in the user's date locale (the time category) and the machine's time zone.
+// A moment as the interface writes dates: the abbreviated date style ("2026年12月14日") and the
+// given time style, in Chinese whatever the environment's locale, in the machine's time zone.
 QString dateTimeText(learnkit::Date date, TimeStyle time);
 
 } // namespace learnapp

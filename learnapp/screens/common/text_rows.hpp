@@ -8,9 +8,9 @@
 namespace learnapp {
 
 // A long column of one-line rows drawn by one widget: each row's first text at its left, the others
-// at its right, as a row of labels with a stretch after the first would place them. A hundred rows
-// of labels take tens of milliseconds to make, polish and lay out on the main thread; these are
-// measured once and painted where exposed. The rows' texts are also its accessible description.
+// at its right, as a row of labels with a stretch after the first would place them. A long column
+// of labels is slow to make, polish and lay out on the main thread; these rows are measured once
+// and painted where exposed. The rows' texts are also its accessible description.
 class TextRows final : public QWidget {
 public:
     struct Row {

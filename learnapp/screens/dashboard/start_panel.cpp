@@ -3,6 +3,7 @@
 #include "learnapp/controller/app_model.hpp"
 #include "learnapp/screens/common/icons.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/reading_records.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 
@@ -49,7 +50,7 @@ void StartPanel::refresh()
                                   : QStringLiteral("切换与中断如实记录，保留题目和答案，无需管理员恢复。提前结束需密码。"));
     const bool starting = model_.starting();
     cancel_->setVisible(starting);
-    start_->setText(model_.recordsLoading() ? QStringLiteral("正在读取学习记录…")
+    start_->setText(model_.recordsLoading() ? readingRecordsText()
                     : starting              ? QStringLiteral("正在启动…")
                                             : QStringLiteral("开始专注刷题"));
     start_->setEnabled(!model_.selection().selected().empty() && !starting && !model_.busy());

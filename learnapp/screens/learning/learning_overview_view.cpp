@@ -5,6 +5,7 @@
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/common/card.hpp"
 #include "learnapp/screens/common/palette.hpp"
+#include "learnapp/screens/common/reading_records.hpp"
 #include "learnapp/screens/common/style.hpp"
 #include "learnapp/screens/common/visible_refresh.hpp"
 #include "learnapp/screens/learning/course_cards.hpp"
@@ -26,6 +27,7 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     : QWidget(parent), model_(model), students_(students), reports_(reports), picker_(new StudentPicker("overview.student")),
       profile_(style::button("overview.profile", style::ButtonStyle::bordered)),
       retry_(style::button("overview.retry", style::ButtonStyle::bordered)),
+      reportsButton_(style::button("overview.reports", style::ButtonStyle::bordered)),
       today_(new TodayCard([this](const Uuid& id) { reports_.openReports(id); })),
       courses_(new CourseCards([this](const CourseInsight& insight) { return students_.courseScoreText(insight); },
                                [this](const std::string& code) { model_.showCourseDetail(code); }))
@@ -45,10 +47,8 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
         if (!students_.canManagePersonalProfile()) return;
         model_.openStudentProfile();
     });
-    auto* reportsButton = style::button("overview.reports", style::ButtonStyle::bordered);
-    reportsButton->setText(QStringLiteral("学习日历与报告"));
-    connect(reportsButton, &QPushButton::clicked, this, [this] { reports_.openReports(std::nullopt); });
-    column->addWidget(style::row({pickerLabel, picker_, profile_, nullptr, reportsButton}, 10));
+    connect(reportsButton_, &QPushButton::clicked, this, [this] { reports_.openReports(std::nullopt); });
+    column->addWidget(style::row({pickerLabel, picker_, profile_, nullptr, reportsButton_}, 10));
 
     column->addWidget(scheduleCard());
     retry_->setText(QStringLiteral("重试自动批改 · 已保存答案"));
@@ -68,6 +68,9 @@ LearningOverviewView::LearningOverviewView(AppModel& model, StudentsController& 
     (new VisibleRefresh(*this, "overview.studentRefresh", [this] {
         showStudent();
     }))->follow(students_, &StudentsController::changed);
+    (new VisibleRefresh(*this, "overview.reportsRefresh", [this] {
+        showReportsEntry();
+    }))->follow(model_.records(), &RecordsController::changed);
     (new VisibleRefresh(*this, "overview.retryRefresh", [this] { showRetry(); }))
         ->follow(model_.records(), &RecordsController::changed)
         .follow(model_.ai(), &AIController::changed);
@@ -121,6 +124,14 @@ void LearningOverviewView::showStudent()
 {
     picker_->list(students_.store().students, students_.student().id);
     profile_->setEnabled(students_.canManagePersonalProfile());
+}
+
+void LearningOverviewView::showReportsEntry()
+{
+    // The reports wait for the records: opened before, they would tell of a storage problem there is not.
+    const bool reading = model_.recordsLoading();
+    reportsButton_->setText(reading ? readingRecordsText() : QStringLiteral("学习日历与报告"));
+    reportsButton_->setEnabled(!reading);
 }
 
 void LearningOverviewView::showRetry()

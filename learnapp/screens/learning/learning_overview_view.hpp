@@ -24,6 +24,7 @@ public:
 private:
     QWidget* scheduleCard();
     void showStudent();
+    void showReportsEntry();
     void showRetry();
     void showToday();
     void showCourses();
@@ -36,6 +37,7 @@ private:
     StudentPicker* picker_;
     QPushButton* profile_;
     QPushButton* retry_;
+    QPushButton* reportsButton_;
     TodayCard* today_;
     CourseCards* courses_;
 };

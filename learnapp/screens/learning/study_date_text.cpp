@@ -1,8 +1,7 @@
 #include "learnapp/screens/learning/study_date_text.hpp"
 
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnkit/support/calendar.hpp"
-
-#include <QLocale>
 
 #include <stdexcept>
 
@@ -12,7 +11,7 @@ QString studyDateText(learnkit::Date date, std::string_view timeZoneID)
 {
     try {
         // The machine's zone for an unknown name.
-        return QString::fromStdString(learnkit::Calendar(timeZoneID).formatAbbreviatedDate(date, QLocale().name().toStdString()));
+        return QString::fromStdString(learnkit::Calendar(timeZoneID).formatAbbreviatedDate(date, interfaceLocaleName));
     } catch (const std::runtime_error&) {
         return {};
     }

@@ -8,7 +8,7 @@
 
 namespace learnapp {
 
-// The medium-style date (no time) of `date` in the named zone and the locale of QLocale(); an
+// The medium-style date (no time) of `date` in the named zone, in the interface's Chinese; an
 // unknown zone gives the machine's.
 QString studyDateText(learnkit::Date date, std::string_view timeZoneID);
 

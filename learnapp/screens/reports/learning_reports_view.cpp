@@ -3,6 +3,7 @@
 #include "learnapp/controller/reports_controller.hpp"
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/screens/cleared_layout.hpp"
+#include "learnapp/screens/common/interface_locale.hpp"
 #include "learnapp/screens/common/palette.hpp"
 #include "learnapp/screens/common/segmented_picker.hpp"
 #include "learnapp/screens/common/style.hpp"
@@ -107,7 +108,11 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     start_->setObjectName("reports.start");
     end_->setObjectName("reports.end");
     endLabel_->setText(QStringLiteral("结束日期"));
-    for (auto* edit : {start_, end_}) edit->setCalendarPopup(true);
+    for (auto* edit : {start_, end_}) {
+        edit->setLocale(interfaceLocale());
+        edit->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+        edit->setCalendarPopup(true);
+    }
     connect(start_, &QDateEdit::dateChanged, this,
             [this](QDate day) { setDate(startOfStudentDay(day, students_.student().calendar())); });
     connect(end_, &QDateEdit::dateChanged, this, [this](QDate day) {
@@ -119,6 +124,9 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     });
 
     stored_->setObjectName("reports.stored");
+    // Its entries are shown whole, not cut at the width of the first.
+    stored_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    stored_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(stored_, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { choose(Uuid::parse(stored_->itemData(index).toString().toStdString())); });
 
@@ -138,7 +146,7 @@ LearningReportsView::LearningReportsView(StudentsController& students, ReportsCo
     column->addWidget(style::row({startLabel_, start_, endLabel_, end_, zone_, nullptr}, 10));
     auto* storedLabel = style::label("reports.storedLabel", style::font(13));
     storedLabel->setText(QStringLiteral("已保存报告"));
-    column->addWidget(style::row({storedLabel, stored_, nullptr}, 10));
+    column->addWidget(style::row({storedLabel, stored_}, 10));
     column->addWidget(style::scrollArea("reports.scroll", body), 1);
 
     connect(&students_, &StudentsController::changed, this, &LearningReportsView::studentRecordsChanged);

@@ -1,8 +1,26 @@
 #include "learnapp/screens/review/review_answer_list.hpp"
 
 #include "learnapp/screens/common/date_text.hpp"
+#include "learnkit/support/text.hpp"
 
 namespace learnapp {
+
+namespace {
+
+constexpr std::size_t titleGraphemes = 32;
+
+// The question as the administrator knows it: the start of its text on one line; its chapter only
+// when the answer kept no question.
+QString answerTitle(const learnkit::Attempt& answer)
+{
+    if (!answer.questionSnapshot) return QString::fromStdString(answer.chapterID);
+    const auto line = QString::fromStdString(answer.questionSnapshot->prompt).simplified().toStdString();
+    auto title = learnkit::text::graphemePrefix(line, titleGraphemes);
+    if (title.size() < line.size()) title = learnkit::text::trimmed(title) + "…";
+    return QString::fromStdString(title);
+}
+
+} // namespace
 
 ReviewAnswerList::ReviewAnswerList(QObject* parent) : KeyedRowsModel(parent)
 {
@@ -13,8 +31,8 @@ void ReviewAnswerList::show(const std::vector<const learnkit::Attempt*>& answers
 {
     std::vector<ReviewAnswerEntry> entries{{std::nullopt, QStringLiteral("请选择")}};
     for (const auto* answer : answers)
-        entries.push_back({answer->id, QString::fromStdString(answer->chapterID) + QStringLiteral(" · ")
-                                           + dateTimeText(answer->date, TimeStyle::shortened)});
+        entries.push_back(
+            {answer->id, answerTitle(*answer) + QStringLiteral(" · ") + dateTimeText(answer->date, TimeStyle::shortened)});
     update(std::move(entries));
 }
 

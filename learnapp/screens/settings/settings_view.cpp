@@ -11,6 +11,7 @@
 #include "learnapp/screens/settings/grade_display_group.hpp"
 #include "learnapp/screens/settings/strict_mode_group.hpp"
 #include "learnapp/screens/students/student_goal_settings_view.hpp"
+#include "learnkit/records/administrator_password.hpp"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,11 +28,18 @@ QWidget* passwordNote()
     auto* heading = style::heading("settings.passwordHeading", QStringLiteral("统一管理员密码"));
     auto* note = style::note("settings.passwordNote",
                              QStringLiteral("管理员密码由软件内置，用于结束练习及进入管理员设置，无需首次设置。"));
+    // The built-in password is the README's default: how the machine's administrator replaces it.
+    auto* change = style::note("settings.passwordChange",
+                               QStringLiteral("如需更改，请本机管理员按 README 中“Administrator password”一节生成密码记录，"
+                                              "以 root 身份安装为 %1。")
+                                   .arg(QString::fromUtf8(learnkit::AdministratorPassword::systemRecordPath.data(),
+                                                          learnkit::AdministratorPassword::systemRecordPath.size())));
 
     auto* group = new QWidget;
     auto* column = style::column(group, 10);
     column->addWidget(heading);
     column->addWidget(note);
+    column->addWidget(change);
     return group;
 }
 

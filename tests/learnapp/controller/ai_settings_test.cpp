@@ -76,7 +76,7 @@ TEST(AISettings, NothingIsSavedWhenTheFormOrTheMomentIsWrong)
 TEST(AISettings, TheConnectionTestUsesTheTypedKeyAndSavesNothing)
 {
     testsupport::AITestBed bed;
-    bed.keys->write(keyService, "model-api-key", "sk-stored");
+    bed.keys->write(keyService, "model-api-key", "sk-stored", "label");
     bed.service.respond([](const FakeModelService::Request&) { return FakeModelService::content(R"({"ok":true})"); });
 
     bed.ai.testAIConnection(bed.configuration(), "sk-typed");
@@ -107,7 +107,7 @@ TEST(AISettings, TheConnectionTestUsesTheTypedKeyAndSavesNothing)
 TEST(AISettings, TheMembershipProxyIsReachedWithTheMemberToken)
 {
     testsupport::AITestBed bed;
-    bed.keys->write(keyService, "model-api-key", "sk-stored");
+    bed.keys->write(keyService, "model-api-key", "sk-stored", "label");
     bed.service.respond([](const FakeModelService::Request&) { return FakeModelService::content(R"({"ok":true})"); });
     bed.cloud = bed.service.url("");
     const auto proxy = bed.configuration("/v1/ai/chat/completions");

@@ -35,7 +35,7 @@ TEST(AppModelAI, ASubmittedWrittenAnswerIsMarkedWithTheStoredKey)
     testsupport::PracticeFixture practice([&](AppModelTestBed& bed) {
         bed.engine = nullptr; // the engine the settings make
         bed.settings->setBytes("aiConfiguration", json::encode(enabledFor(service.url("/v1/chat/completions"))));
-        bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored");
+        bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored", "label");
     });
     ASSERT_TRUE(practice.startWith(testsupport::generatedQuestion()));
     practice->practice().setAnswerText("2 + 3 + 5 + 7 = 17");

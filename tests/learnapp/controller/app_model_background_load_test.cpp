@@ -6,11 +6,13 @@
 #include "learnapp/controller/students_controller.hpp"
 #include "learnapp/platform/bounded_secret_store.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
+#include "learnapp/screens/learning/learning_overview_view.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/app_model_test_bed.hpp"
 #include "support/held_secret_store.hpp"
 #include "support/left_open_session.hpp"
 
+#include <QPushButton>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -257,9 +259,11 @@ TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThread
         const auto model = std::make_unique<AppModel>(environment);
         EXPECT_TRUE(model->recordsLoading()) << c.name;
         EXPECT_FALSE(model->canBeginWork()) << c.name;
-        model->cloud().useLocalRecords(); // not before the keyring has said who is signed in
-        EXPECT_FALSE(model->cloudLocalMode()) << c.name;
-        ASSERT_TRUE(testsupport::waitUntil([&] { return keyring->calls() == 1; }, 60000)) << c.name;
+        model->cloud().useLocalRecords(); // not before the keyring has said who is signed in, when it is asked
+        EXPECT_EQ(model->cloudLocalMode(), !c.signedInBefore) << c.name;
+        if (c.signedInBefore) {
+            ASSERT_TRUE(testsupport::waitUntil([&] { return keyring->calls() == 1; }, 60000)) << c.name;
+        }
         if (c.answers) keyring->release();
         ASSERT_TRUE(loaded(*model)) << c.name;
         keyring->release();
@@ -270,6 +274,8 @@ TEST(AppModelBackgroundLoad, TheMemberSessionComesFromTheKeyringOffTheMainThread
                   c.session ? learnapp::accountDirectory(bed.root, AppModel::builtInCloudEndpoint(), member.account) : bed.root)
             << c.name;
         EXPECT_TRUE(model->holdsInstanceLock()) << c.name;
+        // Where nobody signed in the keyring (and the bus service that may start it) is left alone.
+        EXPECT_EQ(keyring->calls(), c.signedInBefore ? 1 : 0) << c.name;
     }
 }
 
@@ -299,3 +305,27 @@ TEST(AppModelBackgroundLoad, QuittingWhileTheReadRunsWritesNothing)
 }
 
 } // namespace
+
+// While the records are read the reports do not open (there is no student yet, nor a storage
+// problem): their button waits with the reading message.
+TEST(AppModelBackgroundLoad, TheReportsWaitForTheRecordsWithTheReadingMessage)
+{
+    AppModelTestBed bed;
+    testsupport::leaveSessionOpen(bed);
+    const auto model = launchInBackground(bed);
+    learnapp::LearningOverviewView overview(*model, model->students(), model->reports());
+    overview.show();
+    auto* entry = overview.findChild<QPushButton*>("overview.reports");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(model->recordsLoading());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return entry->text() == QStringLiteral("正在读取学习记录…"); }));
+    EXPECT_FALSE(entry->isEnabled());
+    model->reports().openReports(std::nullopt);
+    EXPECT_FALSE(model->reports().reportsVisible());
+
+    ASSERT_TRUE(loaded(*model));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return entry->text() == QStringLiteral("学习日历与报告"); }));
+    EXPECT_TRUE(entry->isEnabled());
+    model->reports().openReports(std::nullopt);
+    EXPECT_TRUE(model->reports().reportsVisible());
+}

@@ -500,14 +500,36 @@ TEST(AppModelLaunch, CredentialFailureOnlyTouchesTheCloudStatusOfSomeoneWhoSigne
     }
 }
 
-TEST(AppModelLaunch, GivenCredentialsAreReadOnce)
+TEST(AppModelLaunch, GivenCredentialsAreReadOnceAndOnlyWhereAMemberSignedInBefore)
 {
-    AppModelTestBed bed;
-    bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
-    const auto model = bed.launch();
-    EXPECT_EQ(bed.credentials->loads, 1);
-    EXPECT_FALSE(model->cloudLocalMode());
-    EXPECT_EQ(model->directory(), bed.root);
+    struct Case {
+        const char* name;
+        std::function<void(AppModelTestBed&)> prepare;
+        int loads;
+    };
+    const Case cases[] = {
+        {"nobody signed in here", [](AppModelTestBed&) {}, 0},
+        {"an empty folder of member folders",
+         [](AppModelTestBed& bed) { std::filesystem::create_directories(bed.root / "accounts"); }, 0},
+        {"a member folder",
+         [](AppModelTestBed& bed) {
+             std::filesystem::create_directories(
+                 learnapp::accountDirectory(bed.root, "https://elsewhere.example.test", member().account));
+         },
+         1},
+        {"a remembered service address",
+         [](AppModelTestBed& bed) { bed.settings->setText("cloudEndpoint", "https://cloud.example.test"); }, 1},
+    };
+    for (const auto& c : cases) {
+        AppModelTestBed bed;
+        c.prepare(bed);
+        bed.credentials = std::make_shared<testsupport::ScriptedCredentials>();
+        const auto model = bed.launch();
+        EXPECT_EQ(bed.credentials->loads, c.loads) << c.name;
+        EXPECT_EQ(model->cloud().cloudStatus(), "尚未登录 · 当前资料保存在本机") << c.name;
+        EXPECT_FALSE(model->cloudLocalMode()) << c.name;
+        EXPECT_EQ(model->directory(), bed.root) << c.name;
+    }
 }
 
 TEST(AccountDirectory, OneFolderPerServiceAndAccount)

@@ -6,6 +6,7 @@
 #include "learnapp/controller/session/session_guard.hpp"
 #include "learnkit/ai/ai_study_engine.hpp"
 #include "support/app_model_test_bed.hpp"
+#include "support/cloud_check.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/model_engine_fixture.hpp"
 #include "support/paper_author.hpp"
@@ -136,6 +137,7 @@ TEST(AppModelMockExam, APreparedPaperIsSavedReopenedSatHandedInAndScored)
     const auto stored = flow.bed.readRecords();
     ASSERT_TRUE(stored->sessions.back().mock->completedAt);
     EXPECT_EQ(stored->attempts.size(), 40u);
+    EXPECT_EQ(testsupport::cloudCheckFailure(*stored), ""); // the paper and the sitting can go to the member's cloud
     EXPECT_EQ(app->aiStatus(), "考试时间结束，已自动交卷。所有作答已评分。");
     ASSERT_TRUE(app->mockScore());
     EXPECT_DOUBLE_EQ(*app->mockScore(), q1.points * 100 / paper.blueprint.marks);

@@ -1,4 +1,5 @@
 #include "learnkit/support/study_error.hpp"
+#include "support/cloud_check.hpp"
 #include "support/practice_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ TEST(AppModelNext, TheNextQuestionReplacesTheAnsweredOneAndIsCheckpointed)
     const auto saved = practice.bed.readRecords();
     EXPECT_EQ(saved->sessions.back().practiceCheckpoint, (PracticeCheckpoint::unanswered(testsupport::generatedQuestion())));
     EXPECT_EQ(saved->questionArchive.size(), 1u);
+    EXPECT_EQ(testsupport::cloudCheckFailure(*saved), ""); // the practice and its archived AI question
 }
 
 TEST(AppModelNext, DoesNothingUntilTheAnswerIsSubmittedOrWhileTheSessionCannotMove)

@@ -1,4 +1,5 @@
 #include "learnapp/controller/records/records_controller.hpp"
+#include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
 #include "learnkit/records/learning_store_writer.hpp"
 #include "learnkit/support/json.hpp"
@@ -140,6 +141,46 @@ TEST(RecordsController, EveryChangeWaitsForTheReadersToStop)
         change();
         EXPECT_EQ(running, 0);
     }
+}
+
+// The member cache is written whole away from the main thread; it may take the records file's place
+// only while the records are still those it holds, and the log then starts afresh behind it.
+TEST(RecordsController, AFileWrittenElsewhereTakesThePlaceOnlyOfTheRecordsItHolds)
+{
+    Bench bench;
+    const auto file = bench.root / "learning.json";
+    const auto log = learnapp::RecordsStorage::logOf(file);
+    const auto endAt = [&](double when) { bench.records.change([&](RecordsEdit& r) { r.sessions[0].endedAt = Date(when); }); };
+    const auto written = [&](const LearningStore& records) {
+        return learnapp::prepareFileReplacement(
+            file, [&](int fd) { learnapp::writeBytes(fd, writeLearningStore(records), file); });
+    };
+    const auto relaunched = [&] {
+        return json::encode(*learnapp::withLoggedChanges(file, readLearningStore(*learnapp::readFileIfPresent(file))));
+    };
+    endAt(5);
+    endAt(6);
+    ASSERT_TRUE(std::filesystem::exists(log));
+
+    const auto before = bench.records.store().changes.mark();
+    auto stale = written(bench.records.store());
+    endAt(7);
+    EXPECT_FALSE(bench.records.replaceFile(std::move(stale), before));
+    EXPECT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(relaunched(), bench.encoded());
+
+    EXPECT_TRUE(bench.records.replaceFile(written(bench.records.store()), bench.records.store().changes.mark()));
+    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_EQ(relaunched(), bench.encoded());
+
+    auto other = someRecords();
+    other.sessions[1].endedAt = Date(9);
+    const auto otherText = json::encode(other);
+    auto otherFile = written(other);
+    EXPECT_TRUE(bench.records.replaceFile(std::move(otherFile), bench.records.store().changes.mark(), std::move(other)));
+    EXPECT_EQ(bench.encoded(), otherText);
+    endAt(10);
+    EXPECT_EQ(relaunched(), bench.encoded());
 }
 
 TEST(RecordsController, NotesSurviveAFailedWriteAndAreReportedOnce)

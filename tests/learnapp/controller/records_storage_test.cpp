@@ -180,8 +180,8 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
     EXPECT_EQ(learnapp::removeStaleTemporaryFiles(folder.root), 1u);
 }
 
-// Signed in, the changes go beside the member cache, which its own writer rewrites whole; the local
-// records file and its log are left alone.
+// Signed in, the changes go beside the member cache, which its own writers rewrite whole (in the
+// background, or at once at the end); the local records file and its log are left alone.
 TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
 {
     Folder folder;
@@ -190,8 +190,13 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
     std::ofstream(member / "account.json") << "{}"; // a member's cache is there from the sign-in on
     bool signedIn = true;
     int cacheWrites = 0;
+    int backgroundWrites = 0;
     RecordsController records(learnapp::InstanceLock::take);
-    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; });
+    const auto writeCache = [&](const LearningStore&) {
+        ++cacheWrites;
+        return learnapp::prepareFileReplacement(member / "account.json", [&](int fd) { learnapp::writeBytes(fd, "{}", member); });
+    };
+    records.keepInMemberCache([&] { return signedIn; }, writeCache, [&] { ++backgroundWrites; });
     records.setFolders(folder.root, member);
     records.load(twoSessions());
     for (const auto& [name, edit] : edits()) records.change(edit);
@@ -203,6 +208,9 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
     learnapp::replayLogged(member / "account.json", replayed);
     EXPECT_EQ(json::encode(replayed), json::encode(records.store()));
 
+    records.consolidate();
+    EXPECT_EQ(backgroundWrites, 1);
+    EXPECT_EQ(cacheWrites, 0);
     records.consolidateNow();
     EXPECT_EQ(cacheWrites, 1);
     EXPECT_FALSE(fs::exists(RecordsStorage::logOf(member / "account.json")));

@@ -3,6 +3,7 @@
 #include "learnkit/insights/learning_reports.hpp"
 #include "learnkit/insights/report_history.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "support/cloud_check.hpp"
 #include "support/learning_test_bed.hpp"
 #include "support/qt_wait.hpp"
 #include "support/report_store_fixture.hpp"
@@ -53,6 +54,7 @@ TEST_F(ReportsControllerTest, AnUnchangedPeriodReusesTheStoredReport)
     EXPECT_EQ(again.version, 1);
     EXPECT_EQ(bed.writes, 1);
     EXPECT_EQ(bed.onDisk().reportSnapshots.size(), 1u);
+    EXPECT_EQ(cloudCheckFailure(bed.onDisk()), "");
 }
 
 TEST_F(ReportsControllerTest, ChangedInputsStoreTheNextVersionAndKeepTheOld)

@@ -45,6 +45,37 @@ TEST(AtomicFile, WritesPrivatelyAndReplaces)
     EXPECT_EQ(entriesIn(folder), 1u);
 }
 
+TEST(AtomicFile, APreparedFileReplacesTheTargetOnlyWhenCommitted)
+{
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const auto file = folder / "account.json";
+    writeFileAtomically(file, "old");
+    const auto writeText = [&](std::string text) {
+        return prepareFileReplacement(file, [&](int fd) { writeBytes(fd, text, file); });
+    };
+
+    {
+        auto dropped = writeText("never");
+        EXPECT_EQ(readFileIfPresent(file), "old");
+        EXPECT_EQ(entriesIn(folder), 2u);
+    }
+    EXPECT_EQ(readFileIfPresent(file), "old");
+    EXPECT_EQ(entriesIn(folder), 1u);
+
+    auto prepared = writeText("new");
+    auto moved = std::move(prepared);
+    EXPECT_EQ(readFileIfPresent(file), "old");
+    EXPECT_EQ(moved.digest(), learnkit::sha256("new"));
+    const auto written = moved.commit();
+    EXPECT_EQ(readFileIfPresent(file), "new");
+    EXPECT_EQ(written.identity.size, 3u);
+    EXPECT_EQ(written.digest, learnkit::sha256("new"));
+    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(entriesIn(folder), 1u);
+    EXPECT_THROW(moved.commit(), FileError);
+}
+
 TEST(AtomicFile, FailedWriteKeepsNothingHalfWritten)
 {
     QTemporaryDir dir;

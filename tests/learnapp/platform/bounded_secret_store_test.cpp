@@ -34,7 +34,7 @@ TEST(BoundedSecretStore, AKeyringThatNeverAnswersTimesOutAtTheLimit)
     auto keyring = std::make_shared<testsupport::HeldSecretStore>();
     BoundedSecretStore bounded(keyring, {50ms, 80ms});
     EXPECT_EQ(failureOf([&] { bounded.read(service, "key"); }), KeyringFailure::timedOut);
-    EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk"); }), KeyringFailure::timedOut);
+    EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk", "label"); }), KeyringFailure::timedOut);
     EXPECT_EQ(failureOf([&] { bounded.remove(service, "key"); }), KeyringFailure::timedOut);
     // Each call went on in a thread of its own (it may reach the keyring only now on a loaded machine).
     for (int waited = 0; keyring->calls() < 3 && waited < 60000; waited += 10) std::this_thread::sleep_for(10ms);
@@ -67,7 +67,7 @@ TEST(BoundedSecretStore, AnswersAndFailuresWithinTheLimitPassThrough)
     EXPECT_EQ(read.get(), "sk-stored");
 
     keyring->failure = KeyringFailure::locked;
-    EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk"); }), KeyringFailure::locked);
+    EXPECT_EQ(failureOf([&] { bounded.write(service, "key", "sk", "label"); }), KeyringFailure::locked);
 }
 
 TEST(KeyringFailure, MessagesSayWhatHappenedInWords)
@@ -85,6 +85,8 @@ TEST(KeyringFailure, MessagesSayWhatHappenedInWords)
          "无法保存模型服务密钥（系统密钥环拒绝了访问）。"},
         {KeyringFailure::timedOut, "无法读取模型服务密钥（系统密钥环没有响应）。",
          "无法保存模型服务密钥（系统密钥环没有响应）。"},
+        {KeyringFailure::dismissed, "无法读取模型服务密钥（系统密钥环的提示窗口已被关闭）。",
+         "无法保存模型服务密钥（系统密钥环的提示窗口已被关闭）。"},
         {KeyringFailure::failed, "无法读取模型服务密钥（系统密钥环出错）。", "无法保存模型服务密钥（系统密钥环出错）。"},
     };
     for (const auto& c : cases) {

@@ -45,7 +45,7 @@ TEST(CloudCredentialStore, StoresReplacesAndDeletesOneItem)
 TEST(CloudCredentialStore, DamagedItemFailsWithTheDecoderError)
 {
     auto secrets = std::make_shared<MemorySecretStore>();
-    secrets->write("svc", "member-session", "{\"token\":\"x\"}");
+    secrets->write("svc", "member-session", "{\"token\":\"x\"}", "label");
     EXPECT_THROW(CloudCredentialStore("svc", secrets).load(), learnkit::json::Error);
 }
 

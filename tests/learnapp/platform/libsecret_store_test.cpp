@@ -75,7 +75,7 @@ TEST(LibsecretStore, WithoutASessionBusThereIsNoKeyringServiceAndNothingIsLaunch
         return std::optional<KeyringFailure>();
     };
     EXPECT_EQ(failureOf([&] { store.read("com.focusdesk.test", "key"); }), KeyringFailure::noService);
-    EXPECT_EQ(failureOf([&] { store.write("com.focusdesk.test", "key", "sk"); }), KeyringFailure::noService);
+    EXPECT_EQ(failureOf([&] { store.write("com.focusdesk.test", "key", "sk", "FocusDesk test"); }), KeyringFailure::noService);
     EXPECT_EQ(failureOf([&] { store.remove("com.focusdesk.test", "key"); }), KeyringFailure::noService);
     EXPECT_FALSE(std::filesystem::exists(launched)) << "a bus helper was started";
 }

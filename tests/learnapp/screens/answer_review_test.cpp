@@ -191,20 +191,23 @@ TEST_F(AnswerReviewTest, TheRetryButtonWaitsForAnEmptyQueueAndEnabledAI)
     }
 }
 
-TEST_F(AnswerReviewTest, ThePickerListsTheAnswersInStoredOrderByChapterAndLocalTime)
+TEST_F(AnswerReviewTest, ThePickerListsTheAnswersInStoredOrderByQuestionTextAndLocalTime)
 {
     const ChineseLocale chinese;
     const auto calendar = learnkit::Calendar::current();
     auto first = written("17");
     first.date = calendar.date(2026, 1, 8, 7, 5);
-    auto second = written("18", plainWrittenQuestion());
+    auto question = plainWrittenQuestion();
+    question.prompt = "  解方程\n 2x + 3 = 7。 ";
+    auto second = written("18", question);
     second.chapterID = "c2";
     second.date = calendar.date(2025, 12, 31, 21, 30);
     add(first);
     add(second);
 
     EXPECT_EQ(text(sheet, "review.pickerLabel"), "选择答案");
-    EXPECT_EQ(pickerItems(), (QStringList{"请选择", "cambridge-2027-0580-1 · 2026年1月8日 07:05", "c2 · 2025年12月31日 21:30"}));
+    EXPECT_EQ(pickerItems(), (QStringList{"请选择", "Find the sum of the primes below… · 2026年1月8日 07:05",
+                                          "解方程 2x + 3 = 7。 · 2025年12月31日 21:30"}));
     EXPECT_EQ(picker()->currentIndex(), 0);
     EXPECT_FALSE(shown(sheet, "review.detail"));
     EXPECT_FALSE(shown(sheet, "review.save"));

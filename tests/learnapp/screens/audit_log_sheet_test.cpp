@@ -256,25 +256,21 @@ TEST_F(AuditLogSheetTest, CloseHidesTheSheetAndTheFooterOffersTheExport)
     EXPECT_FALSE(model->presented(AppModel::Sheet::audit));
 }
 
-TEST(DateTextTest, AbbreviatedDateWithShortOrStandardTimeInTheUsersLocale)
+TEST(DateTextTest, AbbreviatedDateWithShortOrStandardTimeInChineseWhateverTheLocale)
 {
     const QLocale userLocale;
     const learnkit::Date moment = learnkit::Date::fromUnix(1781524800); // 15 June 2026, noon UTC
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    EXPECT_TRUE(QRegularExpression("^2026年6月1[456]日 \\d{2}:\\d{2}:\\d{2}$")
-                    .match(learnapp::dateTimeText(moment, learnapp::TimeStyle::standard))
-                    .hasMatch())
-        << learnapp::dateTimeText(moment, learnapp::TimeStyle::standard).toStdString();
-    EXPECT_TRUE(QRegularExpression("^2026年6月1[456]日 \\d{2}:\\d{2}$")
-                    .match(learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened))
-                    .hasMatch())
-        << learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened).toStdString();
-
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_TRUE(QRegularExpression("^Jun 1[456], 2026, \\d{1,2}:\\d{2}:\\d{2}[\\s\\x{202F}][AP]M$")
-                    .match(learnapp::dateTimeText(moment, learnapp::TimeStyle::standard))
-                    .hasMatch())
-        << learnapp::dateTimeText(moment, learnapp::TimeStyle::standard).toStdString();
+    for (const auto& locale : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        EXPECT_TRUE(QRegularExpression("^2026年6月1[456]日 \\d{2}:\\d{2}:\\d{2}$")
+                        .match(learnapp::dateTimeText(moment, learnapp::TimeStyle::standard))
+                        .hasMatch())
+            << learnapp::dateTimeText(moment, learnapp::TimeStyle::standard).toStdString();
+        EXPECT_TRUE(QRegularExpression("^2026年6月1[456]日 \\d{2}:\\d{2}$")
+                        .match(learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened))
+                        .hasMatch())
+            << learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened).toStdString();
+    }
     QLocale::setDefault(userLocale);
 }
 

@@ -1,7 +1,10 @@
 #include "learnapp/screens/cloud/cloud_account_view.hpp"
 
+#include "learnapp/platform/bounded_secret_store.hpp"
+#include "learnapp/platform/cloud_credential_store.hpp"
 #include "screen_fixture.hpp"
 #include "support/cloud_test_support.hpp"
+#include "support/held_secret_store.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,6 +99,60 @@ TEST(CloudAccountView, LoggingInFromTheSheetEmptiesThePasswordAndClosesIt)
     EXPECT_EQ(text(view, "cloud.member"), QStringLiteral("当前会员：mei"));
     EXPECT_TRUE(shown(view, "cloud.lastSync"));
     EXPECT_FALSE(shown(view, "cloud.busy"));
+}
+
+// Pressed before this machine's records are read, the login waits for them instead of being refused; a login
+// refused for any reason leaves the password typed.
+TEST(CloudAccountView, TheLoginWaitsForTheRecordsAndARefusalKeepsThePassword)
+{
+    const auto typed = FakeCloudServer::password + QStringLiteral("x"); // long enough for the form
+    FakeCloudServer server;
+    AppModelTestBed bed;
+    useCloud(bed, server);
+    auto keyring = std::make_shared<HeldSecretStore>(); // nobody signed in here, said only once released
+    auto environment = bed.environment();
+    environment.localRecords = false;
+    environment.loadRecordsInBackground = true;
+    environment.cloudCredentials = std::make_shared<learnapp::CloudCredentialStore>(
+        "com.focusdesk.mac.cloud", std::make_shared<learnapp::BoundedSecretStore>(
+                                       keyring, learnapp::BoundedSecretStore::Limits{std::chrono::milliseconds(60000), {}}));
+    learnapp::AppModel model(environment);
+    ASSERT_TRUE(model.recordsLoading());
+    {
+        Sheet sheet(model, true);
+        const auto& view = sheet.view;
+        type(view, "cloud.username", FakeCloudServer::username);
+        type(view, "cloud.password", typed);
+        ASSERT_TRUE(model.recordsLoading());
+        EXPECT_FALSE(enabled(view, "cloud.login"));
+        EXPECT_EQ(text(view, "cloud.login"), QStringLiteral("正在读取学习记录…"));
+
+        keyring->release();
+        ASSERT_TRUE(waitUntil([&] { return !model.recordsLoading(); }, 60000));
+        settle();
+        EXPECT_EQ(text(view, "cloud.login"), QStringLiteral("登录并同步资料"));
+        EXPECT_EQ(field(view, "cloud.password")->text(), typed);
+        click(view, "cloud.login");
+        EXPECT_TRUE(field(view, "cloud.password")->text().isEmpty());
+        ASSERT_TRUE(cloudIdle(model));
+        settle();
+        // Sent to the service this time, which refuses the password one character too long.
+        EXPECT_EQ(text(view, "cloud.status"), "登录未完成：用户名或密码错误。原有本地资料未替换。");
+    }
+
+    Member m(server);
+    m->records().change([](learnapp::RecordsEdit& s) {
+        auto unfinished = cloudSessionRecord(7, std::nullopt, 780000000);
+        unfinished.endedAt.reset();
+        s.sessions.push_back(unfinished);
+    });
+    Sheet sheet(*m);
+    type(sheet.view, "cloud.username", FakeCloudServer::username);
+    type(sheet.view, "cloud.password", typed);
+    click(sheet.view, "cloud.login");
+    EXPECT_EQ(text(sheet.view, "cloud.status"), QStringLiteral("请先完成学习、批改和同步，再登录或切换账号。"));
+    EXPECT_EQ(field(sheet.view, "cloud.password")->text(), typed);
+    EXPECT_FALSE(m->cloudSession());
 }
 
 TEST(CloudAccountView, ServiceTextsAreShownAsTheyCame)

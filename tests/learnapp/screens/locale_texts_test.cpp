@@ -1,9 +1,12 @@
-// Dates in the user's date locale and Qt's own texts in the interface's language.
+// Dates in the interface's Chinese whatever the locale, and Qt's own texts in that language.
 #include "learnapp/screens/common/date_text.hpp"
+#include "learnapp/screens/learning/study_date_text.hpp"
 #include "learnapp/shell/qt_translations.hpp"
 
 #include <QDialogButtonBox>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -43,21 +46,29 @@ private:
     std::array<std::optional<QByteArray>, 3> saved;
 };
 
-TEST(LocaleTexts, DatesFollowTheTimeCategoryOfTheEnvironment)
+TEST(LocaleTexts, DatesAreWrittenInChineseWhateverTheEnvironmentsLocale)
 {
     const learnkit::Date moment(819'000'000); // mid-December 2026
+    const QLocale previous;
     struct Case {
         const char* lang;
         const char* time;
-        const char* fragment;
+        QLocale qtDefault;
     };
-    for (const auto& c : {Case{"C.UTF-8", "zh_CN.UTF-8", "2026年12月"}, Case{"zh_CN.UTF-8", nullptr, "2026年12月"},
-                          Case{"zh_TW.UTF-8", nullptr, "2026年12月"}, Case{"en_GB.UTF-8", nullptr, "Dec 2026"}}) {
+    for (const auto& c : {Case{"C.UTF-8", nullptr, QLocale::c()}, Case{"C.UTF-8", "en_US.UTF-8", QLocale::c()},
+                          Case{"zh_CN.UTF-8", nullptr, QLocale(QLocale::Chinese, QLocale::China)},
+                          Case{"en_GB.UTF-8", nullptr, QLocale(QLocale::English, QLocale::UnitedKingdom)},
+                          Case{"de_DE.UTF-8", nullptr, QLocale(QLocale::German, QLocale::Germany)}}) {
         const LocaleEnvironment environment(c.lang, c.time);
+        QLocale::setDefault(c.qtDefault);
         const QString text = learnapp::dateTimeText(moment, learnapp::TimeStyle::shortened);
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.fragment)))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^2026年12月1\\d日 \\d{2}:\\d{2}$")).match(text).hasMatch())
             << c.lang << " " << (c.time ? c.time : "-") << ": " << text.toStdString();
+        const QString day = learnapp::studyDateText(moment, "Asia/Shanghai");
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^2026年12月1\\d日$")).match(day).hasMatch())
+            << c.lang << ": " << day.toStdString();
     }
+    QLocale::setDefault(previous);
 }
 
 TEST(LocaleTexts, QtsStandardButtonsSpeakChinese)

@@ -1,5 +1,6 @@
 #include "learnapp/screens/settings/settings_view.hpp"
 
+#include "learnkit/records/administrator_password.hpp"
 #include "screen_fixture.hpp"
 #include "support/fake_lock_port.hpp"
 #include "support/held_grading.hpp"
@@ -72,6 +73,10 @@ TEST_F(SettingsSheetTest, OpensWithTheControllersSettingsAndBoundariesAsWholeNum
         EXPECT_EQ(text(*sheet, "settings.thresholdLabelA"), "A ≥");
         EXPECT_EQ(text(*sheet, "settings.thresholdLabelD"), "D ≥");
         EXPECT_EQ(text(*sheet, "settings.style.letters"), "A–E 等级");
+        // How the built-in password is replaced: the README's section and the file the program reads.
+        EXPECT_EQ(text(*sheet, "settings.passwordChange"),
+                  "如需更改，请本机管理员按 README 中“Administrator password”一节生成密码记录，以 root 身份安装为 "
+                      + QString::fromStdString(std::string(learnkit::AdministratorPassword::systemRecordPath)) + "。");
     }
 
     model->settings().save({"92.5", "72.6", "60.4", "0.5"}, GradeStyle::letters, true, "https://bank.example.org/question-bank");

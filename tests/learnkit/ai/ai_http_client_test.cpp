@@ -2,8 +2,10 @@
 #include "learnkit/support/cancellation.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnkit/support/user_agent.hpp"
 #include "support/fake_model_service.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
@@ -92,7 +94,8 @@ TEST_F(AIHTTPClientTest, CompatibleRequestsAreExactlyAsSpecified)
     }
     const auto request = service.lastRequest();
     EXPECT_EQ(request.header("Content-Type"), "application/json");
-    EXPECT_EQ(request.header("User-Agent"), "Mozilla/5.0 FocusDesk/0.12.2");
+    EXPECT_EQ(request.header("User-Agent"), userAgent());
+    EXPECT_THAT(userAgent(), testing::MatchesRegex(R"(Mozilla/5\.0 FocusDesk/[0-9]+\.[0-9]+\.[0-9]+)"));
     EXPECT_EQ(request.header("Accept"), "application/json");
     EXPECT_EQ(request.header("Authorization"), "Bearer sk-test");
 }

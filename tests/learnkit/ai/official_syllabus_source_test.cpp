@@ -1,6 +1,7 @@
 #include "learnkit/ai/official_syllabus_source.hpp"
 #include "learnkit/records/course_catalog.hpp"
 #include "learnkit/support/study_error.hpp"
+#include "learnkit/support/user_agent.hpp"
 #include "support/fake_syllabus_host.hpp"
 #include "support/memory_syllabus_cache.hpp"
 #include "support/pdf_maker.hpp"
@@ -83,6 +84,7 @@ TEST_F(OfficialSyllabusSourceTest, DownloadsOnceCachesTheBytesAndReadsPageAndNex
     EXPECT_EQ(excerpt.find("Reference page 7"), std::string::npos);
     EXPECT_NE(excerpt.find("Supplement 6"), std::string::npos);
     EXPECT_EQ(cache->document("0580.pdf"), pdf);
+    EXPECT_EQ(host.log().lastHeader("User-Agent"), userAgent());
 
     first.reference(point("0580", {2}), {});
     EXPECT_EQ(host.requests(), 1);

@@ -18,7 +18,6 @@ using Reply = FakeCloudServer::Reply;
 
 const std::string addressMessage = "云端服务请使用完整 HTTPS 地址；本机测试可使用 http://127.0.0.1:8787。";
 const std::string credentialsMessage = "登录凭据无效，请重新登录。";
-const std::string invalidReplyMessage = "云端响应无效，未更改本地资料。";
 const std::string revisionMessage = "云端同步版本无效。";
 const std::string token = "token-secret-7";
 
@@ -235,21 +234,59 @@ TEST_F(CloudAPIClientTest, ScriptedRepliesBecomeTheirErrors)
     }
 }
 
+// A JSON object padded with spaces to `size` bytes.
+std::string padded(std::string object, std::size_t size)
+{
+    object.insert(object.size() - 1, size - object.size(), ' ');
+    return object;
+}
+
 TEST_F(CloudAPIClientTest, ReplySizeIsCappedWhileReceiving)
 {
     const auto services = R"({"aiEnabled":true,"model":"m"})";
-    const auto padded = [&](std::size_t size) {
-        std::string body(services);
-        body.insert(body.size() - 1, size - body.size(), ' ');
-        return body;
-    };
     const auto api = client();
-    server.script({200, padded(CloudAPIClient::maxReplyBytes)});
+    server.script({200, padded(services, CloudAPIClient::maxReplyBytes)});
     EXPECT_EQ(api.services(token), (CloudServices{true, "m"}));
-    server.script({200, padded(CloudAPIClient::maxReplyBytes + 1)});
-    EXPECT_EQ(failureOf([&] { api.services(token); }), "service: " + invalidReplyMessage);
+    server.script({200, padded(services, CloudAPIClient::maxReplyBytes + 1)});
+    EXPECT_EQ(failureOf([&] { api.services(token); }), "service: 云端响应大小 51 MB，超过上限 50 MB，未更改本地资料。");
     server.script({500, std::string(CloudAPIClient::maxReplyBytes + 1, 'x'), "text/html"});
-    EXPECT_EQ(failureOf([&] { api.services(token); }), "service: " + invalidReplyMessage);
+    EXPECT_EQ(failureOf([&] { api.services(token); }), "service: 云端响应大小 51 MB，超过上限 50 MB，未更改本地资料。");
+}
+
+// The replies that carry the member's snapshot take the larger cap they were given; the others keep theirs.
+TEST_F(CloudAPIClientTest, SnapshotRepliesTakeTheCapTheyWereGiven)
+{
+    constexpr std::size_t mb = 1 << 20;
+    const auto larger = CloudAPIClient::maxReplyBytes + 2 * mb;
+    const CloudAPIClient api(server.endpoint(), trustingTestAuthority(), larger);
+    const auto emptyAccount = padded(R"({"revision":0})", CloudAPIClient::maxReplyBytes + mb);
+
+    server.script({200, emptyAccount});
+    EXPECT_EQ(failureOf([&] { api.pull(token); }), "ok");
+    server.script({200, emptyAccount});
+    EXPECT_EQ(failureOf([&] { api.pull(token, 3); }), "ok");
+    server.script({200, emptyAccount});
+    EXPECT_EQ(failureOf([&] { api.push(token, 0, testsupport::cloudSnapshot(), "D", "M"); }), "ok");
+    server.script({200, padded(R"({"backups":[]})", CloudAPIClient::maxReplyBytes + mb)});
+    EXPECT_EQ(failureOf([&] { api.backups(token); }), "service: 云端响应大小 51 MB，超过上限 50 MB，未更改本地资料。");
+    server.script({200, padded(R"({"revision":0})", larger + 1)});
+    EXPECT_EQ(failureOf([&] { api.pull(token); }), "service: 云端响应大小 53 MB，超过上限 52 MB，未更改本地资料。");
+}
+
+TEST(CloudAPIClientCaps, SnapshotRepliesScaleWithTheMembersSnapshotUpToTheCeiling)
+{
+    constexpr std::size_t mb = 1 << 20;
+    constexpr std::size_t ceiling = 1024 * mb;
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {0, CloudAPIClient::maxReplyBytes},
+        {12 * mb, CloudAPIClient::maxReplyBytes},
+        {13 * mb, 52 * mb},
+        {103 * mb, 412 * mb},
+        {256 * mb, ceiling},
+        {423 * mb, ceiling},
+        {SIZE_MAX, ceiling},
+    };
+    for (const auto& [snapshot, cap] : cases) EXPECT_EQ(CloudAPIClient::snapshotReplyCap(snapshot, ceiling), cap) << snapshot;
 }
 
 TEST_F(CloudAPIClientTest, RefusesBeforeSendingAnything)

@@ -246,6 +246,23 @@ TEST(CloudMerge, SameIgnoresSetAndCollectionOrder)
     EXPECT_EQ(merged.error, "");
 }
 
+TEST(CloudMerge, RecordsInTheirStoredFormMergeAndCompareAsTheRecordsDo)
+{
+    auto base = cloudSnapshot(), local = cloudSnapshot(), remote = cloudSnapshot();
+    local.learning.attempts[0].earnedPoints = 1;
+    remote.learning.attempts.push_back(cloudAttempt(21, 10, 780000050));
+    const auto merged = json::encode(CloudMerge::merge(base, local, remote));
+    EXPECT_EQ(json::encode(CloudMerge::merge(base, json::encode(local), remote)), merged);
+    EXPECT_EQ(json::encode(CloudMerge::merge(json::encode(base), json::encode(local), remote)), merged);
+    EXPECT_EQ(json::encode(CloudMerge::merge(std::nullopt, json::encode(local), std::nullopt)), json::encode(local));
+
+    auto reordered = local;
+    reordered.learning.sessions[0].chapterIDs = {"c2", "c1"};
+    EXPECT_TRUE(CloudMerge::same(json::encode(local), reordered));
+    EXPECT_FALSE(CloudMerge::same(json::encode(local), remote));
+    EXPECT_FALSE(CloudMerge::same(json::encode(local), std::nullopt));
+}
+
 TEST(CloudMerge, NeverChangesItsInputs)
 {
     auto base = cloudSnapshot(), local = cloudSnapshot(), remote = cloudSnapshot();

@@ -1,5 +1,6 @@
 #include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/cloud/cloud_session.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/records/calibration.hpp"
 #include "learnkit/support/json.hpp"
 #include "learnkit/support/study_error.hpp"
@@ -45,7 +46,7 @@ std::string messageOf(const std::function<void()>& action)
 TEST(CloudSnapshotValidation, ChecksRunInOrderAndStopAtTheFirstFailure)
 {
     ExamPaper brokenPaper; // no blueprint, no questions
-    const auto paperMessage = messageOf([&] { brokenPaper.validated(); });
+    const auto paperMessage = messageOf([&] { validatedPaper(brokenPaper); });
     ASSERT_NE(paperMessage, "(no error)");
     CalibrationCase calibration;
     calibration.id = "q1"; // the same text as an archived question's id

@@ -1,6 +1,6 @@
 #include "learnkit/curriculum/daily_papers.hpp"
 #include "learnkit/curriculum/exam_blueprints.hpp"
-#include "learnkit/records/exam_paper.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 #include "learnkit/support/study_error.hpp"
 #include "support/exam_paper_fixtures.hpp"
 
@@ -45,7 +45,7 @@ std::vector<Stimulus> material(const PaperBlueprint& b)
 void expectValidation(const ExamPaper& paper, const char* message, const std::string& what)
 {
     try {
-        const auto& result = paper.validated();
+        const auto& result = validatedPaper(paper);
         EXPECT_EQ(message, nullptr) << what << ": accepted";
         EXPECT_EQ(&result, &paper) << what;
     } catch (const StudyError& e) {

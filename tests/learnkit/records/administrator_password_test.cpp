@@ -156,6 +156,20 @@ TEST(AdministratorPassword, BuiltInRecordMatchesTheDocumentedDefault)
     EXPECT_TRUE(AdministratorPassword::verify("another password", recordFor("another password", 100000)));
 }
 
+// The settings sheet sends the administrator to the README's section on setting the password: it
+// installs the record where the program reads it.
+TEST(AdministratorPassword, TheReadmeInstallsTheRecordWhereTheProgramReadsIt)
+{
+    std::ifstream in(std::filesystem::path(FOCUSDESK_SOURCE_DIR) / "README.md");
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string text = content.str();
+    const auto section = text.find("\n## Administrator password\n");
+    ASSERT_NE(section, std::string::npos);
+    const auto end = text.find("\n## ", section + 1);
+    EXPECT_NE(text.substr(section, end - section).find(std::string(AdministratorPassword::systemRecordPath)), std::string::npos);
+}
+
 TEST(AdministratorPassword, SystemScopeRecordReplacesTheBuiltInOne)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("focusdesk-password-" + Uuid::random().string());

@@ -1,3 +1,4 @@
+#include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/generated_conversion.hpp"
 #include "learnkit/support/crypto.hpp"
 #include "learnkit/support/json.hpp"
@@ -158,6 +159,40 @@ TEST(GeneratedConversion, BuildsNumericAndChoiceQuestions)
     EXPECT_FALSE(choice.response);
     EXPECT_EQ(choice.options, in.draft.options) << "options keep the draft's order";
     EXPECT_EQ(choice.correctIndex, 0);
+}
+
+// Whatever the conversion accepts is a question AI practice archives as it is: the member's cloud check takes
+// it too, for every point of the catalogue, each tier it admits and every kind.
+TEST(GeneratedConversion, EveryAcceptedQuestionPassesTheCloudSnapshotCheck)
+{
+    int accepted = 0;
+    for (const auto& point : KnowledgeCatalog::points()) {
+        for (const auto tier : {CourseTier::core, CourseTier::extended}) {
+            if (!point.admits(tier)) continue;
+            for (auto in : {writtenInputs(), numericInputs(), choiceInputs()}) {
+                in.point = point;
+                in.tier = tier;
+                in.component = std::nullopt;
+                in.draft.knowledgeIDs = {point.id};
+                for (auto& criterion : in.draft.rubric) criterion.knowledgeIDs = std::nullopt;
+                Question question;
+                try {
+                    question = in.convert();
+                } catch (const StudyError&) {
+                    continue;
+                }
+                ++accepted;
+                CloudSnapshot snapshot;
+                snapshot.learning.questionArchive = {question};
+                try {
+                    snapshot.validated();
+                } catch (const StudyError& e) {
+                    ADD_FAILURE() << point.id << " " << in.draft.kind << ": " << e.message();
+                }
+            }
+        }
+    }
+    EXPECT_GT(accepted, 10);
 }
 
 TEST(GeneratedConversion, UntieredCourseGetsNoTier)

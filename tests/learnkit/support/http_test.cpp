@@ -141,6 +141,7 @@ TEST_F(HttpTest, RefusesTheByteAfterTheCap)
         } catch (const Error& e) {
             EXPECT_EQ(e.kind(), Error::Kind::tooLarge);
             EXPECT_EQ(e.status(), 200);
+            EXPECT_EQ(e.announcedBytes(), size);
             EXPECT_STREQ(e.what(), "服务器回复超过大小上限。");
         }
     }
@@ -150,7 +151,13 @@ TEST_F(HttpTest, StopsReceivingAtTheCapInsteadOfBufferingTheReply)
 {
     Request request = get(tls.url("/endless"));
     request.maxBodyBytes = 100'000;
-    EXPECT_THROW(send(request, trusting), Error);
+    try {
+        send(request, trusting);
+        ADD_FAILURE() << "accepted an endless body";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.kind(), Error::Kind::tooLarge);
+        EXPECT_EQ(e.announcedBytes(), std::nullopt); // a chunked reply announces no length
+    }
     for (int i = 0; i < 500 && !streamEnded; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(streamEnded);
     EXPECT_LT(streamed.load(), 20'000'000u); // the peer noticed the closed connection long before 200 MB

@@ -1,8 +1,10 @@
+#include "learnkit/cloud/cloud_merge.hpp"
 #include "support/cloud_test_support.hpp"
 #include "support/practice_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace learnkit;
@@ -71,6 +73,38 @@ TEST(CloudSync, AnUnchangedAccountIsPulledOnlyAndALocalChangeIsPushedOnThePulled
 }
 
 // The launch's sync runs once at once; every tick of the minute ticker runs another.
+// Every minute's cycle while nothing changes on either side: one pull, nothing pushed, nothing written.
+TEST(CloudSync, AnIdleCycleOnlyPullsAndWritesNothing)
+{
+    FakeCloudServer server;
+    Member m(server);
+    ASSERT_TRUE(login(*m, server));
+    const auto cache = m->directory() / "account.json";
+    const auto cacheText = learnapp::readFileIfPresent(cache);
+    const auto pushes = requests(server, "PUT").size();
+    const auto pulls = requests(server, "GET").size();
+    const auto revision = server.currentRevision();
+
+    for (int minute = 1; minute <= 2; ++minute) {
+        m.bed.pass(60);
+        ASSERT_TRUE(sync(*m));
+        EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(revision));
+        EXPECT_EQ(m.cloud().cloudLastSync(), m.bed.clock->date);
+    }
+    EXPECT_EQ(requests(server, "GET").size(), pulls + 2);
+    EXPECT_EQ(requests(server, "PUT").size(), pushes);
+    EXPECT_EQ(learnapp::readFileIfPresent(cache), cacheText);
+    EXPECT_FALSE(std::filesystem::exists(learnapp::RecordsStorage::logOf(cache)));
+
+    // Changed elsewhere only: the account's records come in, nothing goes out.
+    pushElsewhere(server, 8, "小明");
+    ASSERT_TRUE(sync(*m));
+    EXPECT_EQ(m.studentName(8), "小明");
+    EXPECT_EQ(requests(server, "PUT").size(), pushes);
+    EXPECT_EQ(memberCache(*m).base->revision, revision + 1);
+    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->store()));
+}
+
 TEST(CloudSync, TheScheduledSyncRunsAtOnceAndOnEveryTick)
 {
     FakeCloudServer server;
@@ -173,6 +207,33 @@ TEST(CloudSync, NothingLocalIsLostWhenTheServiceFailsAtAnyStep)
     }
 }
 
+// The service stored the push but its reply could not be read: the service's head is this machine's base from
+// then on, so a record changed afterwards is sent on as a change, not met as a conflict with its own upload.
+TEST(CloudSync, APushWhoseReplyWasUnreadableIsTakenFromTheServicesHead)
+{
+    FakeCloudServer server;
+    Member m(server);
+    ASSERT_TRUE(login(*m, server));
+    const auto before = server.currentRevision();
+    m.addStudent(5, "小红");
+    server.cutNextReplyTo("PUT");
+    ASSERT_TRUE(sync(*m));
+    EXPECT_EQ(server.currentRevision(), before + 1);
+    EXPECT_EQ(m.cloud().cloudBase()->revision, before + 1);
+    EXPECT_EQ(memberCache(*m).base->revision, before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 1));
+
+    m.renameStudent(5, "小红红");
+    ASSERT_TRUE(sync(*m));
+    EXPECT_FALSE(m.cloud().cloudConflict()) << m.cloud().cloudStatus();
+    EXPECT_EQ(nlohmann::json::parse(requests(server, "PUT").back().body)["baseRevision"], before + 1);
+    EXPECT_EQ(m.cloud().cloudStatus(), "已同步 · 云端备份版本 " + std::to_string(before + 2));
+    const auto stored = json::decode<CloudSnapshot>(server.currentSnapshot());
+    EXPECT_TRUE(CloudMerge::same(stored, CloudSnapshot{1, m->store(), std::nullopt}));
+    EXPECT_EQ(std::ranges::count_if(stored.learning.students, [](const auto& s) { return s.id == fixedID(5); }), 1);
+    EXPECT_EQ(m.studentName(5), "小红红");
+}
+
 TEST(CloudSync, RecordsSavedWhileTheCycleWaitsAreKeptAndSentNextTime)
 {
     FakeCloudServer server;
@@ -191,6 +252,23 @@ TEST(CloudSync, RecordsSavedWhileTheCycleWaitsAreKeptAndSentNextTime)
     ASSERT_TRUE(sync(*m));
     EXPECT_FALSE(m.cloud().cloudDirty());
     EXPECT_NE(server.currentSnapshot().find("小刚"), std::string::npos);
+
+    // Saved before the cycle and while it waits: the first goes out now, the second now or next time,
+    // and the account's own news is installed beside both.
+    pushElsewhere(server, 9, "小丽");
+    m.addStudent(10, "小强");
+    server.holdRequests();
+    m.cloud().syncCloud();
+    m.addStudent(11, "小芳");
+    server.release();
+    ASSERT_TRUE(cloudIdle(*m));
+    EXPECT_EQ(m.studentName(9), "小丽");
+    EXPECT_EQ(m.studentName(11), "小芳");
+    EXPECT_NE(server.currentSnapshot().find("小强"), std::string::npos);
+    EXPECT_EQ(json::encode(memberCache(*m).snapshot.learning), json::encode(m->store()));
+    ASSERT_TRUE(sync(*m));
+    EXPECT_FALSE(m.cloud().cloudDirty());
+    EXPECT_NE(server.currentSnapshot().find("小芳"), std::string::npos);
 }
 
 TEST(CloudSync, DuringPracticeAnotherMachinesRecordsWaitUntilTheSessionEnds)

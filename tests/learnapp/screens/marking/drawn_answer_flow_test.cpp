@@ -58,7 +58,7 @@ TEST(DrawnAnswer, IsCheckpointedBackAfterARelaunchAndMarkedWithItsImage)
     const auto prepare = [&](AppModelTestBed& bed) {
         bed.engine = nullptr; // the engine the settings make
         bed.settings->setBytes("aiConfiguration", json::encode(ai));
-        bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored");
+        bed.modelKeys->write("com.focusdesk.mac.model-api", "model-api-key", "sk-stored", "label");
     };
     auto question = generatedQuestion();
     question.generated.edit().drawingAllowed = true;

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLocale>
 
 namespace {
 
@@ -178,6 +179,29 @@ TEST_F(LearningReportsViewTest, TheSheetDrawsAgainOnlyForWhatItShows)
         settle();
         EXPECT_EQ(drawing->redraws() - before, c.draws) << c.change;
     }
+}
+
+// Under a C or English locale the dates are Chinese all the same, and the saved reports are
+// listed whole.
+TEST_F(LearningReportsViewTest, DatesAreChineseAndSavedReportsAreListedWholeWhateverTheLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    stored(ReportPeriod::month);
+    stored(ReportPeriod::week);
+    const auto sheet = open();
+    for (const char* name : {"reports.start", "reports.end"}) {
+        const auto* edit = find<QDateEdit>(*sheet, name);
+        EXPECT_TRUE(edit->text().contains(QStringLiteral("年"))) << name << ": " << edit->text().toStdString();
+    }
+    auto* saved = find<QComboBox>(*sheet, "reports.stored");
+    ASSERT_GE(saved->count(), 3);
+    const int textRoom = saved->width() - 48; // less the arrow and the padding
+    for (int i = 1; i < saved->count(); ++i) {
+        EXPECT_TRUE(saved->itemText(i).contains(QStringLiteral("年"))) << saved->itemText(i).toStdString();
+        EXPECT_LE(saved->fontMetrics().horizontalAdvance(saved->itemText(i)), textRoom) << saved->itemText(i).toStdString();
+    }
+    QLocale::setDefault(previous);
 }
 
 } // namespace

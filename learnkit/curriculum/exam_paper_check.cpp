@@ -1,4 +1,4 @@
-#include "learnkit/records/exam_paper.hpp"
+#include "learnkit/curriculum/exam_paper_check.hpp"
 // The paper type is a record; checking one needs the course layouts, which live in this layer.
 
 #include "learnkit/curriculum/body_words.hpp"
@@ -84,22 +84,22 @@ bool businessCaseTables(const ExamPaper& paper)
 
 } // namespace
 
-const ExamPaper& ExamPaper::validated() const
+const ExamPaper& validatedPaper(const ExamPaper& paper)
 {
-    const auto& b = blueprint;
+    const auto& b = paper.blueprint;
     const auto fail = [](const char* message) { throw StudyError::service(message); };
     if (!canonicalBlueprint(b)) fail(incomplete);
-    if (!questionsMatchSlots(*this)) fail(incomplete);
-    if (!allDistinct(questions, [](const auto& entry) { return entry.second.id; })) fail(incomplete);
-    if (!std::ranges::all_of(sharedStimuli, [](const Stimulus& s) { return s.valid(); })) fail(incomplete);
-    if (!allDistinct(sharedStimuli, [](const Stimulus& s) { return s.id; })) fail(incomplete);
+    if (!questionsMatchSlots(paper)) fail(incomplete);
+    if (!allDistinct(paper.questions, [](const auto& entry) { return entry.second.id; })) fail(incomplete);
+    if (!std::ranges::all_of(paper.sharedStimuli, [](const Stimulus& s) { return s.valid(); })) fail(incomplete);
+    if (!allDistinct(paper.sharedStimuli, [](const Stimulus& s) { return s.id; })) fail(incomplete);
     for (const auto& slot : b.slots)
-        if (!fits(b, slot, questions.at(slot.id))) fail(incomplete);
-    if (!materialWithinRange(*this)) fail("模拟卷阅读材料长度不符合该组件要求。");
-    if (b.courseCode == "0500" && b.id.ends_with("P1") && !englishReadingTexts(*this)) fail("英语阅读模拟卷须包含 Text A/B/C。");
-    if (b.courseCode == "0264" && b.id.ends_with("P2") && !businessCaseTables(*this))
+        if (!fits(b, slot, paper.questions.at(slot.id))) fail(incomplete);
+    if (!materialWithinRange(paper)) fail("模拟卷阅读材料长度不符合该组件要求。");
+    if (b.courseCode == "0500" && b.id.ends_with("P1") && !englishReadingTexts(paper)) fail("英语阅读模拟卷须包含 Text A/B/C。");
+    if (b.courseCode == "0264" && b.id.ends_with("P2") && !businessCaseTables(paper))
         fail("商务案例模拟卷须包含至少两张数据表。");
-    return *this;
+    return paper;
 }
 
 } // namespace learnkit
