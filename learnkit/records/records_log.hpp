@@ -27,6 +27,12 @@
 // already holds some of them ends in the same records: a crash between a rewrite of the records file
 // and the restart of the log loses nothing and applies nothing twice. A log is replayed only onto a
 // file it names; one naming another file (a file restored or copied without its log) is not applied.
+// A log never holds entries older than the file it extends: whoever replaces the records file whole
+// restarts the log right after, naming the new file and keeping only the entries appended after the
+// records the new file was written from. Before the replacement an 'f' entry may name the new file
+// only when that file holds every record the log describes; a file bringing other records (a login,
+// a merge, a restore) is never named so, and a crash between its replacement and the restart of the
+// log leaves a log naming only the file replaced, which is not applied.
 // The first version's header ("... log 1") names no file: such a log is replayed onto any.
 namespace learnkit::recordsLog {
 

@@ -180,6 +180,48 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
     EXPECT_EQ(learnapp::removeStaleTemporaryFiles(folder.root), 1u);
 }
 
+// A file written whole by other means takes the records file's place, and the log restarts from it.
+// A crash in between leaves the log as it was at the rename: one that also names a new file holding
+// the same records goes on from it; one beside a file bringing other records (a merge, a restore)
+// names only the file replaced, and is set aside rather than replayed over the new records.
+TEST(RecordsStorage, AFileReplacedWholeIsNamedByTheLogOnlyWhenItHoldsTheLoggedRecords)
+{
+    const struct {
+        const char* name;
+        bool sameRecords;
+    } cases[] = {{"the same records", true}, {"records merged elsewhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        RecordsController records(learnapp::InstanceLock::take);
+        startFolded(records, folder);
+        for (const auto& [name, edit] : edits()) records.change(edit);
+        auto replacement = records.store();
+        if (!c.sameRecords) RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "merged", Date(2));
+        const auto text = writeLearningStore(replacement);
+        RecordsStorage storage(folder.file);
+        storage.adopt(records.store(), bytesOf(folder.log).size(), learnapp::identifyRecordsFile(folder.file));
+        const auto written = storage.place(
+            learnapp::prepareFileReplacement(folder.file, [&](int fd) { learnapp::writeBytes(fd, text, folder.file); }), c.sameRecords);
+        EXPECT_EQ(written.digest, sha256(text));
+
+        // Killed here, before the log restarted.
+        auto read = readLearningStore(bytesOf(folder.file));
+        const auto replayed = learnapp::replayLogged(folder.file, read);
+        EXPECT_EQ(json::encode(read), json::encode(replacement));
+        EXPECT_EQ(replayed.setAside.empty(), c.sameRecords);
+        EXPECT_EQ(fs::exists(folder.log), c.sameRecords);
+
+        // Not killed: the log restarts empty, and the next change names the new file.
+        storage.fileReplaced(replacement, written);
+        EXPECT_FALSE(fs::exists(folder.log));
+        RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "next", Date(3));
+        storage.append(replacement);
+        EXPECT_TRUE(bytesOf(folder.log).starts_with(recordsLog::start(written.digest)));
+        EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(replacement));
+    }
+}
+
 // Signed in, the changes go beside the member cache, which its own writers rewrite whole (in the
 // background, or at once at the end); the local records file and its log are left alone.
 TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
