@@ -3,6 +3,7 @@
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/data_dirs.hpp"
@@ -96,23 +97,36 @@ std::string writesIntoAReplacedList()
                     + logOperation('e', "auditEvents", logNumber(0) + logText(event)));
 }
 
-// Entries that extend the audit events by default ones as far as their bytes allow, until the
-// records would take some 1.2 GB.
-void writeGrowingLog(const std::filesystem::path& log)
+// One entry that extends the report snapshots (the largest default element) by as many default ones
+// as its bytes allow, enough for the records to pass what a launch reads: some 46 MB of log, refused
+// at that operation before one snapshot is made.
+std::string growingLog()
 {
-    std::ofstream out(log, std::ios::binary);
-    out << logOfValidRecords();
-    auto count = learnkit::readLearningStore(validRecords()).auditEvents.size();
-    const std::string padding = [] {
-        std::string p;
-        for (int i = 0; i < 30'000; ++i) p += 'f' + std::string(32, '\0'); // operations that change nothing
-        return p;
-    }();
-    while (count < 12'000'000) {
-        count += (padding.size() + 21) / 20;
-        out << logEntry(logOperation('n', "auditEvents", logNumber(count)) + padding);
-    }
+    const auto records = learnkit::readLearningStore(validRecords());
+    using Snapshot = decltype(records.reportSnapshots)::value_type;
+    const auto added = (std::uint64_t{1} << 30) / (learnkit::json::encode(Snapshot{}).size() + 1) + 1;
+    std::string payload = logOperation('n', "reportSnapshots", logNumber(records.reportSnapshots.size() + added));
+    const auto nothing = 'f' + std::string(32, '\0'); // an operation that changes nothing
+    while (payload.size() / 20 < added) payload += nothing;
+    return logOfValidRecords() + logEntry(payload);
 }
+
+// The member cache as a crash between its replacement and the restart of its log leaves it: the new
+// cache, and the log of the one it replaced, holding a change the new one does not have.
+struct ReplacedMemberCache {
+    std::string older = cacheOf(1);
+    std::string newer = cacheOf(2);
+    std::string log = learnkit::recordsLog::start(learnkit::recordsLog::fileDigest(older))
+                      + logEntry(logOperation('n', "sessions", logNumber(0)));
+
+    static std::string cacheOf(int version)
+    {
+        learnkit::CloudLocalCache cache;
+        cache.snapshot.learning = learnkit::readLearningStore(validRecords());
+        cache.lastSync = learnkit::Date(version);
+        return learnkit::json::encode(cache);
+    }
+};
 
 // What the user sees of a path without opening it: its kind, its link target or its bytes, its mode.
 std::string snapshot(const fs::path& path)
@@ -330,21 +344,25 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
                        learnkit::readLearningStore(validRecords()).sessions.size());
          },
          false, false},
-        {"member's change log of another member cache",
+        {"member cache replaced, the log of the one before left beside it",
          [&](const fs::path& folder) {
-             learnkit::CloudLocalCache cache;
-             cache.snapshot.learning = learnkit::readLearningStore(validRecords());
+             const ReplacedMemberCache left;
              fs::create_directories(memberFolder(folder));
-             writeAll(memberFolder(folder) / "account.json", learnkit::json::encode(cache));
-             writeAll(memberFolder(folder) / "account.json.log", logOfAnotherFile());
+             writeAll(memberFolder(folder) / "account.json", left.newer);
+             writeAll(memberFolder(folder) / "account.json.log", left.log);
          },
          "不属于当前的记录文件",
-         [](const fs::path& folder) { EXPECT_EQ(readAll(memberFolder(folder) / "account.json.log.mismatched"), logOfAnotherFile()); },
+         [](const fs::path& folder) {
+             EXPECT_EQ(readAll(memberFolder(folder) / "account.json.log.mismatched"), ReplacedMemberCache().log);
+             auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(readAll(memberFolder(folder) / "account.json"));
+             learnapp::replayLogged(memberFolder(folder) / "account.json", cache.snapshot.learning);
+             EXPECT_EQ(cache.snapshot.learning.sessions.size(), learnkit::readLearningStore(validRecords()).sessions.size());
+         },
          true},
         {"change log growing the records past what a launch reads",
          [&](const fs::path& folder) {
              writeAll(file(folder), validRecords());
-             writeGrowingLog(folder / "learning.json.log");
+             writeAll(folder / "learning.json.log", growingLog());
          },
          "超过 1024 MB"},
         {"folder of the member folders linked elsewhere",
