@@ -82,7 +82,9 @@ public:
     }
     std::string_view bytes(std::size_t most)
     {
-        const auto n = std::min<std::size_t>(byte() % (most + 1), in_.size() - at_);
+        // The length is taken first: it moves past its byte.
+        const std::size_t wanted = byte() % (most + 1);
+        const auto n = std::min<std::size_t>(wanted, in_.size() - at_);
         const auto part = in_.substr(at_, n);
         at_ += n;
         return part;

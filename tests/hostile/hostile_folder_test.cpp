@@ -389,7 +389,9 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
             EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
         else
             EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
-        if (c.fileKept) EXPECT_EQ(snapshot(file(folder)), before);
+        if (c.fileKept) {
+            EXPECT_EQ(snapshot(file(folder)), before);
+        }
         c.check(folder);
         fs::remove_all(home);
     }

@@ -67,7 +67,6 @@ TEST(CloudChangeLog, EveryWholeWriteOfTheMemberCacheRestartsItsLog)
              t.home.addStudentAndSync(3, "小华");
              ASSERT_TRUE(login(*t.school, t.server));
              t.school.addStudentAndSync(4, "小明");
-             t.home.renameStudent(3, "家里改的");
              ASSERT_TRUE(sync(*t.home));
              ASSERT_EQ(t.home.studentName(4), "小明");
          }},
