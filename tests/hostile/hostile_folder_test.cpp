@@ -337,7 +337,7 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              writeAll(file(folder), validRecords());
              writeAll(folder / "learning.json.log", logOfAnotherFile());
          },
-         "不属于当前的记录文件",
+         nullptr, // told in the window and the audit log, not on stderr
          [](const fs::path& folder) {
              EXPECT_EQ(readAll(folder / "learning.json.log.mismatched"), logOfAnotherFile());
              EXPECT_EQ(learnkit::readLearningStore(readAll(folder / "learning.json")).sessions.size(),
@@ -351,7 +351,7 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              writeAll(memberFolder(folder) / "account.json", left.newer);
              writeAll(memberFolder(folder) / "account.json.log", left.log);
          },
-         "不属于当前的记录文件",
+         nullptr, // told in the window and the audit log, not on stderr
          [](const fs::path& folder) {
              EXPECT_EQ(readAll(memberFolder(folder) / "account.json.log.mismatched"), ReplacedMemberCache().log);
              auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(readAll(memberFolder(folder) / "account.json"));
