@@ -29,14 +29,15 @@ AppModel::AppModel(const Environment& environment, QObject* parent) : QObject(pa
         navigation_->showMessage("异常记录保存失败：" + reason + "。请检查磁盘空间或文件权限后重试；当前题和答案仍保留。");
         publish();
     });
-    records_->keepInMemberCache([this] { return cloud_ && cloud_->cloudSession().has_value(); },
-                                [this](const learnkit::LearningStore&) {
-                                    if (!cloud_) throw std::logic_error("the member cache is gone");
-                                    cloud_->saveCloudCache();
-                                },
-                                [this] {
-                                    if (cloud_) cloud_->saveCloudCacheInBackground();
-                                });
+    records_->keepInMemberCache(
+        [this] { return cloud_ && cloud_->cloudSession().has_value(); },
+        [this](const learnkit::LearningStore&) {
+            if (!cloud_) throw std::logic_error("the member cache is gone");
+            return cloud_->prepareLiveCache();
+        },
+        [this] {
+            if (cloud_) cloud_->saveCloudCacheInBackground();
+        });
     wireNavigation();
     launch(environment);
     wireGate();

@@ -24,9 +24,9 @@ void CloudWiring::useDirectory(const std::filesystem::path& directory)
     model_.records().setFolders(model_.records().rootDirectory(), directory);
 }
 
-void CloudWiring::installSnapshot(CloudSnapshot snapshot)
+void CloudWiring::installSnapshot(CloudSnapshot snapshot, const WrittenFile& cache)
 {
-    model_.records().load(std::move(snapshot.learning));
+    model_.records().load(std::move(snapshot.learning), cache);
     model_.papers().forgetPapers();
     model_.selection().setPracticeTarget(std::nullopt);
     // Without a bank the course's tier comes from the student's goal, as a course choice sets it.

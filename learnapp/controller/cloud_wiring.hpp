@@ -18,7 +18,7 @@ public:
     const std::filesystem::path& rootDirectory() const override;
     const std::filesystem::path& directory() const override;
     void useDirectory(const std::filesystem::path& directory) override;
-    void installSnapshot(learnkit::CloudSnapshot snapshot) override;
+    void installSnapshot(learnkit::CloudSnapshot snapshot, const WrittenFile& cache) override;
     void readRecordsInBackground(std::function<void(std::stop_token)> work) override;
     bool replaceRecordsFile(PreparedFile cache, learnkit::RecordChanges::Mark basedOn,
                             std::optional<learnkit::LearningStore> records) override;

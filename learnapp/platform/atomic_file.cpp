@@ -3,6 +3,7 @@
 
 #include "learnapp/platform/file_error.hpp"
 #include "learnkit/support/file_descriptor.hpp"
+#include "learnkit/support/mapped_file.hpp"
 
 #include <cerrno>
 #include <dirent.h>
@@ -24,6 +25,16 @@ namespace {
 constexpr std::string_view temporarySuffix = ".XXXXXX";
 
 bool isMkstempCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The digest of the bytes as they reached the file, whichever way they were written into it.
+learnkit::Sha256Digest digestOf(int fd, const std::filesystem::path& target)
+{
+    try {
+        return learnkit::sha256(learnkit::MappedFile(fd).text());
+    } catch (const std::system_error& e) {
+        throw FileError("无法保存", target, e.code().value());
+    }
+}
 
 } // namespace
 
@@ -98,7 +109,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
 {
-    return prepareFileReplacement(target, write, mode).commit();
+    return prepareFileReplacement(target, write, mode).commit().identity;
 }
 
 PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write, unsigned mode)
@@ -117,21 +128,22 @@ PreparedFile prepareFileReplacement(const std::filesystem::path& target, const s
         if (::fsync(fd.get()) != 0) throw FileError("无法保存", target, errno);
         struct stat info {};
         if (::fstat(fd.get(), &info) != 0) throw FileError("无法保存", target, errno);
+        WrittenFile written{identityOf(info), digestOf(fd.get(), target)};
         if (fd.close() != 0) throw FileError("无法保存", target, errno);
-        return PreparedFile(target, temporary, identityOf(info));
+        return PreparedFile(target, temporary, written);
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;
     }
 }
 
-PreparedFile::PreparedFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity)
-    : target_(std::move(target)), temporary_(std::move(temporary)), identity_(identity)
+PreparedFile::PreparedFile(std::filesystem::path target, std::filesystem::path temporary, WrittenFile written)
+    : target_(std::move(target)), temporary_(std::move(temporary)), written_(written)
 {
 }
 
 PreparedFile::PreparedFile(PreparedFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), identity_(other.identity_)
+    : target_(std::move(other.target_)), temporary_(std::exchange(other.temporary_, {})), written_(other.written_)
 {
 }
 
@@ -141,7 +153,7 @@ PreparedFile& PreparedFile::operator=(PreparedFile&& other) noexcept
         discard();
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, {});
-        identity_ = other.identity_;
+        written_ = other.written_;
     }
     return *this;
 }
@@ -154,7 +166,7 @@ void PreparedFile::discard() noexcept
     temporary_.clear();
 }
 
-FileIdentity PreparedFile::commit()
+WrittenFile PreparedFile::commit()
 {
     if (temporary_.empty()) throw FileError(target_, "已写入或已放弃");
     const auto temporary = std::exchange(temporary_, {});
@@ -164,7 +176,7 @@ FileIdentity PreparedFile::commit()
         throw FileError("无法保存", target_, error);
     }
     syncFolder(target_.has_parent_path() ? target_.parent_path() : std::filesystem::path("."));
-    return identity_;
+    return written_;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnkit/support/crypto.hpp"
 #include "learnkit/support/file_descriptor.hpp"
 
 #include <cstddef>
@@ -27,6 +28,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// A file as it was put in place: which file it is on disk, and the SHA-256 of the bytes written, by
+// which a change log names the file it extends.
+struct WrittenFile {
+    FileIdentity identity;
+    learnkit::Sha256Digest digest{};
+};
+
 // The same with the bytes written into the temporary file by `write` (writeBytes, copyBytes);
 // returns the identity of the new file.
 FileIdentity writeFileAtomically(const std::filesystem::path& target, const std::function<void(int fd)>& write,
@@ -37,7 +45,7 @@ FileIdentity writeFileAtomically(const std::filesystem::path& target, const std:
 // moment of its choosing. Dropped uncommitted, the temporary file is removed.
 class PreparedFile {
 public:
-    PreparedFile(std::filesystem::path target, std::filesystem::path temporary, FileIdentity identity);
+    PreparedFile(std::filesystem::path target, std::filesystem::path temporary, WrittenFile written);
     PreparedFile(PreparedFile&& other) noexcept;
     PreparedFile& operator=(PreparedFile&& other) noexcept;
     PreparedFile(const PreparedFile&) = delete;
@@ -45,16 +53,18 @@ public:
     ~PreparedFile();
 
     const std::filesystem::path& target() const { return target_; }
+    // The SHA-256 of the bytes written.
+    const learnkit::Sha256Digest& digest() const { return written_.digest; }
     // Renames the new file over the target and flushes the folder. Throws FileError; the temporary file
     // is gone either way.
-    FileIdentity commit();
+    WrittenFile commit();
 
 private:
     void discard() noexcept;
 
     std::filesystem::path target_;
     std::filesystem::path temporary_; // empty once committed or discarded
-    FileIdentity identity_;
+    WrittenFile written_;
 };
 PreparedFile prepareFileReplacement(const std::filesystem::path& target, const std::function<void(int fd)>& write,
                                     unsigned mode = 0600);

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
 #include <type_traits>
 #include <vector>
 
@@ -38,10 +41,49 @@ template <class F>
 constexpr bool isList = IsList<F>::value;
 
 constexpr std::size_t frameBytes = 16; // the length and the checksum
+constexpr std::size_t digestBytes = std::tuple_size_v<FileDigest>;
 // The fewest bytes an element's operation takes (kind, name, index, length, text). An entry extends
-// a list by no more elements than it could hold, so a log cannot make far more records than its
-// bytes could describe.
+// lists by no more elements in all than it could hold, so a log cannot make far more records than
+// its bytes could describe, nor keep cutting and extending a long list.
 constexpr std::uint64_t smallestElementBytes = 20;
+std::string_view bytesOf(const FileDigest& digest) { return {reinterpret_cast<const char*>(digest.data()), digest.size()}; }
+
+// The bytes the records take in their stored form, followed as a log is replayed onto them: every
+// operation says what it adds or removes before it changes anything.
+struct Budget {
+    std::int64_t bytes = 0;
+    std::uint64_t most = UINT64_MAX;
+
+    void change(std::int64_t delta)
+    {
+        bytes += delta;
+        if (bytes > 0 && static_cast<std::uint64_t>(bytes) > most)
+            throw TooLarge("the records log makes the records larger than a records file may be");
+    }
+};
+
+template <class T>
+std::int64_t storedBytes(const T& value)
+{
+    thread_local std::string scratch;
+    json::encodeStream(value, scratch);
+    const auto size = static_cast<std::int64_t>(scratch.size());
+    if (scratch.capacity() > (std::size_t{1} << 20)) std::string().swap(scratch);
+    return size;
+}
+
+// A list's element by element (with their commas), so a long list is never encoded whole at once.
+template <class F>
+std::int64_t fieldBytes(const F& field)
+{
+    if constexpr (isList<F>) {
+        std::int64_t total = field.empty() ? 2 : 1; // the brackets and the commas between elements
+        for (const auto& element : field) total += storedBytes(element) + 1;
+        return total;
+    } else {
+        return storedBytes(field);
+    }
+}
 
 void putNumber(std::string& out, std::size_t at, std::uint64_t value)
 {
@@ -123,14 +165,22 @@ struct EntryWriter {
 };
 
 // Reads one entry's payload into steps that apply it; nothing is applied while a step may still fail.
+// Each list's length is followed through the operations, so an element's index is checked against
+// the list as the operations before it leave it.
 class EntryReader {
 public:
+    using Step = std::function<void(LearningStore&, Budget&)>;
+
     EntryReader(std::string_view payload, const LearningStore& store) : in_(payload), store_(store) {}
 
-    std::vector<std::function<void(LearningStore&)>> steps()
+    std::vector<Step> steps()
     {
         while (at_ < in_.size()) {
             kind_ = static_cast<char>(byte());
+            if (kind_ == 'f') {
+                take(digestBytes); // the records file rewritten: nothing to apply
+                continue;
+            }
             const auto nameLength = byte();
             name_ = take(nameLength);
             found_ = false;
@@ -152,22 +202,35 @@ public:
             return *result;
         };
         if (kind_ == 'w') {
-            auto whole = decode<Whole<F>>();
-            steps_.push_back(
-                [target, name, value = std::move(whole.value)](LearningStore& s) mutable {
-                    target(s) = std::move(value);
-                    s.changes.tracker(name).whole();
-                });
+            auto whole = json::decodeStream<Whole<F>>(take(number()));
+            if constexpr (isList<F>) lengths_[name_] = whole.value.size();
+            steps_.push_back([target, name, value = std::move(whole.value)](LearningStore& s, Budget& budget) mutable {
+                auto& field = target(s);
+                budget.change(fieldBytes(value) - fieldBytes(field));
+                field = std::move(value);
+                s.changes.tracker(name).whole();
+            });
             return;
         }
         if constexpr (isList<F>) {
+            auto& length = lengths_.try_emplace(name_, field.size()).first->second;
             if (kind_ == 'n') {
                 const auto n = number();
-                if (n > field.size() + in_.size() / smallestElementBytes) fail("list too long");
-                lengths_[name_] = n;
-                steps_.push_back([target, name, n](LearningStore& s) {
+                if (n > length) {
+                    if (n - length > in_.size() / smallestElementBytes - grown_) fail("list too long");
+                    grown_ += n - length;
+                }
+                length = n;
+                steps_.push_back([target, name, n](LearningStore& s, Budget& budget) {
                     auto& list = target(s);
                     const auto was = list.size();
+                    if (n > was) {
+                        budget.change(static_cast<std::int64_t>(n - was) * (storedBytes(typename F::value_type{}) + 1));
+                    } else {
+                        std::int64_t cut = 0;
+                        for (auto j = static_cast<std::size_t>(n); j < was; ++j) cut += storedBytes(list[j]) + 1;
+                        budget.change(n == 0 && was > 0 ? 1 - cut : -cut);
+                    }
                     list.resize(static_cast<std::size_t>(n));
                     // Told like any change, so a writer of the records file sees what the log brought.
                     auto told = s.changes.tracker(name);
@@ -178,11 +241,12 @@ public:
             }
             if (kind_ == 'e') {
                 const auto index = number();
-                const auto length = lengths_.find(name_);
-                if (length == lengths_.end() || index >= length->second) fail("element outside its list");
-                auto element = decode<typename F::value_type>();
-                steps_.push_back([target, name, index, value = std::move(element)](LearningStore& s) mutable {
-                    target(s)[static_cast<std::size_t>(index)] = std::move(value);
+                if (index >= length) fail("element outside its list");
+                auto element = json::decodeStream<typename F::value_type>(take(number()));
+                steps_.push_back([target, name, index, value = std::move(element)](LearningStore& s, Budget& budget) mutable {
+                    auto& item = target(s)[static_cast<std::size_t>(index)];
+                    budget.change(storedBytes(value) - storedBytes(item));
+                    item = std::move(value);
                     s.changes.tracker(name).element(static_cast<std::size_t>(index));
                 });
                 return;
@@ -233,11 +297,6 @@ private:
         const auto bytes = take(8);
         return numberAt(bytes, 0);
     }
-    template <class T>
-    T decode()
-    {
-        return json::decodeStream<T>(take(number()));
-    }
 
     std::string_view in_;
     std::size_t at_ = 0;
@@ -245,8 +304,9 @@ private:
     char kind_ = 0;
     std::string_view name_;
     bool found_ = false;
-    std::map<std::string_view, std::uint64_t> lengths_;
-    std::vector<std::function<void(LearningStore&)>> steps_;
+    std::map<std::string_view, std::uint64_t> lengths_; // of the lists named so far, as the entry leaves them
+    std::uint64_t grown_ = 0;                           // elements the entry added to its lists
+    std::vector<Step> steps_;
 };
 
 bool allZero(std::string_view bytes)
@@ -254,7 +314,55 @@ bool allZero(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
 }
 
+// Closes the entry begun at `start` (its frame left blank): its length and checksum.
+void frame(std::string& out, std::size_t start)
+{
+    const auto payload = std::string_view(out).substr(start + frameBytes);
+    putNumber(out, start, payload.size());
+    const auto sum = checksum(payload);
+    std::memcpy(out.data() + start + 8, sum.data(), 8);
+}
+
+// Whether the log whose entries begin at `at` names `file`: in its header, or in an entry saying
+// the file was rewritten. Only the frames are read (a torn end stops the search).
+bool names(std::string_view log, std::size_t at, const FileDigest& file)
+{
+    const auto wanted = bytesOf(file);
+    if (log.substr(header.size(), digestBytes) == wanted) return true;
+    while (log.size() - at >= frameBytes) {
+        const auto length = numberAt(log, at);
+        if (length > log.size() - at - frameBytes) return false;
+        const auto payload = log.substr(at + frameBytes, static_cast<std::size_t>(length));
+        if (payload.size() == 1 + digestBytes && payload[0] == 'f' && payload.substr(1) == wanted
+            && checksum(payload) == log.substr(at + 8, 8))
+            return true;
+        at += frameBytes + payload.size();
+    }
+    return false;
+}
+
+// Where the entries of `log` begin and whether it names its file; nothing when its creation was cut
+// short. Throws json::Error for what is not a log.
+std::optional<std::pair<std::size_t, bool>> entriesOf(std::string_view log)
+{
+    if (log.starts_with(unnamedHeader)) return std::pair{unnamedHeader.size(), false};
+    const auto named = header.size() + digestBytes;
+    if (log.size() >= named && log.starts_with(header)) return std::pair{named, true};
+    const bool cut = log.size() < named && log.substr(0, header.size()) == header.substr(0, std::min(log.size(), header.size()));
+    if (cut || (log.size() < unnamedHeader.size() && unnamedHeader.starts_with(log))) return std::nullopt;
+    throw json::Error("not a records log");
+}
+
 } // namespace
+
+FileDigest fileDigest(std::string_view fileBytes) { return sha256(fileBytes); }
+
+std::string start(const FileDigest& file)
+{
+    std::string log(header);
+    log.append(bytesOf(file));
+    return log;
+}
 
 bool appendEntry(std::string& out, const LearningStore& store, RecordChanges::Mark since)
 {
@@ -267,28 +375,39 @@ bool appendEntry(std::string& out, const LearningStore& store, RecordChanges::Ma
         out.resize(start);
         throw;
     }
-    const auto payload = std::string_view(out).substr(start + frameBytes);
-    if (payload.empty()) {
+    if (out.size() == start + frameBytes) {
         out.resize(start);
         return false;
     }
-    putNumber(out, start, payload.size());
-    const auto sum = checksum(payload);
-    std::memcpy(out.data() + start + 8, sum.data(), 8);
+    frame(out, start);
     return true;
 }
 
-Replayed replay(std::string_view log, LearningStore& store)
+void appendFileEntry(std::string& out, const FileDigest& next)
+{
+    const auto start = out.size();
+    out.append(frameBytes, '\0');
+    out.push_back('f');
+    out.append(bytesOf(next));
+    frame(out, start);
+}
+
+Replayed replay(std::string_view log, LearningStore& store, const Base& base)
 {
     Replayed result;
-    if (log.size() < header.size()) {
+    const auto entries = entriesOf(log);
+    if (!entries) {
         // A log whose creation was cut short holds nothing yet.
-        if (!header.starts_with(log)) throw json::Error("not a records log");
         result.ignoredBytes = log.size();
         return result;
     }
-    if (!log.starts_with(header)) throw json::Error("not a records log");
-    std::size_t at = header.size();
+    std::size_t at = entries->first;
+    result.named = entries->second;
+    if (result.named && !names(log, at, base.file)) {
+        result.otherFile = true;
+        return result;
+    }
+    Budget budget{static_cast<std::int64_t>(std::min<std::uint64_t>(base.fileBytes, INT64_MAX)), base.maxRecordsBytes};
     while (at < log.size()) {
         const auto rest = log.substr(at);
         // Only the last entry may be broken: an append cut short, or a file extended with zeros.
@@ -305,7 +424,9 @@ Replayed replay(std::string_view log, LearningStore& store)
         try {
             if (checksum(payload) != rest.substr(8, 8)) throw json::Error("broken log entry: checksum");
             auto steps = EntryReader(payload, store).steps();
-            for (auto& step : steps) step(store);
+            for (auto& step : steps) step(store, budget);
+        } catch (const TooLarge&) {
+            throw;
         } catch (const json::Error&) {
             if (last || allZero(rest)) return tornHere();
             throw json::Error("entry " + std::to_string(result.entries + 1) + " of the records log is broken");

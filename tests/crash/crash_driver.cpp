@@ -1,14 +1,18 @@
 // The other side of the crash-safety harness: starts crash_saver, kills it with SIGKILL at a random
 // moment, and checks what the kill left: the records file must be exactly the last completed or the
 // in-flight save, and the next launch must decode it strictly and leave no temporary file.
-//   crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log]
+//   crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log | member]
 // With "log", the saver changes the records through the change log and rewrites the file in the
 // background, and each kill lands during an append or a rewrite: the next launch must read exactly
 // the last completed change or the one in flight, never a mix or an older one.
+// With "member", the same with the member cache, which is also replaced whole by records merged
+// elsewhere; every other kill lands exactly between such a replacement and the restart of the log,
+// where only the log's naming of its file keeps the older changes off the new records.
 // Ends with "<N> passed, <M> failed"; the exit status is 0 when none failed.
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnkit/support/crypto.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -84,7 +88,11 @@ public:
     bool readFirstSave(Run& run)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(600);
-        while (run.lines.empty() || !run.lines.back().starts_with("saving "))
+        // The first "saving" line, whatever came after it in the same read.
+        const auto saving = [&] {
+            return std::any_of(run.lines.begin(), run.lines.end(), [](const std::string& line) { return line.starts_with("saving "); });
+        };
+        while (!saving())
             if (!readUntil(Clock::now() + std::chrono::milliseconds(20), run) || Clock::now() > deadline) return false;
         return true;
     }
@@ -158,23 +166,49 @@ struct Results {
     }
 };
 
-// Kills the change log's saver at random moments; see the top of the file.
-int killLogged(const std::string& saver, const fs::path& folder, int kills, std::mt19937_64& random)
+// Removes the logs a launch set aside; how many there were.
+int removeSetAside(const fs::path& folder)
 {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".log.mismatched") != std::string::npos) {
+            fs::remove(entry.path());
+            ++count;
+        }
+    return count;
+}
+
+// Kills the change log's saver (`mode` "log" or "member") at random moments; see the top of the file.
+int killLogged(const std::string& saver, const fs::path& folder, int kills, std::mt19937_64& random, const std::string& mode)
+{
+    const bool member = mode == "member";
     Clock::duration rewriteTime = std::chrono::milliseconds(100); // refined from what runs report
     std::uint64_t completed = 0;
     Results results;
-    int inFlight = 0, duringRewrites = 0;
+    int inFlight = 0, duringRewrites = 0, stoppedAfterMerge = 0, setAside = 0;
     for (int kill = 1; kill <= kills; ++kill) {
         std::vector<std::string> faults;
         Run run;
-        Saver process(saver, {folder.string(), "log"});
+        const bool stop = member && kill % 2 == 0;
+        Saver process(saver, stop ? std::vector<std::string>{folder.string(), mode, "stop"} : std::vector<std::string>{folder.string(), mode});
         if (!process.readFirstSave(run)) faults.push_back("the saver ended before saving (launch failed)");
         const auto started = Clock::now();
-        // Anywhere over two or three rewrites and the appends between them.
-        std::uniform_int_distribution<long long> delay(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 3);
-        process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
+        if (stop) {
+            // Stopped for good where the merged file is in place and the log not yet restarted.
+            const auto deadline = Clock::now() + std::chrono::seconds(600);
+            const auto placed = [&] { return !run.lines.empty() && run.lines.back().starts_with("placed "); };
+            while (!placed() && Clock::now() < deadline)
+                if (!process.readUntil(Clock::now() + std::chrono::milliseconds(20), run)) break;
+            if (placed())
+                ++stoppedAfterMerge;
+            else
+                faults.push_back("the saver never stopped after a merge");
+        } else {
+            // Anywhere over two or three rewrites and the appends between them.
+            std::uniform_int_distribution<long long> delay(
+                0, std::chrono::duration_cast<std::chrono::microseconds>(rewriteTime).count() * 3);
+            process.readUntil(Clock::now() + std::chrono::microseconds(delay(random)), run);
+        }
         process.kill(run);
 
         bool saving = false; // a change in flight when the kill came
@@ -190,7 +224,7 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
         if (rewrites) rewriteTime = (Clock::now() - started) * 2 / (rewrites * 3);
         if (rewriting) ++duringRewrites;
 
-        std::vector<std::string> check{folder.string(), "check", std::to_string(completed)};
+        std::vector<std::string> check{folder.string(), member ? "check-member" : "check", std::to_string(completed)};
         if (saving) check.push_back(std::to_string(pending));
         Saver launch(saver, check);
         Run checked;
@@ -204,10 +238,14 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
         }
         if (const auto left = temporaryFiles(folder))
             faults.push_back(std::to_string(left) + " temporary files after the next launch");
+        setAside += removeSetAside(folder);
 
         results.count(kill, faults);
     }
     std::cerr << "kills during a rewrite: " << duringRewrites << "; changes caught in flight and kept: " << inFlight << "\n";
+    if (member)
+        std::cerr << "kills between a merged file and the log's restart: " << stoppedAfterMerge << "; older logs set aside: " << setAside
+                  << "\n";
     return results.report();
 }
 
@@ -216,7 +254,7 @@ int killLogged(const std::string& saver, const fs::path& folder, int kills, std:
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::cerr << "usage: crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log]\n";
+        std::cerr << "usage: crash_driver <crash_saver> <folder> <kills> [days] [seed] [save | log | member]\n";
         return 2;
     }
     const std::string saver = argv[1];
@@ -228,6 +266,8 @@ int main(int argc, char** argv)
     fs::create_directories(folder);
     fs::remove(folder / "learning.json");
     fs::remove(folder / "learning.json.log");
+    fs::remove(folder / "account.json.log");
+    removeSetAside(folder);
 
     Saver creator(saver, {folder.string(), "create", days, seed});
     Run created;
@@ -241,7 +281,7 @@ int main(int argc, char** argv)
     std::string completed = word(created.lines.back(), 2);
 
     std::mt19937_64 random(std::strtoull(seed.c_str(), nullptr, 10));
-    if (mode == "log") return killLogged(saver, folder, kills, random);
+    if (mode == "log" || mode == "member") return killLogged(saver, folder, kills, random, mode);
     Clock::duration saveTime = std::chrono::milliseconds(200); // refined from what runs report
     Results results;
     int inFlight = 0;

@@ -15,13 +15,28 @@
 //   crash_saver <folder> check <version>...     a launch, then whether the records are exactly the first
 //                                               records with changes 1..v for one of the versions given;
 //                                               prints "version <v>"; exits 1 when not.
+// The member cache ("account.json", the records inside the cache), as the cloud component writes it:
+//   crash_saver <folder> member [stop]          a launch of the cache and its log, then changes forever:
+//                                               change n is logged as above, except that every fourth
+//                                               comes as records merged elsewhere (the first event's text
+//                                               becomes "merged n", the event "save n" added) and replaces
+//                                               the cache whole; the change after a merge also has the
+//                                               cache rewritten whole from the same records. Whole writes
+//                                               are told as "rewriting" and "rewritten"; with "stop" the
+//                                               saver stops for good right after the first merge's file
+//                                               took the cache's place, before the log restarted, and
+//                                               prints "placed <n>" there.
+//   crash_saver <folder> check-member <version>...  the check of the member cache: prints "set aside"
+//                                               first when the launch set a log aside.
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/records/records_edit.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/instance_lock.hpp"
+#include "learnkit/cloud/cloud_snapshot_text.hpp"
 #include "learnkit/records/learning_store.hpp"
 #include "learnkit/support/crypto.hpp"
+#include "learnkit/support/json.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,14 +68,14 @@ learnkit::LearningStore launch(const fs::path& folder, std::unique_ptr<learnapp:
 
 // The log's launch: the records file with the changes beside it.
 learnkit::LearningStore launchWithLog(const fs::path& folder, std::unique_ptr<learnapp::InstanceLock>& lock,
-                                      learnkit::recordsLog::Replayed& replayed,
+                                      learnapp::LoggedChanges& replayed,
                                       std::optional<learnapp::RecordsStorage::FileAsRead>& asRead)
 {
     lock = std::make_unique<learnapp::InstanceLock>(folder / "session.lock");
     learnapp::removeStaleTemporaryFiles(folder);
     auto read = learnapp::readRecordsFile(folder / "learning.json", asRead);
     if (!read) throw std::runtime_error("no records file");
-    return *learnapp::withLoggedChanges(folder / "learning.json", std::move(read), &replayed);
+    return *learnapp::withLoggedChanges(folder / "learning.json", std::move(read), &replayed, &asRead);
 }
 
 constexpr std::string_view eventPrefix = "save ";
@@ -74,6 +89,40 @@ void change(learnapp::RecordsEdit& records, std::uint64_t n)
         records.sessions[n % records.sessions.size()].lastSeenAt = learnkit::Date(9e8 + static_cast<double>(n));
 }
 
+// Change n of the member mode: every fourth comes merged from elsewhere, touching what the log does not
+// (an older log replayed onto it would leave a mix no version matches).
+bool merged(std::uint64_t n) { return n % 4 == 0; }
+
+void memberChange(learnkit::LearningStore& store, std::uint64_t n)
+{
+    if (merged(n) && !store.auditEvents.empty()) store.auditEvents.front().detail = "merged " + std::to_string(n);
+    learnapp::RecordsEdit records(store, nullptr);
+    change(records, n);
+}
+
+learnapp::PreparedFile prepareMemberCache(const fs::path& file, const learnkit::LearningStore& store)
+{
+    std::string snapshot;
+    learnkit::encodeCloudSnapshot(store, std::nullopt, snapshot);
+    return learnapp::prepareFileReplacement(file, [&](int fd) {
+        learnkit::writeCloudCache(snapshot, nullptr, {}, [&](std::string_view bytes) { learnapp::writeBytes(fd, bytes, file); });
+    });
+}
+
+// The member launch: the cache, with the changes beside it.
+learnkit::LearningStore launchMember(const fs::path& folder, std::unique_ptr<learnapp::InstanceLock>& lock,
+                                     learnapp::LoggedChanges& replayed,
+                                     std::optional<learnapp::RecordsStorage::FileAsRead>& asRead)
+{
+    lock = std::make_unique<learnapp::InstanceLock>(folder / "session.lock");
+    learnapp::removeStaleTemporaryFiles(folder);
+    const auto text = learnapp::readFileIfPresent(folder / "account.json");
+    if (!text) throw std::runtime_error("no member cache");
+    auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(*text);
+    replayed = learnapp::replayLogged(folder / "account.json", cache.snapshot.learning, asRead);
+    return std::move(cache.snapshot.learning);
+}
+
 // The version the records are at: the number of the last change's event (0: none yet).
 std::uint64_t versionOf(const learnkit::LearningStore& store)
 {
@@ -85,7 +134,7 @@ std::uint64_t versionOf(const learnkit::LearningStore& store)
 void changeForever(const fs::path& folder)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
-    learnkit::recordsLog::Replayed replayed;
+    learnapp::LoggedChanges replayed;
     std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
     auto store = launchWithLog(folder, lock, replayed, asRead);
     learnapp::RecordsStorage storage(folder / "learning.json");
@@ -115,19 +164,60 @@ void changeForever(const fs::path& folder)
     }
 }
 
-// Whether the records launch finds are the first records with changes 1..v, for one v given.
-int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
+void memberForever(const fs::path& folder, bool stopAfterMerge)
 {
     std::unique_ptr<learnapp::InstanceLock> lock;
-    learnkit::recordsLog::Replayed replayed;
+    learnapp::LoggedChanges replayed;
     std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
-    const auto store = launchWithLog(folder, lock, replayed, asRead);
+    auto store = launchMember(folder, lock, replayed, asRead);
+    const auto file = folder / "account.json";
+    learnapp::RecordsStorage storage(file, [&](const learnkit::LearningStore& records) { return prepareMemberCache(file, records); });
+    storage.adopt(store, replayed.validBytes, std::move(asRead));
+    for (std::uint64_t n = versionOf(store) + 1;; ++n) {
+        say("saving " + std::to_string(n));
+        if (merged(n)) {
+            say("rewriting");
+            auto records = store;
+            memberChange(records, n);
+            const auto written = storage.place(prepareMemberCache(file, records), false);
+            if (stopAfterMerge) {
+                say("placed " + std::to_string(n));
+                for (;;) ::pause();
+            }
+            store = std::move(records);
+            storage.fileReplaced(store, written);
+            say("rewritten");
+        } else {
+            memberChange(store, n);
+            storage.append(store);
+        }
+        if (merged(n - 1)) {
+            say("rewriting");
+            storage.rewriteNow(store);
+            say("rewritten");
+        }
+        say("saved " + std::to_string(n));
+    }
+}
+
+// Whether the records launch finds are the first records with changes 1..v, for one v given.
+int check(const fs::path& folder, const std::vector<std::uint64_t>& versions, bool member)
+{
+    std::unique_ptr<learnapp::InstanceLock> lock;
+    learnapp::LoggedChanges replayed;
+    std::optional<learnapp::RecordsStorage::FileAsRead> asRead;
+    const auto store = member ? launchMember(folder, lock, replayed, asRead) : launchWithLog(folder, lock, replayed, asRead);
+    if (!replayed.setAside.empty()) say("set aside");
     const auto version = versionOf(store);
     say("version " + std::to_string(version));
     if (std::find(versions.begin(), versions.end(), version) == versions.end()) return 1;
     auto expected = learnkit::readLearningStore(*learnapp::readFileIfPresent(folder / "first.json"));
     const auto first = expected.auditEvents.size();
     for (std::uint64_t n = 1; n <= version; ++n) {
+        if (member) {
+            memberChange(expected, n);
+            continue;
+        }
         learnapp::RecordsEdit records(expected, nullptr);
         change(records, n);
     }
@@ -142,7 +232,8 @@ int check(const fs::path& folder, const std::vector<std::uint64_t>& versions)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::cerr << "usage: crash_saver <folder> create <days> [seed] | launch | save | log | check <version>...\n";
+        std::cerr << "usage: crash_saver <folder> create <days> [seed] | launch | save | log | member [stop]"
+                     " | check <version>... | check-member <version>...\n";
         return 2;
     }
     const fs::path folder = argv[1];
@@ -151,17 +242,20 @@ int main(int argc, char** argv)
         if (command == "create" && argc >= 4) {
             const int days = std::atoi(argv[3]);
             const auto seed = argc >= 5 ? std::strtoull(argv[4], nullptr, 10) : 2027;
-            const auto text = learnkit::writeLearningStore(benchfixture::recordsOfDays(days, seed));
+            const auto records = benchfixture::recordsOfDays(days, seed);
+            const auto text = learnkit::writeLearningStore(records);
             learnapp::writeFileAtomically(folder / "learning.json", text);
             learnapp::writeFileAtomically(folder / "first.json", text);
+            prepareMemberCache(folder / "account.json", records).commit();
             say("created " + std::to_string(text.size()) + " " + learnkit::sha256Hex(text));
             return 0;
         }
         if (command == "log") changeForever(folder);
-        if (command == "check") {
+        if (command == "member") memberForever(folder, argc >= 4 && std::string(argv[3]) == "stop");
+        if (command == "check" || command == "check-member") {
             std::vector<std::uint64_t> versions;
             for (int i = 3; i < argc; ++i) versions.push_back(std::strtoull(argv[i], nullptr, 10));
-            return check(folder, versions);
+            return check(folder, versions, command == "check-member");
         }
         std::unique_ptr<learnapp::InstanceLock> lock;
         auto store = launch(folder, lock);

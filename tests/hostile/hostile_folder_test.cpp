@@ -3,11 +3,15 @@
 #include "bench/records_fixture.hpp"
 #include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
+#include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnapp/platform/cloud_credential_store.hpp"
 #include "learnapp/platform/data_dirs.hpp"
 #include "learnapp/platform/libsecret_store.hpp"
+#include "learnkit/cloud/cloud_records.hpp"
 #include "learnkit/records/learning_store.hpp"
+#include "learnkit/records/records_log.hpp"
+#include "learnkit/support/crypto.hpp"
 #include "support/command_output.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +55,78 @@ const std::string& validRecords()
 
 // The same records with `members` added at the start of the top-level object.
 std::string recordsWith(const std::string& members) { return "{" + members + "," + validRecords().substr(1); }
+
+// A change log entry of hand-made operations (see records_log.hpp).
+std::string logEntry(const std::string& payload)
+{
+    std::string entry;
+    for (std::size_t i = 0; i < 8; ++i) entry.push_back(static_cast<char>((payload.size() >> (8 * i)) & 0xff));
+    const auto digest = learnkit::sha256(payload);
+    return entry + std::string(reinterpret_cast<const char*>(digest.data()), 8) + payload;
+}
+
+std::string logNumber(std::uint64_t value)
+{
+    std::string out;
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    return out;
+}
+
+std::string logOperation(char kind, const std::string& field, const std::string& rest)
+{
+    return std::string(1, kind) + static_cast<char>(field.size()) + field + rest;
+}
+
+std::string logText(const std::string& text) { return logNumber(text.size()) + text; }
+
+// The log of the valid records: beside them, naming them.
+std::string logOfValidRecords() { return learnkit::recordsLog::start(learnkit::recordsLog::fileDigest(validRecords())); }
+
+// A log of another records file.
+std::string logOfAnotherFile()
+{
+    return learnkit::recordsLog::start(learnkit::recordsLog::fileDigest("{}")) + logEntry(logOperation('n', "sessions", logNumber(1)));
+}
+
+// An entry that replaces the audit events whole, then writes the first of the old ones.
+std::string writesIntoAReplacedList()
+{
+    const auto records = learnkit::readLearningStore(validRecords());
+    const auto event = learnkit::json::encode(records.auditEvents.at(0));
+    return logEntry(logOperation('w', "auditEvents", logText("{\"value\":[]}"))
+                    + logOperation('e', "auditEvents", logNumber(0) + logText(event)));
+}
+
+// One entry that extends the report snapshots (the largest default element) by as many default ones
+// as its bytes allow, enough for the records to pass what a launch reads: some 46 MB of log, refused
+// at that operation before one snapshot is made.
+std::string growingLog()
+{
+    const auto records = learnkit::readLearningStore(validRecords());
+    using Snapshot = decltype(records.reportSnapshots)::value_type;
+    const auto added = (std::uint64_t{1} << 30) / (learnkit::json::encode(Snapshot{}).size() + 1) + 1;
+    std::string payload = logOperation('n', "reportSnapshots", logNumber(records.reportSnapshots.size() + added));
+    const auto nothing = 'f' + std::string(32, '\0'); // an operation that changes nothing
+    while (payload.size() / 20 < added) payload += nothing;
+    return logOfValidRecords() + logEntry(payload);
+}
+
+// The member cache as a crash between its replacement and the restart of its log leaves it: the new
+// cache, and the log of the one it replaced, holding a change the new one does not have.
+struct ReplacedMemberCache {
+    std::string older = cacheOf(1);
+    std::string newer = cacheOf(2);
+    std::string log = learnkit::recordsLog::start(learnkit::recordsLog::fileDigest(older))
+                      + logEntry(logOperation('n', "sessions", logNumber(0)));
+
+    static std::string cacheOf(int version)
+    {
+        learnkit::CloudLocalCache cache;
+        cache.snapshot.learning = learnkit::readLearningStore(validRecords());
+        cache.lastSync = learnkit::Date(version);
+        return learnkit::json::encode(cache);
+    }
+};
 
 // What the user sees of a path without opening it: its kind, its link target or its bytes, its mode.
 std::string snapshot(const fs::path& path)
@@ -123,6 +199,7 @@ struct Case {
     const char* message; // in the program's message when the records cannot be used; none when they can
     std::function<void(const fs::path& folder)> check = [](const fs::path&) {};
     bool member = false; // a member is signed in: the records are in the member's folder
+    bool fileKept = true; // the records file stays as it was (not: the program may add to it)
 };
 
 const learnkit::CloudAccount& plantedAccount()
@@ -249,6 +326,45 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
              fs::create_directory_symlink(madeElsewhere(folder), memberFolder(folder));
          },
          "符号链接", [](const fs::path& folder) { expectUntouched(folder); }, true},
+        {"change log writing into a list it replaced",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / "learning.json.log", logOfValidRecords() + writesIntoAReplacedList() + writesIntoAReplacedList());
+         },
+         "learning.json.log"},
+        {"change log of another records file",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / "learning.json.log", logOfAnotherFile());
+         },
+         nullptr, // told in the window and the audit log, not on stderr
+         [](const fs::path& folder) {
+             EXPECT_EQ(readAll(folder / "learning.json.log.mismatched"), logOfAnotherFile());
+             EXPECT_EQ(learnkit::readLearningStore(readAll(folder / "learning.json")).sessions.size(),
+                       learnkit::readLearningStore(validRecords()).sessions.size());
+         },
+         false, false},
+        {"member cache replaced, the log of the one before left beside it",
+         [&](const fs::path& folder) {
+             const ReplacedMemberCache left;
+             fs::create_directories(memberFolder(folder));
+             writeAll(memberFolder(folder) / "account.json", left.newer);
+             writeAll(memberFolder(folder) / "account.json.log", left.log);
+         },
+         nullptr, // told in the window and the audit log, not on stderr
+         [](const fs::path& folder) {
+             EXPECT_EQ(readAll(memberFolder(folder) / "account.json.log.mismatched"), ReplacedMemberCache().log);
+             auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(readAll(memberFolder(folder) / "account.json"));
+             learnapp::replayLogged(memberFolder(folder) / "account.json", cache.snapshot.learning);
+             EXPECT_EQ(cache.snapshot.learning.sessions.size(), learnkit::readLearningStore(validRecords()).sessions.size());
+         },
+         true},
+        {"change log growing the records past what a launch reads",
+         [&](const fs::path& folder) {
+             writeAll(file(folder), validRecords());
+             writeAll(folder / "learning.json.log", growingLog());
+         },
+         "超过 1024 MB"},
         {"folder of the member folders linked elsewhere",
          [&](const fs::path& folder) { fs::create_directory_symlink(madeElsewhere(folder), folder / "accounts"); }, "符号链接",
          [](const fs::path& folder) { expectUntouched(folder); }, true},
@@ -273,7 +389,9 @@ TEST(HostileDataFolder, TheProgramKeepsRunningSaysWhatIsWrongAndKeepsTheUsersFil
             EXPECT_NE(outcome.log.find(c.message), std::string::npos) << outcome.log;
         else
             EXPECT_EQ(outcome.log.find("初始化失败"), std::string::npos) << outcome.log;
-        EXPECT_EQ(snapshot(file(folder)), before);
+        if (c.fileKept) {
+            EXPECT_EQ(snapshot(file(folder)), before);
+        }
         c.check(folder);
         fs::remove_all(home);
     }

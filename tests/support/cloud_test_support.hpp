@@ -1,5 +1,6 @@
 #pragma once
 
+#include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/records/records_storage.hpp"
 #include "learnapp/platform/atomic_file.hpp"
 #include "learnkit/cloud/cloud_records.hpp"
@@ -28,6 +29,17 @@ inline learnkit::CloudLocalCache memberCache(const learnapp::AppModel& model)
     auto cache = learnkit::json::decode<learnkit::CloudLocalCache>(*learnapp::readFileIfPresent(file));
     learnapp::replayLogged(file, cache.snapshot.learning);
     return cache;
+}
+
+inline learnkit::CloudAccount fakeAccount()
+{
+    return {*learnkit::Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username};
+}
+
+// The member folder of the fake service's account in the test bed's data folder.
+inline std::filesystem::path memberFolder(const AppModelTestBed& bed, const FakeCloudServer& server)
+{
+    return learnapp::accountDirectory(bed.root, server.endpoint(), fakeAccount());
 }
 
 inline std::vector<RequestLog::Entry> requests(FakeCloudServer& server, const std::string& method)

@@ -49,9 +49,9 @@ public:
         virtual const std::filesystem::path& directory() const = 0;
         // The records now live in this folder (the root while signed out, the member folder signed in).
         virtual void useDirectory(const std::filesystem::path& directory) = 0;
-        // Makes these the live records, question source and course, dropping any prepared paper
-        // (nothing is written).
-        virtual void installSnapshot(learnkit::CloudSnapshot snapshot) = 0;
+        // Makes these the live records, question source and course, dropping any prepared paper; the
+        // member cache just written as `cache` holds them, and the change log restarts from it.
+        virtual void installSnapshot(learnkit::CloudSnapshot snapshot, const WrittenFile& cache) = 0;
         // Work that only reads store() on another thread; every change of the records stops it first.
         virtual void readRecordsInBackground(std::function<void(std::stop_token)> work) = 0;
         // The member cache written from the records as they stood at `basedOn` takes the file's place
@@ -131,6 +131,8 @@ public:
     // ---------------------------------------------------------------- records
     // Writes the live records into the member cache; throws what failed.
     void saveCloudCache();
+    // The same written beside the cache in place, for the records to put in its place.
+    PreparedFile prepareLiveCache() const;
     // The same on other threads; it takes the file's place only if the records are still those it
     // holds and no cloud operation began meanwhile (the change log keeps them until the next try).
     void saveCloudCacheInBackground();
@@ -157,10 +159,9 @@ Q_SIGNALS:
 
 private:
     void useMemberSession(TaskResult<std::optional<learnkit::CloudSession>> read);
-    void writeCache(const learnkit::CloudSnapshot& snapshot, const learnkit::CloudRevision* base,
-                    std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
-    void writeCachedRecords(std::string_view records, const learnkit::CloudRevision* base,
-                            std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
+    // The member cache holding `snapshot`, in place of the one there; for installSnapshot().
+    WrittenFile writeCache(const learnkit::CloudSnapshot& snapshot, const learnkit::CloudRevision* base,
+                           std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted);
     // The cache's fields beside the records and their base, as written now.
     learnkit::CloudLocalCache cacheBeside(std::optional<learnkit::Date> lastSync, std::optional<bool> conflicted) const;
     learnkit::CloudSnapshot liveSnapshot() const;

@@ -1,6 +1,7 @@
 // The member cache "account.json": written whole from the live records where they are, on this thread
 // or, encoded by a reader and written by a worker, put in place on this thread only while the records
-// are still those it holds.
+// are still those it holds. Every write goes through the records, whose change log then restarts from
+// the new file.
 #include "learnapp/controller/cloud/cloud_account_controller.hpp"
 #include "learnkit/cloud/cloud_snapshot_text.hpp"
 #include "learnkit/support/cancellation.hpp"
@@ -12,22 +13,21 @@ using namespace learnkit;
 
 void CloudAccountController::saveCloudCache()
 {
+    host_.replaceRecordsFile(prepareLiveCache(), host_.store().changes.mark(), std::nullopt);
+}
+
+PreparedFile CloudAccountController::prepareLiveCache() const
+{
     // Encoded where the records are: a member's history is not copied to be written.
     std::string records;
     encodeCloudSnapshot(host_.store(), host_.bank(), records);
-    writeCachedRecords(records, base_.get(), lastSync_, std::nullopt);
+    return prepareCloudCache(host_.directory(), records, base_.get(), cacheBeside(lastSync_, std::nullopt));
 }
 
-void CloudAccountController::writeCache(const CloudSnapshot& snapshot, const CloudRevision* base, std::optional<Date> lastSync,
-                                        std::optional<bool> conflicted)
+WrittenFile CloudAccountController::writeCache(const CloudSnapshot& snapshot, const CloudRevision* base,
+                                               std::optional<Date> lastSync, std::optional<bool> conflicted)
 {
-    writeCachedRecords(json::encode(snapshot), base, lastSync, conflicted);
-}
-
-void CloudAccountController::writeCachedRecords(std::string_view records, const CloudRevision* base,
-                                                std::optional<Date> lastSync, std::optional<bool> conflicted)
-{
-    prepareCloudCache(host_.directory(), records, base, cacheBeside(lastSync, conflicted)).commit();
+    return prepareCloudCache(host_.directory(), json::encode(snapshot), base, cacheBeside(lastSync, conflicted)).commit();
 }
 
 CloudLocalCache CloudAccountController::cacheBeside(std::optional<Date> lastSync, std::optional<bool> conflicted) const

@@ -74,8 +74,8 @@ void CloudAccountController::finishChoice(const CloudSnapshot& captured, const C
     }
     const auto installed = carriedOver(captured, outcome.chosen);
     const auto now = host_.now();
-    writeCache(installed, &outcome.base, now, false);
-    host_.installSnapshot(installed);
+    const auto cache = writeCache(installed, &outcome.base, now, false);
+    host_.installSnapshot(installed, cache);
     base_ = std::make_shared<const CloudRevision>(outcome.base);
     lastSync_ = now;
     conflict_ = false;

@@ -31,10 +31,12 @@ std::optional<T> readIfPresent(const std::filesystem::path& file, Decode decode)
 
 } // namespace
 
-void writeCloudCache(const std::filesystem::path& memberFolder, const CloudLocalCache& cache)
+WrittenFile writeCloudCache(const std::filesystem::path& memberFolder, const CloudLocalCache& cache)
 {
     createFoldersInside(rootOfAccountDirectory(memberFolder), memberFolder);
-    writeFileAtomically(memberFolder / "account.json", json::encode(cache), 0600);
+    const auto file = memberFolder / "account.json";
+    const auto text = json::encode(cache);
+    return prepareFileReplacement(file, [&](int fd) { writeBytes(fd, text, file); }).commit();
 }
 
 PreparedFile prepareCloudCache(const std::filesystem::path& memberFolder, std::string_view snapshotText,

@@ -16,7 +16,7 @@ namespace learnapp {
 // written atomically; a folder of the data folder that is a symbolic link is refused, never followed.
 
 // Writes "account.json" into the member folder, creating the folder first. Throws what failed.
-void writeCloudCache(const std::filesystem::path& memberFolder, const learnkit::CloudLocalCache& cache);
+WrittenFile writeCloudCache(const std::filesystem::path& memberFolder, const learnkit::CloudLocalCache& cache);
 // The same written beside the one in place, not yet replacing it, from the records already in their
 // stored form: the base is `base` (none: without one), the rest as `rest` says (its own snapshot and
 // base are not looked at). Throws what failed.

@@ -33,16 +33,17 @@ void CloudAccountController::loginCloud(const std::string& endpoint, const std::
 
 void CloudAccountController::finishLogin(LoginOutcome outcome, const std::optional<CloudSession>& previous)
 {
+    WrittenFile cache;
     try {
         // The same member again: records saved here while the login waited are kept.
         if (session_ && outcome.cache && host_.directory() == outcome.folder) {
             outcome.cacheFile.reset();
             outcome.installed = carriedOver(outcome.cache->snapshot, outcome.installed);
             std::optional<Date> lastSync = outcome.cache->lastSync;
-            writeCloudCache(outcome.folder,
-                            CloudLocalCache{outcome.installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
+            cache = writeCloudCache(outcome.folder,
+                                    CloudLocalCache{outcome.installed, outcome.remote, lastSync, outcome.ai, outcome.conflict});
         } else {
-            outcome.cacheFile->commit();
+            cache = outcome.cacheFile->commit();
         }
     } catch (...) {
         // The keyring already holds the new session: put the one in force back.
@@ -63,7 +64,7 @@ void CloudAccountController::finishLogin(LoginOutcome outcome, const std::option
     base_ = std::make_shared<const CloudRevision>(std::move(outcome.remote));
     lastSync_ = outcome.cache ? outcome.cache->lastSync : std::nullopt;
     if (outcome.ai) host_.setAIConfiguration(*outcome.ai);
-    host_.installSnapshot(std::move(outcome.installed));
+    host_.installSnapshot(std::move(outcome.installed), cache);
     releaseInBackground(std::move(outcome.records));
     releaseInBackground(std::move(outcome.cache));
     dirty_ = true;

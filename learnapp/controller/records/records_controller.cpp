@@ -144,11 +144,18 @@ bool RecordsController::replaceFile(PreparedFile file, learnkit::RecordChanges::
     auto& storage = this->storage();
     if (file.target() != storage.file() || storage.rewriting())
         throw std::logic_error("a records file written for another file or during a rewrite");
-    file.commit();
+    // The file holds the records the log holds unless it brings others.
+    const auto written = storage.place(std::move(file), !records);
     if (records) releaseInBackground(std::exchange(storeToChange(), std::move(*records)));
-    storage.fileReplaced(store_);
+    storage.fileReplaced(store_, written);
     if (records) announceChange();
     return true;
+}
+
+void RecordsController::load(learnkit::LearningStore records, const WrittenFile& file)
+{
+    load(std::move(records));
+    storage().fileReplaced(store_, file);
 }
 
 bool RecordsController::install(Read read)

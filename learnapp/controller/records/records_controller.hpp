@@ -44,8 +44,8 @@ class RecordsController : public QObject {
     Q_OBJECT
 
 public:
-    // Writes the whole store somewhere; throws what failed.
-    using Writer = std::function<void(const learnkit::LearningStore&)>;
+    // Writes the whole store beside the records file, not yet in its place; throws what failed.
+    using Writer = RecordsStorage::WholeWriter;
     // Signed in: the records are kept in the member cache.
     using InMemberCache = std::function<bool()>;
     // Takes the single-instance lock on a file; held while the result lives. Throws when refused.
@@ -94,6 +94,10 @@ public:
     void keepInMemberCache(InMemberCache inUse, Writer writer, std::function<void()> writeInBackground);
     // Replaces the records with what was read from disk (launch, member restore); nothing is written.
     void load(learnkit::LearningStore records);
+    // Replaces the records with those the records file just written whole as `file` holds (a login, a
+    // conflict choice, a restore): the change log restarts from that file. Throws what removing the
+    // log failed with.
+    void load(learnkit::LearningStore records, const WrittenFile& file);
     // A new records file written elsewhere, whole, from the records as they stood at `basedOn` (the
     // member cache, written by the cloud component). While the records are still as they were, it takes
     // the file's place and the change log restarts empty; `records`, when given, become the store at

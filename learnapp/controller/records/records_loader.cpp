@@ -93,12 +93,12 @@ RecordsLoader::Loaded RecordsLoader::read(const std::filesystem::path& folder, b
     loaded.member = member;
     if (member) {
         loaded.cache = readCloudCache(folder);
-        if (loaded.cache) loaded.log = replayLogged(folder / "account.json", loaded.cache->snapshot.learning);
+        if (loaded.cache) loaded.log = replayLogged(folder / "account.json", loaded.cache->snapshot.learning, loaded.file);
         return loaded;
     }
     const auto file = folder / "learning.json";
     // The log's changes are told to the records' changes, so the next rewrite encodes them.
-    loaded.local = withLoggedChanges(file, readRecordsFile(file, loaded.file), &loaded.log);
+    loaded.local = withLoggedChanges(file, readRecordsFile(file, loaded.file), &loaded.log, &loaded.file);
     if (loaded.local) loaded.localIndex.follow(*loaded.local);
     return loaded;
 }
@@ -132,6 +132,8 @@ void RecordsLoader::use(Loaded loaded)
                                  loaded.log.validBytes, std::move(loaded.file), std::move(index)};
     const bool eventsWaited = records_.install(std::move(read));
     if (loaded.log.ignoredBytes) noteTornLog(loaded.log.ignoredBytes);
+    if (!loaded.log.setAside.empty())
+        noteLogSetAside(loaded.member ? "account.json" : "learning.json", loaded.log.setAside);
     if (cached && cached->bank) host_.useBank(cached->bank->validated(), "会员同步题库");
 
     if (!host_.restoring() && records_.completeLoaded(clock_.now(), Calendar::currentTimeZoneID())) records_.save();
@@ -157,6 +159,17 @@ void RecordsLoader::noteTornLog(std::size_t bytes)
                                          clock_.now());
     });
     records_.saveKeeping();
+}
+
+void RecordsLoader::noteLogSetAside(const std::filesystem::path& file, const std::filesystem::path& aside)
+{
+    const auto text = "启动时发现变更日志“" + RecordsStorage::logOf(file).string() + "”不属于当前的记录文件“" + file.string()
+                      + "”，未应用，已另存为“" + aside.filename().string() + "”；记录按该文件现有内容读取。";
+    records_.note([&](RecordsEdit& records) {
+        records.auditEvents.emplace_back(std::nullopt, AuditKind::unexpectedExitDetected, text, clock_.now());
+    });
+    records_.saveKeeping();
+    host_.showMessage(text);
 }
 
 void RecordsLoader::failed(const std::exception& error)

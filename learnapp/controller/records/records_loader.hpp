@@ -83,7 +83,7 @@ private:
         std::optional<learnkit::LearningStore> local;
         learnkit::StudentIndex localIndex; // over `local`, made while still off the main thread
         std::optional<learnkit::CloudLocalCache> cache;
-        learnkit::recordsLog::Replayed log;             // the changes logged beside the file
+        LoggedChanges log;                              // the changes logged beside the file
         std::optional<RecordsStorage::FileAsRead> file; // where the records lie in the file read
     };
     static Loaded read(const std::filesystem::path& folder, bool member);
@@ -103,6 +103,8 @@ private:
     void markOpenSessionsInterrupted();
     // An append cut short by the end of the last run was left out of the records.
     void noteTornLog(std::size_t bytes);
+    // A log beside `file` named another records file and was set aside.
+    void noteLogSetAside(const std::filesystem::path& file, const std::filesystem::path& aside);
 
     Host host_;
     RecordsController& records_;

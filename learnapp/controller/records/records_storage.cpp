@@ -7,8 +7,15 @@
 #include "learnapp/platform/file_error.hpp"
 #include "learnapp/platform/mapped_data_file.hpp"
 #include "learnkit/records/learning_store_file.hpp"
+#include "learnkit/support/mapped_file.hpp"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <string>
 #include <unistd.h>
 
 namespace learnapp {
@@ -34,6 +41,21 @@ void writeAt(int fd, std::string_view bytes, off_t at, const std::filesystem::pa
     }
 }
 
+// Moves a log that names another records file out of the way, never over a file already there.
+std::filesystem::path keepAside(const std::filesystem::path& log)
+{
+    for (int n = 1; n <= 1000; ++n) {
+        auto aside = log;
+        aside += n == 1 ? std::string(".mismatched") : ".mismatched-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, log.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+            syncFolder(log.parent_path());
+            return aside;
+        }
+        if (errno != EEXIST) throw FileError("无法另存", log, errno);
+    }
+    throw FileError("无法另存", log, EEXIST);
+}
+
 } // namespace
 
 std::optional<LearningStore> readRecordsFile(const std::filesystem::path& file, std::optional<RecordsStorage::FileAsRead>& asRead)
@@ -42,39 +64,70 @@ std::optional<LearningStore> readRecordsFile(const std::filesystem::path& file, 
     FileIdentity identity;
     auto mapped = mapFileIfPresent(file, maxDataFileBytes, &identity);
     if (!mapped) return std::nullopt;
+    // The file's identity for the log, taken on another core while this one decodes.
+    auto digest = std::async(std::launch::async, [text = mapped->text()] { return recordsLog::fileDigest(text); });
     try {
         json::Layout layout;
         auto store = readLearningStore(*mapped, &layout);
-        if (!layout.fields.empty()) {
-            asRead.emplace();
-            asRead->writer.seed(layout, store, mapped->text());
-            asRead->identity = identity;
-        }
+        asRead.emplace();
+        if (!layout.fields.empty()) asRead->writer.seed(layout, store, mapped->text());
+        asRead->identity = identity;
+        asRead->bytes = mapped->text().size();
+        asRead->digest = digest.get();
         return store;
     } catch (const json::Error& e) {
+        digest.wait();
         throw FileError(file, e.what());
     }
 }
 
-recordsLog::Replayed replayLogged(const std::filesystem::path& file, LearningStore& records)
+std::optional<RecordsStorage::FileAsRead> identifyRecordsFile(const std::filesystem::path& file)
+{
+    FileIdentity identity;
+    const auto mapped = mapFileIfPresent(file, maxDataFileBytes, &identity);
+    if (!mapped) return std::nullopt;
+    RecordsStorage::FileAsRead found;
+    found.identity = identity;
+    found.bytes = mapped->text().size();
+    found.digest = recordsLog::fileDigest(mapped->text());
+    return found;
+}
+
+LoggedChanges replayLogged(const std::filesystem::path& file, LearningStore& records, std::optional<RecordsStorage::FileAsRead>& asRead)
 {
     const auto log = RecordsStorage::logOf(file);
     const auto text = readFileIfPresent(log);
     if (!text) return {};
+    if (!asRead) asRead = identifyRecordsFile(file);
+    recordsLog::Base base;
+    if (asRead) base = {asRead->digest, asRead->bytes};
+    base.maxRecordsBytes = maxDataFileBytes;
+    LoggedChanges found;
     try {
-        return recordsLog::replay(*text, records);
+        static_cast<recordsLog::Replayed&>(found) = recordsLog::replay(*text, records, base);
+    } catch (const recordsLog::TooLarge&) {
+        throw FileError(log, "重放后的记录超过 " + std::to_string(maxDataFileBytes >> 20) + " MB");
     } catch (const json::Error& e) {
         throw FileError(log, e.what());
     }
+    if (found.otherFile) found.setAside = keepAside(log);
+    return found;
+}
+
+LoggedChanges replayLogged(const std::filesystem::path& file, LearningStore& records)
+{
+    std::optional<RecordsStorage::FileAsRead> asRead;
+    return replayLogged(file, records, asRead);
 }
 
 std::optional<LearningStore> withLoggedChanges(const std::filesystem::path& file, std::optional<LearningStore> read,
-                                               recordsLog::Replayed* replayed)
+                                               LoggedChanges* replayed, std::optional<RecordsStorage::FileAsRead>* asRead)
 {
     LearningStore logged;
-    const auto found = replayLogged(file, read ? *read : logged);
-    if (replayed) *replayed = found;
+    std::optional<RecordsStorage::FileAsRead> identified;
+    auto found = replayLogged(file, read ? *read : logged, asRead ? *asRead : identified);
     if (!read && found.entries) read = std::move(logged);
+    if (replayed) *replayed = std::move(found);
     return read;
 }
 
@@ -96,6 +149,8 @@ void RecordsStorage::adopt(const LearningStore& store, std::size_t logBytes, std
     logBytes_ = logBytes;
     firstEntry_.reset();
     if (logBytes_) firstEntry_ = std::chrono::steady_clock::now();
+    known_.reset();
+    if (read) known_ = WrittenFile{read->identity, read->digest};
     if (read && read->writer.knowsFile()) {
         writer_ = std::move(read->writer);
         writtenFile_ = read->identity;
@@ -103,6 +158,33 @@ void RecordsStorage::adopt(const LearningStore& store, std::size_t logBytes, std
         writer_.clear();
         writtenFile_.reset();
     }
+}
+
+recordsLog::FileDigest RecordsStorage::currentFile()
+{
+    FileIdentity identity;
+    if (!openDataFileToRead(file_, identity)) return recordsLog::noFile;
+    if (known_ && known_->identity == identity) return known_->digest;
+    // Written by other means (the member cache's own writer) or by another program.
+    const auto found = identifyRecordsFile(file_);
+    if (!found) return recordsLog::noFile;
+    known_ = WrittenFile{found->identity, found->digest};
+    return found->digest;
+}
+
+void RecordsStorage::writeLog(int fd, std::string_view bytes, bool created)
+{
+    try {
+        // Whatever lies past the entries kept (a torn entry, a failed append) goes first.
+        if (::ftruncate(fd, static_cast<off_t>(logBytes_)) != 0) throw FileError("无法保存", file_, errno);
+        writeAt(fd, bytes, static_cast<off_t>(logBytes_), file_);
+        if (::fdatasync(fd) != 0) throw FileError("无法保存", file_, errno);
+        if (created) syncFolder(log_.parent_path());
+    } catch (...) {
+        if (::ftruncate(fd, static_cast<off_t>(logBytes_)) == 0) ::fdatasync(fd);
+        throw;
+    }
+    logBytes_ += bytes.size();
 }
 
 void RecordsStorage::append(const LearningStore& store)
@@ -117,24 +199,26 @@ void RecordsStorage::append(const LearningStore& store)
         logged_ = {};
     }
     entry_.clear();
-    if (!logBytes_) entry_ = recordsLog::header;
+    if (!logBytes_) entry_ = recordsLog::start(currentFile());
+    const auto startBytes = entry_.size();
     if (!recordsLog::appendEntry(entry_, store, logged_)) return;
     if (logBytes_ + entry_.size() > maxDataFileBytes) throw FileError("无法保存", file_, EFBIG);
-    try {
-        // Whatever lies past the entries kept (a torn entry, a failed append) goes first.
-        if (::ftruncate(fd.get(), static_cast<off_t>(logBytes_)) != 0) throw FileError("无法保存", file_, errno);
-        writeAt(fd.get(), entry_, static_cast<off_t>(logBytes_), file_);
-        if (::fdatasync(fd.get()) != 0) throw FileError("无法保存", file_, errno);
-        if (created) syncFolder(log_.parent_path());
-    } catch (...) {
-        if (::ftruncate(fd.get(), static_cast<off_t>(logBytes_)) == 0) ::fdatasync(fd.get());
-        throw;
-    }
-    logBytes_ += entry_.size();
+    writeLog(fd.get(), entry_, created);
     logged_ = store.changes.mark();
     if (!firstEntry_) firstEntry_ = std::chrono::steady_clock::now();
-    if (rewriting_)
-        appendedMeanwhile_.append(entry_.substr(entry_.starts_with(recordsLog::header) ? recordsLog::header.size() : 0));
+    if (rewriting_) appendedMeanwhile_.append(std::string_view(entry_).substr(startBytes));
+}
+
+void RecordsStorage::announceFile(const recordsLog::FileDigest& next)
+{
+    if (!logBytes_) return;
+    bool created = false;
+    auto fd = openDataFileToWrite(log_, created, "无法保存", file_);
+    // A log gone meanwhile held nothing the new file lacks; the empty one left reads as a log cut short.
+    if (created) return;
+    entry_.clear();
+    recordsLog::appendFileEntry(entry_, next);
+    writeLog(fd.get(), entry_, false);
 }
 
 bool RecordsStorage::rewriteDue() const
@@ -174,9 +258,13 @@ void RecordsStorage::writeRewrite(Rewrite& rewrite)
             throw FileError(file, "在保存期间被其他程序改动");
         }
     }
-    rewrite.identity = writeFileAtomically(file, [&](int fd) {
+    rewrite.pending = prepareFileReplacement(file, [&](int fd) {
         rewrite.splice.emit([&](std::size_t from, std::size_t length) { copyBytes(old->get(), from, length, fd, file); },
                             [&](std::string_view bytes) { writeBytes(fd, bytes, file); });
+        // A launch would refuse it: the records stay in the old file and the log.
+        struct stat written {};
+        if (::fstat(fd, &written) != 0) throw FileError("无法保存", file, errno);
+        if (static_cast<std::uint64_t>(written.st_size) > maxDataFileBytes) throw FileError("无法保存", file, EFBIG);
     });
     rewrite.written = true;
 }
@@ -185,8 +273,15 @@ void RecordsStorage::endRewrite(Rewrite rewrite)
 {
     rewriting_ = false;
     if (rewrite.written) {
+        try {
+            known_ = place(std::move(*rewrite.pending), true);
+        } catch (...) {
+            writer_.notWritten();
+            appendedMeanwhile_.clear();
+            throw;
+        }
         writer_.written();
-        writtenFile_ = rewrite.identity;
+        writtenFile_ = known_->identity;
         restartLog();
     } else if (rewrite.previousChanged) {
         // Someone else's file: the next rewrite writes the records whole over it.
@@ -204,14 +299,15 @@ void RecordsStorage::rewriteNow(const LearningStore& store)
         append(store);
         rewriting_ = true;
         appendedMeanwhile_.clear();
+        std::optional<WrittenFile> written;
         try {
-            writeWhole_(store);
+            written = place(writeWhole_(store), true);
         } catch (...) {
             rewriting_ = false;
             throw;
         }
         rewriting_ = false;
-        restartLog();
+        fileReplaced(store, *written);
         return;
     }
     auto rewrite = beginRewrite(store);
@@ -224,11 +320,19 @@ void RecordsStorage::rewriteNow(const LearningStore& store)
     endRewrite(std::move(rewrite));
 }
 
-void RecordsStorage::fileReplaced(const LearningStore& store)
+WrittenFile RecordsStorage::place(PreparedFile file, bool holdsLog)
+{
+    if (file.target() != file_) throw std::logic_error("a file written for another records file");
+    if (holdsLog) announceFile(file.digest());
+    return file.commit();
+}
+
+void RecordsStorage::fileReplaced(const LearningStore& store, const WrittenFile& file)
 {
     logged_ = store.changes.mark();
     writer_.clear();
     writtenFile_.reset();
+    known_ = file;
     appendedMeanwhile_.clear();
     restartLog();
 }
@@ -242,7 +346,7 @@ void RecordsStorage::restartLog()
         firstEntry_.reset();
         return;
     }
-    std::string restarted(recordsLog::header);
+    auto restarted = recordsLog::start(currentFile());
     restarted += appendedMeanwhile_;
     writeFileAtomically(log_, restarted);
     logBytes_ = restarted.size();

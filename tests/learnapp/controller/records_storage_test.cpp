@@ -109,7 +109,7 @@ TEST(RecordsStorage, EveryChangeIsAnEntryThatALaunchReplays)
     fs::rename(folder.root / "crashed.log", folder.log);
     RecordsController records(learnapp::InstanceLock::take);
     records.setFolders(folder.root, folder.root);
-    recordsLog::Replayed replayed;
+    learnapp::LoggedChanges replayed;
     // Read as a launch reads it: the rewrite copies the file's bytes of what the log did not change.
     std::optional<RecordsStorage::FileAsRead> asRead;
     auto read = learnapp::withLoggedChanges(folder.file, learnapp::readRecordsFile(folder.file, asRead), &replayed);
@@ -166,8 +166,11 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
     records.consolidateNow();
     const auto published = json::encode(records.store());
 
-    // The log restart never happened: old entries replay onto the new file.
-    std::ofstream(folder.log, std::ios::binary) << logBefore;
+    // The log restart never happened: old entries replay onto the new file, which the log named
+    // before the file was put in place.
+    auto logAtRename = logBefore;
+    recordsLog::appendFileEntry(logAtRename, recordsLog::fileDigest(bytesOf(folder.file)));
+    std::ofstream(folder.log, std::ios::binary) << logAtRename;
     EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
     // The rename never happened: the old file, its log and a half-written temporary file.
     const auto newFile = bytesOf(folder.file);
@@ -175,6 +178,48 @@ TEST(RecordsStorage, ACrashAroundARewriteReadsAsTheRecordsPublished)
     std::ofstream(folder.root / ".learning.json.Ab12Cd", std::ios::binary) << newFile.substr(0, newFile.size() / 2);
     EXPECT_EQ(json::encode(*launchRead(folder.file)), published);
     EXPECT_EQ(learnapp::removeStaleTemporaryFiles(folder.root), 1u);
+}
+
+// A file written whole by other means takes the records file's place, and the log restarts from it.
+// A crash in between leaves the log as it was at the rename: one that also names a new file holding
+// the same records goes on from it; one beside a file bringing other records (a merge, a restore)
+// names only the file replaced, and is set aside rather than replayed over the new records.
+TEST(RecordsStorage, AFileReplacedWholeIsNamedByTheLogOnlyWhenItHoldsTheLoggedRecords)
+{
+    const struct {
+        const char* name;
+        bool sameRecords;
+    } cases[] = {{"the same records", true}, {"records merged elsewhere", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder folder;
+        RecordsController records(learnapp::InstanceLock::take);
+        startFolded(records, folder);
+        for (const auto& [name, edit] : edits()) records.change(edit);
+        auto replacement = records.store();
+        if (!c.sameRecords) RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "merged", Date(2));
+        const auto text = writeLearningStore(replacement);
+        RecordsStorage storage(folder.file);
+        storage.adopt(records.store(), bytesOf(folder.log).size(), learnapp::identifyRecordsFile(folder.file));
+        const auto written = storage.place(
+            learnapp::prepareFileReplacement(folder.file, [&](int fd) { learnapp::writeBytes(fd, text, folder.file); }), c.sameRecords);
+        EXPECT_EQ(written.digest, sha256(text));
+
+        // Killed here, before the log restarted.
+        auto read = readLearningStore(bytesOf(folder.file));
+        const auto replayed = learnapp::replayLogged(folder.file, read);
+        EXPECT_EQ(json::encode(read), json::encode(replacement));
+        EXPECT_EQ(replayed.setAside.empty(), c.sameRecords);
+        EXPECT_EQ(fs::exists(folder.log), c.sameRecords);
+
+        // Not killed: the log restarts empty, and the next change names the new file.
+        storage.fileReplaced(replacement, written);
+        EXPECT_FALSE(fs::exists(folder.log));
+        RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "next", Date(3));
+        storage.append(replacement);
+        EXPECT_TRUE(bytesOf(folder.log).starts_with(recordsLog::start(written.digest)));
+        EXPECT_EQ(json::encode(*launchRead(folder.file)), json::encode(replacement));
+    }
 }
 
 // Signed in, the changes go beside the member cache, which its own writers rewrite whole (in the
@@ -189,8 +234,11 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
     int cacheWrites = 0;
     int backgroundWrites = 0;
     RecordsController records(learnapp::InstanceLock::take);
-    records.keepInMemberCache([&] { return signedIn; }, [&](const LearningStore&) { ++cacheWrites; },
-                              [&] { ++backgroundWrites; });
+    const auto writeCache = [&](const LearningStore&) {
+        ++cacheWrites;
+        return learnapp::prepareFileReplacement(member / "account.json", [&](int fd) { learnapp::writeBytes(fd, "{}", member); });
+    };
+    records.keepInMemberCache([&] { return signedIn; }, writeCache, [&] { ++backgroundWrites; });
     records.setFolders(folder.root, member);
     records.load(twoSessions());
     for (const auto& [name, edit] : edits()) records.change(edit);
@@ -216,7 +264,7 @@ TEST(RecordsStorage, TheMemberCacheKeepsItsOwnLog)
 TEST(RecordsStorage, ATornTailIsLeftOutAndABrokenMiddleRefusesTheRead)
 {
     LearningStore store = twoSessions();
-    std::string log(recordsLog::header);
+    std::string log = recordsLog::start(recordsLog::noFile);
     std::vector<std::string> states;
     std::vector<std::size_t> ends;
     auto mark = store.changes.mark();
@@ -279,7 +327,9 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     AppModelTestBed bed;
     auto records = twoSessions();
     bed.writeRecords(records);
-    std::string log(recordsLog::header);
+    const auto start = [](const fs::path& file) { return recordsLog::start(recordsLog::fileDigest(bytesOf(file))); };
+    std::string log = start(bed.recordsFile());
+    const auto entries = log.size();
     const auto mark = records.changes.mark();
     {
         RecordsEdit edit(records, nullptr);
@@ -287,7 +337,7 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     }
     recordsLog::appendEntry(log, records, mark);
     const auto valid = log;
-    AppModelTestBed::writeFile(RecordsStorage::logOf(bed.recordsFile()), log + log.substr(recordsLog::header.size(), 9));
+    AppModelTestBed::writeFile(RecordsStorage::logOf(bed.recordsFile()), log + log.substr(entries, 9));
     {
         const auto model = bed.launch();
         ASSERT_TRUE(model->records().healthy());
@@ -302,8 +352,8 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     AppModelTestBed broken;
     broken.writeRecords(twoSessions());
     const auto file = bytesOf(broken.recordsFile());
-    std::string bad = valid + valid.substr(recordsLog::header.size());
-    bad[recordsLog::header.size() + 20] ^= 1;
+    std::string bad = start(broken.recordsFile()) + valid.substr(entries) + valid.substr(entries);
+    bad[entries + 20] ^= 1;
     AppModelTestBed::writeFile(RecordsStorage::logOf(broken.recordsFile()), bad);
     {
         const auto model = broken.launch();
@@ -314,6 +364,88 @@ TEST(RecordsStorage, ALaunchAuditsATornTailAndRefusesABrokenLog)
     }
     EXPECT_EQ(bytesOf(broken.recordsFile()), file);
     EXPECT_EQ(bytesOf(RecordsStorage::logOf(broken.recordsFile())), bad);
+}
+
+// A log beside a records file it does not name (a file restored from a backup, or copied from
+// another computer without its log) is not applied: the file is read as it stands and the log is
+// kept aside, never over another kept before. A log of the first version names no file and is
+// applied as before. The same for the member cache.
+TEST(RecordsStorage, ALogOfAnotherFileIsSetAsideAndTheFileReadAsItStands)
+{
+    for (const auto* name : {"learning.json", "account.json"}) {
+        Folder folder;
+        const auto file = folder.root / name;
+        const auto log = RecordsStorage::logOf(file);
+        auto other = twoSessions();
+        other.sessions.pop_back();
+        learnapp::writeFileAtomically(file, writeLearningStore(other));
+        RecordsStorage storage(file);
+        storage.adopt(other, 0, learnapp::identifyRecordsFile(file));
+        {
+            RecordsEdit edit(other, nullptr);
+            edit.sessions.whole().clear();
+        }
+        storage.append(other);
+        const auto otherLog = bytesOf(log);
+        const auto restored = writeLearningStore(twoSessions());
+        learnapp::writeFileAtomically(file, restored);
+
+        for (const auto* aside : {".mismatched", ".mismatched-2"}) {
+            auto read = std::optional(readLearningStore(restored));
+            learnapp::LoggedChanges found;
+            read = learnapp::withLoggedChanges(file, std::move(read), &found);
+            EXPECT_EQ(read->sessions.size(), 2u) << name;
+            EXPECT_TRUE(found.otherFile) << name;
+            EXPECT_EQ(found.entries, 0u) << name;
+            EXPECT_EQ(found.setAside.filename().string(), log.filename().string() + aside) << name;
+            EXPECT_EQ(bytesOf(found.setAside), otherLog) << name;
+            EXPECT_FALSE(fs::exists(log)) << name;
+            EXPECT_EQ(bytesOf(file), restored) << name;
+            std::ofstream(log, std::ios::binary) << otherLog;
+        }
+
+        // The first version: applied onto whatever file it lies beside.
+        const auto entries = recordsLog::start(recordsLog::noFile).size();
+        std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(recordsLog::unnamedHeader) + otherLog.substr(entries);
+        learnapp::LoggedChanges found;
+        const auto read = learnapp::withLoggedChanges(file, std::optional(readLearningStore(restored)), &found);
+        EXPECT_EQ(found.entries, 1u) << name;
+        EXPECT_TRUE(read->sessions.empty()) << name;
+    }
+}
+
+// A launch that finds a log of another records file reads the file as it stands and says in the
+// audit log and the message line what was set aside; the next changes start a log of its own.
+TEST(RecordsStorage, ALaunchSaysWhichLogItSetAside)
+{
+    AppModelTestBed bed;
+    bed.writeRecords(twoSessions());
+    auto records = twoSessions();
+    const auto mark = records.changes.mark();
+    {
+        RecordsEdit edit(records, nullptr);
+        edit.sessions.whole().pop_back();
+    }
+    auto log = recordsLog::start(recordsLog::fileDigest("{}"));
+    recordsLog::appendEntry(log, records, mark);
+    const auto logFile = RecordsStorage::logOf(bed.recordsFile());
+    AppModelTestBed::writeFile(logFile, log);
+    const auto text = "启动时发现变更日志“learning.json.log”不属于当前的记录文件“learning.json”，未应用，已另存为“learning.json.log.mismatched”；记录按该文件现有内容读取。";
+    {
+        const auto model = bed.launch();
+        ASSERT_TRUE(model->storageHealthy());
+        EXPECT_EQ(model->store().sessions.size(), 2u);
+        ASSERT_TRUE(model->message());
+        EXPECT_EQ(*model->message(), text);
+        const auto& events = model->store().auditEvents;
+        EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const AuditEvent& e) { return e.detail == text; }));
+    }
+    EXPECT_EQ(bytesOf(fs::path(logFile) += ".mismatched"), log);
+    const auto relaunched = bed.launch();
+    EXPECT_EQ(relaunched->store().sessions.size(), 2u);
+    EXPECT_EQ(std::count_if(relaunched->store().auditEvents.begin(), relaunched->store().auditEvents.end(),
+                            [&](const AuditEvent& e) { return e.detail == text; }),
+              1);
 }
 
 } // namespace

@@ -66,9 +66,11 @@ TEST(AtomicFile, APreparedFileReplacesTheTargetOnlyWhenCommitted)
     auto prepared = writeText("new");
     auto moved = std::move(prepared);
     EXPECT_EQ(readFileIfPresent(file), "old");
-    const auto identity = moved.commit();
+    EXPECT_EQ(moved.digest(), learnkit::sha256("new"));
+    const auto written = moved.commit();
     EXPECT_EQ(readFileIfPresent(file), "new");
-    EXPECT_EQ(identity.size, 3u);
+    EXPECT_EQ(written.identity.size, 3u);
+    EXPECT_EQ(written.digest, learnkit::sha256("new"));
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_EQ(entriesIn(folder), 1u);
     EXPECT_THROW(moved.commit(), FileError);

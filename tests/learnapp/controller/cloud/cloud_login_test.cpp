@@ -1,4 +1,3 @@
-#include "learnapp/controller/account_directory.hpp"
 #include "learnapp/controller/cloud/cloud_exchange.hpp"
 #include "support/cloud_test_support.hpp"
 
@@ -8,13 +7,6 @@ using namespace learnkit;
 using namespace testsupport;
 
 namespace {
-
-CloudAccount fakeAccount() { return {*Uuid::parse(FakeCloudServer::accountID), FakeCloudServer::username}; }
-
-std::filesystem::path memberFolder(const AppModelTestBed& bed, const FakeCloudServer& server)
-{
-    return learnapp::accountDirectory(bed.root, server.endpoint(), fakeAccount());
-}
 
 // What an earlier login on this machine left in the member folder.
 void leaveMemberCache(const AppModelTestBed& bed, const FakeCloudServer& server, CloudLocalCache cache)
