@@ -197,12 +197,14 @@ TEST(RecordsStorage, AFileReplacedWholeIsNamedByTheLogOnlyWhenItHoldsTheLoggedRe
         startFolded(records, folder);
         for (const auto& [name, edit] : edits()) records.change(edit);
         auto replacement = records.store();
-        if (!c.sameRecords) RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "merged", Date(2));
+        if (!c.sameRecords)
+            RecordsEdit(replacement, nullptr).auditEvents.emplace_back(std::nullopt, AuditKind::focusLost, "merged", Date(2));
         const auto text = writeLearningStore(replacement);
         RecordsStorage storage(folder.file);
         storage.adopt(records.store(), bytesOf(folder.log).size(), learnapp::identifyRecordsFile(folder.file));
         const auto written = storage.place(
-            learnapp::prepareFileReplacement(folder.file, [&](int fd) { learnapp::writeBytes(fd, text, folder.file); }), c.sameRecords);
+            learnapp::prepareFileReplacement(folder.file, [&](int fd) { learnapp::writeBytes(fd, text, folder.file); }),
+            c.sameRecords);
         EXPECT_EQ(written.digest, sha256(text));
 
         // Killed here, before the log restarted.
@@ -406,7 +408,8 @@ TEST(RecordsStorage, ALogOfAnotherFileIsSetAsideAndTheFileReadAsItStands)
 
         // The first version: applied onto whatever file it lies beside.
         const auto entries = recordsLog::start(recordsLog::noFile).size();
-        std::ofstream(log, std::ios::binary | std::ios::trunc) << std::string(recordsLog::unnamedHeader) + otherLog.substr(entries);
+        std::ofstream(log, std::ios::binary | std::ios::trunc)
+            << std::string(recordsLog::unnamedHeader) + otherLog.substr(entries);
         learnapp::LoggedChanges found;
         const auto read = learnapp::withLoggedChanges(file, std::optional(readLearningStore(restored)), &found);
         EXPECT_EQ(found.entries, 1u) << name;
@@ -430,20 +433,21 @@ TEST(RecordsStorage, ALaunchSaysWhichLogItSetAside)
     recordsLog::appendEntry(log, records, mark);
     const auto logFile = RecordsStorage::logOf(bed.recordsFile());
     AppModelTestBed::writeFile(logFile, log);
-    const auto text = "启动时发现变更日志“learning.json.log”不属于当前的记录文件“learning.json”，未应用，已另存为“learning.json.log.mismatched”；记录按该文件现有内容读取。";
+    const auto text = "启动时发现变更日志“learning.json.log”不属于当前的记录文件“learning.json”，未应用，已另存为“learning.json."
+                      "log.mismatched”；记录按该文件现有内容读取。";
     {
         const auto model = bed.launch();
-        ASSERT_TRUE(model->storageHealthy());
-        EXPECT_EQ(model->store().sessions.size(), 2u);
-        ASSERT_TRUE(model->message());
-        EXPECT_EQ(*model->message(), text);
-        const auto& events = model->store().auditEvents;
+        ASSERT_TRUE(model->records().healthy());
+        EXPECT_EQ(model->records().store().sessions.size(), 2u);
+        ASSERT_TRUE(model->navigation().message());
+        EXPECT_EQ(*model->navigation().message(), text);
+        const auto& events = model->records().store().auditEvents;
         EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const AuditEvent& e) { return e.detail == text; }));
     }
     EXPECT_EQ(bytesOf(fs::path(logFile) += ".mismatched"), log);
     const auto relaunched = bed.launch();
-    EXPECT_EQ(relaunched->store().sessions.size(), 2u);
-    EXPECT_EQ(std::count_if(relaunched->store().auditEvents.begin(), relaunched->store().auditEvents.end(),
+    EXPECT_EQ(relaunched->records().store().sessions.size(), 2u);
+    EXPECT_EQ(std::count_if(relaunched->records().store().auditEvents.begin(), relaunched->records().store().auditEvents.end(),
                             [&](const AuditEvent& e) { return e.detail == text; }),
               1);
 }

@@ -30,7 +30,7 @@ void leaveCacheWithLoggedRename(const std::filesystem::path& folder, const Cloud
 // live records.
 void expectLogExtendsTheCacheAsItIs(Member& m)
 {
-    const auto file = m->directory() / "account.json";
+    const auto file = m->records().directory() / "account.json";
     const auto bytes = learnapp::readFileIfPresent(file);
     ASSERT_TRUE(bytes);
     auto cache = json::decode<CloudLocalCache>(*bytes);
@@ -43,7 +43,7 @@ void expectLogExtendsTheCacheAsItIs(Member& m)
         std::memcpy(whatItNames.file.data(), named.data(), whatItNames.file.size());
         recordsLog::replay(*log, cache.snapshot.learning, whatItNames);
     }
-    EXPECT_EQ(json::encode(cache.snapshot.learning), json::encode(m->store()));
+    EXPECT_EQ(json::encode(cache.snapshot.learning), json::encode(m->records().store()));
 }
 
 } // namespace
@@ -57,7 +57,8 @@ TEST(CloudChangeLog, EveryWholeWriteOfTheMemberCacheRestartsItsLog)
         {"a login over a cache left conflicted (no sync follows)",
          [](TwoMachines& t) {
              leaveCacheWithLoggedRename(memberFolder(t.home.bed, t.server),
-                                        CloudLocalCache{cloudSnapshot(), std::nullopt, std::nullopt, std::nullopt, true}, "日志里的名字");
+                                        CloudLocalCache{cloudSnapshot(), std::nullopt, std::nullopt, std::nullopt, true},
+                                        "日志里的名字");
              ASSERT_TRUE(login(*t.home, t.server));
              ASSERT_TRUE(t.home.cloud().cloudConflict());
          }},
